@@ -1,0 +1,8 @@
+// Kestrun: the program starts here and shows the main window.
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}

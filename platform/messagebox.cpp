@@ -1,0 +1,66 @@
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+MessageResponder& Responder()
+{
+    static MessageResponder responder;
+    return responder;
+}
+
+QMessageBox::StandardButtons ToStandard(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon ToIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::Information;
+}
+
+MsgResult FromStandard(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Retry: return MsgResult::Retry;
+    case QMessageBox::Abort: return MsgResult::Abort;
+    case QMessageBox::Ignore: return MsgResult::Ignore;
+    default: return MsgResult::Ok;
+    }
+}
+}  // namespace
+
+void SetMessageResponder(MessageResponder responder)
+{
+    Responder() = std::move(responder);
+}
+
+MsgResult ShowMessage(const QString& text, const QString& title, MsgButtons buttons,
+                      MsgIcon icon, QWidget* parent)
+{
+    if (Responder())
+        return Responder()({text, title, icon, buttons});
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(ToIcon(icon), title, text, ToStandard(buttons), parent);
+    return FromStandard(box.exec());
+}

@@ -1,0 +1,28 @@
+// One message box for every window: text, title, icon and buttons. Tests install a
+// responder that records each box and gives the answer, so no box ever blocks a test.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Question, Warning, Critical };
+enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgResult { Ok, Yes, No, Cancel, Retry, Abort, Ignore };
+
+struct MessageRecord {
+    QString text;
+    QString title;
+    MsgIcon icon = MsgIcon::Information;
+    MsgButtons buttons = MsgButtons::Ok;
+};
+
+// Shows the box modally (or asks the responder) and returns the button chosen.
+MsgResult ShowMessage(const QString& text, const QString& title,
+                      MsgButtons buttons = MsgButtons::Ok,
+                      MsgIcon icon = MsgIcon::Information, QWidget* parent = nullptr);
+
+using MessageResponder = std::function<MsgResult(const MessageRecord&)>;
+// Replaces the real box; an empty function restores it.
+void SetMessageResponder(MessageResponder responder);

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, installs the program into its program folder
+# (default ~/Kestrun, or the folder given) and starts it there.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+folder=${1:-$HOME/Kestrun}
+"$top/scripts/install-deps.sh"
+KESTRUN_BUILD=${KESTRUN_BUILD:-$top/build} "$top/scripts/build.sh"
+mkdir -p "$folder"
+cmake --install "${KESTRUN_BUILD:-$top/build}" --prefix "$folder" >/dev/null
+cd "$folder"
+exec "$folder/Kestrun"

@@ -1,0 +1,36 @@
+// A clock that moves only when a test moves it; installed for the test's lifetime.
+#pragma once
+
+#include "platform/clock.h"
+
+class ManualClock : public ClockSource {
+public:
+    explicit ManualClock(bool install = true) : installed_(install)
+    {
+        if (install)
+            SetClock(this);
+    }
+    ~ManualClock() override
+    {
+        if (installed_)
+            SetClock(nullptr);
+    }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    bool HasCounter() const override { return hasCounter_; }
+    int64_t Frequency() const override { return 1'000'000'000; }
+    int64_t Counter() const override { return nanos_; }
+
+    void SetHasCounter(bool has) { hasCounter_ = has; }
+    void AdvanceNanos(int64_t n) { nanos_ += n; }
+    void AdvanceMicros(int64_t us) { nanos_ += us * 1000; }
+    void AdvanceMs(int64_t ms) { nanos_ += ms * 1'000'000; }
+    void SetMs(int64_t ms) { nanos_ = ms * 1'000'000; }
+    int64_t NowMs() const { return nanos_ / 1'000'000; }
+
+private:
+    bool installed_;
+    bool hasCounter_ = true;
+    int64_t nanos_ = 1'000'000'000;  // start away from zero, as a real counter does
+};

@@ -1,0 +1,1 @@
+// The bridge library: byte access to the PCI card's mapped registers.
