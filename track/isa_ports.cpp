@@ -45,13 +45,13 @@ std::size_t IsaPortBus::RegionLength() const
     return kIsaRegionLength;
 }
 
-uint8_t IsaPortBus::ReadByte(std::size_t offset)
+std::optional<uint8_t> IsaPortBus::ReadByte(std::size_t offset)
 {
     if (offset >= RegionLength())
-        return 0;
+        return std::nullopt;
     uint8_t value = 0;
     if (::pread(fd_, &value, 1, static_cast<off_t>(PortAddress + offset)) != 1)
-        return 0;
+        return std::nullopt;
     return value;
 }
 

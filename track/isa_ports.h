@@ -21,7 +21,7 @@ public:
 
     // 16 while PortAddress is a valid base and the port device can be opened, else 0.
     std::size_t RegionLength() const override;
-    uint8_t ReadByte(std::size_t offset) override;
+    std::optional<uint8_t> ReadByte(std::size_t offset) override;
     void WriteByte(std::size_t offset, uint8_t value) override;
 
     // The port device to open; "/dev/port" unless a test names another file.

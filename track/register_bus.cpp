@@ -1,21 +1,21 @@
 #include "track/register_bus.h"
 
 #include "track/isa_ports.h"
+#include "track/pci_bus.h"
 
 namespace {
-NoBoardBus noBoard;
-RegisterBus* pciBus = &noBoard;
+RegisterBus* pciOverride = nullptr;
 RegisterBus* isaOverride = nullptr;
 }  // namespace
 
 void SetPciBus(RegisterBus* bus)
 {
-    pciBus = bus ? bus : &noBoard;
+    pciOverride = bus;
 }
 
 RegisterBus& PciBus()
 {
-    return *pciBus;
+    return pciOverride ? *pciOverride : PciCardBus::Instance();
 }
 
 void SetIsaBus(RegisterBus* bus)

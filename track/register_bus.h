@@ -6,13 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class RegisterBus {
 public:
     virtual ~RegisterBus() = default;
     // Bytes the board's register region spans; 0 when the board can't be reached.
     virtual std::size_t RegionLength() const = 0;
-    virtual uint8_t ReadByte(std::size_t offset) = 0;
+    // The byte at the offset; nothing when the board refused the access.
+    virtual std::optional<uint8_t> ReadByte(std::size_t offset) = 0;
     virtual void WriteByte(std::size_t offset, uint8_t value) = 0;
 };
 
@@ -20,12 +22,13 @@ public:
 class NoBoardBus final : public RegisterBus {
 public:
     std::size_t RegionLength() const override { return 0; }
-    uint8_t ReadByte(std::size_t) override { return 0; }
+    std::optional<uint8_t> ReadByte(std::size_t) override { return std::nullopt; }
     void WriteByte(std::size_t, uint8_t) override {}
 };
 
 // The bus the register functions use while the PCI card is open (PciOpen).
-// nullptr installs the empty bus. The caller keeps ownership.
+// nullptr restores the card's bus through the bridge library. The caller keeps
+// ownership.
 void SetPciBus(RegisterBus* bus);
 RegisterBus& PciBus();
 

@@ -87,7 +87,8 @@ RegisterValue ReadRegister(int offset)
     RegisterBus* bus = RegisterPath();
     if (!bus || !InRegion(*bus, offset))
         return {};
-    return RegisterValue(bus->ReadByte(static_cast<std::size_t>(offset)));
+    const std::optional<uint8_t> byte = bus->ReadByte(static_cast<std::size_t>(offset));
+    return byte ? RegisterValue(*byte) : RegisterValue();
 }
 
 void ClearRegister(int offset)

@@ -82,14 +82,14 @@ void SimulatedRegisterBoard::Cost()
         costClock_->AdvanceNanos(costNanos_);
 }
 
-uint8_t SimulatedRegisterBoard::ReadByte(std::size_t offset)
+std::optional<uint8_t> SimulatedRegisterBoard::ReadByte(std::size_t offset)
 {
     const int at = static_cast<int>(offset);
     ++reads_;
     readOffsets_.push_back(at);
     Cost();
     if (offset >= regionLength_)
-        return 0xFF;
+        return std::nullopt;
     uint8_t value = HandleRead(at);
     if (override_[at] >= 0)
         value = static_cast<uint8_t>(override_[at]);

@@ -73,7 +73,7 @@ struct BoardWrite {
 class SimulatedRegisterBoard : public RegisterBus, public SimulatedLanes {
 public:
     std::size_t RegionLength() const override { return regionLength_; }
-    uint8_t ReadByte(std::size_t offset) override;
+    std::optional<uint8_t> ReadByte(std::size_t offset) override;
     void WriteByte(std::size_t offset, uint8_t value) override;
 
     // ---- Voltage converter (8 channels from the board's converter offset) ----

@@ -2,7 +2,10 @@
 // drive, multiplexer, log and clock must behave as the boards do.
 #include "support/simulated_boards.h"
 #include "support/track_fixture.h"
+#include "track/isa_ports.h"
+#include "track/pci_bus.h"
 #include "track/registers.h"
+#include "track/usb_link.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +101,17 @@ TEST_F(SimulatedBoards, WritesAreLoggedWithTheirClockTimeAndAccessesCostTime)
     EXPECT_EQ(clock.Counter(), 1'000'006'000);
 }
 
-TEST_F(SimulatedBoards, BoardsRemoveThemselvesWhenDestroyed)
+TEST_F(SimulatedBoards, BoardsPutTheRealOnesBackWhenDestroyed)
 {
     {
         SimulatedPciCard card;
-        card.SelectAsInterface();
-        WriteRegister(9, 1);
+        SimulatedIsaBoard isa;
+        SimulatedUsbModule usb;
+        EXPECT_EQ(&PciBus(), &card);
+        EXPECT_EQ(&IsaBus(), &isa);
+        EXPECT_EQ(&CurrentUsbLink(), &usb);
     }
-    EXPECT_TRUE(ReadRegister(9).IsEmpty());  // PCI flagged open, but no board any more
+    EXPECT_EQ(&PciBus(), &PciCardBus::Instance());
+    EXPECT_EQ(&IsaBus(), &IsaPortBus::Instance());
+    EXPECT_NE(dynamic_cast<HidapiUsbLink*>(&CurrentUsbLink()), nullptr);
 }
