@@ -179,7 +179,8 @@ TEST_F(PciBridgeTest, OnlyTheSecondIdAnswersTheFirstOpenFails)
     sysfs_.addCard({"0000:03:04.0", 0x10B5, 0x5201});
     ZelDeviceLocation location = PciCardLocation(kPciFirstDeviceId);
     uint32_t handle = 0;
-    EXPECT_NE(PciDeviceOpen(location, handle), kPciSuccess);
+    // The library's own status comes back unchanged.
+    EXPECT_EQ(PciDeviceOpen(location, handle), ZEL_STATUS_NO_DEVICE);
     location = PciCardLocation(kPciSecondDeviceId);
     ASSERT_EQ(PciDeviceOpen(location, handle), kPciSuccess);
     handles_.push_back(handle);
