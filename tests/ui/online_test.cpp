@@ -1,0 +1,315 @@
+// "&Online" and the found dialog on the simulated boards: detection, the dialogs in
+// turn, the retry loop, the light bits and closing the card.
+#include "core/shared.h"
+#include "support/fake_pci_sysfs.h"
+#include "support/manual_clock.h"
+#include "support/message_recorder.h"
+#include "support/simulated_boards.h"
+#include "support/temp_program_folder.h"
+#include "track/change_add.h"
+#include "track/detection.h"
+#include "track/hw_found.h"
+#include "track/hw_notfound.h"
+#include "track/online.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace {
+// Runs `action` once on the next modal window of type T to come up (for the found
+// dialog, once its capability test has run), so no dialog blocks the test. The
+// steps run in order, one per window.
+class ModalScript : public QObject {
+public:
+    template <typename T>
+    void Then(std::function<void(T*)> action)
+    {
+        steps_.push_back(Step{
+            [](QWidget* w) {
+                auto* t = qobject_cast<T*>(w);
+                if (!t)
+                    return false;
+                if constexpr (std::is_same_v<T, HWFound>)
+                    return t->CapabilitiesTested();
+                return true;
+            },
+            [action](QWidget* w) { action(qobject_cast<T*>(w)); }});
+    }
+    void Start()
+    {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == last_ || steps_.empty() || !steps_.front().ready(modal))
+                return;
+            // The step is taken before it runs, and runs outside this timer's slot: its
+            // action may open a nested window that the next step drives meanwhile (a
+            // timer never fires again while its own slot still runs).
+            last_ = modal;
+            Step step = steps_.front();
+            steps_.erase(steps_.begin());
+            if (steps_.empty())
+                timer_.stop();
+            QPointer<QWidget> target = modal;
+            QTimer::singleShot(0, this, [step, target] {
+                if (target)
+                    step.run(target);
+            });
+        });
+        timer_.start();
+    }
+    bool Done() const { return steps_.empty(); }
+
+private:
+    struct Step {
+        std::function<bool(QWidget*)> ready;
+        std::function<void(QWidget*)> run;
+    };
+    QTimer timer_;
+    QPointer<QWidget> last_;  // cleared when that window goes, whose address may be reused
+    std::vector<Step> steps_;
+};
+}  // namespace
+
+class OnlineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void noCounterStopsBeforeDetection();
+    void noCardShowsTheDriverMessageWithRetry();
+    void retryWithAnotherInterfaceDetectsAgainAndSetsTheLightBits();
+    void foundCardShowsItsIdAndLanesAndIsClosedAfterwards();
+    void noLaneAnsweringOffersRetryAndAbort();
+    void usbModuleStatusBitsShowInTheFoundDialog_data();
+    void usbModuleStatusBitsShowInTheFoundDialog();
+    void onlineCannotBeEnteredTwice();
+
+private:
+    std::unique_ptr<TempProgramFolder> folder_;
+    std::unique_ptr<ManualClock> clock_;
+};
+
+void OnlineTest::init()
+{
+    folder_ = std::make_unique<TempProgramFolder>();
+    clock_ = std::make_unique<ManualClock>();
+    ClearTrackInterfaceState();
+    InterfaceBusy = kFalse;
+    PciOpen = kFalse;
+    UsbInUse = kFalse;
+    LanesFound = 0;
+    HardwareMessage = kMsgNotResponding;
+}
+
+void OnlineTest::cleanup()
+{
+    ClosePciCard();
+    PciOpen = kFalse;
+    ClearTrackInterfaceState();
+    clock_.reset();
+}
+
+void OnlineTest::noCounterStopsBeforeDetection()
+{
+    MessageRecorder messages;
+    clock_->SetHasCounter(false);
+    UsePci = kTrue;
+    HardwareMessage = "untouched";
+    RunOnline(nullptr);
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes[0].text, QString("This computer doesn't support high-res timers"));
+    QCOMPARE(messages.boxes[0].title, QString("Program Aborted"));
+    QCOMPARE(HardwareMessage, QString("untouched"));  // detection never ran
+}
+
+void OnlineTest::noCardShowsTheDriverMessageWithRetry()
+{
+    FakePciSysfs sysfs;  // no card in it
+    UsePci = kTrue;
+    QString heading, retry;
+    ModalScript script;
+    script.Then<HWnotfound>([&](HWnotfound* d) {
+        heading = d->Label1->text();
+        retry = d->Changeadd->text();
+        d->Abort->click();
+    });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(heading, QString("Driver Fails to Find Lapvane Module"));
+    QCOMPARE(retry, QString("&Retry"));
+    QCOMPARE(RetryDetection, kFalse);
+}
+
+void OnlineTest::retryWithAnotherInterfaceDetectsAgainAndSetsTheLightBits()
+{
+    FakePciSysfs sysfs;
+    SimulatedUsbModule usb;
+    UsePci = kTrue;
+    PortAddress = 768;
+    int redInNotFound = 0;
+    int redInFound = 0;
+    QString found;
+    ModalScript script;
+    script.Then<HWnotfound>([&](HWnotfound* d) {
+        redInNotFound = RedLightBit;
+        d->Changeadd->click();  // "&Retry" with the card chosen: the base-address window
+    });
+    script.Then<Change_add>([&](Change_add* w) {
+        w->Option9->click();
+        w->accept->click();
+    });
+    script.Then<HWFound>([&](HWFound* d) {
+        redInFound = RedLightBit;
+        found = d->Label1->text();
+        d->Command1->click();
+    });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(redInNotFound, 64);  // the failed card left the ISA map
+    QCOMPARE(redInFound, 1);
+    QCOMPARE(GreenLightBit, int16_t(2));
+    QCOMPARE(found, QString("    USB Interface Found"));
+    QCOMPARE(PortAddress, int16_t(256));
+    QCOMPARE(UsePci, kFalse);
+    QCOMPARE(LanesFound, int16_t(8));
+}
+
+void OnlineTest::foundCardShowsItsIdAndLanesAndIsClosedAfterwards()
+{
+    FakePciSysfs sysfs;
+    FakePciSysfs::Card card;
+    card.device = 0x5201;
+    sysfs.addCard(card);
+    UsePci = kTrue;
+    QString heading, id, lanes, rescan;
+    bool held = false;
+    ModalScript script;
+    script.Then<HWFound>([&](HWFound* d) {
+        heading = d->Label1->text();
+        id = d->PCI_label2->text();
+        lanes = d->trackbox->text();
+        rescan = d->Rescan->isHidden() ? QString() : d->Rescan->text();
+        held = PciCardHeld();
+        d->Command1->click();
+    });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(heading, QString("PCI Hardware Found"));
+    QCOMPARE(id, QString("5201"));
+    // The register file reads back what is written: only lane 1 follows the test.
+    QCOMPARE(lanes, QString("1"));
+    QCOMPARE(rescan, QString("&Rescan"));
+    QVERIFY(held);
+    QVERIFY(!PciCardHeld());  // released after the race
+    QCOMPARE(PciApiStatus, uint32_t(512));
+    QCOMPARE(RedLightBit, int16_t(1));
+}
+
+void OnlineTest::noLaneAnsweringOffersRetryAndAbort()
+{
+    FakePciSysfs sysfs;
+    sysfs.addCard();
+    SimulatedPciCard card;
+    card.SetLanesWired(0);
+    UsePci = kTrue;
+    QStringList seen;
+    ModalScript script;
+    script.Then<HWFound>([&](HWFound* d) {
+        seen << d->trackbox->text() << d->Command1->text()
+             << (d->Trackerror->isHidden() ? "" : d->Trackerror->text())
+             << (d->Retest->isHidden() ? "" : d->Retest->text());
+        card.SetLanesWired(4);  // the operator fixes the wiring and retries
+        d->Retest->click();
+        seen << d->trackbox->text() << d->Command1->text()
+             << (d->Trackerror->isHidden() ? "hidden" : "shown");
+        card.SetLanesWired(0);
+        d->Retest->click();
+        seen << d->trackbox->text();
+        d->Command1->click();
+    });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(seen, (QStringList{"0", "&Abort", "Track Interface Not Found", "&Retry", "4",
+                                "&Continue", "hidden", "0"}));
+    QCOMPARE(LanesFound, int16_t(0));
+    QVERIFY(PciCardHeld());  // no race: the card is not closed on this path
+}
+
+void OnlineTest::usbModuleStatusBitsShowInTheFoundDialog_data()
+{
+    QTest::addColumn<bool>("fitted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("status 0x30") << false << "Disabled";
+    QTest::newRow("status 0x00") << true << "Enabled";
+}
+
+void OnlineTest::usbModuleStatusBitsShowInTheFoundDialog()
+{
+    QFETCH(bool, fitted);
+    QFETCH(QString, text);
+    SimulatedUsbModule usb;
+    usb.SetPowerControlFitted(fitted);
+    usb.SetFalseStartFitted(fitted);
+    UsePci = kFalse;
+    PortAddress = 256;
+    QCOMPARE(DetectTrackInterface(), int16_t(0));
+    HWFound dialog;
+    dialog.show();
+    QTRY_VERIFY(dialog.CapabilitiesTested());
+    QCOMPARE(dialog.Falsebox->text(), text);
+    QCOMPARE(dialog.Cntbox->text(), text);
+    QCOMPARE(dialog.fuelbox->text(), text);
+    QCOMPARE(dialog.PCI_Label1->text(), QString("Product ID"));
+    QCOMPARE(dialog.PCI_label2->text(), QString(" 7001"));
+    QVERIFY(dialog.bass_address->isHidden());
+    QCOMPARE(dialog.trackbox->text(), QString("8"));
+
+    // A rescan with the other status shows the new texts, not the old ones.
+    usb.SetPowerControlFitted(!fitted);
+    usb.SetFalseStartFitted(!fitted);
+    dialog.Rescan->click();
+    QCOMPARE(dialog.Falsebox->text(), QString(fitted ? "Disabled" : "Enabled"));
+    QCOMPARE(dialog.fuelbox->text(), QString(fitted ? "Disabled" : "Enabled"));
+}
+
+void OnlineTest::onlineCannotBeEnteredTwice()
+{
+    FakePciSysfs sysfs;
+    UsePci = kTrue;
+    int dialogsSeen = 0;
+    ModalScript script;
+    script.Then<HWnotfound>([&](HWnotfound* d) {
+        ++dialogsSeen;
+        // A second "&Online" would open a second dialog over this one: count it and
+        // close it, so a fault fails the test instead of blocking it.
+        QTimer::singleShot(0, d, [&dialogsSeen, d] {
+            auto* other = qobject_cast<HWnotfound*>(QApplication::activeModalWidget());
+            if (other && other != d) {
+                ++dialogsSeen;
+                other->Abort->click();
+            }
+        });
+        RunOnline(nullptr);  // returns at once: no second detection, no second dialog
+        d->Abort->click();
+    });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(dialogsSeen, 1);
+}
+
+QTEST_MAIN(OnlineTest)
+#include "online_test.moc"
