@@ -1,5 +1,6 @@
 // "&Online" and the found dialog on the simulated boards: detection, the dialogs in
 // turn, the retry loop, the light bits and closing the card.
+#include "core/main_window.h"
 #include "core/shared.h"
 #include "support/fake_pci_sysfs.h"
 #include "support/manual_clock.h"
@@ -92,6 +93,7 @@ private slots:
     void usbModuleStatusBitsShowInTheFoundDialog_data();
     void usbModuleStatusBitsShowInTheFoundDialog();
     void onlineCannotBeEnteredTwice();
+    void mainOnlineButtonRunsOnline();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -309,6 +311,29 @@ void OnlineTest::onlineCannotBeEnteredTwice()
     RunOnline(nullptr);
     QVERIFY(script.Done());
     QCOMPARE(dialogsSeen, 1);
+}
+
+void OnlineTest::mainOnlineButtonRunsOnline()
+{
+    FakePciSysfs sysfs;  // a machine with no card
+    MessageRecorder messages;
+    UsePci = kTrue;
+    Main window(folder_->path());
+    QString heading;
+    ModalScript script;
+    script.Then<HWnotfound>([&](HWnotfound* d) {
+        heading = d->Label1->text();
+        d->Abort->click();
+    });
+    script.Start();
+    window.online->click();
+    QVERIFY(script.Done());
+    QCOMPARE(heading, QString("Driver Fails to Find Lapvane Module"));
+
+    clock_->SetHasCounter(false);
+    window.online->click();
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes[0].title, QString("Program Aborted"));
 }
 
 QTEST_MAIN(OnlineTest)
