@@ -1,7 +1,6 @@
 #include "track/change_add.h"
 
 #include "core/shared.h"
-#include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
 #include "track/detection.h"

@@ -3,7 +3,9 @@
 #include "support/temp_program_folder.h"
 #include "track/change_add.h"
 #include "track/detection.h"
+#include "track/hw_found.h"
 #include "track/hw_notfound.h"
+#include "platform/window_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,6 +25,7 @@ private slots:
     void notFoundOnThePciCardOffersRetryThroughTheBaseAddressWindow();
     void notFoundOnTheUsbModuleRetriesAtOnce();
     void notFoundOnTheIsaBoardShowsItsAddress();
+    void f1OpensHelpAtEachWindowsContext();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -187,6 +190,22 @@ void OnlineDialogsTest::notFoundOnTheIsaBoardShowsItsAddress()
     dialog.Abort->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(RetryDetection, kFalse);
+}
+
+void OnlineDialogsTest::f1OpensHelpAtEachWindowsContext()
+{
+    QList<int> ids;
+    SetHelpResponder([&ids](int id) { ids.append(id); });
+    {
+        HWFound found;  // not shown: its capability test does not run
+        QTest::keyClick(found.Command1, Qt::Key_F1);
+        HWnotfound notFound;
+        QTest::keyClick(notFound.Abort, Qt::Key_F1);
+        Change_add address;
+        QTest::keyClick(&address, Qt::Key_F1);
+    }
+    SetHelpResponder({});
+    QCOMPARE(ids, (QList<int>{39, 12, 31}));
 }
 
 QTEST_MAIN(OnlineDialogsTest)
