@@ -206,6 +206,9 @@ void Main::BuildControls()
     Place(Frame1, design.Frame1);
     Frame2 = new QGroupBox("Sort Engines", this);
     Place(Frame2, design.Frame2);
+    // The frames lie over the foot of the picture and hide it.
+    Frame1->setAutoFillBackground(true);
+    Frame2->setAutoFillBackground(true);
 
     online = new QPushButton("&Online", this);
     online->setToolTip("Transfer to active race screen");
