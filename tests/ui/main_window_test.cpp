@@ -5,6 +5,7 @@
 #include "core/shared.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
+#include "support/manual_clock.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
@@ -194,6 +195,22 @@ private slots:
                                w->Lapbox, w->total_com, w->view, w->setup, w->Drvbox})
             b->click();  // windows not built yet: nothing happens
         QCOMPARE(ends, 0);
+        QVERIFY(messages->boxes.isEmpty());
+    }
+
+    void onlineWithoutPerformanceCounterStopsWithItsMessage()
+    {
+        auto w = LoadedMain();
+        ManualClock clock;
+        clock.SetHasCounter(false);
+        w->online->click();
+        QCOMPARE(messages->boxes.size(), 1);
+        QCOMPARE(messages->boxes[0].text, QString("This computer doesn't support high-res timers"));
+        QCOMPARE(messages->boxes[0].title, QString("Program Aborted"));
+        QCOMPARE(player->Played().size(), 1);  // the alert before the message
+        clock.SetHasCounter(true);
+        messages->boxes.clear();
+        w->online->click();
         QVERIFY(messages->boxes.isEmpty());
     }
 
