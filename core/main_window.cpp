@@ -3,6 +3,8 @@
 #include "core/alert.h"
 #include "core/main_layout.h"
 #include "core/menu_state.h"
+#include "core/names_numbers.h"
+#include "core/settings_file.h"
 #include "core/shared.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
@@ -306,9 +308,7 @@ void Main::Main_Load()
     // 4. The built-in defaults.
     PassOverFailure([] { SetBuiltInDefaults(); });
     // 5. The regional date order and decimal separator.
-    PassOverFailure([] {
-        // To wire: DetectRegionalFormats();
-    });
+    PassOverFailure([] { DetectRegionalFormats(); });
     // 6. The caption, with the release date in the regional order.
     PassOverFailure([&] { setWindowTitle(MainCaption(DateOrder)); });
     // 7. The date defaults (now that the date order is known), and the results file
@@ -323,9 +323,7 @@ void Main::Main_Load()
         TempRaceFileExists = f.open(QIODevice::ReadOnly) ? kTrue : kFalse;
     });
     // 9. The settings file.
-    PassOverFailure([] {
-        // To wire: ReadOnlineSettings();
-    });
+    PassOverFailure([] { ReadOnlineSettings(); });
     // 10. The picture show.
     PassOverFailure([] {
         if (ShowIntroduction) {

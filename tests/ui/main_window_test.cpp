@@ -8,6 +8,7 @@
 #include "support/manual_clock.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
+#include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -73,18 +74,13 @@ private slots:
     {
         Main w(folder->path());
         w.Main_Load();
-        // Every message is an information box titled "Error Detected"; the class
-        // names message comes last (the settings message precedes it once the
-        // settings reader runs in the load).
-        QVERIFY(!messages->boxes.isEmpty());
+        QCOMPARE(messages->boxes.size(), 2);
+        QCOMPARE(messages->boxes[0].text, QString("Setup File not found"));
+        QCOMPARE(messages->boxes[1].text, QString("Class Name File Not Found"));
         for (const MessageRecord& box : messages->boxes) {
             QCOMPARE(box.title, QString("Error Detected"));
             QCOMPARE(box.icon, MsgIcon::Information);
         }
-        QCOMPARE(messages->boxes.last().text, QString("Class Name File Not Found"));
-        if (messages->boxes.size() > 1)
-            QCOMPARE(messages->boxes.first().text, QString("Setup File not found"));
-        QVERIFY(messages->boxes.size() <= 2);
         // The alert precedes the message (stop sound by default).
         QCOMPARE(player->Played().last(), AppFolder + "stop.wav");
 
@@ -93,13 +89,43 @@ private slots:
         QCOMPARE(SettingsPath, folder->file("online.txt"));
         QCOMPARE(ActiveResultsPath, MasterResultsPath);
         QCOMPARE(TempRaceFileExists, kFalse);
-        QCOMPARE(w.windowTitle(), QString("Race Management Software Version 3.0d (USB/PCI) 25/05/2010"));
         QCOMPARE(FullScreenLayout, kTrue);
         QCOMPARE(ScreenAtLeast1024, kTrue);
         QCOMPARE(ScreenAtLeast1152, kFalse);
         QCOMPARE(w.geometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(SequenceNameSlots, int16_t(119));
         QCOMPARE(LastLapTimesPath, QString(" "));
+    }
+
+    void captionFollowsTheRegionalDateOrder()
+    {
+        {
+            RegionalLocaleScope dayFirst(DayFirstLocale());
+            Main w(folder->path());
+            w.Main_Load();
+            QCOMPARE(w.windowTitle(), QString("Race Management Software Version 3.0d (USB/PCI) 25/05/2010"));
+            QCOMPARE(RangeStartDate, QString("17/12/2001"));
+        }
+        {
+            RegionalLocaleScope monthFirst(MonthFirstLocale());
+            Main w(folder->path());
+            w.Main_Load();
+            QCOMPARE(w.windowTitle(), QString("Race Management Software Version 3.0d (USB/PCI) 05/25/2010"));
+            QCOMPARE(RangeStartDate, QString("12/17/2001"));
+        }
+    }
+
+    void settingsFileIsReadInTheLoad()
+    {
+        folder->write("online.txt", "\"SS\",0\r\n\"IN\",0\r\n\"END\",0\r\n");
+        Main w(folder->path());
+        w.Main_Load();
+        QCOMPARE(SoundMode, int16_t(0));
+        QCOMPARE(ShowIntroduction, kFalse);
+        // No picture show: the wave player gets no "stop"; silent mode plays no alert.
+        QVERIFY(player->log.isEmpty());
+        QCOMPARE(messages->boxes.size(), 1);
+        QCOMPARE(messages->boxes[0].text, QString("Class Name File Not Found"));
     }
 
     void loadNotesAnInterruptedSequenceAndFindsTheClassNames()
