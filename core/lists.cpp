@@ -2,15 +2,14 @@
 
 #include "core/alert.h"
 #include "core/race_shared.h"
+#include "files/text_items.h"
 #include "platform/messagebox.h"
 #include "platform/one_row_list.h"
 #include "platform/twips.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QFile>
 #include <QListWidget>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -174,58 +173,18 @@ void ClearClassNames()
         ClassNames[slot].clear();
 }
 
-namespace {
-// Stand-in item reader: items end at a comma or a line end, leading blanks dropped,
-// a quoted item runs to its closing quote.
-bool ReadItems(const QString& path, QStringList& items)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    const QStringList lines = text.split(QRegularExpression("\r\n|\n|\r"));
-    for (const QString& line : lines) {
-        int i = 0;
-        const int n = line.size();
-        if (line.trimmed().isEmpty())
-            continue;
-        while (i <= n) {
-            while (i < n && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
-            QString item;
-            if (i < n && line[i] == '"') {
-                const int close = line.indexOf('"', i + 1);
-                item = line.mid(i + 1, close < 0 ? -1 : close - i - 1);
-                i = close < 0 ? n : close + 1;
-                const int comma = line.indexOf(',', i);
-                i = comma < 0 ? n : comma;
-            } else {
-                const int comma = line.indexOf(',', i);
-                item = line.mid(i, comma < 0 ? -1 : comma - i).trimmed();
-                i = comma < 0 ? n : comma;
-            }
-            items.append(item);
-            if (i >= n)
-                break;
-            ++i;  // past the comma
-        }
-    }
-    return true;
-}
-}  // namespace
-
 bool ReadClassNames(const QString& path)
 {
-    QStringList items;
-    if (!ReadItems(path, items))
+    ItemReader in;
+    if (!in.Open(path))
         return false;
     int slot = 0;
-    for (const QString& item : items) {
-        if (slot >= kClassNameSlots)
-            break;
+    while (slot < kClassNameSlots && !in.AtEnd()) {
+        const QString item = in.Read();
         if (!item.startsWith("CLS"))
             continue;
-        ClassNames[slot] = item.mid(slot < 9 ? 5 : 6);
+        // Keys CLS1 to CLS9 and a blank, then two-digit keys; the number is not read.
+        ClassNames[slot] = FromColumn(item, slot < 9 ? 6 : 7);
         ++slot;
     }
     return true;
