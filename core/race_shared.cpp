@@ -13,6 +13,6 @@ Flag ShowTotalPoints = kFalse;
 
 Flag BigScreenLayoutActive = kFalse;
 
-std::array<double, kRowSlots> RowTimes{};
-std::array<int32_t, kRowSlots> RowPositions{};
+std::vector<double> RowTimes;
+std::vector<int32_t> RowPositions;
 int32_t RowsFound = 0;

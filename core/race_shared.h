@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // ---- Sequence model ----
 inline constexpr int kHeatTablePlaces = 102;
@@ -37,6 +38,7 @@ extern Flag ShowTotalPoints;
 extern Flag BigScreenLayoutActive;
 
 // ---- Result rows handed from a sort window to its display (RowCount is in shared.h) ----
-extern std::array<double, kRowSlots> RowTimes;       // seconds
-extern std::array<int32_t, kRowSlots> RowPositions;  // file position of each row's record line
-extern int32_t RowsFound;                            // entries found before capping at RowCount
+// Growable: a sort window sizes them to the entries it keeps.
+extern std::vector<double> RowTimes;        // seconds
+extern std::vector<int32_t> RowPositions;   // file position of each row's record line
+extern int32_t RowsFound;                   // entries found before capping at RowCount
