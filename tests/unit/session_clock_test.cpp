@@ -90,3 +90,21 @@ TEST(SessionClock, NoCounterMeansNoFrequency)
     EXPECT_TRUE(ReadPerfFrequency());
     EXPECT_EQ(PerfFrequency, 1'000'000'000);
 }
+
+TEST_F(ClockFixture, SegmentLengthSurvivesTickCountWrap)
+{
+    // The millisecond tick count wraps at 2^32 during the first run segment.
+    clock.SetMs(4'294'967'296LL - 3'000);
+    ResetRunSegments();
+    ZeroClockForStart();
+    BeginRunSegment();
+    MarkClockZero();
+    clock.AdvanceMs(5'000);
+    EXPECT_EQ(ElapsedMilliseconds(), 5'000);
+    EndRunSegment();
+    clock.AdvanceMs(20'000);
+    BeginRunSegment();
+    MarkClockZero();
+    EXPECT_EQ(ClockOffsetMs, 5'000);
+    EXPECT_EQ(ElapsedMilliseconds(), 5'000);
+}
