@@ -151,14 +151,3 @@ bool anipic::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
-
-void RunIntroductionShow(QWidget* parent)
-{
-    if (!ShowIntroduction)
-        return;
-    {
-        anipic show(parent);
-        show.exec();
-    }
-    MMControl1().Command("stop");
-}

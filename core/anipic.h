@@ -48,7 +48,3 @@ private:
     void TakePendingStep();
     void LoadPicture(int number);
 };
-
-// The start-up step for the introduction: when ShowIntroduction is on, shows the
-// picture show modally and, once it has closed, stops the opening sound.
-void RunIntroductionShow(QWidget* parent = nullptr);

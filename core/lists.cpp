@@ -1,9 +1,7 @@
 #include "core/lists.h"
 
-#include "core/alert.h"
 #include "core/race_shared.h"
 #include "files/text_items.h"
-#include "platform/messagebox.h"
 #include "platform/one_row_list.h"
 #include "platform/twips.h"
 
@@ -188,16 +186,6 @@ bool ReadClassNames(const QString& path)
         ++slot;
     }
     return true;
-}
-
-void LoadStartupClassNames()
-{
-    if (ReadClassNames(ClassNamesPath))
-        return;
-    PlayAlertSound();
-    ShowMessage("Class Name File Not Found", "Error Detected", MsgButtons::Ok,
-                MsgIcon::Information);
-    ClearClassNames();
 }
 
 int32_t ColourFromName(const QString& name, int16_t mode)

@@ -53,11 +53,6 @@ void ClearClassNames();
 // slot. False, with the table untouched, when the file cannot be opened.
 bool ReadClassNames(const QString& path);
 
-// The start-up class names step: reads the file at ClassNamesPath; when it cannot be
-// opened, the alert sound, "Class Name File Not Found" / "Error Detected", and the
-// table is cleared.
-void LoadStartupClassNames();
-
 // Colour of a name when lane colours are on for the layout in view (big screen or
 // normal), as red + 256 x green + 65536 x blue; 0 otherwise and for unknown names.
 // mode 1: the name is shown on white, so "WHITE" gives light grey.

@@ -2,6 +2,7 @@
 #include "core/shared.h"
 #include "platform/screen.h"
 #include "platform/wave_player.h"
+#include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
 
 #include <QApplication>
@@ -12,15 +13,6 @@
 #include <QtTest>
 
 namespace {
-class RecordingPlayer : public WavePlayer {
-public:
-    RecordingPlayer() { SetWavePlayer(this); }
-    ~RecordingPlayer() override { SetWavePlayer(nullptr); }
-    void Command(const QString& command) override { log << command; }
-    void SetFileName(const QString& path) override { log << "file " + path; }
-    QStringList log;
-};
-
 // One distinct colour per picture.
 QColor PictureColour(int n)
 {
@@ -65,14 +57,14 @@ private slots:
         TempProgramFolder folder;
         WritePictures(folder, {0, 1, 2, 4, 6, 7});
         folder.write("pic5.jpg", "not a picture");  // pic3 missing, pic5 unreadable
-        RecordingPlayer player;
+        RecordingWavePlayer player;
 
         anipic show;
         QCOMPARE(show.geometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(show.Image1->geometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(show.Timer1->interval(), 6000);
         QVERIFY(show.Timer1->isActive());
-        QVERIFY(player.log.contains("file " + AppFolder + "opensd.wav"));
+        QVERIFY(player.log.contains("file:" + AppFolder + "opensd.wav"));
         QCOMPARE(player.log.mid(player.log.size() - 2), QStringList({"open", "pLAY"}));
         QCOMPARE(ShownPicture(show), 0);
 
@@ -95,7 +87,7 @@ private slots:
     {
         TempProgramFolder folder;
         WritePictures(folder, {2});
-        RecordingPlayer player;
+        RecordingWavePlayer player;
         anipic show;
         show.show();
         QCOMPARE(ShownPicture(show), -1);
@@ -108,7 +100,7 @@ private slots:
     void escapeAndEnterEndTheShowOtherKeysDoNot()
     {
         TempProgramFolder folder;
-        RecordingPlayer player;
+        RecordingWavePlayer player;
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             anipic show;
             show.show();
@@ -124,7 +116,7 @@ private slots:
     {
         TempProgramFolder folder;
         WritePictures(folder, {0});
-        RecordingPlayer player;
+        RecordingWavePlayer player;
         for (bool overPicture : {true, false}) {
             anipic show;
             show.show();
@@ -140,7 +132,7 @@ private slots:
     {
         TempProgramFolder folder;
         WritePictures(folder, {0, 1, 2});
-        RecordingPlayer player;
+        RecordingWavePlayer player;
         anipic show;
         show.show();
         show.Timer1_Timer();
@@ -158,7 +150,7 @@ private slots:
     void stopRequestClosesAtTheNextTick()
     {
         TempProgramFolder folder;
-        RecordingPlayer player;
+        RecordingWavePlayer player;
         anipic show;
         show.show();
         show.Command1->click();  // invisible: clicked through code only
@@ -168,26 +160,19 @@ private slots:
         QVERIFY(!show.isVisible());
     }
 
-    void startupStepShowsOnlyWithTheIntroductionOn()
+    void modalShowReturnsWhenItEnds()
     {
         TempProgramFolder folder;
-        RecordingPlayer player;
-        ShowIntroduction = kFalse;
-        RunIntroductionShow();
-        QVERIFY(player.log.isEmpty());
-
-        ShowIntroduction = kTrue;
-        bool sawShow = false;
+        RecordingWavePlayer player;
+        anipic show;
         QTimer::singleShot(0, [&] {
-            auto* show = qobject_cast<anipic*>(QApplication::activeModalWidget());
-            sawShow = show != nullptr;
-            if (show)
-                QTest::keyClick(show, Qt::Key_Escape);
+            QVERIFY(show.isVisible());
+            for (int tick = 1; tick <= 8; ++tick)
+                show.Timer1_Timer();
         });
-        RunIntroductionShow();
-        QVERIFY(sawShow);
-        QCOMPARE(player.log.last(), QString("stop"));
-        QVERIFY(player.log.contains("pLAY"));
+        show.exec();
+        QVERIFY(!show.isVisible());
+        QCOMPARE(show.ShowStep, int16_t(9));
     }
 };
 

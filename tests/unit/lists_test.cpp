@@ -3,7 +3,6 @@
 #include "platform/one_row_list.h"
 #include "platform/twips.h"
 #include "platform/win_colour.h"
-#include "support/message_recorder.h"
 #include "support/temp_program_folder.h"
 
 #include <QComboBox>
@@ -195,9 +194,7 @@ TEST(ClassNamesFile, ReadsClassEntriesByColumn)
     file += "NOTE ignored,CLS99 Twelfth\n";
     folder.write("Classnam.txt", file);
 
-    MessageRecorder messages;
-    LoadStartupClassNames();
-    EXPECT_TRUE(messages.boxes.isEmpty());
+    ASSERT_TRUE(ReadClassNames(ClassNamesPath));
     EXPECT_EQ(ClassNames[0], "Class 1");
     EXPECT_EQ(ClassNames[8], "Class 9");
     EXPECT_EQ(ClassNames[9], "Class 10");   // CLS10: from the 7th character
@@ -218,17 +215,16 @@ TEST(ClassNamesFile, StopsAtTheLastSlot)
     EXPECT_EQ(ClassNames[50], "C51");
 }
 
-TEST(ClassNamesFile, MissingFileIsReportedAndClearsTheTable)
+TEST(ClassNamesFile, MissingFileLeavesTheTableAndClearEmptiesTheListSlots)
 {
     TempProgramFolder folder;
-    ClassNames[3] = "Stale";
-    MessageRecorder messages;
-    LoadStartupClassNames();
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, "Class Name File Not Found");
-    EXPECT_EQ(messages.boxes[0].title, "Error Detected");
-    EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Information);
+    ClassNames[3] = "Kept";
+    ClassNames[50] = "Beyond the lists";
+    EXPECT_FALSE(ReadClassNames(ClassNamesPath));
+    EXPECT_EQ(ClassNames[3], "Kept");
+    ClearClassNames();
     EXPECT_EQ(ClassNames[3], "");
+    EXPECT_EQ(ClassNames[50], "Beyond the lists");
 }
 
 TEST(LaneColours, ColourTable)
