@@ -1,12 +1,14 @@
 #include "core/main_window.h"
 
 #include "core/alert.h"
+#include "core/anipic.h"
+#include "core/lists.h"
 #include "core/main_layout.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/session_clock.h"
 #include "core/settings_file.h"
 #include "core/shared.h"
-#include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
@@ -296,7 +298,8 @@ void Main::Main_Load()
     if (loaded_)
         return;
     loaded_ = true;
-    // 1. Start-up values. (The system version flags are constants on this platform.)
+    // 1. Start-up values. (The system version flags are constants on this platform:
+    //    see session_clock.h.)
     InterfaceBusy = kFalse;
     SequenceNameSlots = 119;
     LastLapTimesPath = QStringLiteral(" ");
@@ -325,9 +328,10 @@ void Main::Main_Load()
     // 9. The settings file.
     PassOverFailure([] { ReadOnlineSettings(); });
     // 10. The picture show.
-    PassOverFailure([] {
+    PassOverFailure([this] {
         if (ShowIntroduction) {
-            // To wire: anipic show(this); show.exec();
+            anipic show(this);
+            show.exec();
             MMControl1().Command("stop");
         }
     });
@@ -341,16 +345,12 @@ void Main::Main_Load()
 
 void Main::LoadClassNames()
 {
-    QFile file(ClassNamesPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!ReadClassNames(ClassNamesPath)) {
         PlayAlertSound();
         ShowMessage("Class Name File Not Found", "Error Detected", MsgButtons::Ok,
                     MsgIcon::Information, this);
-        // To wire: ClearClassNames();
-        return;
+        ClearClassNames();
     }
-    file.close();
-    // To wire: ReadClassNames(...) reads the class names file's records.
 }
 
 void Main::FitToScreen()
@@ -436,13 +436,12 @@ void Main::helpbox_Click()
 
 void Main::online_Click()
 {
-    if (!Clock().HasCounter()) {
+    if (!ReadPerfFrequency()) {
         PlayAlertSound();
         ShowMessage("This computer doesn't support high-res timers", "Program Aborted",
                     MsgButtons::Ok, MsgIcon::Information, this);
         return;
     }
-    // To wire: PerfFrequency = Clock().Frequency();
     // To wire: RunOnline(...): detection, the found and not-found dialogs, the race
     // window, and closing the PCI device after it.
 }

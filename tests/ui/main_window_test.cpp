@@ -1,5 +1,6 @@
 // The main window: load step messages, keys, hover bold, menu flags, Exit and closing.
 #include "core/alert.h"
+#include "core/lists.h"
 #include "core/main_window.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
@@ -28,6 +29,8 @@ class MainWindowTest : public QObject {
     std::unique_ptr<RecordingWavePlayer> player;
     QList<int> helpIds;
     int ends = 0;
+    QTimer modalCloser;  // ends the picture show as soon as the load shows it
+    int picturesShown = 0;
 
     std::unique_ptr<Main> LoadedMain()
     {
@@ -58,10 +61,22 @@ private slots:
         SetEndProgramHandler([this] { ++ends; });
         SetScreenSizeForTest(QSize(1024, 768));
         DateOrder = 0;
+        picturesShown = 0;
+        modalCloser.setInterval(0);
+        modalCloser.disconnect();
+        connect(&modalCloser, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (modal->objectName() == "anipic")
+                    ++picturesShown;
+                modal->close();
+            }
+        });
+        modalCloser.start();
     }
 
     void cleanup()
     {
+        modalCloser.stop();
         SetEndProgramHandler({});
         SetHelpResponder({});
         SetScreenSizeForTest(QSize());
@@ -72,6 +87,7 @@ private slots:
 
     void loadInAnEmptyFolder()
     {
+        ClassNames[0] = "Stale";
         Main w(folder->path());
         w.Main_Load();
         QCOMPARE(messages->boxes.size(), 2);
@@ -81,7 +97,13 @@ private slots:
             QCOMPARE(box.title, QString("Error Detected"));
             QCOMPARE(box.icon, MsgIcon::Information);
         }
-        // The alert precedes the message (stop sound by default).
+        // Alerts (the stop sound by default) precede both messages; the picture show
+        // ran between them and its sound was stopped after it.
+        QCOMPARE(picturesShown, 1);
+        QCOMPARE(player->Played(), QStringList({AppFolder + "stop.wav", AppFolder + "opensd.wav",
+                                                AppFolder + "stop.wav"}));
+        const int show = player->log.indexOf("file:" + AppFolder + "opensd.wav");
+        QCOMPARE(player->log.mid(show + 1, 4), QStringList({"open", "pLAY", "stop", "stop"}));
         QCOMPARE(player->Played().last(), AppFolder + "stop.wav");
 
         QVERIFY(QDir(folder->file("Lap_Times")).exists());
@@ -89,6 +111,7 @@ private slots:
         QCOMPARE(SettingsPath, folder->file("online.txt"));
         QCOMPARE(ActiveResultsPath, MasterResultsPath);
         QCOMPARE(TempRaceFileExists, kFalse);
+        QCOMPARE(ClassNames[0], QString());  // cleared
         QCOMPARE(FullScreenLayout, kTrue);
         QCOMPARE(ScreenAtLeast1024, kTrue);
         QCOMPARE(ScreenAtLeast1152, kFalse);
@@ -123,6 +146,7 @@ private slots:
         QCOMPARE(SoundMode, int16_t(0));
         QCOMPARE(ShowIntroduction, kFalse);
         // No picture show: the wave player gets no "stop"; silent mode plays no alert.
+        QCOMPARE(picturesShown, 0);
         QVERIFY(player->log.isEmpty());
         QCOMPARE(messages->boxes.size(), 1);
         QCOMPARE(messages->boxes[0].text, QString("Class Name File Not Found"));
@@ -135,6 +159,7 @@ private slots:
         Main w(folder->path());
         w.Main_Load();
         QCOMPARE(TempRaceFileExists, kTrue);
+        QCOMPARE(ClassNames[0], QString("Open"));
         for (const MessageRecord& box : messages->boxes)
             QVERIFY(box.text != "Class Name File Not Found");
     }
