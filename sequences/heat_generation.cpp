@@ -111,7 +111,7 @@ int DecodePlaceCode(int code)
 void OrderScheme3()
 {
     const int n = HeatCount;
-    if (n < 2)
+    if (n < 2 || n > kWorkEntries)
         return;
     if (n <= 15) {
         for (int c = 0; c < n; ++c)
@@ -134,7 +134,7 @@ void OrderScheme3()
 
 void OrderScheme4()
 {
-    const int n = HeatCount;
+    const int n = std::min<int>(HeatCount, kWorkEntries);
     for (int c = 0; c < n; ++c)
         RotationRanks[c] = static_cast<int16_t>(n - 1 - c);
 }
@@ -222,8 +222,8 @@ void AssignHeatLanes(int h)
     if (h < 0 || h >= kHeatTableHeats)
         return;
     if (BlockScheme()) {
-        const int lanes = StartDriverCount;
-        const int places = PositionsPerHeat;
+        const int lanes = std::clamp<int>(StartDriverCount, 0, kLaneSlots);
+        const int places = std::min<int>(PositionsPerHeat, kWorkEntries);
         const int left = places - h * lanes;
         for (int b = 0; b < lanes; ++b) {
             const int source = h * lanes + b;
