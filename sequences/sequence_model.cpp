@@ -13,7 +13,6 @@ Flag SequenceLargeFormat{};
 Flag SequenceIsManual{};
 Flag SequenceFound{};
 Flag SequenceCheckFailed{};
-Flag SequencePending{};
 QString CurrentSequencePath;
 
 std::array<QString, kNameEntries> SequenceDriverNames;
@@ -79,7 +78,6 @@ void ResetSequenceModel()
     SequenceIsManual = kFalse;
     SequenceFound = kFalse;
     SequenceCheckFailed = kFalse;
-    SequencePending = kFalse;
     CurrentSequencePath = AppFolder + QStringLiteral("Seq1.txt");
 
     for (auto& s : SequenceDriverNames) s.clear();

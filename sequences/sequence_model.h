@@ -8,9 +8,12 @@
 // then the marshal places. Flags are -1 (true) and 0 (false).
 //
 // ManualMarshalCount, SequenceNameSlots, LanesFound, FinalFromManual and the settings
-// read here are declared with the program's shared state (core/shared.h).
+// read here are declared with the program's shared state (core/shared.h), and
+// SequencePending (a sequence waits to be run) with the main menu's flags
+// (core/menu_state.h).
 #pragma once
 
+#include "core/menu_state.h"
 #include "core/shared.h"
 
 #include <QString>
@@ -58,7 +61,6 @@ extern Flag SequenceLargeFormat;        // SIZE
 extern Flag SequenceIsManual;
 extern Flag SequenceFound;
 extern Flag SequenceCheckFailed;
-extern Flag SequencePending;
 // The sequence file named in an editor's file box ("Seq1.txt" in the program folder
 // until one is chosen); the reader sets it from NAM.
 extern QString CurrentSequencePath;
