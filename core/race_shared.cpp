@@ -1,9 +1,5 @@
 #include "core/race_shared.h"
 
-std::array<std::array<int16_t, kHeatTableHeats>, kHeatTablePlaces> HeatTable{};
-std::array<QString, 121> SequenceDriverNames{};
-int16_t PositionsPerHeat = 0;
-
 std::array<double, kEntrantSlots> EntrantTotalLaps{};
 std::array<int16_t, kEntrantSlots> EntrantTotalPoints{};
 std::array<double, kEntrantSlots> EntrantTotalTimes{};

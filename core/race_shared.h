@@ -7,20 +7,12 @@
 #pragma once
 
 #include "core/shared.h"
+#include "sequences/sequence_model.h"  // HeatTable, SequenceDriverNames, PositionsPerHeat
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
-
-// ---- Sequence model ----
-inline constexpr int kHeatTablePlaces = 102;
-inline constexpr int kHeatTableHeats = 102;
-inline constexpr int16_t kEmptyHeatCell = 105;
-// HeatTable[p][h]: index into SequenceDriverNames of whoever holds place p in heat h+1.
-extern std::array<std::array<int16_t, kHeatTableHeats>, kHeatTablePlaces> HeatTable;
-extern std::array<QString, 121> SequenceDriverNames;  // by name index
-extern int16_t PositionsPerHeat;                      // lanes plus marshal places of one heat
 
 // ---- Sequence totals, by entrant position 0 to 110 (the place in heat 1) ----
 inline constexpr int kEntrantSlots = 111;
