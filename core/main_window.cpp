@@ -39,7 +39,8 @@ std::function<void()>& EndHandler()
 
 const char* const kTimesFamily = "Times New Roman";
 const char* const kMakerName = "Ostrelin ";
-const char* const kMakerWebAddress = "www.ostrelin.com";
+// The maker's web address: none is published, so the label stays empty until one is.
+const char* const kMakerWebAddress = "";
 
 // Runs one step of the load; a step that fails is passed over and the load goes on.
 template <typename F>
