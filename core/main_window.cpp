@@ -1,5 +1,7 @@
 #include "core/main_window.h"
 
+#include "sequences/sequence_model.h"
+
 #include "core/alert.h"
 #include "core/anipic.h"
 #include "core/lists.h"
@@ -14,6 +16,7 @@
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
+#include "sequences/sequence_model.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -310,7 +313,10 @@ void Main::Main_Load()
     // 3. The data-file paths and the program folder.
     PassOverFailure([&] { BuildDataPaths(programFolder_); });
     // 4. The built-in defaults.
-    PassOverFailure([] { SetBuiltInDefaults(); });
+    PassOverFailure([] {
+        SetBuiltInDefaults();
+        ResetSequenceModel();
+    });
     // 5. The regional date order and decimal separator.
     PassOverFailure([] { DetectRegionalFormats(); });
     // 6. The caption, with the release date in the regional order.
