@@ -1,7 +1,5 @@
 #include "core/main_window.h"
 
-#include "sequences/sequence_model.h"
-
 #include "core/alert.h"
 #include "core/anipic.h"
 #include "core/lists.h"
