@@ -1,15 +1,20 @@
 #include "core/main_window.h"
 
 #include "core/alert.h"
+#include "core/anipic.h"
+#include "core/lists.h"
 #include "core/main_layout.h"
 #include "core/menu_state.h"
+#include "core/names_numbers.h"
+#include "core/session_clock.h"
+#include "core/settings_file.h"
 #include "core/shared.h"
-#include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
+#include "sequences/sequence_model.h"
 #include "track/online.h"
 
 #include <QApplication>
@@ -36,7 +41,8 @@ std::function<void()>& EndHandler()
 
 const char* const kTimesFamily = "Times New Roman";
 const char* const kMakerName = "Ostrelin ";
-const char* const kMakerWebAddress = "www.ostrelin.com";
+// The maker's web address: none is published, so the label stays empty until one is.
+const char* const kMakerWebAddress = "";
 
 // Runs one step of the load; a step that fails is passed over and the load goes on.
 template <typename F>
@@ -207,6 +213,9 @@ void Main::BuildControls()
     Place(Frame1, design.Frame1);
     Frame2 = new QGroupBox("Sort Engines", this);
     Place(Frame2, design.Frame2);
+    // The frames lie over the foot of the picture and hide it.
+    Frame1->setAutoFillBackground(true);
+    Frame2->setAutoFillBackground(true);
 
     online = new QPushButton("&Online", this);
     online->setToolTip("Transfer to active race screen");
@@ -292,7 +301,8 @@ void Main::Main_Load()
     if (loaded_)
         return;
     loaded_ = true;
-    // 1. Start-up values. (The system version flags are constants on this platform.)
+    // 1. Start-up values. (The system version flags are constants on this platform:
+    //    see session_clock.h.)
     InterfaceBusy = kFalse;
     SequenceNameSlots = 119;
     LastLapTimesPath = QStringLiteral(" ");
@@ -302,11 +312,12 @@ void Main::Main_Load()
     // 3. The data-file paths and the program folder.
     PassOverFailure([&] { BuildDataPaths(programFolder_); });
     // 4. The built-in defaults.
-    PassOverFailure([] { SetBuiltInDefaults(); });
-    // 5. The regional date order and decimal separator.
     PassOverFailure([] {
-        // To wire: DetectRegionalFormats();
+        SetBuiltInDefaults();
+        ResetSequenceModel();
     });
+    // 5. The regional date order and decimal separator.
+    PassOverFailure([] { DetectRegionalFormats(); });
     // 6. The caption, with the release date in the regional order.
     PassOverFailure([&] { setWindowTitle(MainCaption(DateOrder)); });
     // 7. The date defaults (now that the date order is known), and the results file
@@ -321,13 +332,12 @@ void Main::Main_Load()
         TempRaceFileExists = f.open(QIODevice::ReadOnly) ? kTrue : kFalse;
     });
     // 9. The settings file.
-    PassOverFailure([] {
-        // To wire: ReadOnlineSettings();
-    });
+    PassOverFailure([] { ReadOnlineSettings(); });
     // 10. The picture show.
-    PassOverFailure([] {
+    PassOverFailure([this] {
         if (ShowIntroduction) {
-            // To wire: anipic show(this); show.exec();
+            anipic show(this);
+            show.exec();
             MMControl1().Command("stop");
         }
     });
@@ -341,16 +351,12 @@ void Main::Main_Load()
 
 void Main::LoadClassNames()
 {
-    QFile file(ClassNamesPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!ReadClassNames(ClassNamesPath)) {
         PlayAlertSound();
         ShowMessage("Class Name File Not Found", "Error Detected", MsgButtons::Ok,
                     MsgIcon::Information, this);
-        // To wire: ClearClassNames();
-        return;
+        ClearClassNames();
     }
-    file.close();
-    // To wire: ReadClassNames(...) reads the class names file's records.
 }
 
 void Main::FitToScreen()

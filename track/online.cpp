@@ -1,8 +1,8 @@
 #include "track/online.h"
 
 #include "core/alert.h"
+#include "core/session_clock.h"
 #include "core/shared.h"
-#include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "track/detection.h"
 #include "track/hw_found.h"
@@ -37,13 +37,12 @@ void RunOnline(QWidget* parent)
         return;
     RunningGuard guard;
 
-    if (!Clock().HasCounter()) {
+    if (!ReadPerfFrequency()) {
         PlayAlertSound();
         ShowMessage("This computer doesn't support high-res timers", "Program Aborted",
                     MsgButtons::Ok, MsgIcon::Information, parent);
         return;
     }
-    // TO WIRE: PerfFrequency is read here with the session clock's ReadPerfFrequency().
 
     for (;;) {
         RetryDetection = kFalse;

@@ -120,10 +120,12 @@ std::optional<uint8_t> SimulatedRegisterBoard::ReadByte(std::size_t offset)
     RunDue();
     const int at = static_cast<int>(offset);
     ++reads_;
-    readOffsets_.push_back(at);
+    if (readOffsets_.size() < kReadOrderKept)
+        readOffsets_.push_back(at);
     Cost();
     if (offset >= regionLength_)
         return std::nullopt;
+    ++readsAt_[at];
     uint8_t value = HandleRead(at);
     if (override_[at] >= 0)
         value = static_cast<uint8_t>(override_[at]);
@@ -191,13 +193,14 @@ std::vector<BoardWrite> SimulatedRegisterBoard::WritesTo(int offset) const
 
 int SimulatedRegisterBoard::ReadsAt(int offset) const
 {
-    return int(std::count(readOffsets_.begin(), readOffsets_.end(), offset));
+    return offset >= 0 && offset < int(readsAt_.size()) ? readsAt_[offset] : 0;
 }
 
 void SimulatedRegisterBoard::ClearCounts()
 {
     reads_ = 0;
     readOffsets_.clear();
+    readsAt_.fill(0);
 }
 
 void SimulatedRegisterBoard::SetAccessCost(ManualClock* clock, int64_t nanosPerAccess)

@@ -116,7 +116,9 @@ public:
     void ClearLog() { writes_.clear(); }
     int Reads() const { return reads_; }
     int ReadsAt(int offset) const;
-    std::vector<int> ReadOffsets() const { return readOffsets_; }
+    // The offsets read, in order: the first kReadOrderKept reads since ClearCounts.
+    static constexpr std::size_t kReadOrderKept = 4096;
+    const std::vector<int>& ReadOffsets() const { return readOffsets_; }
     void ClearCounts();
 
     // Each register access advances the clock by this much (nullptr: no cost).
@@ -141,6 +143,7 @@ private:
     std::array<int, 64> override_{};  // -1 none
     std::vector<BoardWrite> writes_;
     std::vector<int> readOffsets_;
+    std::array<int, 64> readsAt_{};
     int reads_ = 0;
     ManualClock* costClock_ = nullptr;
     int64_t costNanos_ = 0;

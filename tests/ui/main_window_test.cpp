@@ -1,12 +1,15 @@
 // The main window: load step messages, keys, hover bold, menu flags, Exit and closing.
 #include "core/alert.h"
+#include "core/lists.h"
 #include "core/main_window.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
+#include "support/manual_clock.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
+#include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -26,6 +29,8 @@ class MainWindowTest : public QObject {
     std::unique_ptr<RecordingWavePlayer> player;
     QList<int> helpIds;
     int ends = 0;
+    QTimer modalCloser;  // ends the picture show as soon as the load shows it
+    int picturesShown = 0;
 
     std::unique_ptr<Main> LoadedMain()
     {
@@ -56,10 +61,22 @@ private slots:
         SetEndProgramHandler([this] { ++ends; });
         SetScreenSizeForTest(QSize(1024, 768));
         DateOrder = 0;
+        picturesShown = 0;
+        modalCloser.setInterval(0);
+        modalCloser.disconnect();
+        connect(&modalCloser, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (modal->objectName() == "anipic")
+                    ++picturesShown;
+                modal->close();
+            }
+        });
+        modalCloser.start();
     }
 
     void cleanup()
     {
+        modalCloser.stop();
         SetEndProgramHandler({});
         SetHelpResponder({});
         SetScreenSizeForTest(QSize());
@@ -70,21 +87,23 @@ private slots:
 
     void loadInAnEmptyFolder()
     {
+        ClassNames[0] = "Stale";
         Main w(folder->path());
         w.Main_Load();
-        // Every message is an information box titled "Error Detected"; the class
-        // names message comes last (the settings message precedes it once the
-        // settings reader runs in the load).
-        QVERIFY(!messages->boxes.isEmpty());
+        QCOMPARE(messages->boxes.size(), 2);
+        QCOMPARE(messages->boxes[0].text, QString("Setup File not found"));
+        QCOMPARE(messages->boxes[1].text, QString("Class Name File Not Found"));
         for (const MessageRecord& box : messages->boxes) {
             QCOMPARE(box.title, QString("Error Detected"));
             QCOMPARE(box.icon, MsgIcon::Information);
         }
-        QCOMPARE(messages->boxes.last().text, QString("Class Name File Not Found"));
-        if (messages->boxes.size() > 1)
-            QCOMPARE(messages->boxes.first().text, QString("Setup File not found"));
-        QVERIFY(messages->boxes.size() <= 2);
-        // The alert precedes the message (stop sound by default).
+        // Alerts (the stop sound by default) precede both messages; the picture show
+        // ran between them and its sound was stopped after it.
+        QCOMPARE(picturesShown, 1);
+        QCOMPARE(player->Played(), QStringList({AppFolder + "stop.wav", AppFolder + "opensd.wav",
+                                                AppFolder + "stop.wav"}));
+        const int show = player->log.indexOf("file:" + AppFolder + "opensd.wav");
+        QCOMPARE(player->log.mid(show + 1, 4), QStringList({"open", "pLAY", "stop", "stop"}));
         QCOMPARE(player->Played().last(), AppFolder + "stop.wav");
 
         QVERIFY(QDir(folder->file("Lap_Times")).exists());
@@ -92,13 +111,45 @@ private slots:
         QCOMPARE(SettingsPath, folder->file("online.txt"));
         QCOMPARE(ActiveResultsPath, MasterResultsPath);
         QCOMPARE(TempRaceFileExists, kFalse);
-        QCOMPARE(w.windowTitle(), QString("Race Management Software Version 3.0d (USB/PCI) 25/05/2010"));
+        QCOMPARE(ClassNames[0], QString());  // cleared
         QCOMPARE(FullScreenLayout, kTrue);
         QCOMPARE(ScreenAtLeast1024, kTrue);
         QCOMPARE(ScreenAtLeast1152, kFalse);
         QCOMPARE(w.geometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(SequenceNameSlots, int16_t(119));
         QCOMPARE(LastLapTimesPath, QString(" "));
+    }
+
+    void captionFollowsTheRegionalDateOrder()
+    {
+        {
+            RegionalLocaleScope dayFirst(DayFirstLocale());
+            Main w(folder->path());
+            w.Main_Load();
+            QCOMPARE(w.windowTitle(), QString("Race Management Software Version 3.0d (USB/PCI) 25/05/2010"));
+            QCOMPARE(RangeStartDate, QString("17/12/2001"));
+        }
+        {
+            RegionalLocaleScope monthFirst(MonthFirstLocale());
+            Main w(folder->path());
+            w.Main_Load();
+            QCOMPARE(w.windowTitle(), QString("Race Management Software Version 3.0d (USB/PCI) 05/25/2010"));
+            QCOMPARE(RangeStartDate, QString("12/17/2001"));
+        }
+    }
+
+    void settingsFileIsReadInTheLoad()
+    {
+        folder->write("online.txt", "\"SS\",0\r\n\"IN\",0\r\n\"END\",0\r\n");
+        Main w(folder->path());
+        w.Main_Load();
+        QCOMPARE(SoundMode, int16_t(0));
+        QCOMPARE(ShowIntroduction, kFalse);
+        // No picture show: the wave player gets no "stop"; silent mode plays no alert.
+        QCOMPARE(picturesShown, 0);
+        QVERIFY(player->log.isEmpty());
+        QCOMPARE(messages->boxes.size(), 1);
+        QCOMPARE(messages->boxes[0].text, QString("Class Name File Not Found"));
     }
 
     void loadNotesAnInterruptedSequenceAndFindsTheClassNames()
@@ -108,6 +159,7 @@ private slots:
         Main w(folder->path());
         w.Main_Load();
         QCOMPARE(TempRaceFileExists, kTrue);
+        QCOMPARE(ClassNames[0], QString("Open"));
         for (const MessageRecord& box : messages->boxes)
             QVERIFY(box.text != "Class Name File Not Found");
     }
@@ -194,6 +246,22 @@ private slots:
                                w->Lapbox, w->total_com, w->view, w->setup, w->Drvbox})
             b->click();  // windows not built yet: nothing happens
         QCOMPARE(ends, 0);
+        QVERIFY(messages->boxes.isEmpty());
+    }
+
+    void onlineWithoutPerformanceCounterStopsWithItsMessage()
+    {
+        auto w = LoadedMain();
+        ManualClock clock;
+        clock.SetHasCounter(false);
+        w->online->click();
+        QCOMPARE(messages->boxes.size(), 1);
+        QCOMPARE(messages->boxes[0].text, QString("This computer doesn't support high-res timers"));
+        QCOMPARE(messages->boxes[0].title, QString("Program Aborted"));
+        QCOMPARE(player->Played().size(), 1);  // the alert before the message
+        clock.SetHasCounter(true);
+        messages->boxes.clear();
+        w->online->click();
         QVERIFY(messages->boxes.isEmpty());
     }
 

@@ -1,6 +1,7 @@
 // "&Online" and the found dialog on the simulated boards: detection, the dialogs in
 // turn, the retry loop, the light bits and closing the card.
 #include "core/main_window.h"
+#include "core/session_clock.h"
 #include "core/shared.h"
 #include "support/fake_pci_sysfs.h"
 #include "support/manual_clock.h"
@@ -131,6 +132,7 @@ void OnlineTest::noCounterStopsBeforeDetection()
     QCOMPARE(messages.boxes[0].text, QString("This computer doesn't support high-res timers"));
     QCOMPARE(messages.boxes[0].title, QString("Program Aborted"));
     QCOMPARE(HardwareMessage, QString("untouched"));  // detection never ran
+    QCOMPARE(PerfFrequency, int64_t(0));
 }
 
 void OnlineTest::noCardShowsTheDriverMessageWithRetry()
@@ -217,6 +219,7 @@ void OnlineTest::foundCardShowsItsIdAndLanesAndIsClosedAfterwards()
     QVERIFY(!PciCardHeld());  // released after the race
     QCOMPARE(PciApiStatus, uint32_t(512));
     QCOMPARE(RedLightBit, int16_t(1));
+    QCOMPARE(PerfFrequency, int64_t(1'000'000'000));  // read before the race window
 }
 
 void OnlineTest::noLaneAnsweringOffersRetryAndAbort()

@@ -37,6 +37,19 @@ TEST_F(SimulatedBoards, PciLaneCountDriveFollowsTheWiredLanes)
     EXPECT_EQ(ReadRegister(0), RegisterValue(0));
 }
 
+TEST_F(SimulatedBoards, IsaLaneCountDriveReadsActiveLow)
+{
+    SimulatedIsaBoard isa;
+    isa.SelectAsInterface();
+    isa.SetLanesWired(3);
+    for (int ch = 0; ch < 6; ++ch)
+        WriteRegister(ch, 1);
+    EXPECT_EQ(ReadRegister(0) & 0x3F, 0x38);  // lanes 1 to 3 show a car
+    for (int ch = 0; ch < 6; ++ch)
+        WriteRegister(ch, 0);
+    EXPECT_EQ(ReadRegister(0) & 0x3F, 0x3F);
+}
+
 TEST_F(SimulatedBoards, IsaSensorByteIsActiveLowWithLightReadBack)
 {
     SimulatedIsaBoard isa;

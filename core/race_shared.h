@@ -1,0 +1,36 @@
+// Program-wide race and sequence variables that the core's lists and rankings read
+// but that other subsystems own: the sequence model fills the heat table, the entrant
+// names and the places per heat; the race engine keeps the sequence totals; the race
+// window sets the standings mode and the big-screen flag; the sort windows fill the
+// result rows. They are declared here, with their names and sizes, until their owners
+// declare them; the owner then takes over the definitions in race_shared.cpp.
+#pragma once
+
+#include "core/shared.h"
+#include "sequences/sequence_model.h"  // HeatTable, SequenceDriverNames, PositionsPerHeat
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// ---- Sequence totals, by entrant position 0 to 110 (the place in heat 1) ----
+inline constexpr int kEntrantSlots = 111;
+extern std::array<double, kEntrantSlots> EntrantTotalLaps;
+extern std::array<int16_t, kEntrantSlots> EntrantTotalPoints;
+extern std::array<double, kEntrantSlots> EntrantTotalTimes;
+extern std::array<double, kEntrantSlots> FractionalLapTotals;
+// -1 when partial-lap estimates, races by time and segmented scoring are all on.
+extern Flag FractionalLapScoring;
+// The standings show total points (-1) or total laps (0).
+extern Flag ShowTotalPoints;
+
+// ---- Race screen ----
+// -1 while the race window shows its big-screen lane layout.
+extern Flag BigScreenLayoutActive;
+
+// ---- Result rows handed from a sort window to its display (RowCount is in shared.h) ----
+// Growable: a sort window sizes them to the entries it keeps.
+extern std::vector<double> RowTimes;        // seconds
+extern std::vector<int32_t> RowPositions;   // file position of each row's record line
+extern int32_t RowsFound;                   // entries found before capping at RowCount

@@ -1,0 +1,382 @@
+#include "sequences/sequence_file.h"
+
+#include "core/rounding.h"
+#include "core/shared.h"
+#include "files/text_items.h"
+#include "files/text_writer.h"
+#include "sequences/sequence_model.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Bounds of what a sequence file may hold: every count and index read is checked
+// against them, so a file from anywhere never writes past a table.
+constexpr int kMaxFileLanes = kLaneSlots;         // TKC, TQ and TRK slots
+constexpr int kMaxFileMarshalSlots = 110;         // MAR slots 0 to 109
+constexpr int kMaxFilePlaces = kHeatTablePlaces;  // TQ + MQ, cells per heat
+constexpr int kMaxFileHeats = kHeatTableHeats;    // HQ, heats
+constexpr int kMaxSlotValue = kNameEntries;       // a 1-based name index
+constexpr int kMaxCellValue = kNameEntries - 1;   // a 0-based name index, 104, 105
+
+constexpr int kAutomaticMarshalLines = 44;
+constexpr int kAutomaticNamePairs = 99;
+constexpr int kResultsNamePairs = 56;
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// A whole number field: blanks are ignored, a fraction is rounded half to even. A
+// text that is not a number (or is empty), or a value outside the 16-bit range,
+// gives nothing.
+std::optional<int> WholeValue(QStringView text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        if (IsBlank(c))
+            continue;
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+        s.push_back(static_cast<char>(c.unicode()));
+    }
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    if (begin == end)
+        return std::nullopt;
+    const bool negative = *begin == '-';
+    const char* digits = negative ? begin + 1 : begin;
+    // Only digits, one point and an exponent: no "inf", "nan" or hexadecimal forms.
+    if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.'))
+        return std::nullopt;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = RoundHalfEven(value);
+    if (rounded < -32768.0 || rounded > 32767.0)
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+std::optional<int> WholeValueFrom(const QString& item, int column)
+{
+    return WholeValue(FromColumn(item, column));
+}
+
+// The value of a MAR item: the number after the key and its slot number.
+std::optional<int> MarshalValue(const QString& item)
+{
+    int i = 3;
+    while (i < item.size() && item[i].isDigit())
+        ++i;
+    return WholeValue(QStringView(item).mid(i));
+}
+
+Flag FlagOf(int value) { return value != 0 ? kTrue : kFalse; }
+
+// The file named by a NAM line, placed in the program folder: a name from a file
+// never points the editors at another folder.
+void TakeSequenceName(const QString& name)
+{
+    SequenceFileName = name;
+    QString base = name;
+    const qsizetype cut = std::max(base.lastIndexOf(QLatin1Char('/')),
+                                   base.lastIndexOf(QLatin1Char('\\')));
+    base = base.mid(cut + 1).trimmed();
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        return;
+    CurrentSequencePath = AppFolder + base;
+}
+
+// The column of the text of a DRV or CAR line: the key, its number and one blank.
+int NameColumn(int namesRead)
+{
+    if (namesRead <= 8)
+        return 6;
+    if (namesRead <= 98)
+        return 7;
+    return 8;
+}
+
+// The manual section, read from the start of the file again.
+SequenceReadResult ReadManualSection(const QByteArray& bytes)
+{
+    SequenceIsManual = kTrue;
+    SequenceFound = kTrue;
+    ItemReader in(bytes);
+    int h = -1;
+    int k = 0;
+    int m = 0;
+    TextItem item;
+    while (in.Read(item)) {
+        const QString& t = item.text;
+        if (t.startsWith(QLatin1String("TQ"))) {
+            const auto v = WholeValueFrom(t, 4);
+            if (!v || *v < 0 || *v > kMaxFileLanes || *v + ManualMarshalCount > kMaxFilePlaces)
+                return SequenceReadResult::Stopped;
+            ManualTrackCount = static_cast<int16_t>(*v);
+        } else if (t.startsWith(QLatin1String("MQ"))) {
+            const auto v = WholeValueFrom(t, 4);
+            if (!v || *v < 0 || ManualTrackCount + *v > kMaxFilePlaces)
+                return SequenceReadResult::Stopped;
+            ManualMarshalCount = static_cast<int16_t>(*v);
+        } else if (t.startsWith(QLatin1String("HQ"))) {
+            const auto v = WholeValueFrom(t, 4);
+            if (!v || *v < 0 || *v > kMaxFileHeats)
+                return SequenceReadResult::Stopped;
+            ManualHeatCount = static_cast<int16_t>(*v);
+        } else if (t.startsWith(QLatin1String("TKC"))) {
+            const auto v = WholeValueFrom(t, 5);
+            if (!v || *v < 0 || *v > kMaxFileLanes)
+                return SequenceReadResult::Stopped;
+            SequenceFileLanes = static_cast<int16_t>(*v);
+        } else if (t.startsWith(QLatin1String("HT"))) {
+            // Cells up to "END"; each "HT" closes a heat and opens the next.
+            ++h;
+            int p = 0;
+            for (;;) {
+                if (!in.Read(item))
+                    break;
+                const QString& c = item.text;
+                if (c.startsWith(QLatin1String("END"))) {
+                    HeatCount = ManualHeatCount;
+                    return SequenceReadResult::Read;
+                }
+                if (c.startsWith(QLatin1String("HT"))) {
+                    ++h;
+                    p = 0;
+                    continue;
+                }
+                const auto v = WholeValue(c);
+                if (!v || *v < 0 || *v > kMaxCellValue || p >= kMaxFilePlaces ||
+                    h >= kMaxFileHeats)
+                    return SequenceReadResult::Stopped;
+                HeatTable[p][h] = static_cast<int16_t>(*v);
+                if (h == 0) {
+                    // The first heat also gives the start slots.
+                    if (k < ManualTrackCount) {
+                        if (*v != kEmptyCell)
+                            LaneStartSlots[k] = static_cast<int16_t>(*v + 1);
+                        ++k;
+                    } else {
+                        if (*v != kEmptyCell)
+                            MarshalStartSlots[m] = static_cast<int16_t>(*v + 1);
+                        ++m;
+                    }
+                }
+                ++p;
+            }
+            break;
+        }
+    }
+    HeatCount = ManualHeatCount;
+    return SequenceReadResult::Read;
+}
+
+}  // namespace
+
+QString SequenceRecordDate(const QDateTime& when)
+{
+    return when.toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
+                                        : QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+SequenceReadResult ReadSequenceFile(const QString& path)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return SequenceReadResult::Missing;
+
+    SequenceIsManual = kFalse;
+    SequenceLargeFormat = kFalse;
+    NamesRead = 0;
+    std::fill(LaneStartSlots.begin(), LaneStartSlots.begin() + kLaneSlots, 0);
+    ClearHeatTable();
+    int s = 0;
+
+    constexpr auto Stopped = SequenceReadResult::Stopped;
+    TextItem item;
+    while (in.Read(item)) {
+        const QString& t = item.text;
+        auto starts = [&t](const char* key) { return t.startsWith(QLatin1String(key)); };
+        if (starts("MANUAL"))
+            return ReadManualSection(in.Bytes());
+
+        if (starts("TYPE")) {
+            const auto v = WholeValueFrom(t, 6);
+            if (!v)
+                return Stopped;
+            SequenceType = static_cast<int16_t>(*v);
+        } else if (starts("CLAS")) {
+            SequenceClass = FromColumn(t, 6);
+        } else if (starts("SCH")) {
+            const auto v = WholeValueFrom(t, 5);
+            if (!v)
+                return Stopped;
+            SequenceScheme = static_cast<int16_t>(*v);
+        } else if (starts("TKC")) {
+            const auto v = WholeValueFrom(t, 5);
+            if (!v || *v < 0 || *v > kMaxFileLanes)
+                return Stopped;
+            SequenceFound = kTrue;
+            StartDriverCount = HeatCount = SequenceLanes = SequenceFileLanes =
+                static_cast<int16_t>(*v);
+        } else if (starts("SIZE") || starts("ELIM") || starts("FIN") || starts("CONV")) {
+            const bool fin = starts("FIN");
+            const auto v = WholeValueFrom(t, fin ? 4 : 5);
+            if (!v)
+                return Stopped;
+            if (starts("SIZE"))
+                SequenceLargeFormat = FlagOf(*v);
+            else if (starts("ELIM"))
+                EliminationSequence = FlagOf(*v);
+            else if (fin)
+                FinalSequence = FlagOf(*v);
+            else
+                SequenceConvert = FlagOf(*v);
+        } else if (starts("HLD")) {
+            SequenceHoldoff = FromColumn(t, 5);
+        } else if (starts("NAM")) {
+            TakeSequenceName(FromColumn(t, 5));
+        } else if (starts("TRK")) {
+            const auto v = WholeValueFrom(t, 6);
+            if (!v || *v < 0 || *v > kMaxSlotValue || s >= kMaxFileLanes)
+                return Stopped;
+            LaneStartSlots[s] = static_cast<int16_t>(*v);
+            ++s;
+            if (s == StartDriverCount)
+                s = 0;
+        } else if (starts("MAR")) {
+            const auto v = MarshalValue(t);
+            if (!v || *v < 0 || *v > kMaxSlotValue || s >= kMaxFileMarshalSlots)
+                return Stopped;
+            MarshalStartSlots[s] = static_cast<int16_t>(*v);
+            if (*v != 0)
+                HeatCount = static_cast<int16_t>(StartDriverCount + s + 1);
+            ++s;
+        } else if (starts("DRV")) {
+            if (NamesRead >= kNameEntries)
+                return Stopped;
+            SequenceDriverNames[NamesRead] = FromColumn(t, NameColumn(NamesRead));
+        } else if (starts("CAR")) {
+            if (NamesRead >= kNameEntries)
+                return Stopped;
+            SequenceCarNames[NamesRead] = FromColumn(t, NameColumn(NamesRead));
+            ++NamesRead;
+        }
+    }
+    return SequenceReadResult::Read;
+}
+
+namespace {
+
+void AddNamePairs(KeyedLineWriter& out, int pairs)
+{
+    pairs = std::clamp(pairs, 0, kNameEntries);
+    for (int n = 1; n <= pairs; ++n) {
+        out.AddText(QStringLiteral("DRV%1 ").arg(n), SequenceDriverNames[n - 1]);
+        out.AddText(QStringLiteral("CAR%1 ").arg(n), SequenceCarNames[n - 1]);
+    }
+}
+
+QString HoldoffText()
+{
+    return SequenceHoldoff.isEmpty() ? QStringLiteral(" ") : SequenceHoldoff;
+}
+
+void AddHeader(KeyedLineWriter& out)
+{
+    out.AddText(QStringLiteral("REC "), SequenceRecordDate(QDateTime::currentDateTime()));
+    out.AddNumber(QStringLiteral("TYPE "), SequenceType);
+    out.AddText(QStringLiteral("CLAS "), SequenceClass);
+}
+
+}  // namespace
+
+bool WriteSequenceDefinition(const QString& path, QString* error)
+{
+    KeyedLineWriter out;
+    AddHeader(out);
+    out.AddNumber(QStringLiteral("SCH "), SequenceScheme);
+    out.AddNumber(QStringLiteral("TKC "), SequenceLanes);
+    out.AddFlag(QStringLiteral("SIZE "), ScreenAtLeast1024);
+    out.AddFlag(QStringLiteral("FIN "), FinalSequence);
+    out.AddText(QStringLiteral("HLD "), HoldoffText());
+    out.AddText(QStringLiteral("NAM "), SequenceFileName);
+    const int lanes = std::clamp<int>(SequenceLanes, 0, kLaneSlots);
+    for (int n = 1; n <= lanes; ++n)
+        out.AddNumber(QStringLiteral("TRK%1").arg(n), LaneStartSlots[n - 1]);
+    for (int n = 1; n <= kAutomaticMarshalLines; ++n)
+        out.AddNumber(QStringLiteral("MAR%1").arg(n), MarshalStartSlots[n - 1]);
+    AddNamePairs(out, kAutomaticNamePairs);
+    return out.WriteTo(path, error);
+}
+
+bool WriteSequenceWithHeats(const QString& path, QString* error)
+{
+    KeyedLineWriter out;
+    AddHeader(out);
+    out.AddLine(QStringLiteral("SCH 7"));
+    out.AddNumber(QStringLiteral("TKC "), ManualTrackCount);
+    out.AddFlag(QStringLiteral("SIZE "), ScreenAtLeast1024);
+    out.AddFlag(QStringLiteral("ELIM "), EliminationSequence == kTrue);
+    out.AddFlag(QStringLiteral("FIN "), FinalSequence);
+    // No editor of the program sets the convert flag: "0" is what every reader takes.
+    out.AddFlag(QStringLiteral("CONV "), 0);
+    out.AddText(QStringLiteral("HLD "), HoldoffText());
+    out.AddText(QStringLiteral("NAM "), SequenceFileName);
+    AddNamePairs(out, SequenceNameSlots - 1);
+    out.AddLine(QStringLiteral("MANUAL "));
+    out.AddNumber(QStringLiteral("TQ "), ManualTrackCount);
+    out.AddNumber(QStringLiteral("MQ "), ManualMarshalCount);
+    out.AddNumber(QStringLiteral("HQ "), ManualHeatCount);
+    const int heats = std::clamp<int>(ManualHeatCount, 0, kHeatTableHeats);
+    const int places = std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces);
+    for (int n = 1; n <= heats; ++n) {
+        out.AddNumber(QStringLiteral("HT "), n);
+        for (int p = 0; p < places; ++p)
+            out.AddLine(NumberForm(HeatTable[p][n - 1]));
+    }
+    out.AddLine(QStringLiteral("END"));
+    return out.WriteTo(path, error);
+}
+
+bool WriteManualSequenceFile(int rowCount, int offset, const QString& path, QString* error)
+{
+    (void)rowCount;
+    PositionsPerHeat = ManualHeatCount;
+    if (ManualHeatCount < ManualTrackCount) {
+        ManualTrackCount = ManualHeatCount;
+        ManualMarshalCount = 0;
+    } else {
+        ManualMarshalCount = static_cast<int16_t>(ManualHeatCount - ManualTrackCount);
+    }
+
+    KeyedLineWriter out;
+    AddHeader(out);
+    out.AddLine(QStringLiteral("SCH 7"));
+    out.AddNumber(QStringLiteral("TKC "), ManualTrackCount);
+    out.AddFlag(QStringLiteral("FIN "), FinalSequence);
+    out.AddText(QStringLiteral("HLD "), HoldoffText());
+    out.AddText(QStringLiteral("NAM "), SequenceFileName);
+    AddNamePairs(out, kResultsNamePairs);
+    out.AddLine(QStringLiteral("MANUAL "));
+    out.AddNumber(QStringLiteral("TQ "), ManualTrackCount);
+    out.AddNumber(QStringLiteral("MQ "), ManualMarshalCount);
+    out.AddNumber(QStringLiteral("HQ "), ManualHeatCount);
+    const int heats = std::clamp<int>(ManualHeatCount, 0, kHeatTableHeats);
+    for (int n = 1; n <= heats; ++n) {
+        out.AddNumber(QStringLiteral("HT "), n);
+        for (int p = 0; p < heats; ++p)
+            out.AddLine(NumberForm(n == 1 ? offset + p : kEmptyCell));
+    }
+    out.AddLine(QStringLiteral("END"));
+    return out.WriteTo(path, error);
+}

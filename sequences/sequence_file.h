@@ -1,0 +1,46 @@
+// The sequence file: one sequence as keyed text lines, in the automatic layout
+// (header, start slots and names, from which the heats are generated again) or the
+// manual layout (header, names and every heat place by place). One reader loads
+// both. Files: "seqback.txt", "Seq1.txt"... (automatic), "manback.txt", "MSeq1.txt"...
+// (manual with heats), "seqfinal.txt" (automatic) and "mseqfinal.txt" (manual from
+// results).
+//
+// The writers write whatever the model holds, through a temporary file beside the
+// target that is renamed over it; they show nothing and return false (with the
+// reason in *error) when the file could not be written, leaving the old file whole.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The REC text of a sequence file: "mm/dd/yyyy hh:mm" when DateOrder is 1 (month
+// first), else "dd/mm/yyyy hh:mm".
+QString SequenceRecordDate(const QDateTime& when);
+
+// The automatic layout: header, TRK lines for SequenceLanes lanes, 44 MAR lines and
+// 99 name pairs.
+bool WriteSequenceDefinition(const QString& path, QString* error = nullptr);
+
+// The manual layout with heats: header, SequenceNameSlots - 1 name pairs, then the
+// manual section with HQ heats of PositionsPerHeat places each.
+bool WriteSequenceWithHeats(const QString& path, QString* error = nullptr);
+
+// The manual layout from results ("mseqfinal.txt"): 56 name pairs, and HQ heats of
+// which the first holds the name indexes offset, offset + 1, ... and the others are
+// empty. Sets PositionsPerHeat to HQ and fits TQ and MQ to it first. rowCount is the
+// caller's number of result rows and is not used.
+bool WriteManualSequenceFile(int rowCount, int offset, const QString& path,
+                             QString* error = nullptr);
+
+enum class SequenceReadResult {
+    Read,      // the whole file was read
+    Missing,   // the file could not be opened; nothing was changed
+    Stopped,   // a value that is not a number, or lies outside its table, ended the
+               // read at that item; what was read before it stays
+};
+
+// Reads a sequence file of either layout into the model. Fields without a line keep
+// their values, except the heat table, which starts with every place empty. The
+// file's NAM sets SequenceFileName, and CurrentSequencePath to the file of that name
+// in the program folder.
+SequenceReadResult ReadSequenceFile(const QString& path);

@@ -1,0 +1,411 @@
+#include "core/shared.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "support/sequence_fixture.h"
+#include "support/temp_program_folder.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+QByteArray Lines(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& l : lines)
+        bytes += l.toUtf8() + "\r\n";
+    return bytes;
+}
+
+// The file without its REC line, after checking that line's form.
+QByteArray AfterRecordLine(const QByteArray& file)
+{
+    const qsizetype end = file.indexOf("\r\n");
+    EXPECT_GT(end, 0);
+    const QString rec = QString::fromUtf8(file.left(end));
+    const bool monthFirst = DateOrder == 1;
+    const QRegularExpression form(
+        QStringLiteral("^REC (\\d\\d)/(\\d\\d)/\\d{4} \\d\\d:\\d\\d$"));
+    const auto match = form.match(rec);
+    EXPECT_TRUE(match.hasMatch()) << rec.toStdString();
+    const int month = (monthFirst ? match.captured(1) : match.captured(2)).toInt();
+    EXPECT_TRUE(month >= 1 && month <= 12) << rec.toStdString();
+    return file.mid(end + 2);
+}
+
+QStringList EmptyNamePairs(int from, int to)
+{
+    QStringList l;
+    for (int n = from; n <= to; ++n)
+        l << QStringLiteral("DRV%1 ").arg(n) << QStringLiteral("CAR%1 ").arg(n);
+    return l;
+}
+
+class SequenceFile : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSequenceModel(); }
+
+    // Five entrants on four lanes, scheme 2, as the automatic editor accepts it.
+    void AutomaticModel()
+    {
+        SetUpEntrants(5, 4);
+        SequenceType = 1;
+        SequenceClass = QStringLiteral("Open");
+        SequenceScheme = 2;
+        SequenceLanes = 4;
+        SequenceFileName = QStringLiteral("Seq1.txt");
+        ScreenAtLeast1024 = kTrue;
+    }
+
+    // A manual eliminating sequence: two lanes and a marshal over three heats, with
+    // the reserved entries 104 and 110 in use.
+    void ManualModel()
+    {
+        SetUpEntrants(3, 2);
+        SequenceDriverNames[104] = QStringLiteral("No Driver");
+        SequenceCarNames[104] = QStringLiteral("No Car");
+        SequenceDriverNames[110] = MoveupName(1);
+        SequenceType = 0;
+        SequenceClass = QStringLiteral("Gt");
+        SequenceHoldoff = QStringLiteral("0.8");
+        SequenceFileName = QStringLiteral("MSeq1.txt");
+        EliminationSequence = kTrue;
+        FinalSequence = kFalse;
+        ScreenAtLeast1024 = kFalse;
+        ManualTrackCount = 2;
+        ManualMarshalCount = 1;
+        ManualHeatCount = 3;
+        PositionsPerHeat = 3;
+        const int cells[3][3] = {{0, 1, 2}, {110, 0, 105}, {104, 105, 1}};
+        for (int h = 0; h < 3; ++h)
+            for (int p = 0; p < 3; ++p)
+                HeatTable[p][h] = static_cast<int16_t>(cells[h][p]);
+    }
+
+    TempProgramFolder folder;
+};
+
+TEST_F(SequenceFile, AutomaticLayout)
+{
+    AutomaticModel();
+    ASSERT_TRUE(WriteSequenceDefinition(folder.file("Seq1.txt")));
+    QStringList expected = {"TYPE  1 ", "CLAS Open", "SCH  2 ", "TKC  4 ", "SIZE 1",
+                            "FIN 0", "HLD  ", "NAM Seq1.txt", "TRK1 1 ", "TRK2 2 ",
+                            "TRK3 3 ", "TRK4 4 ", "MAR1 5 "};
+    for (int n = 2; n <= 44; ++n)
+        expected << QStringLiteral("MAR%1 0 ").arg(n);
+    for (int n = 1; n <= 5; ++n)
+        expected << "DRV" + QString::number(n) + " " + TestEntrantName(n - 1)
+                 << QStringLiteral("CAR%1 Car%1").arg(n);
+    expected << EmptyNamePairs(6, 99);
+    EXPECT_EQ(AfterRecordLine(folder.read("Seq1.txt")), Lines(expected));
+}
+
+TEST_F(SequenceFile, AutomaticRoundTrip)
+{
+    AutomaticModel();
+    SequenceHoldoff = QStringLiteral("0.35");
+    SequenceDriverNames[98] = QStringLiteral("Last");
+    ASSERT_TRUE(WriteSequenceDefinition(folder.file("a.txt")));
+    ResetSequenceModel();
+    HeatTable[50][50] = 3;
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(SequenceFound, kTrue);
+    EXPECT_EQ(SequenceIsManual, kFalse);
+    EXPECT_EQ(SequenceType, 1);
+    EXPECT_EQ(SequenceClass, "Open");
+    EXPECT_EQ(SequenceScheme, 2);
+    EXPECT_EQ(SequenceLanes, 4);
+    EXPECT_EQ(StartDriverCount, 4);
+    EXPECT_EQ(SequenceFileLanes, 4);
+    EXPECT_EQ(HeatCount, 5);
+    EXPECT_EQ(SequenceLargeFormat, kTrue);
+    EXPECT_EQ(SequenceHoldoff, "0.35");
+    EXPECT_EQ(SequenceFileName, "Seq1.txt");
+    EXPECT_EQ(CurrentSequencePath, AppFolder + "Seq1.txt");
+    EXPECT_EQ(NamesRead, 99);
+    EXPECT_EQ(SequenceDriverNames[4], "Eve");
+    EXPECT_EQ(SequenceCarNames[4], "Car5");
+    EXPECT_EQ(SequenceDriverNames[98], "Last");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(LaneStartSlots[i], i + 1);
+    EXPECT_EQ(MarshalStartSlots[0], 5);
+    EXPECT_EQ(HeatTable[50][50], kEmptyCell);  // reading starts from empty places
+    ASSERT_TRUE(WriteSequenceDefinition(folder.file("b.txt")));
+    EXPECT_EQ(AfterRecordLine(folder.read("b.txt")), AfterRecordLine(folder.read("a.txt")));
+}
+
+TEST_F(SequenceFile, ManualLayoutWithHeats)
+{
+    ManualModel();
+    ASSERT_TRUE(WriteSequenceWithHeats(folder.file("MSeq1.txt")));
+    QStringList expected = {"TYPE  0 ", "CLAS Gt", "SCH 7", "TKC  2 ", "SIZE 0", "ELIM 1",
+                            "FIN 0", "CONV 0", "HLD 0.8", "NAM MSeq1.txt"};
+    for (int n = 1; n <= 3; ++n)
+        expected << "DRV" + QString::number(n) + " " + TestEntrantName(n - 1)
+                 << QStringLiteral("CAR%1 Car%1").arg(n);
+    expected << EmptyNamePairs(4, 104) << "DRV105 No Driver" << "CAR105 No Car"
+             << EmptyNamePairs(106, 110) << "DRV111 Moveup1" << "CAR111 "
+             << EmptyNamePairs(112, 118);
+    expected << "MANUAL " << "TQ  2 " << "MQ  1 " << "HQ  3 "
+             << "HT  1 " << " 0 " << " 1 " << " 2 "
+             << "HT  2 " << " 110 " << " 0 " << " 105 "
+             << "HT  3 " << " 104 " << " 105 " << " 1 " << "END";
+    EXPECT_EQ(AfterRecordLine(folder.read("MSeq1.txt")), Lines(expected));
+}
+
+TEST_F(SequenceFile, ManualRoundTrip)
+{
+    ManualModel();
+    ASSERT_TRUE(WriteSequenceWithHeats(folder.file("a.txt")));
+    ResetSequenceModel();
+    MarshalStartSlots[0] = 9;
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(SequenceIsManual, kTrue);
+    EXPECT_EQ(SequenceFound, kTrue);
+    EXPECT_EQ(SequenceScheme, 7);
+    EXPECT_EQ(EliminationSequence, kTrue);
+    EXPECT_EQ(SequenceConvert, kFalse);
+    EXPECT_EQ(ManualTrackCount, 2);
+    EXPECT_EQ(ManualMarshalCount, 1);
+    EXPECT_EQ(ManualHeatCount, 3);
+    EXPECT_EQ(HeatCount, 3);
+    EXPECT_EQ(NamesRead, 118);
+    EXPECT_EQ(SequenceDriverNames[104], "No Driver");   // read from column 8
+    EXPECT_EQ(SequenceDriverNames[110], "Moveup1");
+    EXPECT_EQ(HeatTable[0][1], 110);
+    EXPECT_EQ(HeatTable[2][1], kEmptyCell);
+    EXPECT_EQ(HeatTable[0][2], 104);
+    // The first heat gives the start slots.
+    EXPECT_EQ(LaneStartSlots[0], 1);
+    EXPECT_EQ(LaneStartSlots[1], 2);
+    EXPECT_EQ(MarshalStartSlots[0], 3);
+    PositionsPerHeat = ManualTrackCount + ManualMarshalCount;
+    ASSERT_TRUE(WriteSequenceWithHeats(folder.file("b.txt")));
+    EXPECT_EQ(AfterRecordLine(folder.read("b.txt")), AfterRecordLine(folder.read("a.txt")));
+}
+
+TEST_F(SequenceFile, ManualLayoutFromResults)
+{
+    SetUpEntrants(6, 4);
+    SequenceClass = QStringLiteral("Open");
+    SequenceFileName = QStringLiteral("mseqfinal.txt");
+    FinalSequence = kTrue;
+    ManualTrackCount = 4;
+    ManualHeatCount = 3;
+    ASSERT_TRUE(WriteManualSequenceFile(6, 2, folder.file("mseqfinal.txt")));
+    EXPECT_EQ(ManualTrackCount, 3);
+    EXPECT_EQ(ManualMarshalCount, 0);
+    EXPECT_EQ(PositionsPerHeat, 3);
+    QStringList expected = {"TYPE  0 ", "CLAS Open", "SCH 7", "TKC  3 ", "FIN 1", "HLD  ",
+                            "NAM mseqfinal.txt"};
+    for (int n = 1; n <= 6; ++n)
+        expected << "DRV" + QString::number(n) + " " + TestEntrantName(n - 1)
+                 << QStringLiteral("CAR%1 Car%1").arg(n);
+    expected << EmptyNamePairs(7, 56);
+    expected << "MANUAL " << "TQ  3 " << "MQ  0 " << "HQ  3 "
+             << "HT  1 " << " 2 " << " 3 " << " 4 "
+             << "HT  2 " << " 105 " << " 105 " << " 105 "
+             << "HT  3 " << " 105 " << " 105 " << " 105 " << "END";
+    const QByteArray first = AfterRecordLine(folder.read("mseqfinal.txt"));
+    EXPECT_EQ(first, Lines(expected));
+
+    // Read back, then written again from what was read.
+    ResetSequenceModel();
+    ASSERT_EQ(ReadSequenceFile(folder.file("mseqfinal.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(FinalSequence, kTrue);
+    EXPECT_EQ(NamesRead, 56);
+    EXPECT_EQ(HeatTable[2][0], 4);
+    EXPECT_EQ(HeatTable[2][2], kEmptyCell);
+    ASSERT_TRUE(WriteManualSequenceFile(0, 2, folder.file("again.txt")));
+    EXPECT_EQ(AfterRecordLine(folder.read("again.txt")), first);
+}
+
+TEST_F(SequenceFile, MonthFirstRecordDate)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(9, 5));
+    DateOrder = 1;
+    EXPECT_EQ(SequenceRecordDate(when), "03/04/2026 09:05");
+    DateOrder = 0;
+    EXPECT_EQ(SequenceRecordDate(when), "04/03/2026 09:05");
+}
+
+TEST_F(SequenceFile, NamesAndClassesCarryNoItemBreaks)
+{
+    AutomaticModel();
+    SequenceClass = QStringLiteral("Open,GT");
+    SequenceDriverNames[0] = QStringLiteral("Ann\r\nTYPE 5");
+    SequenceCarNames[0] = QStringLiteral("\"Red\", fast");
+    ASSERT_TRUE(WriteSequenceDefinition(folder.file("a.txt")));
+    ResetSequenceModel();
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(SequenceClass, "OpenGT");
+    EXPECT_EQ(SequenceDriverNames[0], "AnnTYPE 5");
+    EXPECT_EQ(SequenceCarNames[0], "Red fast");
+    EXPECT_EQ(SequenceType, 1);
+    EXPECT_EQ(NamesRead, 99);
+}
+
+TEST_F(SequenceFile, ReaderKeepsWhatTheFileDoesNotHold)
+{
+    // A value holding a comma is cut there; the rest is an item of its own.
+    folder.write("a.txt", Lines({"CLAS Open,Wheel", "TKC  4 ", "TRK1 2 ", "TRK2 1 ",
+                                 "MAR1 3 ", "DRV1 Ann", "CAR1 Red"}));
+    EliminationSequence = kTrue;
+    SequenceConvert = kTrue;
+    SequenceIsManual = kTrue;
+    LaneStartSlots[3] = 7;
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(SequenceClass, "Open");
+    EXPECT_EQ(EliminationSequence, kTrue);
+    EXPECT_EQ(SequenceConvert, kTrue);
+    EXPECT_EQ(SequenceIsManual, kFalse);
+    EXPECT_EQ(LaneStartSlots[3], 0);
+    // Fewer TRK lines than TKC: the marshal lines go on from the lane counter.
+    EXPECT_EQ(MarshalStartSlots[2], 3);
+    EXPECT_EQ(HeatCount, 4 + 2 + 1);
+}
+
+TEST_F(SequenceFile, ManualFirstHeatEmptyPlaceLeavesSlots)
+{
+    folder.write("a.txt", Lines({"MANUAL ", "TQ  2 ", "MQ  2 ", "HQ  1 ", "HT  1 ", " 4 ",
+                                 " 105 ", " 105 ", " 0 ", "END"}));
+    LaneStartSlots[1] = 6;
+    MarshalStartSlots[0] = 9;
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(LaneStartSlots[0], 5);
+    EXPECT_EQ(LaneStartSlots[1], 0);
+    EXPECT_EQ(MarshalStartSlots[0], 9);
+    EXPECT_EQ(MarshalStartSlots[1], 1);
+    EXPECT_EQ(HeatCount, 1);
+}
+
+TEST_F(SequenceFile, NameOfAnotherFolderStaysInTheProgramFolder)
+{
+    folder.write("a.txt", Lines({"NAM ../../etc/Seq9.txt"}));
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(SequenceFileName, "../../etc/Seq9.txt");
+    EXPECT_EQ(CurrentSequencePath, AppFolder + "Seq9.txt");
+    folder.write("b.txt", Lines({"NAM C:\\slot\\Seq3.txt"}));
+    ASSERT_EQ(ReadSequenceFile(folder.file("b.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(CurrentSequencePath, AppFolder + "Seq3.txt");
+}
+
+TEST_F(SequenceFile, FailuresAreReported)
+{
+    EXPECT_EQ(ReadSequenceFile(folder.file("none.txt")), SequenceReadResult::Missing);
+    AutomaticModel();
+    QString error;
+    EXPECT_FALSE(WriteSequenceDefinition(folder.file("no/such/folder/a.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(WriteSequenceWithHeats(folder.file("no/such/folder/a.txt")));
+    EXPECT_FALSE(WriteManualSequenceFile(0, 0, folder.file("no/such/folder/a.txt")));
+}
+
+// ---- One corrupt file per bound of the reader ----
+
+struct CorruptCase {
+    const char* name;
+    std::function<QStringList()> lines;
+    std::function<void()> readBefore;   // what was read before the bad item stays
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList Repeat(const QString& pattern, int from, int to)
+{
+    QStringList l;
+    for (int n = from; n <= to; ++n)
+        l << pattern.arg(n);
+    return l;
+}
+
+QStringList ManualHead(int tq, int mq, int hq)
+{
+    return {"MANUAL ", QStringLiteral("TQ %1 ").arg(tq), QStringLiteral("MQ %1 ").arg(mq),
+            QStringLiteral("HQ %1 ").arg(hq)};
+}
+
+const std::vector<CorruptCase>& CorruptCases()
+{
+    static const std::vector<CorruptCase> cases = {
+        {"TypeNotANumber", [] { return QStringList{"CLAS Open", "TYPE x"}; },
+         [] { EXPECT_EQ(SequenceClass, "Open"); }},
+        {"SchemeEmpty", [] { return QStringList{"TYPE  2 ", "SCH "}; },
+         [] { EXPECT_EQ(SequenceType, 2); }},
+        {"SchemeOverflows", [] { return QStringList{"TYPE  2 ", "SCH  40000 "}; },
+         [] { EXPECT_EQ(SequenceType, 2); }},
+        {"NineLanes", [] { return QStringList{"SCH  3 ", "TKC  9 "}; },
+         [] { EXPECT_EQ(SequenceScheme, 3); EXPECT_EQ(SequenceFound, kFalse); }},
+        {"NegativeLanes", [] { return QStringList{"TKC -1 "}; },
+         [] { EXPECT_EQ(SequenceFound, kFalse); }},
+        {"NinthLaneSlot",
+         [] { return QStringList{"TKC  0 "} + Repeat("TRK%1 1 ", 1, 9); },
+         [] { EXPECT_EQ(LaneStartSlots[7], 1); }},
+        {"SlotBeyondTheNames", [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 122 "}; },
+         [] { EXPECT_EQ(LaneStartSlots[0], 1); EXPECT_EQ(LaneStartSlots[1], 0); }},
+        {"MarshalSlot111",
+         [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 2 "} + Repeat("MAR%1 3 ", 1, 111); },
+         [] { EXPECT_EQ(MarshalStartSlots[109], 3); EXPECT_EQ(MarshalStartSlots[110], 0);
+              EXPECT_EQ(HeatCount, 112); }},
+        {"MarshalValueMissing", [] { return QStringList{"MAR1 4 ", "MAR2"}; },
+         [] { EXPECT_EQ(MarshalStartSlots[0], 4); }},
+        {"NamePair122",
+         [] { QStringList l;
+              for (int n = 1; n <= 122; ++n)
+                  l << QStringLiteral("DRV%1 D%1").arg(n) << QStringLiteral("CAR%1 C%1").arg(n);
+              return l; },
+         [] { EXPECT_EQ(NamesRead, 121); EXPECT_EQ(SequenceDriverNames[120], "D121"); }},
+        {"NineManualLanes", [] { return ManualHead(9, 0, 1); },
+         [] { EXPECT_EQ(SequenceIsManual, kTrue); }},
+        {"MorePlacesThanTheTable", [] { return ManualHead(2, 101, 1); },
+         [] { EXPECT_EQ(ManualTrackCount, 2); }},
+        {"MoreHeatsThanTheTable", [] { return ManualHead(2, 0, 103); },
+         [] { EXPECT_EQ(ManualMarshalCount, 0); }},
+        {"Heat103",
+         [] { QStringList l = ManualHead(2, 0, 102);
+              for (int h = 1; h <= 103; ++h)
+                  l << QStringLiteral("HT %1 ").arg(h) << " 0 " << " 1 ";
+              return l + QStringList{"END"}; },
+         [] { EXPECT_EQ(HeatTable[1][101], 1); EXPECT_NE(HeatCount, 102); }},
+        {"Place103",
+         [] { return ManualHead(2, 100, 1) + QStringList{"HT  1 "} +
+                     Repeat(" %1 ", 0, 102) + QStringList{"END"}; },
+         [] { EXPECT_EQ(HeatTable[101][0], 101); }},
+        {"CellBeyondTheNames",
+         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " 3 ", " 121 ", "END"}; },
+         [] { EXPECT_EQ(HeatTable[0][0], 3); EXPECT_EQ(HeatTable[1][0], kEmptyCell); }},
+        {"NegativeCell",
+         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " -1 ", "END"}; },
+         [] { EXPECT_EQ(HeatTable[0][0], kEmptyCell); }},
+        {"CellNotANumber",
+         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " 2 ", "Ann", "END"}; },
+         [] { EXPECT_EQ(HeatTable[0][0], 2); }},
+    };
+    return cases;
+}
+
+class CorruptSequenceFile : public ::testing::TestWithParam<CorruptCase> {
+protected:
+    TempProgramFolder folder;
+};
+
+TEST_P(CorruptSequenceFile, EndsTheReadAtTheBadItem)
+{
+    ResetSequenceModel();
+    const CorruptCase& c = GetParam();
+    folder.write("bad.txt", Lines(c.lines() + QStringList{"NAM After.txt"}));
+    EXPECT_EQ(ReadSequenceFile(folder.file("bad.txt")), SequenceReadResult::Stopped);
+    EXPECT_TRUE(SequenceFileName.isEmpty());  // nothing after the bad item was read
+    c.readBefore();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, CorruptSequenceFile, ::testing::ValuesIn(CorruptCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
