@@ -1,0 +1,77 @@
+#include "core/session_clock.h"
+
+#include "core/rounding.h"
+#include "platform/clock.h"
+
+int64_t PerfFrequency = 0;
+int64_t ClockZeroCount = 0;
+int64_t ClockNowCount = 0;
+int32_t ClockOffsetMs = 0;
+int32_t RunStartTick = 0;
+int32_t RunEndMark = 0;
+int32_t RaceClockMs = 0;
+
+namespace {
+// 32-bit additions and subtractions wrap as the counters they hold do.
+int32_t Wrap32(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+}  // namespace
+
+int32_t ElapsedMilliseconds()
+{
+    ClockNowCount = Clock().Counter();
+    // Without a frequency ("&Online" refuses to race then) the counter adds nothing.
+    const double counterMs =
+        PerfFrequency > 0
+            ? double(ClockNowCount - ClockZeroCount) / double(PerfFrequency) * 1000.0
+            : 0.0;
+    RaceClockMs = Wrap32(RoundToInt(counterMs) + int64_t(ClockOffsetMs));
+    return RaceClockMs;
+}
+
+bool ReadPerfFrequency()
+{
+    ClockSource& clock = Clock();
+    PerfFrequency = clock.HasCounter() ? clock.Frequency() : 0;
+    return PerfFrequency != 0;
+}
+
+int64_t PerfCounterNow()
+{
+    return Clock().Counter();
+}
+
+int32_t TickCountNow()
+{
+    return static_cast<int32_t>(Clock().TickCount());
+}
+
+void ResetRunSegments()
+{
+    RunStartTick = 0;
+    RunEndMark = 0;
+}
+
+void ZeroClockForStart()
+{
+    ClockOffsetMs = 0;
+    ClockZeroCount = PerfCounterNow();
+}
+
+void BeginRunSegment()
+{
+    ClockOffsetMs = Wrap32(int64_t(RunEndMark) - int64_t(RunStartTick));
+    RunStartTick = TickCountNow();
+}
+
+void MarkClockZero()
+{
+    ClockZeroCount = PerfCounterNow();
+}
+
+void EndRunSegment()
+{
+    RunEndMark = Wrap32(int64_t(ClockOffsetMs) + int64_t(TickCountNow()));
+}
