@@ -1,0 +1,117 @@
+// The simulated boards are the ground every race test stands on: their latches,
+// drive, multiplexer, log and clock must behave as the boards do.
+#include "support/simulated_boards.h"
+#include "support/track_fixture.h"
+#include "track/isa_ports.h"
+#include "track/pci_bus.h"
+#include "track/registers.h"
+#include "track/usb_link.h"
+
+#include <gtest/gtest.h>
+
+using SimulatedBoards = TrackTest;
+
+TEST_F(SimulatedBoards, ACarPassingBetweenReadsIsStillSeen)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    card.PassCar(4);
+    EXPECT_EQ(ReadRegister(0), RegisterValue(16));
+    EXPECT_EQ(ReadRegister(0), RegisterValue(16));  // latched until a reset
+    ClearRegister(4);
+    EXPECT_EQ(ReadRegister(0), RegisterValue(0));
+}
+
+TEST_F(SimulatedBoards, PciLaneCountDriveFollowsTheWiredLanes)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    card.SetLanesWired(4);
+    card.SetLaneWired(5, true);  // a lane beyond a gap
+    for (int ch = 0; ch < 8; ++ch)
+        WriteRegister(ch, 1);
+    EXPECT_EQ(ReadRegister(0), RegisterValue(0x2F));
+    for (int ch = 0; ch < 8; ++ch)
+        WriteRegister(ch, 0);
+    EXPECT_EQ(ReadRegister(0), RegisterValue(0));
+}
+
+TEST_F(SimulatedBoards, IsaSensorByteIsActiveLowWithLightReadBack)
+{
+    SimulatedIsaBoard isa;
+    isa.SelectAsInterface();
+    EXPECT_EQ(ReadRegister(0), RegisterValue(0x3F));
+    isa.SetCarOnSensor(0, true);
+    WriteRegister(LightRegister, 128);
+    EXPECT_EQ(ReadRegister(0), RegisterValue(0x80 | 0x3E));
+    WriteRegister(LightRegister, 0);
+    isa.SetPowerControlFitted(false);
+    EXPECT_EQ(ReadRegister(0), RegisterValue(0x40 | 0x3E));
+    EXPECT_EQ(ReadRegister(3), RegisterValue(31));  // issue 2 board
+    isa.SetIssue(1);
+    EXPECT_EQ(ReadRegister(1), RegisterValue(0x40));
+    EXPECT_EQ(ReadRegister(3), RegisterValue(0));
+}
+
+TEST_F(SimulatedBoards, PciOptionsLightsAndOverrides)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    EXPECT_EQ(ReadRegister(8), RegisterValue(0));
+    card.SetPowerControlFitted(false);
+    card.SetRemotePressed(true);
+    EXPECT_EQ(ReadRegister(8), RegisterValue(3));
+    WriteRegister(9, 3);
+    WriteRegister(10, 0x81);
+    EXPECT_EQ(ReadRegister(9), RegisterValue(3));
+    EXPECT_EQ(card.Lights(), 3);
+    EXPECT_EQ(card.Lamps(), 0x81);
+    card.OverrideRead(9, 1);  // a light bit stuck on
+    WriteRegister(9, 0);
+    EXPECT_EQ(ReadRegister(9), RegisterValue(1));
+    card.ClearOverride(9);
+    EXPECT_EQ(ReadRegister(9), RegisterValue(0));
+}
+
+TEST_F(SimulatedBoards, ConverterReturnsThePreviouslyAddressedChannel)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    for (int ch = 0; ch < 8; ++ch)
+        card.SetAdcChannel(ch, uint8_t(ch + 1));
+    EXPECT_EQ(ReadRegister(16 + 5), RegisterValue(1));  // channel 0 addressed at first
+    EXPECT_EQ(ReadRegister(16 + 2), RegisterValue(6));
+    EXPECT_EQ(ReadRegister(16 + 2), RegisterValue(3));
+    card.SetConverterFitted(false);
+    EXPECT_EQ(ReadRegister(16), RegisterValue(255));
+}
+
+TEST_F(SimulatedBoards, WritesAreLoggedWithTheirClockTimeAndAccessesCostTime)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    card.SetAccessCost(&clock, 2'000);  // 2 microseconds per access
+    clock.SetMs(1000);
+    WriteRegister(9, 1);
+    ReadRegister(0);
+    WriteRegister(9, 2);
+    ASSERT_EQ(card.Writes().size(), 2u);
+    EXPECT_EQ(card.Writes()[0], (BoardWrite{1'000'000'000, 9, 1}));
+    EXPECT_EQ(card.Writes()[1], (BoardWrite{1'000'004'000, 9, 2}));
+    EXPECT_EQ(clock.Counter(), 1'000'006'000);
+}
+
+TEST_F(SimulatedBoards, BoardsPutTheRealOnesBackWhenDestroyed)
+{
+    {
+        SimulatedPciCard card;
+        SimulatedIsaBoard isa;
+        SimulatedUsbModule usb;
+        EXPECT_EQ(&PciBus(), &card);
+        EXPECT_EQ(&IsaBus(), &isa);
+        EXPECT_EQ(&CurrentUsbLink(), &usb);
+    }
+    EXPECT_EQ(&PciBus(), &PciCardBus::Instance());
+    EXPECT_EQ(&IsaBus(), &IsaPortBus::Instance());
+    EXPECT_NE(dynamic_cast<HidapiUsbLink*>(&CurrentUsbLink()), nullptr);
+}

@@ -1,0 +1,91 @@
+#include "track/usb_module.h"
+
+#include "track/usb_link.h"
+
+#include <algorithm>
+#include <cstring>
+
+Flag UsbFound{};
+Flag UsbTimedOut{};
+QString UsbDevicePath{};
+int16_t UsbInputReportLength{};
+int16_t UsbOutputReportLength{};
+std::array<uint8_t, kUsbReportBytes> UsbOutReport{};
+std::vector<uint8_t> UsbInReport(kUsbReportBytes, 0);
+
+namespace {
+// Large enough for any report of the module; a longer report would be cut by the
+// kernel, never overrun.
+std::array<uint8_t, 256> scratch;
+
+// The bound on reports dropped by one drain, should a module report faster than
+// they can be read.
+constexpr int kMaxDrained = 1024;
+}  // namespace
+
+int16_t OpenUsbInterface()
+{
+    UsbFound = kFalse;
+    UsbLink& link = CurrentUsbLink();
+    if (!link.Open(static_cast<uint16_t>(UsbVendorId), static_cast<uint16_t>(UsbProductId)))
+        return kFalse;
+    UsbFound = kTrue;
+    UsbDevicePath = link.DevicePath();
+    ReadUsbCapabilities();
+    return kTrue;
+}
+
+void ReadUsbCapabilities()
+{
+    const UsbReportLengths lengths = CurrentUsbLink().ReportLengths();
+    UsbInputReportLength = static_cast<int16_t>(lengths.input > 0 ? lengths.input : kUsbReportBytes);
+    UsbOutputReportLength =
+        static_cast<int16_t>(lengths.output > 0 ? lengths.output : kUsbReportBytes);
+}
+
+void ReadUsbReport()
+{
+    const std::size_t size = std::max<std::size_t>(
+        kUsbReportBytes, std::clamp<int>(UsbInputReportLength, 0, int(scratch.size()) + 1));
+    UsbInReport.assign(size, 0);
+    UsbTimedOut = kFalse;
+
+    UsbLink& link = CurrentUsbLink();
+    const int n = link.IsOpen() ? link.Read(scratch.data(), scratch.size(), kUsbReadTimeoutMs) : -1;
+    if (n <= 0) {
+        UsbTimedOut = kTrue;
+        link.Close();
+        UsbFound = kFalse;
+        return;
+    }
+    const std::size_t count = std::min<std::size_t>(std::size_t(n), size - 1);
+    std::memcpy(UsbInReport.data() + 1, scratch.data(), count);
+}
+
+void WriteUsbReport()
+{
+    UsbOutReport[0] = 0;
+    UsbLink& link = CurrentUsbLink();
+    if (!link.IsOpen())
+        return;
+    const std::size_t length = UsbOutputReportLength >= 1 && UsbOutputReportLength <= kUsbReportBytes
+                                   ? std::size_t(UsbOutputReportLength)
+                                   : std::size_t(kUsbReportBytes);
+    link.Write(UsbOutReport.data(), length);
+}
+
+int DrainUsbReports()
+{
+    UsbLink& link = CurrentUsbLink();
+    int dropped = 0;
+    while (dropped < kMaxDrained && link.IsOpen() &&
+           link.Read(scratch.data(), scratch.size(), 0) > 0)
+        ++dropped;
+    return dropped;
+}
+
+void ClearUsbReportBuffers()
+{
+    UsbOutReport.fill(0);
+    UsbInReport.assign(kUsbReportBytes, 0);
+}
