@@ -417,7 +417,7 @@ void Diagnostic::Read_Write_Click()
         QCoreApplication::processEvents();
         if (self)
             Pause(20);
-        if (!self || !isVisible())
+        if (!self || closed_)
             return;
         if (!UsbFound) {
             Readbox->setText(kUsbNotReady);
@@ -437,7 +437,7 @@ void Diagnostic::Read_Write_Click()
     QCoreApplication::processEvents();
     if (self)
         Pause(20);
-    if (!self || !isVisible())
+    if (!self || closed_)
         return;
     if (GetReadAddress())
         Readbox->setText(HexText(ReadAt(ReadAddress)));
@@ -683,6 +683,7 @@ void Diagnostic::Command4_Click()
 
 void Diagnostic::done(int result)
 {
+    closed_ = true;
     stopFastLoop_ = true;
     Timer1->stop();
     QDialog::done(result);

@@ -148,5 +148,6 @@ private:
     bool pci_ = false;  // the PCI card is open
     bool fastLoopRunning_ = false;
     bool stopFastLoop_ = false;
+    bool closed_ = false;  // closed while one of its handlers pumped events
     std::function<void()> passHook_;
 };
