@@ -1,8 +1,19 @@
 // Kestrun: the program starts here and shows the main window.
+#include "core/main_window.h"
+#include "platform/keystate.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    InstallKeyStateFilter();
+    Main window(QCoreApplication::applicationDirPath());
+    window.Main_Load();
+    if (ProgramEnded())
+        return 0;
+    window.show();
+    if (ProgramEnded())
+        return 0;
+    return app.exec();
 }

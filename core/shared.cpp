@@ -162,6 +162,7 @@ Flag ScreenAtLeast1024{};
 Flag ScreenAtLeast1152{};
 Flag ScreenAtLeast1280{};
 Flag ScreenAtLeast1440{};
+
 void BuildDataPaths(const QString& programFolder)
 {
     QString folder = QDir::fromNativeSeparators(programFolder);
@@ -330,7 +331,11 @@ void SetBuiltInDefaults()
     DriverFilter = QStringLiteral(" ");
     CarFilter = QStringLiteral(" ");
     CurrentClassName = QStringLiteral(" ");
+    SetDateDefaults();
+}
 
+void SetDateDefaults()
+{
     const bool monthFirst = DateOrder == 1;
     RangeStartDate = monthFirst ? QStringLiteral("12/17/2001") : QStringLiteral("17/12/2001");
     RangeEndDate = QDate::currentDate().toString(monthFirst ? "MM/dd/yyyy" : "dd/MM/yyyy");

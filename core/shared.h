@@ -198,6 +198,9 @@ void BuildDataPaths(const QString& programFolder);
 // defaults follow DateOrder, so the regional formats are detected first.
 // Paths are not touched: BuildDataPaths sets them and the FI/FT/FS/FR defaults.
 void SetBuiltInDefaults();
+// Assigns only the date defaults (RangeStartDate, RangeEndDate) by DateOrder; the
+// start-up window calls it again once the regional date order is known.
+void SetDateDefaults();
 
 // Creates "Lap_Times" and "Performance_Graphs" in the program folder; a folder
 // that exists or cannot be created is passed over silently.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class WavePlayer {
 public:
@@ -20,3 +21,7 @@ void SetWavePlayer(WavePlayer* player);
 
 // Starts a wave file through the full command set on MMControl1.
 void StartSound(const QString& path);
+
+// The system beep (sound mode 3). Tests install a responder that counts beeps.
+void SystemBeep();
+void SetBeepResponder(std::function<void()> responder);

@@ -1,5 +1,6 @@
 // What every window shares: hover bold on command buttons, F1 help at the window's
-// context, F2 alert sound on the windows that offer it, and the help window.
+// context, F2 alert sound on the windows that offer it, the help window, and the
+// task-switching block.
 #pragma once
 
 #include <QString>
@@ -9,12 +10,29 @@ class QWidget;
 
 // Makes each command button's caption bold while the pointer is over it; moving
 // over any other part of the window resets all of them (then calls onReset, if any).
+// A button with the property "noHoverBold" set to true takes no part in it.
+// Install once the window's controls exist.
 void InstallHoverBold(QWidget* window, std::function<void()> onReset = {});
 
-// F1 opens help at contextId; with f2Alert, F2 plays the alert sound.
+// F1 opens help at contextId; with f2Alert, F2 plays the alert sound. Both keys are
+// swallowed. Install once the window's controls exist.
 void InstallFunctionKeys(QWidget* window, int helpContextId, bool f2Alert = false);
 
-// Opens the help document at the section of a context id (0: the contents).
-// With no help document nothing happens. Tests install a responder that records ids.
+// The alert sound that F2 plays. The core installs PlayAlertSound here, so this
+// layer needs nothing of the core.
+void SetAlertSoundHook(std::function<void()> hook);
+void PlayAlertSoundHook();
+
+// Opens the help document at the section of a context id (0: the contents) in the
+// help window. With no help document nothing happens. Tests install a responder
+// that records ids.
 void ShowHelp(int contextId);
 void SetHelpResponder(std::function<void(int)> responder);
+// The help document: "kestrun_help.html" in the program's folder, unless set.
+QString HelpDocumentPath();
+void SetHelpDocumentPath(const QString& path);  // empty: back to the default
+// The help window, while one is open (else nullptr).
+QWidget* HelpWindow();
+
+// Blocks or releases the task-switching keys. Linux has no such block: nothing to do.
+void SetTaskSwitchingBlocked(bool blocked);

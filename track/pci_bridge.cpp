@@ -30,7 +30,10 @@ bool LoadLibrary()
 {
     if (g_library)
         return true;
-    const QString path = PciBridgeFolder() + "/" + kPciBridgeFileName;
+    const QString folder = PciBridgeFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString path = folder + "/" + kPciBridgeFileName;
     // A failed load is not remembered: the next call tries again, so a library
     // installed while the program runs is found on the next detection.
     g_library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);

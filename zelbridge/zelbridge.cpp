@@ -70,6 +70,17 @@ bool FindBySlot(uint32_t bus, uint32_t slot, Device& found)
     return false;
 }
 
+// Runs an export's body; nothing thrown (out of memory) crosses into the caller.
+template <typename Body>
+uint32_t Guarded(Body body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        return ZEL_STATUS_FAILED;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -96,23 +107,25 @@ uint32_t ZelMemoryWrite(uint32_t address, uint32_t value)
 
 uint32_t ZelPciDeviceOpen(ZelDeviceLocation* location, uint32_t* handle)
 {
-    if (!location || !handle)
-        return ZEL_STATUS_INVALID_ARGUMENT;
-    for (const Device& d : zelpci::ListDevices()) {
-        if (!Matches(*location, d))
-            continue;
-        for (size_t i = 0; i < kMaxOpen; ++i) {
-            if (g_open[i].open)
+    return Guarded([&]() -> uint32_t {
+        if (!location || !handle)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        for (const Device& d : zelpci::ListDevices()) {
+            if (!Matches(*location, d))
                 continue;
-            g_open[i].open = true;
-            g_open[i].path = d.path;
-            Fill(*location, d);
-            *handle = static_cast<uint32_t>(i + 1);
-            return ZEL_STATUS_SUCCESS;
+            for (size_t i = 0; i < kMaxOpen; ++i) {
+                if (g_open[i].open)
+                    continue;
+                g_open[i].path = d.path;
+                g_open[i].open = true;
+                Fill(*location, d);
+                *handle = static_cast<uint32_t>(i + 1);
+                return ZEL_STATUS_SUCCESS;
+            }
+            return ZEL_STATUS_NO_RESOURCES;
         }
-        return ZEL_STATUS_NO_RESOURCES;
-    }
-    return ZEL_STATUS_NO_DEVICE;
+        return ZEL_STATUS_NO_DEVICE;
+    });
 }
 
 uint32_t ZelPciDeviceClose(uint32_t handle)
@@ -130,71 +143,79 @@ uint32_t ZelPciDeviceClose(uint32_t handle)
 
 uint32_t ZelPciDeviceFind(ZelDeviceLocation* location, uint32_t* request)
 {
-    if (!location || !request)
-        return ZEL_STATUS_INVALID_ARGUMENT;
-    uint32_t index = 0;
-    for (const Device& d : zelpci::ListDevices()) {
-        if (!Matches(*location, d))
-            continue;
-        if (*request != ZEL_FIND_COUNT && index == *request) {
-            Fill(*location, d);
+    return Guarded([&]() -> uint32_t {
+        if (!location || !request)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        uint32_t index = 0;
+        for (const Device& d : zelpci::ListDevices()) {
+            if (!Matches(*location, d))
+                continue;
+            if (*request != ZEL_FIND_COUNT && index == *request) {
+                Fill(*location, d);
+                return ZEL_STATUS_SUCCESS;
+            }
+            ++index;
+        }
+        if (*request == ZEL_FIND_COUNT) {
+            *request = index;
             return ZEL_STATUS_SUCCESS;
         }
-        ++index;
-    }
-    if (*request == ZEL_FIND_COUNT) {
-        *request = index;
-        return ZEL_STATUS_SUCCESS;
-    }
-    return ZEL_STATUS_NO_DEVICE;
+        return ZEL_STATUS_NO_DEVICE;
+    });
 }
 
 uint32_t ZelPciBaseAddressesGet(uint32_t handle, ZelVirtualAddresses* addresses)
 {
-    OpenDevice* dev = FromHandle(handle);
-    if (!dev)
-        return ZEL_STATUS_INVALID_HANDLE;
-    if (!addresses)
-        return ZEL_STATUS_INVALID_ARGUMENT;
-    if (!dev->registers.IsOpen() &&
-        !dev->registers.Open(dev->path, kRegisterRegion, ZEL_MIN_REGION_LENGTH))
-        return ZEL_STATUS_NO_REGION;
-    g_block = &dev->registers;
-    // The block is reached by offset: its address is 0, and no other region is mapped.
-    memset(addresses, 0, sizeof *addresses);
-    return ZEL_STATUS_SUCCESS;
+    return Guarded([&]() -> uint32_t {
+        OpenDevice* dev = FromHandle(handle);
+        if (!dev)
+            return ZEL_STATUS_INVALID_HANDLE;
+        if (!addresses)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        if (!dev->registers.IsOpen() &&
+            !dev->registers.Open(dev->path, kRegisterRegion, ZEL_MIN_REGION_LENGTH))
+            return ZEL_STATUS_NO_REGION;
+        g_block = &dev->registers;
+        // The block is reached by offset: its address is 0, and no other region is mapped.
+        memset(addresses, 0, sizeof *addresses);
+        return ZEL_STATUS_SUCCESS;
+    });
 }
 
 uint32_t ZelPciBarRangeGet(uint32_t handle, uint32_t region, uint32_t* length)
 {
-    OpenDevice* dev = FromHandle(handle);
-    if (!dev)
-        return ZEL_STATUS_INVALID_HANDLE;
-    if (!length || region >= ZEL_REGION_COUNT)
-        return ZEL_STATUS_INVALID_ARGUMENT;
-    std::vector<zelpci::Region> regions;
-    if (!zelpci::ReadRegions(dev->path, regions))
-        return ZEL_STATUS_FAILED;
-    const uint64_t bytes = region < regions.size() ? regions[region].length() : 0;
-    *length = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
-    return ZEL_STATUS_SUCCESS;
+    return Guarded([&]() -> uint32_t {
+        OpenDevice* dev = FromHandle(handle);
+        if (!dev)
+            return ZEL_STATUS_INVALID_HANDLE;
+        if (!length || region >= ZEL_REGION_COUNT)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        std::vector<zelpci::Region> regions;
+        if (!zelpci::ReadRegions(dev->path, regions))
+            return ZEL_STATUS_FAILED;
+        const uint64_t bytes = region < regions.size() ? regions[region].length() : 0;
+        *length = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+        return ZEL_STATUS_SUCCESS;
+    });
 }
 
 // ---- Configuration registers ----
 
 uint32_t ZelPciConfigRegisterRead(uint32_t bus, uint32_t slot, uint32_t offset, uint32_t* status)
 {
-    uint32_t result = ZEL_STATUS_SUCCESS;
     uint32_t value = 0xFFFFFFFFu;
-    Device d;
-    if (offset % 4 != 0)
-        result = ZEL_STATUS_INVALID_ARGUMENT;
-    else if (!FindBySlot(bus, slot, d))
-        result = ZEL_STATUS_NO_DEVICE;
-    else if (!zelpci::ReadConfig(d.path, offset, value)) {
-        result = ZEL_STATUS_FAILED;
+    const uint32_t result = Guarded([&]() -> uint32_t {
+        Device d;
+        if (offset % 4 != 0)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        if (!FindBySlot(bus, slot, d))
+            return ZEL_STATUS_NO_DEVICE;
+        if (!zelpci::ReadConfig(d.path, offset, value))
+            return ZEL_STATUS_FAILED;
+        return ZEL_STATUS_SUCCESS;
+    });
+    if (result != ZEL_STATUS_SUCCESS)
         value = 0xFFFFFFFFu;
-    }
     if (status)
         *status = result;
     return value;
@@ -202,27 +223,31 @@ uint32_t ZelPciConfigRegisterRead(uint32_t bus, uint32_t slot, uint32_t offset, 
 
 uint32_t ZelPciConfigRegisterWrite(uint32_t bus, uint32_t slot, uint32_t offset, uint32_t value)
 {
-    Device d;
-    if (offset % 4 != 0)
-        return ZEL_STATUS_INVALID_ARGUMENT;
-    if (!FindBySlot(bus, slot, d))
-        return ZEL_STATUS_NO_DEVICE;
-    return zelpci::WriteConfig(d.path, offset, value) ? ZEL_STATUS_SUCCESS : ZEL_STATUS_FAILED;
+    return Guarded([&]() -> uint32_t {
+        Device d;
+        if (offset % 4 != 0)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        if (!FindBySlot(bus, slot, d))
+            return ZEL_STATUS_NO_DEVICE;
+        return zelpci::WriteConfig(d.path, offset, value) ? ZEL_STATUS_SUCCESS : ZEL_STATUS_FAILED;
+    });
 }
 
 uint32_t ZelPciConfigRegisterReadAll(uint32_t bus, uint32_t slot, uint32_t* buffer)
 {
-    if (!buffer)
-        return ZEL_STATUS_INVALID_ARGUMENT;
-    Device d;
-    if (!FindBySlot(bus, slot, d))
-        return ZEL_STATUS_NO_DEVICE;
-    uint32_t values[ZEL_CONFIG_DWORDS] = {};
-    // The standard header (16 registers) is what every reader may see.
-    if (zelpci::ReadConfigAll(d.path, values, ZEL_CONFIG_DWORDS) < 16)
-        return ZEL_STATUS_FAILED;
-    memcpy(buffer, values, sizeof values);
-    return ZEL_STATUS_SUCCESS;
+    return Guarded([&]() -> uint32_t {
+        if (!buffer)
+            return ZEL_STATUS_INVALID_ARGUMENT;
+        Device d;
+        if (!FindBySlot(bus, slot, d))
+            return ZEL_STATUS_NO_DEVICE;
+        uint32_t values[ZEL_CONFIG_DWORDS] = {};
+        // The standard header (16 registers) is what every reader may see.
+        if (zelpci::ReadConfigAll(d.path, values, ZEL_CONFIG_DWORDS) < 16)
+            return ZEL_STATUS_FAILED;
+        memcpy(buffer, values, sizeof values);
+        return ZEL_STATUS_SUCCESS;
+    });
 }
 
 // ---- No counterpart on Linux ----

@@ -146,7 +146,7 @@ TEST_F(PciBridgeTest, OpensTheCardByEitherDeviceIdInOrder)
         {"only 0x5201, found on the second try", {{"0000:0a:1f.0", 0x10B5, 0x5201}}, true, 0x5201, 10, 31},
         {"0x2852 preferred to 0x5201 on a lower bus",
          {{"0000:01:00.0", 0x10B5, 0x5201}, {"0000:02:05.0", 0x10B5, 0x2852}}, true, 0x2852, 2, 5},
-        {"other PLX devices passed over",
+        {"other devices of the vendor passed over",
          {{"0000:00:01.0", 0x10B5, 0x9050}, {"0000:05:02.0", 0x10B5, 0x5201}}, true, 0x5201, 5, 2},
         {"no card", {}, false, 0, 0, 0},
         {"right device id, wrong vendor", {{"0000:03:04.0", 0x1234, 0x2852}}, false, 0, 0, 0},
@@ -179,7 +179,8 @@ TEST_F(PciBridgeTest, OnlyTheSecondIdAnswersTheFirstOpenFails)
     sysfs_.addCard({"0000:03:04.0", 0x10B5, 0x5201});
     ZelDeviceLocation location = PciCardLocation(kPciFirstDeviceId);
     uint32_t handle = 0;
-    EXPECT_NE(PciDeviceOpen(location, handle), kPciSuccess);
+    // The library's own status comes back unchanged.
+    EXPECT_EQ(PciDeviceOpen(location, handle), ZEL_STATUS_NO_DEVICE);
     location = PciCardLocation(kPciSecondDeviceId);
     ASSERT_EQ(PciDeviceOpen(location, handle), kPciSuccess);
     handles_.push_back(handle);
@@ -335,7 +336,7 @@ TEST_F(PciBridgeTest, ExportsThatSysfsServesPlainly)
     auto regRead = reinterpret_cast<decltype(&ZelRegisterRead)>(dlsym(lib, "ZelRegisterRead"));
     ASSERT_TRUE(find && range && cfgWrite && cfgAll && regRead);
 
-    // Find: how many PLX devices, then the second of them.
+    // Find: how many devices of vendor 0x10B5, then the second of them.
     ZelDeviceLocation any = PciCardLocation(ZEL_ANY);
     uint32_t request = ZEL_FIND_COUNT;
     ASSERT_EQ(find(&any, &request), kPciSuccess);

@@ -1,0 +1,5 @@
+#include "core/menu_state.h"
+
+Flag PerformanceViewLive = kFalse;
+Flag LapTimesFileWritten = kFalse;
+Flag SequencePending = kFalse;
