@@ -1,6 +1,6 @@
 #include "track/diag_texts.h"
 
-#include <QLocale>
+#include "core/names_numbers.h"
 
 int DiagLaneCount(DiagBoard board)
 {
@@ -41,9 +41,7 @@ QStringList DetectionTexts(DiagBoard board, int falseStartByte)
 
 QString VoltsText(double volts)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return QStringLiteral("   ") + locale.toString(volts, 'f', 1) + QStringLiteral("  Volts");
+    return QStringLiteral("   ") + FormatPattern(volts, u"0.0") + QStringLiteral("  Volts");
 }
 
 QString SwitchText(bool on)

@@ -1,6 +1,7 @@
 // The track diagnostics window on the simulated boards: the refresh texts, the boxes
 // writing the power, lamp and light bytes, the writes made on leaving, the lost USB
 // link closing the window from inside its own refresh, and the X and F1 keys.
+#include "core/names_numbers.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/window_support.h"
@@ -42,7 +43,7 @@ class DiagTest : public QObject {
 private slots:
     void init()
     {
-        QLocale::setDefault(QLocale::c());
+        SetRegionalLocale(QLocale::c());
         SetBuiltInDefaults();
         ClearTrackInterfaceState();
         VoltageSensingAvailable = kFalse;

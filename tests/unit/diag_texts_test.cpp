@@ -1,4 +1,5 @@
 // The diagnostics windows' texts and typed values, without a window or a board.
+#include "core/names_numbers.h"
 #include "track/diag_texts.h"
 #include "track/diagnostic_input.h"
 
@@ -35,13 +36,13 @@ TEST(DiagTexts, DetectionColumnWithoutVoltages)
 
 TEST(DiagTexts, VoltsAndSwitchTexts)
 {
-    QLocale::setDefault(QLocale::c());
+    SetRegionalLocale(QLocale::c());
     EXPECT_EQ(VoltsText(10.0), "   10.0  Volts");
     EXPECT_EQ(VoltsText(0.0), "   0.0  Volts");
     EXPECT_EQ(VoltsText(25.0), "   25.0  Volts");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    SetRegionalLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(VoltsText(9.8), "   9,8  Volts");  // display texts follow the regional format
-    QLocale::setDefault(QLocale::c());
+    SetRegionalLocale(QLocale::c());
     EXPECT_EQ(SwitchText(true), " On");
     EXPECT_EQ(SwitchText(false), " Off");
     EXPECT_EQ(WithBits(0x05, 0x04, false), 0x01);
