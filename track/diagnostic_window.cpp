@@ -572,6 +572,13 @@ void Diagnostic::RunFastLoop(QPushButton* button, QLabel* label, const std::func
             disabled << b;
         }
     }
+    // A right click would open an edit box's context menu, whose own modal loop
+    // would hold the fast loop until the menu closed: no menus while it runs.
+    QList<QPair<QWidget*, Qt::ContextMenuPolicy>> menus;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        menus.append({w, w->contextMenuPolicy()});
+        w->setContextMenuPolicy(Qt::NoContextMenu);
+    }
     button->hide();
     label->show();
     fastLoopRunning_ = true;
@@ -589,6 +596,8 @@ void Diagnostic::RunFastLoop(QPushButton* button, QLabel* label, const std::func
             break;
     }
     fastLoopRunning_ = false;
+    for (const auto& [w, policy] : menus)
+        w->setContextMenuPolicy(policy);
     for (QPushButton* b : disabled)
         b->setEnabled(true);
     button->show();

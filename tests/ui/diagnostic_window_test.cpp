@@ -296,7 +296,8 @@ void DiagnosticTest::FastDoubleLoopAlternatesOnTheUsbModule()
         ++passes;
         othersDisabled = !dlg.wrtcom1->isEnabled() && !dlg.Fastcom->isEnabled();
         exitLive = dlg.Command4->isEnabled();
-        labelShown = !dlg.Writelooplabel->isHidden() && dlg.Dblfast->isHidden();
+        labelShown = !dlg.Writelooplabel->isHidden() && dlg.Dblfast->isHidden() &&
+                     dlg.Wrtbox1->contextMenuPolicy() == Qt::NoContextMenu;
         if (passes == 4)
             SetMouseButtonDownForTest(Qt::RightButton, true);
     });
@@ -314,6 +315,7 @@ void DiagnosticTest::FastDoubleLoopAlternatesOnTheUsbModule()
     QVERIFY(dlg.wrtcom1->isEnabled());
     QVERIFY(!dlg.Dblfast->isHidden());
     QVERIFY(dlg.Writelooplabel->isHidden());
+    QCOMPARE(dlg.Wrtbox1->contextMenuPolicy(), Qt::DefaultContextMenu);
 }
 
 void DiagnosticTest::ExitStopsAFastLoopAndTheWindowClosesCleanly()
