@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 int16_t ExternalSwitchPort = 256;
 
@@ -48,7 +49,7 @@ void Diag::BuildControls()
 {
     setWindowTitle("Track Diagnostics");
     SetWidgetFontPoints(this, 8);
-    PlaceTwips(this, 0, 0, 7200, 5520);
+    PlaceTwips(this, 0, 0, 7800, 5520);
     setFixedSize(size());
 
     auto frame = [this](const QString& title, int l, int t, int w, int h) {
@@ -56,10 +57,10 @@ void Diag::BuildControls()
         PlaceTwips(f, l, t, w, h);
         return f;
     };
-    triggerframe = frame("Trigger Scan", 120, 60, 3420, 2820);
+    triggerframe = frame("Trigger Scan", 120, 60, 3720, 2820);
     trkgrid = new Grid(triggerframe);
     trkgrid->setToolTip("Trigger Scan Input");
-    Falseframe = frame("False Start Detection Scan", 3660, 60, 3420, 2820);
+    Falseframe = frame("False Start Detection Scan", 3960, 60, 3720, 2820);
     falsegrid = new Grid(Falseframe);
     falsegrid->setToolTip("False Start Input");
 
@@ -77,7 +78,7 @@ void Diag::BuildControls()
         DLbox[i]->setToolTip(QString("Control Leader LED to Track %1").arg(lane));
     }
 
-    Frame1 = frame("&Traffic Light Display", 4680, 2940, 2400, 900);
+    Frame1 = frame("&Traffic Light Display", 4680, 2940, 3000, 900);
     Redbox = new QCheckBox(" Red LED", Frame1);
     PlaceTwips(Redbox, 120, 240, 2160, 255);
     Redbox->setToolTip("Switch On Red Traffic Light");
@@ -93,14 +94,14 @@ void Diag::BuildControls()
         box->setToolTip(tip);
         return box;
     };
-    Etern_frame = frame("G&ame Port Pause", 4680, 3900, 1140, 720);
+    Etern_frame = frame("G&ame Port Pause", 4680, 3900, 1440, 720);
     Etern_frame->setToolTip("Remote Stop Switch Condition");
     Switch = switchBox(Etern_frame, "Game Port Remote Switch");
-    Etern_frame2 = frame("P&CI Pause", 5940, 3900, 1140, 720);
+    Etern_frame2 = frame("P&CI Pause", 6240, 3900, 1440, 720);
     Switch2 = switchBox(Etern_frame2, "PCI Port Remote Switch");
 
     Exitbox = new QPushButton("&Exit", this);
-    PlaceTwips(Exitbox, 4680, 4800, 2400, 495);
+    PlaceTwips(Exitbox, 4680, 4800, 3000, 495);
     Exitbox->setDefault(true);  // Escape closes the dialog as its cancel button
 
     Timer1 = new QTimer(this);
@@ -128,7 +129,12 @@ void Diag::SetupGrid(Grid* grid, const QString& heading)
         grid->SetRowHeight(r, kLaneRowTwips);
     const QFontMetrics fm(grid->font());
     grid->SetColWidth(0, PixelsToTwips(fm.horizontalAdvance(" Lane Name  ") + 2));
-    grid->SetColWidth(1, PixelsToTwips(fm.horizontalAdvance(" Trigger State ") + 2));
+    // As wide as its heading, or as the widest text the refresh writes where the
+    // font makes that wider, so no state is cut short.
+    int widest = fm.horizontalAdvance(" Trigger State ");
+    for (const char* text : {" Car Detected ", "Not Available ", "   25.0  Volts ", "   No Power "})
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(text)));
+    grid->SetColWidth(1, PixelsToTwips(widest + 2));
     grid->SetTextMatrix(0, 0, " Lane Name");
     grid->SetTextMatrix(0, 1, heading);
     for (int r = 1; r <= 8; ++r)
