@@ -10,6 +10,7 @@
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
+#include "track/online.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -435,15 +436,7 @@ void Main::helpbox_Click()
 
 void Main::online_Click()
 {
-    if (!Clock().HasCounter()) {
-        PlayAlertSound();
-        ShowMessage("This computer doesn't support high-res timers", "Program Aborted",
-                    MsgButtons::Ok, MsgIcon::Information, this);
-        return;
-    }
-    // To wire: PerfFrequency = Clock().Frequency();
-    // To wire: RunOnline(...): detection, the found and not-found dialogs, the race
-    // window, and closing the PCI device after it.
+    RunOnline(this);
 }
 
 void Main::StopAndCloseSound()

@@ -4,13 +4,13 @@
 #include "core/lists.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
-#include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/win_colour.h"
 #include "platform/window_support.h"
 #include "track/diagnostic_window.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "track/window_place.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,8 +153,7 @@ void Diag::SetupGrid(Grid* grid, const QString& heading)
 
 void Diag::Diag_Load()
 {
-    const QSize screen = ScreenSizePixels();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    CentreOnScreen(this);
     PowerOutputByte = 0;
 
     if (board_ != DiagBoard::UsbModule) {

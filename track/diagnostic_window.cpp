@@ -4,14 +4,14 @@
 #include "core/shared.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
-#include "platform/screen.h"
 #include "platform/twips.h"
 #include "track/diagnostic_input.h"
 #include "track/pci_bridge.h"
-#include "track/pci_location.h"
+#include "track/detection.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "track/window_place.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,8 +180,7 @@ void Diagnostic::BuildControls()
 
 void Diagnostic::Diagnostic_Load()
 {
-    const QSize screen = ScreenSizePixels();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    CentreOnScreen(this);
     Timer1->stop();
     InitRegisterNames();
     FillRegisterList(*Rdaddbox, 15);

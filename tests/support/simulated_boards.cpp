@@ -9,6 +9,39 @@
 
 // ---------------------------------------------------------------- SimulatedLanes
 
+namespace {
+int64_t NowMs()
+{
+    return Clock().Counter() / (Clock().Frequency() / 1000);
+}
+}  // namespace
+
+void SimulatedLanes::At(int64_t clockMs, std::function<void()> action)
+{
+    script_.emplace(clockMs, std::move(action));
+}
+
+void SimulatedLanes::CarPassesAt(int lane, int64_t clockMs, int64_t onSensorMs)
+{
+    At(clockMs, [this, lane] { SetCarOnSensor(lane, true); });
+    At(clockMs + onSensorMs, [this, lane] { SetCarOnSensor(lane, false); });
+}
+
+void SimulatedLanes::RunDue()
+{
+    if (!script_.empty()) {
+        const int64_t now = NowMs();
+        // An action may add actions already due: they run in this same call.
+        while (!script_.empty() && script_.begin()->first <= now) {
+            auto action = std::move(script_.begin()->second);
+            script_.erase(script_.begin());
+            action();
+        }
+    }
+    if (everyAccess_)
+        everyAccess_();
+}
+
 void SimulatedLanes::SetCarOnSensor(int lane, bool on)
 {
     if (!Valid(lane))
@@ -84,6 +117,7 @@ void SimulatedRegisterBoard::Cost()
 
 std::optional<uint8_t> SimulatedRegisterBoard::ReadByte(std::size_t offset)
 {
+    RunDue();
     const int at = static_cast<int>(offset);
     ++reads_;
     readOffsets_.push_back(at);
@@ -98,6 +132,7 @@ std::optional<uint8_t> SimulatedRegisterBoard::ReadByte(std::size_t offset)
 
 void SimulatedRegisterBoard::WriteByte(std::size_t offset, uint8_t value)
 {
+    RunDue();
     const int at = static_cast<int>(offset);
     writes_.push_back({Clock().Counter(), at, value});
     Cost();
@@ -338,6 +373,7 @@ uint8_t SimulatedUsbModule::Status(bool valid, int lane) const
 
 int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
 {
+    RunDue();
     if (!open_ || !plugged_)
         return -1;
     if (unplugAfter_ == 0) {
@@ -381,6 +417,7 @@ int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
 
 int SimulatedUsbModule::Write(const uint8_t* data, std::size_t length)
 {
+    RunDue();
     if (!open_ || !plugged_)
         return -1;
     UsbReportWrite w{Clock().Counter(), {}};

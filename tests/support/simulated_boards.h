@@ -18,14 +18,29 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <functional>
+#include <map>
 #include <vector>
 
-// The lanes of a board: car presence, sensor latches, channel drive, wiring.
+// The lanes of a board: car presence, sensor latches, channel drive, wiring; and
+// the board's script: actions due at clock times, run at the start of every access
+// of the program to the board (so they happen while a run loop polls the board).
 class SimulatedLanes {
 public:
     static constexpr int kMaxLanes = 8;
     explicit SimulatedLanes(int channels) : channels_(channels) {}
+
+    // ---- Script (times are Clock() milliseconds, as ManualClock::NowMs gives) ----
+    // Runs the action at the first access at or after the time; actions due at the
+    // same access run in time order, those of equal time in the order given.
+    void At(int64_t clockMs, std::function<void()> action);
+    // The car arrives on the lane's sensor at the time and leaves onSensorMs later.
+    void CarPassesAt(int lane, int64_t clockMs, int64_t onSensorMs = 2);
+    // Runs before every access, after the due actions (nullptr: none).
+    void OnEveryAccess(std::function<void()> action) { everyAccess_ = std::move(action); }
+    int PendingActions() const { return int(script_.size()); }
+    // Runs what is due now; the boards call it at every access.
+    void RunDue();
 
     int Channels() const { return channels_; }
     // A car arrives on (true) or leaves (false) the lane's sensor.
@@ -53,6 +68,8 @@ public:
 private:
     bool Valid(int lane) const { return lane >= 0 && lane < channels_; }
     int channels_;
+    std::multimap<int64_t, std::function<void()>> script_;
+    std::function<void()> everyAccess_;
     std::array<bool, kMaxLanes> present_{};
     std::array<bool, kMaxLanes> latched_{};
     std::array<bool, kMaxLanes> driven_{};

@@ -8,6 +8,7 @@
 #include "support/message_recorder.h"
 #include "support/simulated_boards.h"
 #include "track/diag_window.h"
+#include "track/hw_found.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -58,6 +59,7 @@ private slots:
     void UsbModuleRefreshSendsTheBoxBytesAndShowsVoltages();
     void LostUsbLinkClosesTheWindowFromItsRefresh();
     void XOpensTheLowLevelWindowAndF1TheHelp();
+    void FoundDialogsDiagnosticsButtonOpensTheWindow();
 };
 
 void DiagTest::PciCardShowsSensorsSwitchAndDisabledDetection()
@@ -305,6 +307,46 @@ void DiagTest::XOpensTheLowLevelWindowAndF1TheHelp()
     QCOMPARE(help, QList<int>({44}));
     SetHelpResponder({});
     dlg.reject();
+}
+
+void DiagTest::FoundDialogsDiagnosticsButtonOpensTheWindow()
+{
+    MessageRecorder messages;
+    {
+        // Exit leaves the found dialog open.
+        SimulatedPciCard card;
+        card.SelectAsInterface();
+        HWFound found;
+        found.show();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* diag = qobject_cast<Diag*>(QApplication::activeModalWidget())) {
+                shown = diag->windowTitle();
+                diag->Exitbox->click();
+            }
+        });
+        found.diagbox->click();
+        QCOMPARE(shown, QString("Track Diagnostics"));
+        QVERIFY(found.isVisible());
+        found.hide();
+    }
+    {
+        // A USB link lost while the diagnostics run closes the found dialog as well,
+        // with no lanes.
+        SimulatedUsbModule module;
+        module.SelectAsInterface();
+        HWFound found;
+        found.show();
+        QTRY_VERIFY(found.CapabilitiesTested());
+        QVERIFY(LanesFound > 0);
+        module.Unplug();
+        found.diagbox->click();
+        QVERIFY(!found.isVisible());
+        QCOMPARE(found.result(), int(QDialog::Accepted));
+        QCOMPARE(LanesFound, int16_t(0));
+        QCOMPARE(InterfaceBusy, kFalse);
+        QCOMPARE(messages.boxes.last().text, QString("Power Cycle USB Module"));
+    }
 }
 
 QTEST_MAIN(DiagTest)

@@ -9,7 +9,7 @@
 #include "support/simulated_boards.h"
 #include "track/diagnostic_window.h"
 #include "track/pci_bridge.h"
-#include "track/pci_location.h"
+#include "track/detection.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 

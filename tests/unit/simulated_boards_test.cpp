@@ -6,6 +6,7 @@
 #include "track/pci_bus.h"
 #include "track/registers.h"
 #include "track/usb_link.h"
+#include "track/usb_module.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,50 @@ TEST_F(SimulatedBoards, BoardsPutTheRealOnesBackWhenDestroyed)
     EXPECT_EQ(&PciBus(), &PciCardBus::Instance());
     EXPECT_EQ(&IsaBus(), &IsaPortBus::Instance());
     EXPECT_NE(dynamic_cast<HidapiUsbLink*>(&CurrentUsbLink()), nullptr);
+}
+
+TEST_F(SimulatedBoards, ScriptedPassagesHappenWhileTheProgramPolls)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    card.SetAccessCost(&clock, 1'000'000);  // 1 ms per access
+    clock.SetMs(0);
+    card.CarPassesAt(0, 10, 3);  // lane 1: on the sensor from 10 to 13 ms
+    card.CarPassesAt(2, 12, 1);
+    int calls = 0;
+    card.OnEveryAccess([&] { ++calls; });
+
+    std::vector<int64_t> seenAt;
+    bool reset = false;
+    while (clock.NowMs() < 30) {
+        const int64_t now = clock.NowMs();
+        const int16_t sensors = ReadRegister(TriggerRegister);
+        if (sensors & 1)
+            seenAt.push_back(now);
+        if (now == 20 && !reset) {  // after the car has gone, re-arm lane 1
+            ClearRegister(0);
+            reset = true;
+        }
+    }
+    ASSERT_FALSE(seenAt.empty());
+    EXPECT_EQ(seenAt.front(), 10);
+    EXPECT_EQ(seenAt.back(), 20);  // latched until the reset after the read at 20 ms
+    EXPECT_TRUE(card.Latched(2));
+    EXPECT_EQ(card.PendingActions(), 0);
+    EXPECT_EQ(calls, card.Reads() + int(card.Writes().size()));
+}
+
+TEST_F(SimulatedBoards, UsbModuleRunsItsScriptOnReportReads)
+{
+    SimulatedUsbModule usb;
+    usb.SetAccessCost(&clock, 1'000'000);
+    usb.SelectAsInterface();
+    clock.SetMs(100);
+    usb.At(102, [&] { usb.SetRemotePressed(true); });
+    ReadUsbReport();  // at 100
+    EXPECT_EQ(UsbInReport[2] & 0x40, 0);
+    ReadUsbReport();  // at 101
+    EXPECT_EQ(UsbInReport[2] & 0x40, 0);
+    ReadUsbReport();  // at 102
+    EXPECT_EQ(UsbInReport[2] & 0x40, 0x40);
 }

@@ -1,0 +1,146 @@
+#include "track/detection.h"
+
+#include "track/pci_bridge.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+
+QString HardwareMessage = kMsgNotResponding;
+Flag RetryDetection = kFalse;
+ZelDeviceLocation PciLocation = PciCardLocation(kPciFirstDeviceId);
+uint32_t PciHandle = 0;
+int32_t PciDeviceId = kPciFirstDeviceId;
+uint32_t PciApiStatus = 0;
+ZelVirtualAddresses PciVirtualAddresses{};
+
+namespace {
+// Registers the detection tests use on each board.
+constexpr int kPciResetRegister = 15;
+constexpr int kPciLightRegister = 9;
+constexpr int kIsaLightRegister = 7;
+constexpr int kSensorRegister = 0;
+
+bool pciCardHeld = false;
+
+int16_t Read(int offset)
+{
+    return ReadRegister(offset).Number();
+}
+
+// The card's start lights read back: they must read clear after 0 and show bit 0
+// or 1 after 3 is written.
+bool PciCardAnswers()
+{
+    WriteRegister(kPciResetRegister, 0);
+    WriteRegister(kPciLightRegister, 0);
+    if (Read(kPciLightRegister) & 3)
+        return false;
+    WriteRegister(kPciLightRegister, 3);
+    return (Read(kPciLightRegister) & 3) != 0;
+}
+
+// Bit 7 of the ISA board's sensor byte follows bit 7 of its lights register.
+bool IsaBoardAnswers()
+{
+    WriteRegister(kIsaLightRegister, 0);
+    if (Read(kSensorRegister) & 128)
+        return false;
+    WriteRegister(kIsaLightRegister, 128);
+    return (Read(kSensorRegister) & 128) != 0;
+}
+
+int16_t DetectPciCard()
+{
+    HardwareMessage = kMsgDriverFails;
+    PciApiStatus = PciDeviceOpen(PciLocation, PciHandle);
+    if (PciApiStatus != kPciSuccess) {
+        PciLocation = PciCardLocation(kPciSecondDeviceId);
+        PciDeviceId = kPciSecondDeviceId;
+        PciApiStatus = PciDeviceOpen(PciLocation, PciHandle);
+        if (PciApiStatus != kPciSuccess)
+            return 1;
+    }
+    pciCardHeld = true;
+
+    HardwareMessage = kMsgCommsFailed;
+    PciApiStatus = PciBaseAddressesGet(PciHandle, PciVirtualAddresses);
+    if (PciApiStatus != kPciSuccess)
+        return 1;
+    PciBase = static_cast<int32_t>(PciVirtualAddresses.Address[2]);
+    HardwareMessage = kMsgNotResponding;
+    if (PciHandle == 0) {
+        HardwareMessage = kMsgCommsFailed;
+        return 1;
+    }
+    PciOpen = kTrue;
+    PciRegisterMap = kTrue;
+    if (!PciCardAnswers())
+        return 1;  // the card stays open; the next detection releases it first
+    WriteRegister(kPciLightRegister, 0);
+    UsePciRegisterOffsets();
+    return 0;
+}
+
+int16_t DetectIsaBoard()
+{
+    PciRegisterMap = kFalse;
+    if (!IsaBoardAnswers())
+        return 1;
+    WriteRegister(kIsaLightRegister, 0);
+    UseIsaRegisterOffsets();
+    return 0;
+}
+
+int16_t DetectUsbModule()
+{
+    if (UsbFound == kFalse)
+        UsbFound = OpenUsbInterface();
+    if (UsbFound == kTrue) {
+        UsbInUse = kTrue;
+        InterfaceBusy = kTrue;
+        PciRegisterMap = kTrue;
+        ClearUsbReportBuffers();
+        return 0;
+    }
+    UsbInUse = kFalse;
+    return 1;
+}
+}  // namespace
+
+int16_t DetectTrackInterface()
+{
+    // The module of an earlier detection is no longer the interface until it is
+    // detected again: otherwise, after a switch to the PCI card or the ISA board,
+    // register access would still go to the module.
+    UsbInUse = kFalse;
+    // A card left open by an earlier detection is released before it is opened again.
+    ClosePciCard();
+    PciOpen = kFalse;
+    PciRegisterMap = kFalse;
+    PciLocation = PciCardLocation(kPciFirstDeviceId);
+    PciDeviceId = kPciFirstDeviceId;
+
+    if (UsePci)
+        return DetectPciCard();
+    HardwareMessage = kMsgNotResponding;
+    if (PortAddress != kUsbPortAddress)
+        return DetectIsaBoard();
+    return DetectUsbModule();
+}
+
+void ClosePciCard()
+{
+    if (!pciCardHeld)
+        return;
+    PciApiStatus = PciDeviceClose(PciHandle);
+    pciCardHeld = false;
+}
+
+bool PciCardHeld()
+{
+    return pciCardHeld;
+}
+
+QString HexWithoutLeadingZeros(int value)
+{
+    return QString::number(static_cast<uint16_t>(value), 16).toUpper();
+}
