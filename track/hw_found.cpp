@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_support.h"
 #include "track/detection.h"
+#include "track/diag_window.h"
 #include "track/interface_test.h"
 #include "track/window_place.h"
 
@@ -234,13 +235,10 @@ void HWFound::diagbox_Click()
 {
     if (busy_)
         return;
-    // TRACK DIAGNOSTICS CALL SITE: show the track diagnostics window modally here,
-    //     Diag window(this);
-    //     window.exec();
-    // Until that window exists the button does nothing.
-    const bool diagnosticsShown = false;
-    if (!diagnosticsShown)
-        return;
+    {
+        Diag window(this);
+        window.exec();
+    }
     // The diagnostics clear InterfaceBusy when the USB link is lost; a lost link
     // leaves no lanes, so no race window opens on a dead link.
     if (!InterfaceBusy) {

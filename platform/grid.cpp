@@ -1,0 +1,604 @@
+#include "platform/grid.h"
+
+#include "platform/twips.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+constexpr int kDefaultColTwips = 960;
+constexpr int kDefaultRowTwips = 240;
+constexpr int kTextPadding = 2;  // pixels between a cell's edge and its text
+}  // namespace
+
+Grid::Grid(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      back_(Qt::white),
+      fore_(Qt::black),
+      backFixed_(QColor(0xF0, 0xF0, 0xF0)),
+      foreFixed_(Qt::black),
+      backBkg_(QColor(0x80, 0x80, 0x80)),
+      gridColor_(QColor(0xC0, 0xC0, 0xC0))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::Box);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Reshape(2, 2);
+    fixedRows_ = 1;
+    fixedCols_ = 1;
+    row_ = 1;
+    col_ = 1;
+    topRow_ = 1;
+    leftCol_ = 1;
+
+    edit_ = new QLineEdit(viewport());
+    edit_->setFrame(false);
+    edit_->hide();
+    edit_->installEventFilter(this);
+}
+
+// ---- Shape ----
+
+void Grid::Reshape(int rows, int cols)
+{
+    rows = std::max(0, rows);
+    cols = std::max(0, cols);
+    std::vector<Cell> cells(size_t(rows) * size_t(cols));
+    for (int r = 0; r < std::min(rows, rows_); ++r)
+        for (int c = 0; c < std::min(cols, cols_); ++c)
+            cells[size_t(r) * cols + c] = std::move(cells_[size_t(r) * cols_ + c]);
+    cells_ = std::move(cells);
+    rowTwips_.resize(rows, kDefaultRowTwips);
+    colTwips_.resize(cols, kDefaultColTwips);
+    colAlign_.resize(cols);
+    rows_ = rows;
+    cols_ = cols;
+    fixedRows_ = std::min(fixedRows_, rows_);
+    fixedCols_ = std::min(fixedCols_, cols_);
+    row_ = std::clamp(row_, 0, std::max(0, rows_ - 1));
+    col_ = std::clamp(col_, 0, std::max(0, cols_ - 1));
+    topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, rows_ - 1));
+    leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, cols_ - 1));
+    if (editRow_ >= rows_ || editCol_ >= cols_)
+        HideEditBox();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void Grid::SetRows(int rows)
+{
+    Reshape(rows, cols_);
+}
+
+void Grid::SetCols(int cols)
+{
+    Reshape(rows_, cols);
+}
+
+void Grid::SetFixedRows(int n)
+{
+    fixedRows_ = std::clamp(n, 0, rows_);
+    topRow_ = std::max(topRow_, fixedRows_);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void Grid::SetFixedCols(int n)
+{
+    fixedCols_ = std::clamp(n, 0, cols_);
+    leftCol_ = std::max(leftCol_, fixedCols_);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+bool Grid::Valid(int row, int col) const
+{
+    return row >= 0 && row < rows_ && col >= 0 && col < cols_;
+}
+
+Grid::Cell* Grid::CellAt(int row, int col)
+{
+    return Valid(row, col) ? &cells_[size_t(row) * cols_ + col] : nullptr;
+}
+
+const Grid::Cell* Grid::CellAt(int row, int col) const
+{
+    return Valid(row, col) ? &cells_[size_t(row) * cols_ + col] : nullptr;
+}
+
+// ---- Text ----
+
+QString Grid::TextMatrix(int row, int col) const
+{
+    const Cell* cell = CellAt(row, col);
+    return cell ? cell->text : QString();
+}
+
+void Grid::SetTextMatrix(int row, int col, const QString& text)
+{
+    Cell* cell = CellAt(row, col);
+    if (!cell || cell->text == text)
+        return;
+    cell->text = text;
+    const QRect rect = CellRect(row, col);
+    if (!rect.isEmpty())
+        viewport()->update(rect);
+}
+
+void Grid::Clear()
+{
+    for (Cell& cell : cells_)
+        cell.text.clear();
+    viewport()->update();
+}
+
+// ---- Current cell ----
+
+void Grid::SetRow(int row)
+{
+    if (row >= 0 && row < rows_)
+        MoveCurrent(row, col_);
+}
+
+void Grid::SetCol(int col)
+{
+    if (col >= 0 && col < cols_)
+        MoveCurrent(row_, col);
+}
+
+void Grid::MoveCurrent(int row, int col)
+{
+    if (row == row_ && col == col_)
+        return;
+    const QRect old = CellRect(row_, col_);
+    row_ = row;
+    col_ = col;
+    if (highlight_) {
+        viewport()->update(old);
+        viewport()->update(CellRect(row_, col_));
+    }
+    emit RowColChange();
+}
+
+void Grid::SetHighlightCurrent(bool on)
+{
+    highlight_ = on;
+    viewport()->update();
+}
+
+// ---- Geometry ----
+
+int Grid::ColWidth(int col) const
+{
+    return (col >= 0 && col < cols_) ? colTwips_[col] : 0;
+}
+
+int Grid::RowHeight(int row) const
+{
+    return (row >= 0 && row < rows_) ? rowTwips_[row] : 0;
+}
+
+void Grid::SetColWidth(int col, int twips)
+{
+    if (col < 0 || col >= cols_)
+        return;
+    colTwips_[col] = std::max(0, twips);
+    UpdateScrollBars();
+    PlaceEditBox();
+    viewport()->update();
+}
+
+void Grid::SetRowHeight(int row, int twips)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    rowTwips_[row] = std::max(0, twips);
+    UpdateScrollBars();
+    PlaceEditBox();
+    viewport()->update();
+}
+
+void Grid::SetTopRow(int row)
+{
+    row = std::clamp(row, fixedRows_, std::max(fixedRows_, rows_ - 1));
+    if (row == topRow_)
+        return;
+    verticalScrollBar()->setValue(row - fixedRows_);
+    topRow_ = row;  // also when the scroll bar's range stops short of it
+    PlaceEditBox();
+    viewport()->update();
+}
+
+void Grid::SetLeftCol(int col)
+{
+    col = std::clamp(col, fixedCols_, std::max(fixedCols_, cols_ - 1));
+    if (col == leftCol_)
+        return;
+    horizontalScrollBar()->setValue(col - fixedCols_);
+    leftCol_ = col;
+    PlaceEditBox();
+    viewport()->update();
+}
+
+int Grid::RowTop(int row) const
+{
+    int y = 0;
+    for (int r = 0; r < fixedRows_; ++r) {
+        if (r == row)
+            return y;
+        y += TwipsToPixels(rowTwips_[r]);
+    }
+    if (row < topRow_)
+        return -1;
+    for (int r = topRow_; r < row; ++r)
+        y += TwipsToPixels(rowTwips_[r]);
+    return y;
+}
+
+int Grid::ColLeft(int col) const
+{
+    int x = 0;
+    for (int c = 0; c < fixedCols_; ++c) {
+        if (c == col)
+            return x;
+        x += TwipsToPixels(colTwips_[c]);
+    }
+    if (col < leftCol_)
+        return -1;
+    for (int c = leftCol_; c < col; ++c)
+        x += TwipsToPixels(colTwips_[c]);
+    return x;
+}
+
+QRect Grid::CellRect(int row, int col) const
+{
+    if (!Valid(row, col))
+        return {};
+    const int top = RowTop(row);
+    const int left = ColLeft(col);
+    if (top < 0 || left < 0)
+        return {};
+    return QRect(left, top, TwipsToPixels(colTwips_[col]), TwipsToPixels(rowTwips_[row]));
+}
+
+void Grid::HitTest(const QPoint& pos, int* row, int* col) const
+{
+    *row = -1;
+    *col = -1;
+    auto find = [](int p, int fixed, int first, int count, const std::vector<int>& twips) {
+        int edge = 0;
+        for (int i = 0; i < fixed; ++i) {
+            edge += TwipsToPixels(twips[i]);
+            if (p < edge)
+                return i;
+        }
+        for (int i = first; i < count; ++i) {
+            edge += TwipsToPixels(twips[i]);
+            if (p < edge)
+                return i;
+        }
+        return -1;
+    };
+    if (pos.x() < 0 || pos.y() < 0)
+        return;
+    *row = find(pos.y(), fixedRows_, topRow_, rows_, rowTwips_);
+    *col = find(pos.x(), fixedCols_, leftCol_, cols_, colTwips_);
+    if (*row < 0 || *col < 0) {
+        *row = -1;
+        *col = -1;
+    }
+}
+
+void Grid::UpdateScrollBars()
+{
+    // The last top row that still fills the viewport below the fixed rows.
+    auto lastFirst = [](int fixed, int count, const std::vector<int>& twips, int room) {
+        int fixedSize = 0;
+        for (int i = 0; i < fixed; ++i)
+            fixedSize += TwipsToPixels(twips[i]);
+        int left = room - fixedSize;
+        int first = count;
+        while (first > fixed && left >= TwipsToPixels(twips[first - 1])) {
+            left -= TwipsToPixels(twips[first - 1]);
+            --first;
+        }
+        return std::max(fixed, std::min(first, count - 1));
+    };
+    const int maxTop = lastFirst(fixedRows_, rows_, rowTwips_, viewport()->height());
+    const int maxLeft = lastFirst(fixedCols_, cols_, colTwips_, viewport()->width());
+    verticalScrollBar()->setRange(0, std::max(0, maxTop - fixedRows_));
+    verticalScrollBar()->setPageStep(1);
+    horizontalScrollBar()->setRange(0, std::max(0, maxLeft - fixedCols_));
+    horizontalScrollBar()->setPageStep(1);
+}
+
+void Grid::scrollContentsBy(int, int)
+{
+    topRow_ = fixedRows_ + verticalScrollBar()->value();
+    leftCol_ = fixedCols_ + horizontalScrollBar()->value();
+    PlaceEditBox();
+    viewport()->update();
+}
+
+void Grid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+// ---- Alignment, colours and fonts ----
+
+void Grid::SetColAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= cols_)
+        return;
+    colAlign_[col] = alignment;
+    viewport()->update();
+}
+
+void Grid::SetCellAlignment(int row, int col, Qt::Alignment alignment)
+{
+    if (Cell* cell = CellAt(row, col)) {
+        cell->alignment = alignment;
+        viewport()->update(CellRect(row, col));
+    }
+}
+
+Qt::Alignment Grid::CellAlignment(int row, int col) const
+{
+    const Cell* cell = CellAt(row, col);
+    if (cell && cell->alignment)
+        return *cell->alignment;
+    if (col >= 0 && col < cols_ && colAlign_[col])
+        return *colAlign_[col];
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+void Grid::SetBackColor(const QColor& c) { back_ = c; viewport()->update(); }
+void Grid::SetForeColor(const QColor& c) { fore_ = c; viewport()->update(); }
+void Grid::SetBackColorFixed(const QColor& c) { backFixed_ = c; viewport()->update(); }
+void Grid::SetForeColorFixed(const QColor& c) { foreFixed_ = c; viewport()->update(); }
+void Grid::SetBackColorBkg(const QColor& c) { backBkg_ = c; viewport()->update(); }
+void Grid::SetGridColor(const QColor& c) { gridColor_ = c; viewport()->update(); }
+
+void Grid::SetCellBackColor(int row, int col, const QColor& c)
+{
+    if (Cell* cell = CellAt(row, col)) {
+        cell->back = c;
+        viewport()->update(CellRect(row, col));
+    }
+}
+
+void Grid::SetCellForeColor(int row, int col, const QColor& c)
+{
+    if (Cell* cell = CellAt(row, col)) {
+        cell->fore = c;
+        viewport()->update(CellRect(row, col));
+    }
+}
+
+void Grid::SetCellFont(int row, int col, const QFont& font)
+{
+    if (Cell* cell = CellAt(row, col)) {
+        cell->font = font;
+        viewport()->update(CellRect(row, col));
+    }
+}
+
+QColor Grid::CellBackColor(int row, int col) const
+{
+    const Cell* cell = CellAt(row, col);
+    if (cell && cell->back)
+        return *cell->back;
+    return IsFixed(row, col) ? backFixed_ : back_;
+}
+
+QColor Grid::CellForeColor(int row, int col) const
+{
+    const Cell* cell = CellAt(row, col);
+    if (cell && cell->fore)
+        return *cell->fore;
+    return IsFixed(row, col) ? foreFixed_ : fore_;
+}
+
+QFont Grid::CellFont(int row, int col) const
+{
+    const Cell* cell = CellAt(row, col);
+    return (cell && cell->font) ? *cell->font : font();
+}
+
+// ---- Painting ----
+
+void Grid::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    p.fillRect(event->rect(), backBkg_);
+
+    std::vector<int> rowsShown, colsShown;
+    for (int r = 0; r < fixedRows_; ++r)
+        rowsShown.push_back(r);
+    for (int c = 0; c < fixedCols_; ++c)
+        colsShown.push_back(c);
+    const int h = viewport()->height(), w = viewport()->width();
+    for (int r = topRow_, y = RowTop(topRow_); r < rows_ && y >= 0 && y < h; y += TwipsToPixels(rowTwips_[r]), ++r)
+        rowsShown.push_back(r);
+    for (int c = leftCol_, x = ColLeft(leftCol_); c < cols_ && x >= 0 && x < w; x += TwipsToPixels(colTwips_[c]), ++c)
+        colsShown.push_back(c);
+
+    const QPalette pal = palette();
+    for (int r : rowsShown) {
+        for (int c : colsShown) {
+            const QRect rect = CellRect(r, c);
+            if (rect.isEmpty() || !rect.intersects(event->rect()))
+                continue;
+            const Cell& cell = cells_[size_t(r) * cols_ + c];
+            const bool fixed = IsFixed(r, c);
+            const bool current = highlight_ && !fixed && r == row_ && c == col_;
+            QColor back = CellBackColor(r, c);
+            QColor fore = CellForeColor(r, c);
+            if (current) {
+                back = pal.color(QPalette::Highlight);
+                fore = pal.color(QPalette::HighlightedText);
+            }
+            p.fillRect(rect, back);
+            p.setPen(fixed ? Qt::black : gridColor_);
+            p.drawLine(rect.topRight(), rect.bottomRight());
+            p.drawLine(rect.bottomLeft(), rect.bottomRight());
+            if (cell.text.isEmpty())
+                continue;
+            const QRect textRect = rect.adjusted(kTextPadding, 0, -kTextPadding - 1, -1);
+            p.save();
+            p.setClipRect(rect.adjusted(0, 0, -1, -1));
+            p.setFont(cell.font ? *cell.font : font());
+            p.setPen(fore);
+            p.drawText(textRect, int(CellAlignment(r, c)) | Qt::TextSingleLine, cell.text);
+            p.restore();
+        }
+    }
+}
+
+// ---- Mouse and keys ----
+
+void Grid::mousePressEvent(QMouseEvent* event)
+{
+    int row, col;
+    HitTest(event->position().toPoint(), &row, &col);
+    mouseRow_ = row;
+    mouseCol_ = col;
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressRow_ = row;
+    pressCol_ = col;
+    if (row >= 0 && !IsFixed(row, col))
+        MoveCurrent(row, col);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    int row, col;
+    HitTest(event->position().toPoint(), &row, &col);
+    const bool onPressedCell = row >= 0 && row == pressRow_ && col == pressCol_;
+    pressRow_ = pressCol_ = -1;
+    if (onPressedCell)
+        emit Click();
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    int row, col;
+    HitTest(event->position().toPoint(), &row, &col);
+    mouseRow_ = row;
+    mouseCol_ = col;
+    if (event->button() == Qt::LeftButton && row >= 0)
+        emit DblClick();
+}
+
+void Grid::keyPressEvent(QKeyEvent* event)
+{
+    int row = row_, col = col_;
+    switch (event->key()) {
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_Left: --col; break;
+    case Qt::Key_Right: ++col; break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    row = std::clamp(row, fixedRows_, std::max(fixedRows_, rows_ - 1));
+    col = std::clamp(col, fixedCols_, std::max(fixedCols_, cols_ - 1));
+    if (!Valid(row, col))
+        return;
+    if (row < topRow_)
+        SetTopRow(row);
+    if (col < leftCol_)
+        SetLeftCol(col);
+    while (row > topRow_ && RowTop(row) + TwipsToPixels(rowTwips_[row]) > viewport()->height())
+        SetTopRow(topRow_ + 1);
+    while (col > leftCol_ && ColLeft(col) + TwipsToPixels(colTwips_[col]) > viewport()->width())
+        SetLeftCol(leftCol_ + 1);
+    MoveCurrent(row, col);
+}
+
+// ---- Edit box ----
+
+void Grid::ShowEditBox(int row, int col)
+{
+    if (!Valid(row, col))
+        return;
+    editRow_ = row;
+    editCol_ = col;
+    edit_->setFont(CellFont(row, col));
+    edit_->setAlignment(CellAlignment(row, col));
+    edit_->setText(TextMatrix(row, col));
+    edit_->selectAll();
+    PlaceEditBox();
+    edit_->show();
+    edit_->setFocus();
+}
+
+void Grid::PlaceEditBox()
+{
+    if (editRow_ < 0)
+        return;
+    const QRect rect = CellRect(editRow_, editCol_);
+    if (rect.isEmpty()) {
+        edit_->hide();
+        return;
+    }
+    edit_->setGeometry(rect.adjusted(0, 0, -1, -1));
+}
+
+void Grid::HideEditBox()
+{
+    editRow_ = editCol_ = -1;
+    if (edit_ && edit_->isVisible()) {
+        committing_ = true;  // hiding moves the focus; that is no commit
+        edit_->hide();
+        committing_ = false;
+        setFocus();
+    }
+}
+
+bool Grid::EditBoxVisible() const
+{
+    return edit_->isVisible() && editRow_ >= 0;
+}
+
+void Grid::CommitEdit()
+{
+    if (committing_ || editRow_ < 0)
+        return;
+    const int row = editRow_, col = editCol_;
+    const QString text = edit_->text();
+    HideEditBox();
+    SetTextMatrix(row, col, text);
+    emit EditCommitted(row, col, text);
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                CommitEdit();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                HideEditBox();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            CommitEdit();
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}

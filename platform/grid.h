@@ -1,0 +1,148 @@
+// The grid control every window uses: a table of text cells with fixed (heading)
+// rows and columns that stay in place while the rest scrolls, a current cell
+// (Row/Col) that the cell functions without coordinates act on, column widths and
+// row heights in twips, per-column and per-cell alignment, colours and fonts, and an
+// edit box that can be laid over one cell.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+
+class Grid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget* parent = nullptr);
+
+    // ---- Shape. Cells keep their contents when the grid grows or shrinks. ----
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    void SetRows(int rows);
+    void SetCols(int cols);
+    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedRows(int n);  // clamped to 0..Rows
+    void SetFixedCols(int n);  // clamped to 0..Cols
+
+    // ---- Text. Reads outside the grid give "", writes outside are ignored. ----
+    QString TextMatrix(int row, int col) const;
+    void SetTextMatrix(int row, int col, const QString& text);
+    // The current cell's text.
+    QString Text() const { return TextMatrix(row_, col_); }
+    void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
+    // Empties every cell's text (formats stay).
+    void Clear();
+
+    // ---- Current cell. Clicking a scrolling cell or the arrow keys move it. ----
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void SetRow(int row);
+    void SetCol(int col);
+    // The cell last pressed with the mouse (fixed cells included); -1 outside cells.
+    int MouseRow() const { return mouseRow_; }
+    int MouseCol() const { return mouseCol_; }
+    // Draws the current cell in the highlight colours (off by default).
+    void SetHighlightCurrent(bool on);
+
+    // ---- Geometry in twips (15 to a pixel). ----
+    int ColWidth(int col) const;
+    int RowHeight(int row) const;
+    void SetColWidth(int col, int twips);
+    void SetRowHeight(int row, int twips);
+    // First scrolling row / column shown at the top / left.
+    int TopRow() const { return topRow_; }
+    int LeftCol() const { return leftCol_; }
+    void SetTopRow(int row);
+    void SetLeftCol(int col);
+    // The cell's rectangle in viewport pixels (empty when scrolled out of view).
+    QRect CellRect(int row, int col) const;
+
+    // ---- Alignment: a cell's own, else its column's, else left and centred. ----
+    void SetColAlignment(int col, Qt::Alignment alignment);
+    void SetCellAlignment(int row, int col, Qt::Alignment alignment);
+    Qt::Alignment CellAlignment(int row, int col) const;
+
+    // ---- Colours and fonts: a cell's own, else the grid's for its kind of cell. ----
+    void SetBackColor(const QColor& c);
+    void SetForeColor(const QColor& c);
+    void SetBackColorFixed(const QColor& c);
+    void SetForeColorFixed(const QColor& c);
+    void SetBackColorBkg(const QColor& c);  // the area beyond the last cells
+    void SetGridColor(const QColor& c);
+    void SetCellBackColor(int row, int col, const QColor& c);
+    void SetCellForeColor(int row, int col, const QColor& c);
+    void SetCellFont(int row, int col, const QFont& font);
+    QColor CellBackColor(int row, int col) const;
+    QColor CellForeColor(int row, int col) const;
+    QFont CellFont(int row, int col) const;
+
+    // ---- The edit box laid over a cell. ----
+    // Shows the box over the cell with the cell's text, selected, and gives it focus.
+    // Return or leaving the box writes its text into the cell and emits EditCommitted;
+    // Escape hides it and leaves the cell as it was.
+    void ShowEditBox(int row, int col);
+    void HideEditBox();
+    bool EditBoxVisible() const;
+    QLineEdit* EditBox() const { return edit_; }
+    int EditRow() const { return editRow_; }
+    int EditCol() const { return editCol_; }
+
+signals:
+    void Click();          // a mouse press released on a cell; Row/Col already moved
+    void DblClick();
+    void RowColChange();   // the current cell moved
+    void EditCommitted(int row, int col, const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Cell {
+        QString text;
+        std::optional<Qt::Alignment> alignment;
+        std::optional<QColor> back;
+        std::optional<QColor> fore;
+        std::optional<QFont> font;
+    };
+
+    bool Valid(int row, int col) const;
+    bool IsFixed(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
+    Cell* CellAt(int row, int col);
+    const Cell* CellAt(int row, int col) const;
+    void Reshape(int rows, int cols);
+    int RowTop(int row) const;   // viewport pixels; -1 when scrolled out
+    int ColLeft(int col) const;
+    void HitTest(const QPoint& pos, int* row, int* col) const;
+    void UpdateScrollBars();
+    void MoveCurrent(int row, int col);
+    void CommitEdit();
+    void PlaceEditBox();
+
+    int rows_ = 0, cols_ = 0;
+    int fixedRows_ = 0, fixedCols_ = 0;
+    int row_ = 0, col_ = 0;
+    int mouseRow_ = -1, mouseCol_ = -1;
+    int pressRow_ = -1, pressCol_ = -1;
+    int topRow_ = 0, leftCol_ = 0;
+    bool highlight_ = false;
+    std::vector<Cell> cells_;
+    std::vector<int> colTwips_;
+    std::vector<int> rowTwips_;
+    std::vector<std::optional<Qt::Alignment>> colAlign_;
+    QColor back_, fore_, backFixed_, foreFixed_, backBkg_, gridColor_;
+    QLineEdit* edit_ = nullptr;
+    int editRow_ = -1, editCol_ = -1;
+    bool committing_ = false;
+};

@@ -1,0 +1,195 @@
+// The grid control: shape changes keep cells, twip geometry, the current cell
+// under the mouse and the keys, fixed cells staying put while the rest scrolls,
+// and the edit box laid over a cell.
+#include "platform/grid.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+class GridTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ShapeChangesKeepTextAndClampOutsideAccess();
+    void GeometryInTwipsAndClicksMoveTheCurrentCell();
+    void FixedRowsStayWhileTheRestScrolls();
+    void FormatsFallBackFromCellToColumnToGrid();
+    void EditBoxCommitsOnReturnAndCancelsOnEscape();
+};
+
+void GridTest::ShapeChangesKeepTextAndClampOutsideAccess()
+{
+    Grid g;
+    QCOMPARE(g.Rows(), 2);
+    QCOMPARE(g.Cols(), 2);
+    QCOMPARE(g.FixedRows(), 1);
+    QCOMPARE(g.FixedCols(), 1);
+    g.SetRows(9);
+    g.SetCols(3);
+    g.SetTextMatrix(0, 1, " Lane Name");
+    g.SetTextMatrix(8, 2, "last");
+    g.SetRow(4);
+    g.SetCol(2);
+    g.SetText("current");
+    QCOMPARE(g.TextMatrix(4, 2), QString("current"));
+
+    g.SetCols(4);  // growing keeps every cell where it was
+    QCOMPARE(g.TextMatrix(0, 1), QString(" Lane Name"));
+    QCOMPARE(g.TextMatrix(8, 2), QString("last"));
+    QCOMPARE(g.TextMatrix(4, 2), QString("current"));
+    QCOMPARE(g.TextMatrix(8, 3), QString());
+
+    g.SetRows(5);  // shrinking drops the rows beyond, clamps the current row
+    QCOMPARE(g.TextMatrix(4, 2), QString("current"));
+    QCOMPARE(g.TextMatrix(8, 2), QString());
+    g.SetTextMatrix(7, 0, "ignored");
+    g.SetTextMatrix(-1, 0, "ignored");
+    QCOMPARE(g.TextMatrix(-1, 0), QString());
+    g.SetRows(9);
+    QCOMPARE(g.TextMatrix(7, 0), QString());  // nothing was kept for the dropped rows
+
+    g.SetFixedRows(20);
+    QCOMPARE(g.FixedRows(), 9);
+    g.Clear();
+    QCOMPARE(g.TextMatrix(4, 2), QString());
+}
+
+void GridTest::GeometryInTwipsAndClicksMoveTheCurrentCell()
+{
+    Grid g;
+    g.SetRows(9);
+    g.SetCols(2);
+    g.SetRowHeight(0, 300);
+    for (int r = 1; r < 9; ++r)
+        g.SetRowHeight(r, 250);  // 16 pixels (twips are cut to whole pixels)
+    g.SetColWidth(0, 1500);
+    g.SetColWidth(1, 1800);
+    QCOMPARE(g.RowHeight(3), 250);
+    QCOMPARE(g.ColWidth(1), 1800);
+    QCOMPARE(g.CellRect(0, 0), QRect(0, 0, 100, 20));
+    QCOMPARE(g.CellRect(2, 1), QRect(100, 20 + 16, 120, 16));
+    g.resize(260, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+
+    QSignalSpy clicks(&g, &Grid::Click);
+    QSignalSpy moves(&g, &Grid::RowColChange);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.CellRect(3, 1).center());
+    QCOMPARE(g.Row(), 3);
+    QCOMPARE(g.Col(), 1);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(moves.count(), 1);
+
+    // A click on a heading reports where it was but leaves the current cell.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.CellRect(0, 1).center());
+    QCOMPARE(g.MouseRow(), 0);
+    QCOMPARE(g.Row(), 3);
+    QCOMPARE(clicks.count(), 2);
+
+    // Beyond the last column: no cell.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(240, 5));
+    QCOMPARE(g.MouseRow(), -1);
+    QCOMPARE(clicks.count(), 2);
+
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Up);
+    QTest::keyClick(&g, Qt::Key_Up);
+    QTest::keyClick(&g, Qt::Key_Up);  // stops at the first row below the headings
+    QCOMPARE(g.Row(), 1);
+    QTest::keyClick(&g, Qt::Key_Left);
+    QCOMPARE(g.Col(), 1);
+}
+
+void GridTest::FixedRowsStayWhileTheRestScrolls()
+{
+    Grid g;
+    g.SetRows(30);
+    g.SetCols(2);
+    for (int r = 0; r < 30; ++r)
+        g.SetTextMatrix(r, 1, QString::number(r));
+    g.resize(200, 150);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QRect heading = g.CellRect(0, 1);
+    g.SetTopRow(10);
+    QCOMPARE(g.TopRow(), 10);
+    QCOMPARE(g.CellRect(0, 1), heading);
+    QVERIFY(g.CellRect(5, 1).isEmpty());  // scrolled out of view
+    QCOMPARE(g.CellRect(10, 1).top(), heading.bottom() + 1);
+
+    // Moving down past the bottom edge scrolls the current cell into view.
+    g.SetTopRow(1);
+    g.SetRow(1);
+    g.setFocus();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&g, Qt::Key_Down);
+    QCOMPARE(g.Row(), 21);
+    const QRect cur = g.CellRect(21, 1);
+    QVERIFY(!cur.isEmpty());
+    QVERIFY(cur.bottom() < g.viewport()->height());
+}
+
+void GridTest::FormatsFallBackFromCellToColumnToGrid()
+{
+    Grid g;
+    g.SetRows(3);
+    g.SetCols(3);
+    g.SetBackColorFixed(Qt::gray);
+    g.SetBackColor(Qt::white);
+    QCOMPARE(g.CellBackColor(0, 2), QColor(Qt::gray));
+    QCOMPARE(g.CellBackColor(2, 0), QColor(Qt::gray));
+    QCOMPARE(g.CellBackColor(2, 2), QColor(Qt::white));
+    g.SetCellBackColor(2, 2, Qt::red);
+    g.SetCellForeColor(2, 2, Qt::yellow);
+    QCOMPARE(g.CellBackColor(2, 2), QColor(Qt::red));
+    QCOMPARE(g.CellForeColor(2, 2), QColor(Qt::yellow));
+    QCOMPARE(g.CellForeColor(1, 1), QColor(Qt::black));
+
+    QCOMPARE(g.CellAlignment(1, 1), Qt::AlignLeft | Qt::AlignVCenter);
+    g.SetColAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    g.SetCellAlignment(2, 1, Qt::AlignCenter);
+    QCOMPARE(g.CellAlignment(1, 1), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(g.CellAlignment(2, 1), Qt::Alignment(Qt::AlignCenter));
+
+    // The painted cell shows its own colour.
+    g.resize(300, 100);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QImage image = g.viewport()->grab().toImage();
+    QCOMPARE(QColor(image.pixel(g.CellRect(2, 2).topLeft() + QPoint(2, 2))), QColor(Qt::red));
+    QCOMPARE(QColor(image.pixel(g.CellRect(0, 1).topLeft() + QPoint(2, 2))), QColor(Qt::gray));
+}
+
+void GridTest::EditBoxCommitsOnReturnAndCancelsOnEscape()
+{
+    Grid g;
+    g.SetRows(4);
+    g.SetCols(3);
+    g.SetTextMatrix(2, 2, "old");
+    g.resize(300, 120);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QSignalSpy committed(&g, &Grid::EditCommitted);
+
+    g.ShowEditBox(2, 2);
+    QVERIFY(g.EditBoxVisible());
+    QCOMPARE(g.EditBox()->geometry().topLeft(), g.CellRect(2, 2).topLeft());
+    QCOMPARE(g.EditBox()->text(), QString("old"));
+    QTest::keyClicks(g.EditBox(), "new");  // replaces the selected text
+    QTest::keyClick(g.EditBox(), Qt::Key_Return);
+    QVERIFY(!g.EditBoxVisible());
+    QCOMPARE(g.TextMatrix(2, 2), QString("new"));
+    QCOMPARE(committed.count(), 1);
+    QCOMPARE(committed.at(0).at(0).toInt(), 2);
+    QCOMPARE(committed.at(0).at(2).toString(), QString("new"));
+
+    g.ShowEditBox(1, 1);
+    QTest::keyClicks(g.EditBox(), "typed");
+    QTest::keyClick(g.EditBox(), Qt::Key_Escape);
+    QVERIFY(!g.EditBoxVisible());
+    QCOMPARE(g.TextMatrix(1, 1), QString());
+    QCOMPARE(committed.count(), 1);
+}
+
+QTEST_MAIN(GridTest)
+#include "grid_test.moc"

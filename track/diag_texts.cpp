@@ -1,0 +1,55 @@
+#include "track/diag_texts.h"
+
+#include "core/names_numbers.h"
+
+int DiagLaneCount(DiagBoard board)
+{
+    return board == DiagBoard::IsaBoard ? 6 : 8;
+}
+
+QString TriggerStateText(bool carDetected)
+{
+    return carDetected ? QStringLiteral(" Car Detected") : QStringLiteral("    No Car");
+}
+
+QStringList TriggerTexts(DiagBoard board, int sensorByte)
+{
+    const int lanes = DiagLaneCount(board);
+    // The ISA board's sensor inputs are active low; the others report a car as a set bit.
+    const int cars = board == DiagBoard::IsaBoard ? (~sensorByte & 63) : (sensorByte & 255);
+    QStringList texts;
+    for (int k = 1; k <= lanes; ++k)
+        texts << TriggerStateText(cars & (1 << (k - 1)));
+    return texts;
+}
+
+QStringList DetectionTexts(DiagBoard board, int falseStartByte)
+{
+    QStringList texts;
+    if (board == DiagBoard::UsbModule)
+        return texts;
+    const int scan = falseStartByte & 63;
+    for (int k = 1; k <= DiagLaneCount(board); ++k) {
+        if (board == DiagBoard::IsaBoard)
+            texts << ((scan & (1 << (k - 1))) ? QStringLiteral("   Power On")
+                                              : QStringLiteral("   No Power"));
+        else
+            texts << QStringLiteral("  Disabled");
+    }
+    return texts;
+}
+
+QString VoltsText(double volts)
+{
+    return QStringLiteral("   ") + FormatPattern(volts, u"0.0") + QStringLiteral("  Volts");
+}
+
+QString SwitchText(bool on)
+{
+    return on ? QStringLiteral(" On") : QStringLiteral(" Off");
+}
+
+int WithBits(int byte, int bits, bool set)
+{
+    return set ? (byte | bits) : (byte & ~bits);
+}

@@ -1,0 +1,34 @@
+// The texts the track diagnostics window shows, as functions of the board and the
+// bytes read, so they can be checked without a window or a board.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class DiagBoard { PciCard, IsaBoard, UsbModule };
+
+// Lanes the board serves: eight on the PCI card and the USB module, six on the ISA board.
+int DiagLaneCount(DiagBoard board);
+
+// " Car Detected" or "    No Car".
+QString TriggerStateText(bool carDetected);
+
+// The trigger column for lanes 1 to DiagLaneCount(board), from the sensor byte as
+// the board gives it: the PCI card's trigger register (a set bit is a car), the ISA
+// board's trigger register (a clear bit is a car) or the USB module's input byte 1
+// (a set bit is a car).
+QStringList TriggerTexts(DiagBoard board, int sensorByte);
+
+// The detection column without voltage measurement, from the false-start register:
+// the ISA board shows "   Power On" or "   No Power" per lane, the PCI card
+// "  Disabled"; the USB module shows nothing (an empty list: the column keeps its text).
+QStringList DetectionTexts(DiagBoard board, int falseStartByte);
+
+// "   " + volts with one decimal in the regional format + "  Volts".
+QString VoltsText(double volts);
+
+// " On" or " Off".
+QString SwitchText(bool on);
+
+// The byte with the bits of `bits` set (set true) or cleared.
+int WithBits(int byte, int bits, bool set);
