@@ -1,6 +1,7 @@
 #include "track/change_add.h"
 
 #include "core/shared.h"
+#include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
 #include "track/detection.h"
@@ -43,16 +44,10 @@ Change_add::Change_add(QWidget* parent) : QDialog(parent)
     Option9->setToolTip("Using Budget System");
     PlaceTwips(Option9, 720, 1800, 2400, 300);
 
-    Cancelbox = new QPushButton("&Cancel", this);
-    Cancelbox->setObjectName("Cancelbox");
-    Cancelbox->setToolTip("Reject chnages");
-    Cancelbox->setAutoDefault(false);
-    PlaceTwips(Cancelbox, 720, 2520, 1215, 375);
-    accept = new QPushButton("&Accept", this);
-    accept->setObjectName("accept");
-    accept->setToolTip("Accept Address Changes");
-    accept->setAutoDefault(false);
-    PlaceTwips(accept, 3165, 2520, 1215, 375);
+    Cancelbox = MakeCommandButton(this, "Cancelbox", "&Cancel", "Reject chnages", 720, 2520, 1215,
+                                  375);
+    accept = MakeCommandButton(this, "accept", "&Accept", "Accept Address Changes", 3165, 2520,
+                               1215, 375);
 
     connect(Option10, &QRadioButton::clicked, this, &Change_add::Option10_Click);
     connect(Option9, &QRadioButton::clicked, this, &Change_add::Option9_Click);

@@ -2,6 +2,7 @@
 
 #include "core/alert.h"
 #include "core/shared.h"
+#include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
 #include "track/detection.h"
@@ -24,21 +25,13 @@ constexpr int kButtonTop = 4320;
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
                   int width, int height = 285)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    PlaceTwips(label, left, top, width, height);
-    return label;
+    return MakeNamedLabel(parent, name, text, left, top, width, height);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QString& tip, int left, int width = 1335)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    PlaceTwips(b, left, kButtonTop, width, 375);
-    return b;
+    return MakeCommandButton(parent, name, caption, tip, left, kButtonTop, width, 375);
 }
 
 QString EnabledText(Flag flag)

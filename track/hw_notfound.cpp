@@ -2,6 +2,7 @@
 
 #include "core/alert.h"
 #include "core/shared.h"
+#include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
 #include "track/change_add.h"
@@ -14,16 +15,6 @@
 
 namespace {
 constexpr int kHelpContext = 12;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
 }  // namespace
 
 HWnotfound::HWnotfound(QWidget* parent) : QDialog(parent)
@@ -56,14 +47,13 @@ HWnotfound::HWnotfound(QWidget* parent) : QDialog(parent)
     Label4->setObjectName("Label4");
     PlaceTwips(Label4, 240, 1320, 5640, 285);
 
-    Abort = MakeButton(this, "Abort", "&Abort", "Abort from Race Environment");
-    PlaceTwips(Abort, 1200, 3240, 1215, 375);
-    Changeadd = MakeButton(this, "Changeadd", "&Change Software Address",
-                           "Change Software Address of Hardware");
-    PlaceTwips(Changeadd, 2640, 3240, 2535, 375);
-    Budgetbox = MakeButton(this, "Budgetbox", "&Diagnostics", "Enter Hardware Diagnostics");
+    Abort = MakeCommandButton(this, "Abort", "&Abort", "Abort from Race Environment", 1200, 3240,
+                              1215, 375);
+    Changeadd = MakeCommandButton(this, "Changeadd", "&Change Software Address",
+                                  "Change Software Address of Hardware", 2640, 3240, 2535, 375);
+    Budgetbox = MakeCommandButton(this, "Budgetbox", "&Diagnostics", "Enter Hardware Diagnostics",
+                                  5280, 3240, 1215, 375);
     Budgetbox->setDefault(true);
-    PlaceTwips(Budgetbox, 5280, 3240, 1215, 375);
 
     connect(Abort, &QPushButton::clicked, this, &HWnotfound::Abort_Click);
     connect(Changeadd, &QPushButton::clicked, this, &HWnotfound::Changeadd_Click);
