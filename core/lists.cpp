@@ -88,8 +88,17 @@ void FillNumberList(OneRowList& list, int16_t n)
 void AddItemIfNew(QComboBox& list, const QString& text)
 {
     SetTextColourBlack(list);
-    if (list.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        list.addItem(text);
+    if (list.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return;
+    // Adding to an empty box would make the new item its value; the box keeps the
+    // text (or the choice) it had.
+    const QString shown = list.currentText();
+    const int chosen = list.currentIndex();
+    list.addItem(text);
+    if (list.isEditable())
+        list.setEditText(shown);
+    else
+        list.setCurrentIndex(chosen);
 }
 
 void AddItemIfNew(QListWidget& list, const QString& text)

@@ -29,7 +29,7 @@ void FillNumberList(QListWidget& list, int16_t n);
 void FillNumberList(OneRowList& list, int16_t n);
 
 // Sets the list's text colour to black and adds the text unless an item equal to it
-// (case matters) is already there.
+// (case matters) is already there. A combo box keeps the text it shows.
 void AddItemIfNew(QComboBox& list, const QString& text);
 void AddItemIfNew(QListWidget& list, const QString& text);
 void AddItemIfNew(OneRowList& list, const QString& text);

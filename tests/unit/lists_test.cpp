@@ -89,6 +89,15 @@ TEST(AddItemIfNew, KeepsOneCopyCaseSensitive)
     AddItemIfNew(combo, "Ann");
     AddItemIfNew(combo, "ann");
     EXPECT_EQ(Items(combo), QStringList({"Ann", "ann"}));
+    EXPECT_EQ(combo.currentIndex(), -1);  // adding chooses nothing
+    EXPECT_EQ(combo.currentText(), "");
+
+    QComboBox typed;
+    typed.setEditable(true);
+    typed.setEditText("Zoe");
+    AddItemIfNew(typed, "Ann");
+    EXPECT_EQ(Items(typed), QStringList({"Ann"}));
+    EXPECT_EQ(typed.currentText(), "Zoe");  // the typed name stays
 
     OneRowList list;
     list.SetForeColor(Qt::red);
