@@ -114,19 +114,25 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
     int h = -1;
     int k = 0;
     int m = 0;
+    // Lanes and marshal places of this file; the counts of a file read before must
+    // not bound them.
+    int fileTracks = 0;
+    int fileMarshals = 0;
     TextItem item;
     while (in.Read(item)) {
         const QString& t = item.text;
         if (t.startsWith(QLatin1String("TQ"))) {
             const auto v = WholeValueFrom(t, 4);
-            if (!v || *v < 0 || *v > kMaxFileLanes || *v + ManualMarshalCount > kMaxFilePlaces)
+            if (!v || *v < 0 || *v > kMaxFileLanes || *v + fileMarshals > kMaxFilePlaces)
                 return SequenceReadResult::Stopped;
             ManualTrackCount = static_cast<int16_t>(*v);
+            fileTracks = *v;
         } else if (t.startsWith(QLatin1String("MQ"))) {
             const auto v = WholeValueFrom(t, 4);
-            if (!v || *v < 0 || ManualTrackCount + *v > kMaxFilePlaces)
+            if (!v || *v < 0 || fileTracks + *v > kMaxFilePlaces)
                 return SequenceReadResult::Stopped;
             ManualMarshalCount = static_cast<int16_t>(*v);
+            fileMarshals = *v;
         } else if (t.startsWith(QLatin1String("HQ"))) {
             const auto v = WholeValueFrom(t, 4);
             if (!v || *v < 0 || *v > kMaxFileHeats)

@@ -285,6 +285,23 @@ TEST_F(SequenceFile, ManualFirstHeatEmptyPlaceLeavesSlots)
     EXPECT_EQ(HeatCount, 1);
 }
 
+// The counts of the file read before bound nothing of the next file.
+TEST_F(SequenceFile, ManualCountsOfAnEarlierFileDoNotLimitTheNext)
+{
+    QStringList wide = {"MANUAL ", "TQ  2 ", "MQ  100 ", "HQ  1 ", "HT  1 "};
+    for (int p = 0; p < 102; ++p)
+        wide << QStringLiteral(" %1 ").arg(p % 100);
+    folder.write("wide.txt", Lines(wide + QStringList{"END"}));
+    ASSERT_EQ(ReadSequenceFile(folder.file("wide.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(ManualMarshalCount, 100);
+    folder.write("narrow.txt", Lines({"MANUAL ", "TQ  4 ", "MQ  2 ", "HQ  1 ", "HT  1 ", " 0 ",
+                                      " 1 ", " 2 ", " 3 ", " 4 ", " 5 ", "END"}));
+    ASSERT_EQ(ReadSequenceFile(folder.file("narrow.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(ManualTrackCount, 4);
+    EXPECT_EQ(ManualMarshalCount, 2);
+    EXPECT_EQ(HeatTable[5][0], 5);
+}
+
 TEST_F(SequenceFile, NameOfAnotherFolderStaysInTheProgramFolder)
 {
     folder.write("a.txt", Lines({"NAM ../../etc/Seq9.txt"}));
