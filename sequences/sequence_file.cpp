@@ -1,5 +1,6 @@
 #include "sequences/sequence_file.h"
 
+#include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "files/text_items.h"
@@ -7,6 +8,7 @@
 #include "sequences/sequence_model.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -188,10 +190,42 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
 
 }  // namespace
 
+namespace {
+
+// The character that stands between the first two fields of a regional date or time
+// format ("dd.MM.yy" gives "."), when it is one of the allowed ones; else the
+// fallback. Only separators the program's own date reading understands are taken.
+QChar RegionalSeparator(const QString& format, QLatin1String allowed, QChar fallback)
+{
+    bool inField = false;
+    for (QChar c : format) {
+        if (c.isLetter()) {
+            inField = true;
+            continue;
+        }
+        if (inField)
+            return allowed.contains(c) ? c : fallback;
+    }
+    return fallback;
+}
+
+}  // namespace
+
 QString SequenceRecordDate(const QDateTime& when)
 {
-    return when.toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
-                                        : QStringLiteral("dd/MM/yyyy hh:mm"));
+    const QLocale& regional = RegionalLocale();
+    const QChar d = RegionalSeparator(regional.dateFormat(QLocale::ShortFormat),
+                                      QLatin1String("/-."), QLatin1Char('/'));
+    const QChar t = RegionalSeparator(regional.timeFormat(QLocale::ShortFormat),
+                                      QLatin1String(":."), QLatin1Char(':'));
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString day = two(date.day());
+    const QString month = two(date.month());
+    const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    return (DateOrder == 1 ? month + d + day : day + d + month) + d + year +
+           QLatin1Char(' ') + two(time.hour()) + t + two(time.minute());
 }
 
 SequenceReadResult ReadSequenceFile(const QString& path)

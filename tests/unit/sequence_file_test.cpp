@@ -1,6 +1,7 @@
 #include "core/shared.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
+#include "support/regional_locale.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
 
@@ -233,6 +234,26 @@ TEST_F(SequenceFile, MonthFirstRecordDate)
     EXPECT_EQ(SequenceRecordDate(when), "03/04/2026 09:05");
     DateOrder = 0;
     EXPECT_EQ(SequenceRecordDate(when), "04/03/2026 09:05");
+}
+
+// The record date takes the regional date and time separators; a separator the
+// program's date reading does not know ("d MMM yyyy" has a blank) gives "/" and ":".
+TEST_F(SequenceFile, RecordDateTakesTheRegionalSeparators)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(14, 5));
+    struct { QLocale locale; const char* rec; } cases[] = {
+        {MonthFirstLocale(), "03/04/2026 14:05"},
+        {DayFirstLocale(), "04/03/2026 14:05"},
+        {CommaLocale(), "04.03.2026 14:05"},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), "04-03-2026 14:05"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "04.03.2026 14.05"},
+        {QLocale::c(), "04/03/2026 14:05"},
+    };
+    for (const auto& c : cases) {
+        RegionalLocaleScope scope(c.locale);
+        EXPECT_EQ(SequenceRecordDate(when), c.rec) << c.locale.name().toStdString();
+        EXPECT_EQ(ReadDate(SequenceRecordDate(when), DateOrder == 1), QDate(2026, 3, 4));
+    }
 }
 
 TEST_F(SequenceFile, NamesAndClassesCarryNoItemBreaks)
