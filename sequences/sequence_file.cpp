@@ -1,5 +1,6 @@
 #include "sequences/sequence_file.h"
 
+#include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "files/text_items.h"
@@ -7,6 +8,7 @@
 #include "sequences/sequence_model.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -114,19 +116,25 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
     int h = -1;
     int k = 0;
     int m = 0;
+    // Lanes and marshal places of this file; the counts of a file read before must
+    // not bound them.
+    int fileTracks = 0;
+    int fileMarshals = 0;
     TextItem item;
     while (in.Read(item)) {
         const QString& t = item.text;
         if (t.startsWith(QLatin1String("TQ"))) {
             const auto v = WholeValueFrom(t, 4);
-            if (!v || *v < 0 || *v > kMaxFileLanes || *v + ManualMarshalCount > kMaxFilePlaces)
+            if (!v || *v < 0 || *v > kMaxFileLanes || *v + fileMarshals > kMaxFilePlaces)
                 return SequenceReadResult::Stopped;
             ManualTrackCount = static_cast<int16_t>(*v);
+            fileTracks = *v;
         } else if (t.startsWith(QLatin1String("MQ"))) {
             const auto v = WholeValueFrom(t, 4);
-            if (!v || *v < 0 || ManualTrackCount + *v > kMaxFilePlaces)
+            if (!v || *v < 0 || fileTracks + *v > kMaxFilePlaces)
                 return SequenceReadResult::Stopped;
             ManualMarshalCount = static_cast<int16_t>(*v);
+            fileMarshals = *v;
         } else if (t.startsWith(QLatin1String("HQ"))) {
             const auto v = WholeValueFrom(t, 4);
             if (!v || *v < 0 || *v > kMaxFileHeats)
@@ -182,10 +190,42 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
 
 }  // namespace
 
+namespace {
+
+// The character that stands between the first two fields of a regional date or time
+// format ("dd.MM.yy" gives "."), when it is one of the allowed ones; else the
+// fallback. Only separators the program's own date reading understands are taken.
+QChar RegionalSeparator(const QString& format, QLatin1String allowed, QChar fallback)
+{
+    bool inField = false;
+    for (QChar c : format) {
+        if (c.isLetter()) {
+            inField = true;
+            continue;
+        }
+        if (inField)
+            return allowed.contains(c) ? c : fallback;
+    }
+    return fallback;
+}
+
+}  // namespace
+
 QString SequenceRecordDate(const QDateTime& when)
 {
-    return when.toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
-                                        : QStringLiteral("dd/MM/yyyy hh:mm"));
+    const QLocale& regional = RegionalLocale();
+    const QChar d = RegionalSeparator(regional.dateFormat(QLocale::ShortFormat),
+                                      QLatin1String("/-."), QLatin1Char('/'));
+    const QChar t = RegionalSeparator(regional.timeFormat(QLocale::ShortFormat),
+                                      QLatin1String(":."), QLatin1Char(':'));
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString day = two(date.day());
+    const QString month = two(date.month());
+    const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    return (DateOrder == 1 ? month + d + day : day + d + month) + d + year +
+           QLatin1Char(' ') + two(time.hour()) + t + two(time.minute());
 }
 
 SequenceReadResult ReadSequenceFile(const QString& path)

@@ -14,7 +14,9 @@
 #include <QString>
 
 // The REC text of a sequence file: "mm/dd/yyyy hh:mm" when DateOrder is 1 (month
-// first), else "dd/mm/yyyy hh:mm".
+// first), else "dd/mm/yyyy hh:mm", with the regional date and time separators in
+// place of "/" and ":" (only "/", "-", "." and ":", "." are taken; others give "/"
+// and ":").
 QString SequenceRecordDate(const QDateTime& when);
 
 // The automatic layout: header, TRK lines for SequenceLanes lanes, 44 MAR lines and

@@ -1,6 +1,7 @@
 #include "core/shared.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
+#include "support/regional_locale.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
 
@@ -235,6 +236,26 @@ TEST_F(SequenceFile, MonthFirstRecordDate)
     EXPECT_EQ(SequenceRecordDate(when), "04/03/2026 09:05");
 }
 
+// The record date takes the regional date and time separators; a separator the
+// program's date reading does not know ("d MMM yyyy" has a blank) gives "/" and ":".
+TEST_F(SequenceFile, RecordDateTakesTheRegionalSeparators)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(14, 5));
+    struct { QLocale locale; const char* rec; } cases[] = {
+        {MonthFirstLocale(), "03/04/2026 14:05"},
+        {DayFirstLocale(), "04/03/2026 14:05"},
+        {CommaLocale(), "04.03.2026 14:05"},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), "04-03-2026 14:05"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "04.03.2026 14.05"},
+        {QLocale::c(), "04/03/2026 14:05"},
+    };
+    for (const auto& c : cases) {
+        RegionalLocaleScope scope(c.locale);
+        EXPECT_EQ(SequenceRecordDate(when), c.rec) << c.locale.name().toStdString();
+        EXPECT_EQ(ReadDate(SequenceRecordDate(when), DateOrder == 1), QDate(2026, 3, 4));
+    }
+}
+
 TEST_F(SequenceFile, NamesAndClassesCarryNoItemBreaks)
 {
     AutomaticModel();
@@ -283,6 +304,23 @@ TEST_F(SequenceFile, ManualFirstHeatEmptyPlaceLeavesSlots)
     EXPECT_EQ(MarshalStartSlots[0], 9);
     EXPECT_EQ(MarshalStartSlots[1], 1);
     EXPECT_EQ(HeatCount, 1);
+}
+
+// The counts of the file read before bound nothing of the next file.
+TEST_F(SequenceFile, ManualCountsOfAnEarlierFileDoNotLimitTheNext)
+{
+    QStringList wide = {"MANUAL ", "TQ  2 ", "MQ  100 ", "HQ  1 ", "HT  1 "};
+    for (int p = 0; p < 102; ++p)
+        wide << QStringLiteral(" %1 ").arg(p % 100);
+    folder.write("wide.txt", Lines(wide + QStringList{"END"}));
+    ASSERT_EQ(ReadSequenceFile(folder.file("wide.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(ManualMarshalCount, 100);
+    folder.write("narrow.txt", Lines({"MANUAL ", "TQ  4 ", "MQ  2 ", "HQ  1 ", "HT  1 ", " 0 ",
+                                      " 1 ", " 2 ", " 3 ", " 4 ", " 5 ", "END"}));
+    ASSERT_EQ(ReadSequenceFile(folder.file("narrow.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(ManualTrackCount, 4);
+    EXPECT_EQ(ManualMarshalCount, 2);
+    EXPECT_EQ(HeatTable[5][0], 5);
 }
 
 TEST_F(SequenceFile, NameOfAnotherFolderStaysInTheProgramFolder)
