@@ -325,6 +325,7 @@ void SimulatedUsbModule::SelectAsInterface()
     if (!UsbFound)
         UsbFound = OpenUsbInterface();
     UsbInUse = kTrue;
+    InterfaceBusy = kTrue;
     PciOpen = kFalse;
     PciRegisterMap = kTrue;
     RedLightBit = 1;

@@ -232,8 +232,8 @@ public:
     ~SimulatedUsbModule() override;
 
     // Opens the module if it is not open (OpenUsbInterface), then leaves the state a
-    // detection of the module leaves: USB in use, PCI map, light bits 1 and 2,
-    // report buffers cleared.
+    // detection of the module leaves: USB in use, the interface busy, PCI map, light
+    // bits 1 and 2, report buffers cleared.
     void SelectAsInterface();
 
     // ---- UsbLink ----
