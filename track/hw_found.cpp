@@ -1,6 +1,7 @@
 #include "track/hw_found.h"
 
 #include "core/alert.h"
+#include "core/names_numbers.h"
 #include "core/shared.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
@@ -167,7 +167,7 @@ void HWFound::ShowInterfaceCapabilities()
         if (result.relayVolts) {
             RlyLabel->show();
             Rlyvolt->show();
-            Rlyvolt->setText(QLocale().toString(*result.relayVolts, 'f', 1));
+            Rlyvolt->setText(FormatPattern(*result.relayVolts, u"0.0"));
         }
     } else {
         fuelbox->setText(EnabledText(VoltageSensingAvailable));

@@ -325,6 +325,7 @@ void SimulatedUsbModule::SelectAsInterface()
     if (!UsbFound)
         UsbFound = OpenUsbInterface();
     UsbInUse = kTrue;
+    InterfaceBusy = kTrue;
     PciOpen = kFalse;
     PciRegisterMap = kTrue;
     RedLightBit = 1;
@@ -370,7 +371,9 @@ void SimulatedUsbModule::Advance(int64_t nanos)
 
 uint8_t SimulatedUsbModule::Status(bool valid, int lane) const
 {
-    return uint8_t((valid ? 0x80 : 0) | (remote_ ? 0x40 : 0) | (falseStartFitted_ ? 0 : 0x20) |
+    if (!valid)
+        return uint8_t(0x40 | (lane & 0x0F));
+    return uint8_t(0x80 | (remote_ ? 0x40 : 0) | (falseStartFitted_ ? 0 : 0x20) |
                    (powerFitted_ ? 0 : 0x10) | (lane & 0x0F));
 }
 

@@ -232,8 +232,8 @@ public:
     ~SimulatedUsbModule() override;
 
     // Opens the module if it is not open (OpenUsbInterface), then leaves the state a
-    // detection of the module leaves: USB in use, PCI map, light bits 1 and 2,
-    // report buffers cleared.
+    // detection of the module leaves: USB in use, the interface busy, PCI map, light
+    // bits 1 and 2, report buffers cleared.
     void SelectAsInterface();
 
     // ---- UsbLink ----
@@ -255,8 +255,9 @@ public:
     void SetReportLengths(UsbReportLengths lengths) { lengths_ = lengths; }
     // Input reports the module sends carry this many bytes (without the id byte).
     void SetInputBytesSent(int n) { inputBytesSent_ = n; }
-    // The next n live reports come without the valid bit (their sensor byte reads as
-    // a car on every lane, so a report taken as valid by mistake shows).
+    // The next n live reports come without the valid bit. Their other bits read the
+    // opposite of a safe default, so a report taken as valid by mistake shows: a car on
+    // every lane, the remote button pressed, every optional function fitted.
     void SendInvalidReports(int n) { invalidToSend_ += n; }
     // Reports already waiting for the program (valid, every lane showing a car); a
     // read takes them before any live report; DrainUsbReports drops them.

@@ -6,6 +6,7 @@
 #include "support/fake_pci_sysfs.h"
 #include "support/manual_clock.h"
 #include "support/message_recorder.h"
+#include "support/regional_locale.h"
 #include "support/simulated_boards.h"
 #include "support/temp_program_folder.h"
 #include "track/change_add.h"
@@ -93,6 +94,8 @@ private slots:
     void noLaneAnsweringOffersRetryAndAbort();
     void usbModuleStatusBitsShowInTheFoundDialog_data();
     void usbModuleStatusBitsShowInTheFoundDialog();
+    void pciRelayDriveVoltageShowsInTheRegionalFormat_data();
+    void pciRelayDriveVoltageShowsInTheRegionalFormat();
     void onlineCannotBeEnteredTwice();
     void mainOnlineButtonRunsOnline();
 
@@ -288,6 +291,36 @@ void OnlineTest::usbModuleStatusBitsShowInTheFoundDialog()
     dialog.Rescan->click();
     QCOMPARE(dialog.Falsebox->text(), QString(fitted ? "Disabled" : "Enabled"));
     QCOMPARE(dialog.fuelbox->text(), QString(fitted ? "Disabled" : "Enabled"));
+}
+
+void OnlineTest::pciRelayDriveVoltageShowsInTheRegionalFormat_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<QString>("shown");  // empty: the relay voltage stays hidden
+    QTest::newRow("w 255") << 255 << "25,0";
+    QTest::newRow("w 102") << 102 << "10,0";
+    QTest::newRow("w 21") << 21 << "2,1";
+    QTest::newRow("w 20") << 20 << "";
+}
+
+void OnlineTest::pciRelayDriveVoltageShowsInTheRegionalFormat()
+{
+    QFETCH(int, w);
+    QFETCH(QString, shown);
+    RegionalLocaleScope comma(CommaLocale());
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    card.SetAdcChannel(6, 0);  // v: the converter answers
+    card.SetAdcChannel(7, uint8_t(w));
+    HWFound dialog;
+    dialog.show();
+    QTRY_VERIFY(dialog.CapabilitiesTested());
+    QCOMPARE(dialog.fuelbox->text(), QString("Enabled"));
+    QCOMPARE(dialog.Cntbox->text(), QString("Enabled"));
+    QCOMPARE(dialog.Rlyvolt->isHidden(), shown.isEmpty());
+    QCOMPARE(dialog.RlyLabel->isHidden(), shown.isEmpty());
+    if (!shown.isEmpty())
+        QCOMPARE(dialog.Rlyvolt->text(), shown);
 }
 
 void OnlineTest::onlineCannotBeEnteredTwice()

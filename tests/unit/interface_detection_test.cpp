@@ -63,6 +63,22 @@ TEST_F(InterfaceDetection, NoCardMeansTheDriverFailsToFindIt)
     EXPECT_NE(PciApiStatus, kPciSuccess);
 }
 
+TEST_F(InterfaceDetection, CardWhoseRegistersCannotBeReachedFailsItsCommunications)
+{
+    FakePciSysfs::Card card;
+    card.regionLength = 16;  // shorter than the registers the program uses
+    sysfs.addCard(card);
+    UsePci = kTrue;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        EXPECT_EQ(DetectTrackInterface(), 1);
+        EXPECT_EQ(HardwareMessage, "Communications with Lapvane Failed");
+        EXPECT_NE(PciApiStatus, kPciSuccess);
+        EXPECT_EQ(PciOpen, kFalse);
+        EXPECT_EQ(PciDeviceId, 0x2852);  // the card was opened: the base addresses failed
+        EXPECT_TRUE(PciCardHeld());      // released by the next detection
+    }
+}
+
 TEST_F(InterfaceDetection, CardWhoseLightsDoNotAnswerIsNotResponding)
 {
     AddCard(0x2852);

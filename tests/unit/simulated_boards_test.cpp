@@ -2,6 +2,7 @@
 // drive, multiplexer, log and clock must behave as the boards do.
 #include "support/simulated_boards.h"
 #include "support/track_fixture.h"
+#include "track/detection.h"
 #include "track/isa_ports.h"
 #include "track/pci_bus.h"
 #include "track/registers.h"
@@ -174,4 +175,43 @@ TEST_F(SimulatedBoards, UsbModuleRunsItsScriptOnReportReads)
     EXPECT_EQ(UsbInReport[2] & 0x40, 0);
     ReadUsbReport();  // at 102
     EXPECT_EQ(UsbInReport[2] & 0x40, 0x40);
+}
+
+// Selecting a simulated board stands for detecting it: the interface state must be
+// what detection leaves, or a test on the simulated board runs on another state.
+TEST_F(SimulatedBoards, SelectingABoardLeavesWhatItsDetectionLeaves)
+{
+    struct State {
+        Flag pciOpen, registerMap, usbInUse, interfaceBusy;
+        int16_t trigger, relay, light, leader, adc;
+        bool operator==(const State&) const = default;
+    };
+    auto now = [] {
+        return State{PciOpen,         PciRegisterMap, UsbInUse,      InterfaceBusy, TriggerRegister,
+                     RelayRegister,   LightRegister,  LeaderRegister, AdcRegister};
+    };
+    auto reset = [] {
+        ClearTrackInterfaceState();
+        PciOpen = UsbInUse = InterfaceBusy = kFalse;
+    };
+
+    SimulatedUsbModule usb;
+    UsePci = kFalse;
+    PortAddress = 256;
+    reset();
+    ASSERT_EQ(DetectTrackInterface(), 0);
+    const State detectedUsb = now();
+    reset();
+    usb.SelectAsInterface();
+    EXPECT_TRUE(now() == detectedUsb);
+    EXPECT_EQ(InterfaceBusy, kTrue);
+
+    SimulatedIsaBoard isa;
+    PortAddress = 768;
+    reset();
+    ASSERT_EQ(DetectTrackInterface(), 0);
+    const State detectedIsa = now();
+    reset();
+    isa.SelectAsInterface();
+    EXPECT_TRUE(now() == detectedIsa);
 }

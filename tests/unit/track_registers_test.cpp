@@ -227,6 +227,11 @@ TEST_F(SwitchInput, UsbButtonFromTheFirstValidOfTwoReports)
     EXPECT_EQ(ReadSwitchInput(), 64);
     EXPECT_EQ(usb.ReportsRead(), 6);
     EXPECT_EQ(UsbTimedOut, kFalse);
+
+    usb.SetRemotePressed(false);
+    usb.SendInvalidReports(1);  // an invalid report's button bit is not taken
+    EXPECT_EQ(ReadSwitchInput(), 64);
+    EXPECT_EQ(usb.ReportsRead(), 8);
 }
 
 TEST_F(SwitchInput, UnpluggedBetweenTheTwoReadsReadsNotPressedAndLosesTheLink)
