@@ -395,3 +395,22 @@ TEST_F(SettingsFile, TextsCannotBreakTheFileAndAFailedWriteKeepsTheOldOne)
     EXPECT_EQ(messages.boxes[0].title, "Error Detected");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+
+TEST_F(SettingsFile, AnEntryCanStoreIntoAWorkingCopy)
+{
+    int32_t setupScale = 0;
+    SettingKey scale = *FindSettingKey("SF");
+    scale.variable = &setupScale;
+    EXPECT_TRUE(StoreSettingValue(scale, "64"));
+    EXPECT_FALSE(StoreSettingValue(scale, "40"));
+    EXPECT_EQ(setupScale, 64);
+    EXPECT_EQ(ScaleFactor, 32);
+
+    QString setupSortPath;
+    SettingKey sort = *FindSettingKey("FR");
+    sort.variable = &setupSortPath;
+    EXPECT_TRUE(StoreSettingValue(sort, "/x/Sort.txt"));
+    EXPECT_EQ(setupSortPath, "/x/Sort.txt");
+    EXPECT_EQ(FindSettingKey("ht"), nullptr);
+    EXPECT_EQ(FindSettingKey("END"), nullptr);
+}
