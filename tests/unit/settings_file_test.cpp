@@ -414,3 +414,29 @@ TEST_F(SettingsFile, AnEntryCanStoreIntoAWorkingCopy)
     EXPECT_EQ(FindSettingKey("ht"), nullptr);
     EXPECT_EQ(FindSettingKey("END"), nullptr);
 }
+
+TEST_F(SettingsFile, WindowValuesTakeTheirKeysForm)
+{
+    const SettingOverrides offline = {
+        {"P1", QString("12")}, {"TL", QString("40,5")}, {"N2", QString("")},
+        {"SF", 64.0}, {"MT", -1.0},
+    };
+    const QByteArray a = SettingsFileBytes(SettingsWriter::OfflineSetup, offline);
+    for (const char* line : {"\"P1\",\"12\"\r\n", "\"TL\",\"405\"\r\n", "\"N2\",\"\"\r\n",
+                             "\"SF\",64\r\n", "\"MT\",1\r\n", "\"P2\",\"7\"\r\n", "\"RL\",10\r\n"})
+        EXPECT_TRUE(a.contains(line)) << line;
+
+    const SettingOverrides online = {
+        {"RL", 12.5}, {"HT", 0.55 * 10}, {"RR", -1.0}, {"P1", QString("9.5")}, {"MS", QString("3")},
+    };
+    const QByteArray b = SettingsFileBytes(SettingsWriter::OnlineSetup, online);
+    for (const char* line : {"\"RL\",12.5\r\n", "\"HT\",5.5\r\n", "\"RR\",1\r\n", "\"P1\",10\r\n",
+                             "\"MS\",3\r\n"})
+        EXPECT_TRUE(b.contains(line)) << line;
+
+    folder.write("online.txt", b);
+    ReadOnlineSettings();
+    EXPECT_EQ(RaceLengthLaps, 12);  // halves to even
+    EXPECT_EQ(HoldoffTenths, 6);
+    EXPECT_EQ(RaceByTime, kTrue);
+}
