@@ -10,6 +10,7 @@
 #include <QHash>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -163,17 +164,54 @@ std::optional<QString> ResultsPath(const QString& text)
     return AppFolder + name;
 }
 
+// The whole number of a text when it fits the type T and the setting allows it.
 template <typename T>
-bool StoreWhole(T* variable, const QString& key, double number)
+std::optional<double> WholeValue(const QString& key, const QString& text)
 {
-    const double rounded = RoundHalfEven(number);
+    const double rounded = RoundHalfEven(ReadNumber(text));
     if (!std::isfinite(rounded) || rounded < double(std::numeric_limits<T>::min())
         || rounded > double(std::numeric_limits<T>::max()))
-        return false;
+        return std::nullopt;
     if (!WholeValueAllowed(key, static_cast<int64_t>(rounded)))
-        return false;
-    *variable = static_cast<T>(rounded);
-    return true;
+        return std::nullopt;
+    return rounded;
+}
+
+std::optional<double> FiniteValue(double value)
+{
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+using Converted = std::variant<QString, double>;
+
+// Puts a converted value into a variable of any of the setting types; a number
+// that does not fit the variable leaves it unchanged.
+bool Assign(const std::variant<QString*, int16_t*, int32_t*, double*>& variable,
+            const Converted& value)
+{
+    return std::visit(
+        [&value](auto* target) {
+            using T = std::remove_pointer_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                if (const auto* text = std::get_if<QString>(&value)) {
+                    *target = *text;
+                    return true;
+                }
+                return false;
+            } else {
+                const auto* number = std::get_if<double>(&value);
+                if (!number)
+                    return false;
+                if constexpr (std::is_integral_v<T>) {
+                    if (*number < double(std::numeric_limits<T>::min())
+                        || *number > double(std::numeric_limits<T>::max()))
+                        return false;
+                }
+                *target = static_cast<T>(*number);
+                return true;
+            }
+        },
+        variable);
 }
 
 }  // namespace
@@ -198,54 +236,47 @@ const SettingKey* FindSettingKey(const QString& key)
 bool StoreSettingValue(const SettingKey& key, const QString& value)
 {
     const QString name = QString::fromLatin1(key.key);
+    std::optional<Converted> converted;
     switch (key.read) {
     case R::Name: {
         QString text = value;
-        *std::get<QString*>(key.variable) = ProperName(text);
-        return true;
+        converted = ProperName(text);
+        break;
     }
     case R::Text:
-        *std::get<QString*>(key.variable) = value;
-        return true;
-    case R::Path: {
-        const auto path = ResultsPath(value);
-        if (!path)
-            return false;
-        *std::get<QString*>(key.variable) = *path;
-        return true;
-    }
+        converted = value;
+        break;
+    case R::Path:
+        if (const auto path = ResultsPath(value))
+            converted = *path;
+        break;
     case R::Int16:
-        return StoreWhole(std::get<int16_t*>(key.variable), name, ReadNumber(value));
+        if (const auto number = WholeValue<int16_t>(name, value))
+            converted = *number;
+        break;
     case R::Int32:
-        return StoreWhole(std::get<int32_t*>(key.variable), name, ReadNumber(value));
     case R::Tenths:
-        if (!StoreWhole(std::get<int32_t*>(key.variable), name, ReadNumber(value)))
-            return false;
+        if (const auto number = WholeValue<int32_t>(name, value))
+            converted = *number;
+        break;
+    case R::Flag:
+        if (const auto number = WholeValue<int16_t>(name, value))
+            converted = *number != 0.0 ? double(kTrue) : double(kFalse);
+        break;
+    case R::Decimal:
+        if (const auto number = FiniteValue(ParseNumber(value)))
+            converted = *number;
+        break;
+    case R::Percent:
+        if (const auto number = FiniteValue(ReadNumber(value)))
+            converted = *number / 100.0;
+        break;
+    }
+    if (!converted || !Assign(key.variable, *converted))
+        return false;
+    if (key.read == R::Tenths)
         HoldoffSeconds = HoldoffTenths / 10.0;
-        return true;
-    case R::Flag: {
-        int16_t number = 0;
-        if (!StoreWhole(&number, name, ReadNumber(value)))
-            return false;
-        *std::get<int16_t*>(key.variable) = number != 0 ? kTrue : kFalse;
-        return true;
-    }
-    case R::Decimal: {
-        const double number = ParseNumber(value);
-        if (!std::isfinite(number))
-            return false;
-        *std::get<double*>(key.variable) = number;
-        return true;
-    }
-    case R::Percent: {
-        const double number = ReadNumber(value);
-        if (!std::isfinite(number))
-            return false;
-        *std::get<double*>(key.variable) = number / 100.0;
-        return true;
-    }
-    }
-    return false;
+    return true;
 }
 
 bool ForEachSetting(const QString& path,
@@ -284,6 +315,11 @@ void ReadOnlineSettings()
         return;
     }
 
+    FinishSettingsRead();
+}
+
+void FinishSettingsRead()
+{
     ActiveResultsPath = UseMasterResults != 0 ? MasterResultsPath : TempResultsPath;
 
     // The start date in this machine's date order; a text that is no date gets the

@@ -51,7 +51,9 @@ const std::vector<SettingKey>& SettingKeys();
 // The key's entry (exact, case-sensitive); nullptr for a key of no class.
 const SettingKey* FindSettingKey(const QString& key);
 
-// Converts value by the key's read form and stores it into the key's variable.
+// Converts value by the key's read form and stores it into the key's variable (a
+// copy of an entry may point at another variable of any setting type, as the setup
+// window's reader does with its working copies).
 // False, and the variable unchanged, when the number does not fit the variable or
 // lies outside what the setting can safely hold (SF not 24, 32 or 64; SX below 1;
 // CT outside 1-20; XR or PR outside 1-5; TS below 1).
@@ -64,6 +66,11 @@ bool ForEachSetting(const QString& path,
 
 // The start date of the results range as the built-in default has it, by DateOrder.
 QString DefaultRangeStartDate();
+
+// The steps after a read: ActiveResultsPath from UseMasterResults, and
+// RangeStartDate re-formatted in this machine's date order ("mm/dd/yyyy" month
+// first, else "dd/mm/yyyy"); a start date that is no date gets the built-in one.
+void FinishSettingsRead();
 
 // The start-up reader: fills the committed settings from SettingsPath, then sets
 // ActiveResultsPath and re-formats RangeStartDate in this machine's date order. A

@@ -395,3 +395,48 @@ TEST_F(SettingsFile, TextsCannotBreakTheFileAndAFailedWriteKeepsTheOldOne)
     EXPECT_EQ(messages.boxes[0].title, "Error Detected");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+
+TEST_F(SettingsFile, AnEntryCanStoreIntoAWorkingCopy)
+{
+    int32_t setupScale = 0;
+    SettingKey scale = *FindSettingKey("SF");
+    scale.variable = &setupScale;
+    EXPECT_TRUE(StoreSettingValue(scale, "64"));
+    EXPECT_FALSE(StoreSettingValue(scale, "40"));
+    EXPECT_EQ(setupScale, 64);
+    EXPECT_EQ(ScaleFactor, 32);
+
+    QString setupSortPath;
+    SettingKey sort = *FindSettingKey("FR");
+    sort.variable = &setupSortPath;
+    EXPECT_TRUE(StoreSettingValue(sort, "/x/Sort.txt"));
+    EXPECT_EQ(setupSortPath, "/x/Sort.txt");
+    EXPECT_EQ(FindSettingKey("ht"), nullptr);
+    EXPECT_EQ(FindSettingKey("END"), nullptr);
+}
+
+TEST_F(SettingsFile, WindowValuesTakeTheirKeysForm)
+{
+    const SettingOverrides offline = {
+        {"P1", QString("12")}, {"TL", QString("40,5")}, {"N2", QString("")},
+        {"SF", 64.0}, {"MT", -1.0},
+    };
+    const QByteArray a = SettingsFileBytes(SettingsWriter::OfflineSetup, offline);
+    for (const char* line : {"\"P1\",\"12\"\r\n", "\"TL\",\"405\"\r\n", "\"N2\",\"\"\r\n",
+                             "\"SF\",64\r\n", "\"MT\",1\r\n", "\"P2\",\"7\"\r\n", "\"RL\",10\r\n"})
+        EXPECT_TRUE(a.contains(line)) << line;
+
+    const SettingOverrides online = {
+        {"RL", 12.5}, {"HT", 0.55 * 10}, {"RR", -1.0}, {"P1", QString("9.5")}, {"MS", QString("3")},
+    };
+    const QByteArray b = SettingsFileBytes(SettingsWriter::OnlineSetup, online);
+    for (const char* line : {"\"RL\",12.5\r\n", "\"HT\",5.5\r\n", "\"RR\",1\r\n", "\"P1\",10\r\n",
+                             "\"MS\",3\r\n"})
+        EXPECT_TRUE(b.contains(line)) << line;
+
+    folder.write("online.txt", b);
+    ReadOnlineSettings();
+    EXPECT_EQ(RaceLengthLaps, 12);  // halves to even
+    EXPECT_EQ(HoldoffTenths, 6);
+    EXPECT_EQ(RaceByTime, kTrue);
+}
