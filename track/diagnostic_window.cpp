@@ -469,6 +469,34 @@ bool Diagnostic::ToggleSlowLoop(QPushButton* pressed, const QString& caption)
     return true;  // the caller takes its addresses and starts the loop
 }
 
+void Diagnostic::StartSlowLoop(QPushButton* pressed)
+{
+    Timer1->start();
+    pressed->setText("Looping");
+}
+
+void Diagnostic::ReadPass()
+{
+    if (usb_) {
+        ReadUsbReport();
+        if (UsbTimedOut)
+            Readbox->setText(kUsbTimeout);
+        else if (WithDisplay)
+            ShowUsbBytes();
+        return;
+    }
+    const int value = ReadAt(ReadAddress);
+    if (WithDisplay)
+        Readbox->setText(HexText(value));
+}
+
+void Diagnostic::WriteRegistersPass(bool twice)
+{
+    WriteAt(WriteAddress1, WriteData1);
+    if (twice)
+        WriteAt(WriteAddress2, WriteData2);
+}
+
 void Diagnostic::RDContinue_Click()
 {
     if (!WithDisplay) {
@@ -484,8 +512,7 @@ void Diagnostic::RDContinue_Click()
             Readbox->setText(kUsbNotReady);
         return;
     }
-    Timer1->start();
-    RDContinue->setText("Looping");
+    StartSlowLoop(RDContinue);
 }
 
 void Diagnostic::Wrtcont_Click()
@@ -497,8 +524,7 @@ void Diagnostic::Wrtcont_Click()
     int b1, b2;
     if (usb_ ? !UsbDataBytes(&b1, &b2) : !GetWriteAddress1())
         return;
-    Timer1->start();
-    Wrtcont->setText("Looping");
+    StartSlowLoop(Wrtcont);
 }
 
 void Diagnostic::Dblwrtcom_Click()
@@ -510,24 +536,13 @@ void Diagnostic::Dblwrtcom_Click()
     int b1, b2;
     if (usb_ ? !UsbDataBytes(&b1, &b2) : !(GetWriteAddress1() && GetWriteAddress2()))
         return;
-    Timer1->start();
-    Dblwrtcom->setText("Looping");
+    StartSlowLoop(Dblwrtcom);
 }
 
 void Diagnostic::Timer1_Timer()
 {
     if (SlowReadLoop) {
-        if (usb_) {
-            ReadUsbReport();
-            if (UsbTimedOut)
-                Readbox->setText(kUsbTimeout);
-            else if (WithDisplay)
-                ShowUsbBytes();
-            return;
-        }
-        const int value = ReadAt(ReadAddress);
-        if (WithDisplay)
-            Readbox->setText(HexText(value));
+        ReadPass();
         return;
     }
     if (usb_) {
@@ -551,9 +566,7 @@ void Diagnostic::Timer1_Timer()
         WriteUsbReport();
         return;
     }
-    WriteAt(WriteAddress1, WriteData1);
-    if (SlowDoubleWrite)
-        WriteAt(WriteAddress2, WriteData2);
+    WriteRegistersPass(SlowDoubleWrite);
 }
 
 // ---- Fast loops ----
@@ -609,27 +622,13 @@ void Diagnostic::Fastcom_Click()
         return;
     Readbox->clear();
     Readbox2->clear();
-    if (usb_) {
-        if (!UsbFound) {
+    if (usb_ ? !UsbFound : !GetReadAddress()) {
+        if (usb_)
             Readbox->setText(kUsbNotReady);
-            return;
-        }
-        RunFastLoop(Fastcom, Looplabel, [this] {
-            ReadUsbReport();
-            if (UsbTimedOut)
-                Readbox->setText(kUsbTimeout);
-            else if (WithDisplay)
-                ShowUsbBytes();
-            return true;
-        });
         return;
     }
-    if (!GetReadAddress())
-        return;
     RunFastLoop(Fastcom, Looplabel, [this] {
-        const int value = ReadAt(ReadAddress);
-        if (WithDisplay)
-            Readbox->setText(HexText(value));
+        ReadPass();
         return true;
     });
 }
@@ -675,9 +674,7 @@ void Diagnostic::FastWrite(QPushButton* button, bool twice)
     if (!GetWriteAddress1() || (twice && !GetWriteAddress2()))
         return;
     RunFastLoop(button, Writelooplabel, [this, twice] {
-        WriteAt(WriteAddress1, WriteData1);
-        if (twice)
-            WriteAt(WriteAddress2, WriteData2);
+        WriteRegistersPass(twice);
         return true;
     });
 }

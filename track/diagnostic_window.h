@@ -137,6 +137,10 @@ private:
     void Wrtcont_Click();
     void Dblwrtcom_Click();
     bool ToggleSlowLoop(QPushButton* pressed, const QString& caption);
+    void StartSlowLoop(QPushButton* pressed);
+    // One pass of a read loop and of a register write loop, slow or fast.
+    void ReadPass();
+    void WriteRegistersPass(bool twice);
     void Fastcom_Click();
     void Fastwrt_Click();
     void Dblfast_Click();
