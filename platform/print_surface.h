@@ -1,0 +1,72 @@
+// The print surface: one print job per printout, positions in twips from the top-left
+// corner of the printable area, as the printouts are laid out. It prints to the
+// default printer when one is set up, else into a new PDF file in the program folder.
+// Tests install a factory that hands out a recording surface.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+enum class PageOrientation { Portrait, Landscape };
+enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Invisible, InsideSolid };
+
+struct PrintFont {
+    QString name = QStringLiteral("Times New Roman");  // mapped to its metric twin
+    double points = 12;                                // true point size on paper
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+class PrintSurface {
+public:
+    virtual ~PrintSurface() = default;
+
+    // Starts the job with the first page's orientation; false when printing cannot start.
+    virtual bool Begin(PageOrientation orientation) = 0;
+    // Ends the page and starts the next one with its own orientation.
+    virtual void NewPage(PageOrientation orientation) = 0;
+    // Ends the document; false when it could not be printed or written.
+    virtual bool End() = 0;
+    // Where the job went: the printer's name or the PDF file's path (after End).
+    virtual QString Destination() const = 0;
+
+    // Printable width and height of the current page in twips.
+    virtual int PageWidth() const = 0;
+    virtual int PageHeight() const = 0;
+
+    virtual void SetFont(const PrintFont& font) = 0;
+    virtual void SetColour(const QColor& colour) = 0;     // text and lines (default black)
+    virtual void SetMonochrome(bool monochrome) = 0;      // every colour printed as black
+    // Transparent text (the default) leaves what is under it; opaque text first
+    // fills its rectangle with the back colour.
+    virtual void SetTransparent(bool transparent) = 0;
+    virtual void SetBackColour(const QColor& colour) = 0;  // default white
+    virtual void SetPen(int widthPixels, PenStyle style) = 0;
+
+    // Text with its top-left corner at x, y (twips).
+    virtual void Text(int x, int y, const QString& text) = 0;
+    // Size of a text in the current font, in twips.
+    virtual int TextWidth(const QString& text) const = 0;
+    virtual int TextHeight(const QString& text) const = 0;
+    virtual void Line(int x1, int y1, int x2, int y2) = 0;
+    // A rectangle between two corners, outlined or filled with the current colour.
+    virtual void Box(int x1, int y1, int x2, int y2, bool filled = false) = 0;
+    // A picture stretched to the rectangle.
+    virtual void Picture(const QImage& image, int x, int y, int width, int height) = 0;
+};
+
+using PrintSurfaceFactory = std::function<std::unique_ptr<PrintSurface>(const QString& jobName)>;
+
+// A new print job named after the printout ("Complete Record", ...). Never null.
+std::unique_ptr<PrintSurface> OpenPrintJob(const QString& jobName);
+// Replaces where jobs go (tests); an empty function restores the printer.
+void SetPrintSurfaceFactory(PrintSurfaceFactory factory);
+
+// The alert sound, then "Printer Not Available" titled "Error Detected".
+void ReportPrinterNotAvailable(QWidget* parent = nullptr);

@@ -1,0 +1,5 @@
+#include "race/race.h"
+
+Race::Race(QWidget* parent) : QDialog(parent) {}
+
+Race::~Race() = default;
