@@ -7,4 +7,4 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nul
 # A header that gains Q_OBJECT after the first configure is only seen by moc when
 # the autogen step rescans: drop its timestamps so every build rescans (cheap).
 rm -f "$build"/*_autogen/timestamp "$build"/tests/*_autogen/timestamp
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${KESTRUN_JOBS:-$(nproc)}"
