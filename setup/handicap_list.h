@@ -1,6 +1,8 @@
-// The driver handicap list that the handicap editor keeps and the sequence editors,
-// driver entry and the automatic handicap sort use, and the handicaps the race applies
-// on each lane.
+// The shared state the setup subsystem owns: the driver handicap list that the
+// handicap editor keeps and the sequence editors, driver entry and the automatic
+// handicap sort use; the handicaps the race applies on each lane; the offline setup
+// window's working values that the track length conversions share; and the online
+// setup's choices that its sub-windows see before its OK.
 #pragma once
 
 #include "core/shared.h"
@@ -9,7 +11,8 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int kHandicapSlots = 111;  // entries 0 to 110
+inline constexpr int kHandicapSlots = 111;       // entries 0 to 110
+inline constexpr int kHandicapEditorSlots = 110;  // the editor's grid shows slots 0 to 109
 
 extern std::array<QString, kHandicapSlots> HandicapNames;  // used entries first
 extern std::array<int32_t, kHandicapSlots> HandicapValues;  // laps or seconds
@@ -23,5 +26,26 @@ extern QString NamesImportPath;      // the names import file ("names.csv")
 extern std::array<int32_t, 9> LaneDriverHandicaps;
 extern std::array<int32_t, 9> LaneTotalHandicaps;
 
+// The offline setup window's working values: the track length and scale handed to a
+// track length conversion and back, the units choice, and its copies of the two
+// stored paths ("FS", "FR").
+extern int16_t SetupTrackLength;     // thousandths of a scale mile
+extern int32_t SetupScaleFactor;     // 24, 32 or 64
+extern Flag SetupMetricUnits;
+extern QString SetupSetupFilePath;
+extern QString SetupSortFilePath;
+
+// Online setup's race-mode and finish-mode choices before its OK, so that the power
+// control setup and "&Store Setup" see them.
+extern int16_t PendingRaceByTime;
+extern int16_t PendingFormulaOneFinish;
+
+// -1 once the screen control setup changed the normal-screen colour mapping; the
+// race window clears it after laying out its lane boxes again.
+extern Flag LaneColoursChanged;
+
 // Built-in state: an empty list, no failure, the default import file in the program folder.
 void ResetHandicapList();
+// Every variable above to its built-in value. Registered with the core's defaults, so
+// SetBuiltInDefaults runs it.
+void ResetSetupState();
