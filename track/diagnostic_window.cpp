@@ -38,6 +38,8 @@ const char* const kRegisterNames[32] = {
     "Spare", "Spare", "Spare", "Spare", "Spare", "Spare", "Spare"};
 
 // The list position chosen in a register combo: 0 for the empty item or a typed text.
+// The combos complete nothing (see BuildControls), so a typed text never turns into
+// the list entry it begins.
 int ListPosition(const QComboBox* list)
 {
     const int k = list->currentIndex();
@@ -95,6 +97,10 @@ void Diagnostic::BuildControls()
         auto* c = new QComboBox(parent);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // A typed text is a hexadecimal address, only a chosen entry a register name:
+        // completing "B" to "Base / Trig" or "A" to "ADC" would reach register 0
+        // instead of the relay power or leader register.
+        c->setCompleter(nullptr);
         PlaceTwips(c, l, t, w, 315);
         return c;
     };
