@@ -460,16 +460,20 @@ void DiagnosticTest::PciConfigurationNamesTheIoAddress()
     {
         Diagnostic dlg;
         QCOMPARE(dlg.IOlabel->text(), QString("E300"));
-        QCOMPARE(dlg.pciaddlabel->text(), QString("0"));
+        QCOMPARE(dlg.Label7->text(), QString("PCI Actual Mapped Address = "));
+        QCOMPARE(dlg.pciaddlabel->text(), QString("FEBFE000"));  // region 2 on the bus
         QCOMPARE(PciApiStatus, kPciSuccess);
         QCOMPARE(PortAddress, int16_t(0));  // the setting stays as the operator left it
     }
-    // A configuration that can't be read leaves the I/O address empty.
+    // A configuration that can't be read leaves the I/O address empty; without its
+    // resource list the card's bus address is left empty too.
     PciLocation.BusNumber = 0x55;
+    QVERIFY(QFile::remove(sysfs.root() + "/0000:03:04.0/resource"));
     {
         Diagnostic dlg;
         QCOMPARE(dlg.IOlabel->text(), QString());
         QVERIFY(!dlg.PciIoAddress);
+        QCOMPARE(dlg.pciaddlabel->text(), QString());
     }
     PciDeviceClose(handle);
 }
