@@ -70,7 +70,7 @@ Diagnostic::Diagnostic(QWidget* parent) : QDialog(parent)
 void Diagnostic::BuildControls()
 {
     setWindowTitle(kTitle);
-    SetWidgetFontPoints(this, 8);
+    SetTrackWindowFont(this, 8.25);
     PlaceTwips(this, 0, 0, 9000, 6120);
     setFixedSize(size());
 
