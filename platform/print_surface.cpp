@@ -110,7 +110,7 @@ public:
                                                kPdfMarginMm),
                                      QPageLayout::Millimeter);
         }
-        SetFont(PrintFont());
+        SetFont(state_.font);
     }
 
     ~PagePrintSurface() override
@@ -133,7 +133,7 @@ public:
             printer_->setOutputFileName(pdfPath_);
         }
         printer_->setPageOrientation(QtOrientation(orientation));
-        printer_->setColorMode(monochrome_ ? QPrinter::GrayScale : QPrinter::Color);
+        printer_->setColorMode(state_.monochrome ? QPrinter::GrayScale : QPrinter::Color);
         if (!painter_.begin(printer_.get())) {
             Discard();
             return false;
@@ -176,20 +176,21 @@ public:
 
     void SetFont(const PrintFont& font) override
     {
+        state_.font = font;
         font_ = QFont(PrintFontFamily(font.name));
         font_.setPointSizeF(font.points > 0 ? font.points : 1);
         font_.setBold(font.bold);
         font_.setItalic(font.italic);
         font_.setUnderline(font.underline);
     }
-    void SetColour(const QColor& colour) override { colour_ = colour; }
-    void SetMonochrome(bool monochrome) override { monochrome_ = monochrome; }
-    void SetTransparent(bool transparent) override { transparent_ = transparent; }
-    void SetBackColour(const QColor& colour) override { backColour_ = colour; }
+    void SetColour(const QColor& colour) override { state_.colour = colour; }
+    void SetMonochrome(bool monochrome) override { state_.monochrome = monochrome; }
+    void SetTransparent(bool transparent) override { state_.transparent = transparent; }
+    void SetBackColour(const QColor& colour) override { state_.backColour = colour; }
     void SetPen(int widthPixels, PenStyle style) override
     {
-        penDots_ = std::clamp(widthPixels, 1, 1000);
-        penStyle_ = style;
+        state_.penWidth = std::clamp(widthPixels, 1, 1000);
+        state_.penStyle = style;
     }
 
     void Text(int x, int y, const QString& text) override
@@ -199,10 +200,10 @@ public:
         painter_.setFont(font_);
         const QFontMetricsF fm(font_, printer_.get());
         const QPointF topLeft(Dots(x), Dots(y));
-        if (!transparent_)
+        if (!state_.transparent)
             painter_.fillRect(QRectF(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height())),
-                              Ink(backColour_));
-        painter_.setPen(QPen(Ink(colour_)));
+                              Ink(state_.backColour));
+        painter_.setPen(QPen(Ink(state_.colour)));
         painter_.drawText(topLeft + QPointF(0, fm.ascent()), text);
     }
 
@@ -231,7 +232,7 @@ public:
         const QRectF rect =
             QRectF(QPointF(Dots(x1), Dots(y1)), QPointF(Dots(x2), Dots(y2))).normalized();
         if (filled) {
-            painter_.fillRect(rect, Ink(colour_));
+            painter_.fillRect(rect, Ink(state_.colour));
             return;
         }
         painter_.setPen(LinePen());
@@ -244,8 +245,9 @@ public:
         if (!painter_.isActive() || image.isNull())
             return;
         const QRectF target(Dots(x), Dots(y), Dots(width), Dots(height));
-        painter_.drawImage(target.normalized(),
-                           monochrome_ ? image.convertToFormat(QImage::Format_Grayscale8) : image);
+        const QImage printed =
+            state_.monochrome ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+        painter_.drawImage(target.normalized(), printed);
     }
 
 private:
@@ -263,14 +265,15 @@ private:
     }
     QColor Ink(const QColor& colour) const
     {
-        if (!monochrome_)
+        if (!state_.monochrome)
             return colour;
         const int grey = qGray(colour.rgb());
         return QColor(grey, grey, grey);
     }
     QPen LinePen() const
     {
-        QPen pen(Ink(colour_), penDots_ * Resolution() / kPenDotsPerInch, QtPenStyle(penStyle_));
+        QPen pen(Ink(state_.colour), state_.penWidth * Resolution() / kPenDotsPerInch,
+                 QtPenStyle(state_.penStyle));
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);
         return pen;
@@ -288,13 +291,8 @@ private:
     QPainter painter_;
     QString pdfPath_;
     bool ended_ = false;
-    QFont font_;
-    QColor colour_ = Qt::black;
-    QColor backColour_ = Qt::white;
-    bool monochrome_ = false;
-    bool transparent_ = true;
-    int penDots_ = 1;
-    PenStyle penStyle_ = PenStyle::Solid;
+    PrintState state_;
+    QFont font_;  // state_.font in its installed twin
 };
 
 }  // namespace

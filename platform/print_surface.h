@@ -26,6 +26,17 @@ struct PrintFont {
     bool underline = false;
 };
 
+// The drawing state a job starts with, which the Set calls change.
+struct PrintState {
+    PrintFont font;
+    QColor colour = Qt::black;      // text, lines and filled boxes
+    QColor backColour = Qt::white;  // behind opaque text
+    bool transparent = true;
+    bool monochrome = false;
+    int penWidth = 1;               // printer dots
+    PenStyle penStyle = PenStyle::Solid;
+};
+
 class PrintSurface {
 public:
     virtual ~PrintSurface() = default;

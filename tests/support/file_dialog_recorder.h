@@ -1,35 +1,19 @@
-// Records every file dialog request and answers it with a path ("" is Cancel),
-// for the test's lifetime.
+// Records every file dialog request and answers it, for the test's lifetime:
+// Answer(path) in order, then defaultAnswer ("" is Cancel).
 #pragma once
 
 #include "platform/file_dialog.h"
+#include "support/answer_queue.h"
 
-#include <QList>
 #include <QString>
-#include <deque>
 
-class FileDialogRecorder {
+class FileDialogRecorder : public AnswerQueue<FileDialogRequest, QString> {
 public:
-    FileDialogRecorder()
+    FileDialogRecorder() : AnswerQueue(QString())
     {
-        SetFileDialogResponder([this](const FileDialogRequest& r) {
-            requests.append(r);
-            if (!answers.empty()) {
-                QString a = answers.front();
-                answers.pop_front();
-                return a;
-            }
-            return defaultAnswer;
-        });
+        SetFileDialogResponder([this](const FileDialogRequest& r) { return Take(r); });
     }
     ~FileDialogRecorder() { SetFileDialogResponder({}); }
     FileDialogRecorder(const FileDialogRecorder&) = delete;
     FileDialogRecorder& operator=(const FileDialogRecorder&) = delete;
-
-    // Answers given in order; once used up, defaultAnswer (Cancel unless set).
-    void Answer(const QString& path) { answers.push_back(path); }
-
-    QList<FileDialogRequest> requests;
-    std::deque<QString> answers;
-    QString defaultAnswer;
 };

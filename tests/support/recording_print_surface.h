@@ -28,7 +28,7 @@ enum class PrintCallKind {
     Text, Line, Box, Picture
 };
 
-struct PrintCall {
+struct PrintCall : PrintState {  // the state in effect after the call
     PrintCallKind kind = PrintCallKind::Begin;
     int page = 0;                                   // 1 for the first page; 0 before Begin
     PageOrientation orientation = PageOrientation::Portrait;  // of that page
@@ -37,15 +37,6 @@ struct PrintCall {
     QString text;          // Text
     bool filled = false;   // Box
     QSize imageSize;       // Picture: the picture's own size in pixels
-
-    // State in effect after the call.
-    PrintFont font;
-    QColor colour = Qt::black;
-    QColor backColour = Qt::white;
-    bool transparent = true;
-    bool monochrome = false;
-    int penWidth = 1;
-    PenStyle penStyle = PenStyle::Solid;
 };
 
 // One job's record; it outlives the surface, which the printout destroys.
