@@ -113,9 +113,11 @@ public:
         SetFont(state_.font);
     }
 
+    // A job dropped without End is abandoned: nothing printed, no file left.
     ~PagePrintSurface() override
     {
         if (painter_.isActive()) {
+            printer_->abort();
             painter_.end();
             Discard();
         }

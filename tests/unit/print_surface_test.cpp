@@ -292,6 +292,17 @@ TEST(PdfPrintout, ANewJobNeverOverwritesAnEarlierFile)
     EXPECT_TRUE(first.startsWith("%PDF"));
 }
 
+TEST(PdfPrintout, AJobDroppedWithoutEndLeavesNoFile)
+{
+    TempProgramFolder folder;
+    {
+        auto job = OpenPrintJob("Complete Record");
+        ASSERT_TRUE(job->Begin(PageOrientation::Portrait));
+        job->Text(0, 0, "never ended");
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST(PdfPrintout, AFolderThatTakesNoFileIsPrinterNotAvailable)
 {
     TempProgramFolder folder;
@@ -314,4 +325,30 @@ TEST(PrintFonts, NamedFontsPrintInTheirMetricTwins)
         {"times new roman", "Liberation Serif"}, {"DejaVu Sans", "DejaVu Sans"}};
     for (const auto& row : table)
         EXPECT_EQ(PrintFontFamily(row.name), row.twin) << row.name;
+}
+
+TEST(PrintFonts, TheRecordingSurfaceMeasuresTextsAsThePrinterDoes)
+{
+    TempProgramFolder folder;
+    auto real = OpenPrintJob("Measure");  // not begun: no file is made
+    std::unique_ptr<PrintSurface> recorded;
+    {
+        PrintRecorder printer;
+        recorded = OpenPrintJob("Measure");
+    }
+    const PrintFont fonts[] = {{"Times New Roman", 11}, {"Arial", 16, true},
+                               {"Courier New", 8.25, false, true}};
+    for (const PrintFont& font : fonts) {
+        real->SetFont(font);
+        recorded->SetFont(font);
+        for (const QString text : {"Driver Information", "1234567890", "W"}) {
+            const int width = real->TextWidth(text);
+            EXPECT_GT(width, 0);
+            EXPECT_NEAR(recorded->TextWidth(text), width, 4 + width / 50)
+                << font.name.toStdString() << " " << text.toStdString();
+        }
+        EXPECT_NEAR(recorded->TextHeight("X"), real->TextHeight("X"), 12)
+            << font.name.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
