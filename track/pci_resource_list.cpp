@@ -1,6 +1,7 @@
 #include "track/pci_resource_list.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <charconv>
 
@@ -42,7 +43,11 @@ std::optional<uint64_t> PciRegionBusAddress(const ZelDeviceLocation& location, i
     if (!deviceName.match(name).hasMatch())
         return std::nullopt;
 
-    QFile file(PciSysfsRoot() + '/' + name + "/resource");
+    // Only a plain file: a FIFO put in its place would hold the window.
+    const QString path = PciSysfsRoot() + '/' + name + "/resource";
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray text = file.read(kMaxListBytes + 1);

@@ -4,7 +4,9 @@
 #include "support/fake_pci_sysfs.h"
 #include "track/pci_resource_list.h"
 
+#include <QFile>
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,15 @@ TEST(PciResourceList, AListNotInItsFormReadsNothing)
         sysfs.addCard();
         sysfs.writeFile("0000:03:04.0", "resource", region0 + unused + c.region2);
         EXPECT_EQ(PciRegionBusAddress(Named("0000:03:04.0"), 2), std::nullopt) << c.what;
+    }
+    // A FIFO in the list's place is not read (it would block).
+    {
+        FakePciSysfs sysfs;
+        sysfs.addCard();
+        const QByteArray list = QFile::encodeName(sysfs.root() + "/0000:03:04.0/resource");
+        ASSERT_TRUE(QFile::remove(QString::fromUtf8(list)));
+        ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
+        EXPECT_EQ(PciRegionBusAddress(Named("0000:03:04.0"), 2), std::nullopt);
     }
     // Blanks and a missing last line end are the list's own form.
     FakePciSysfs sysfs;
