@@ -206,7 +206,8 @@ bool CheckOnlineEntries(const OnlineSetupEntries& e, QWidget* parent)
 
 bool CommitOnlineSetup(const OnlineSetupEntries& e, QWidget* parent)
 {
-    if (ReadNumber(e.timeout) > 500) {
+    // The timeout is read into its whole-number setting first: 500.4 is 500.
+    if (PlainWhole(e.timeout) > 500) {
         ReportSetupError(QStringLiteral("Timeout Time Exceeds 500 minutes"), parent);
         return false;
     }
