@@ -66,8 +66,10 @@ void CompactHandicapList()
 void ApplyNameRuleToHandicapList()
 {
     const int count = std::clamp<int>(HandicapCount, 0, kHandicapEditorSlots);
-    for (int i = 0; i < count; ++i)
-        ProperName(HandicapNames[i]);
+    for (int i = 0; i < count; ++i) {
+        QString name = HandicapNames[i];
+        HandicapNames[i] = ProperName(name);
+    }
 }
 
 QByteArray HandicapFileBytes(int& count)
