@@ -25,11 +25,6 @@ int TextWidthTwips(const QWidget* w, const QString& text, int extraPixels)
 {
     return PixelsToTwips(QFontMetrics(w->font()).horizontalAdvance(text) + extraPixels);
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 }  // namespace
 
 Class_set::Class_set(QWidget* parent) : QDialog(parent)

@@ -21,19 +21,6 @@
 namespace {
 constexpr int kHelpContext = 46;
 
-Flag Flipped(Flag f)
-{
-    return f == kTrue ? kFalse : kTrue;
-}
-
-QString Regional(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    if (!DecimalSeparatorIsPoint())
-        text.replace(QLatin1Char('.'), RegionalLocale().decimalPoint());
-    return text;
-}
-
 bool Within(double value, double min, double max)
 {
     return value >= min && value <= max;
@@ -197,17 +184,17 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
 void FUEL_SET::FUEL_SET_Load()
 {
     CentreSetupWindow(this);
-    holdbox->setText(PitHoldoffMs <= 10 ? QStringLiteral("0") : Regional(PitHoldoffMs / 1000.0));
+    holdbox->setText(PitHoldoffMs <= 10 ? QStringLiteral("0") : ShortestNumber(PitHoldoffMs / 1000.0));
     startbox->setText(QString::number(StartFuelLoad));
     fillbox->setText(QString::number(FuelFillRate));
     tankbox->setText(QString::number(FuelTankSize));
-    burnbox->setText(Regional(FuelBurnRate));
+    burnbox->setText(ShortestNumber(FuelBurnRate));
     expbox->setText(FormatDecimal(VoltageExponent, 1));
-    yellowbox->setText(Regional(YellowFuelLevel * 100));
-    redbox->setText(Regional(RedFuelLevel * 100));
+    yellowbox->setText(ShortestNumber(YellowFuelLevel * 100));
+    redbox->setText(ShortestNumber(RedFuelLevel * 100));
     addbox->setText(QString::number(BurnRateAddition));
     flashbox->setText(QString::number(FuelFlashRate));
-    samplebox->setText(Regional(PitSampleMs / 1000.0));
+    samplebox->setText(ShortestNumber(PitSampleMs / 1000.0));
     FuelCopy = FuelManagementEnabled;
     YellowCopy = FlashAtYellowLevel;
     RedCopy = FlashAtRedLevel;

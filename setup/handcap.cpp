@@ -30,11 +30,6 @@ namespace {
 constexpr int kHelpContext = 33;
 constexpr int kBlockRows = 22;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QString AskTextFile(QWidget* parent, const QString& title, const QString& filter,
                     const QString& suffix, const QString& start)
 {

@@ -6,6 +6,7 @@
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
 #include "setup/handicap_list.h"
+#include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 
 #include <QApplication>
@@ -109,12 +110,6 @@ PrintFont Font(double points, bool bold = false, bool italic = false)
     f.italic = italic;
     return f;
 }
-
-// The hourglass while a printout runs.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

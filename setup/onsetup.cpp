@@ -62,12 +62,12 @@ ONSETUP::ONSETUP(QWidget* parent) : QDialog(parent)
     connect(Start2, &QRadioButton::clicked, this, &ONSETUP::Start2_Click);
     connect(TLRandom, &QRadioButton::clicked, this, [this] { copies_.randomRed = kTrue; });
     connect(TLSequence, &QRadioButton::clicked, this, [this] { copies_.randomRed = kFalse; });
-    connect(hold1, &QCheckBox::clicked, this, [this] { Flip(copies_.firstLapHoldoff); });
-    connect(Resynchbox, &QCheckBox::clicked, this, [this] { Flip(copies_.resync); });
-    connect(Bigon, &QCheckBox::clicked, this, [this] { Flip(copies_.bigScreen); });
-    connect(pendcrash, &QCheckBox::clicked, this, [this] { Flip(copies_.crashStop); });
-    connect(Marshcheck, &QCheckBox::clicked, this, [this] { Flip(copies_.displayMarshals); });
-    connect(warnbox, &QCheckBox::clicked, this, [this] { Flip(copies_.warnings); });
+    connect(hold1, &QCheckBox::clicked, this, [this] { copies_.firstLapHoldoff = Flipped(copies_.firstLapHoldoff); });
+    connect(Resynchbox, &QCheckBox::clicked, this, [this] { copies_.resync = Flipped(copies_.resync); });
+    connect(Bigon, &QCheckBox::clicked, this, [this] { copies_.bigScreen = Flipped(copies_.bigScreen); });
+    connect(pendcrash, &QCheckBox::clicked, this, [this] { copies_.crashStop = Flipped(copies_.crashStop); });
+    connect(Marshcheck, &QCheckBox::clicked, this, [this] { copies_.displayMarshals = Flipped(copies_.displayMarshals); });
+    connect(warnbox, &QCheckBox::clicked, this, [this] { copies_.warnings = Flipped(copies_.warnings); });
 
     InstallHoverBold(this);
     InstallFunctionKeys(this, kHelpContext);

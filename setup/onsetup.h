@@ -79,7 +79,6 @@ protected:
 private:
     void ONSETUP_Load();
     void BuildControls();
-    void Flip(Flag& copy) { copy = copy == kTrue ? kFalse : kTrue; }
 
     OnlineSetupEntries copies_;
     bool loaded_ = false;

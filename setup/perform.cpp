@@ -19,11 +19,6 @@
 namespace {
 constexpr int kPerformHelp = 47;
 constexpr int kTimerHelp = 54;
-
-Flag Flipped(Flag f)
-{
-    return f == kTrue ? kFalse : kTrue;
-}
 }  // namespace
 
 Perform::Perform(QWidget* parent) : QDialog(parent)

@@ -23,28 +23,14 @@
 namespace {
 constexpr int kHelpContext = 41;
 
-Flag Flipped(Flag f)
-{
-    return f == kTrue ? kFalse : kTrue;
-}
-
 void EnableAll(std::initializer_list<QWidget*> widgets, bool on)
 {
     for (QWidget* w : widgets)
         w->setEnabled(on);
 }
-
-// A number shown as its shortest text, 15 significant digits, regional separator.
-QString SkidText(double seconds)
-{
-    QString text = QString::number(seconds, 'g', 15);
-    if (!DecimalSeparatorIsPoint())
-        text.replace(QLatin1Char('.'), RegionalLocale().decimalPoint());
-    return text;
-}
 }  // namespace
 
-QString NominalSkidText(const QString& overrunText)
+QString NominalShortestNumber(const QString& overrunText)
 {
     const double value = -PlainWhole(overrunText);
     return QString::number(value == 0 ? 0.0 : value, 'f', 0) + QLatin1Char(' ');
@@ -220,9 +206,9 @@ void Pwr_set::Pwr_set_Load()
     double sum = 0;
     for (int i = 0; i < 20; ++i) {
         sum += 0.1;
-        Skidbox->addItem(SkidText(sum));
+        Skidbox->addItem(ShortestNumber(sum));
     }
-    SetListText(Skidbox, SkidText(SkidSeconds));
+    SetListText(Skidbox, ShortestNumber(SkidSeconds));
 
     // 6. False-start detection.
     if (FalseStartAvailable) {
@@ -372,12 +358,12 @@ void Pwr_set::pausebox_Click()
 
 void Pwr_set::overunbox1_Change()
 {
-    Norm_F->setText(NominalSkidText(ListText(overunbox1)));
+    Norm_F->setText(NominalShortestNumber(ListText(overunbox1)));
 }
 
 void Pwr_set::overunbox2_Change()
 {
-    Norm_P->setText(NominalSkidText(ListText(overunbox2)));
+    Norm_P->setText(NominalShortestNumber(ListText(overunbox2)));
 }
 
 void Pwr_set::Exitbox_Click()

@@ -28,11 +28,6 @@ struct GroupDesign {
     int left, top, width, height;
 };
 
-Flag Flipped(Flag f)
-{
-    return f == kTrue ? kFalse : kTrue;
-}
-
 int16_t* const kGroupVariables[5] = {&PrimaryViewField, &PrimaryMultiplexField,
                                      &SecondaryViewField, &SecondaryMultiplexField,
                                      &BestDriverBasis};

@@ -4,6 +4,9 @@
 // selection and keeps its text).
 #pragma once
 
+#include "core/shared.h"
+
+#include <QApplication>
 #include <QString>
 
 class QCheckBox;
@@ -44,3 +47,19 @@ void SetListText(QComboBox* list, const QString& text);
 
 // Ticks a check box from a flag: ticked for -1, unticked for any other value.
 void ShowFlag(QCheckBox* box, int flag);
+
+// A check box's working value after a click: -1 and 0 swap.
+inline Flag Flipped(Flag flag)
+{
+    return flag == kTrue ? kFalse : kTrue;
+}
+
+// The hourglass pointer while an operation walks a file or prints; the normal pointer
+// comes back when it ends, also when it stops early.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
