@@ -5,6 +5,7 @@
 #include "core/settings_file.h"
 #include "setup/handicap_list.h"
 #include "setup/typed_entry.h"
+#include "sequences/sequence_checks.h"
 
 #include <QLocale>
 
@@ -161,11 +162,6 @@ bool LoadSetupFile(Flag& setupScaleDistances)
 
 // ---- Online Setup ----
 
-double HoldoffTenthsOf(const QString& text)
-{
-    const double tenths = ParseNumber(text) * 10;
-    return RoundHalfEven(QLocale::c().toDouble(QLocale::c().toString(tenths, 'g', 15)));
-}
 
 OnlineSetupEntries OnlineEntriesFromSettings()
 {
@@ -198,7 +194,7 @@ bool CheckOnlineEntries(const OnlineSetupEntries& e, QWidget* parent)
          {"Race Time in Minutes", ReadNumber(e.raceTime), kInt32Min, kInt32Max},
          {"Practice Time in Minutes", ReadNumber(e.practiceTime), kInt32Min, kInt32Max},
          {"Timeout Time in Minutes", ReadNumber(e.timeout), kInt16Min, kInt16Max},
-         {"Holdoff Time in Seconds", HoldoffTenthsOf(e.holdoff), kInt32Min, kInt32Max},
+         {"Holdoff Time in Seconds", ParseNumber(e.holdoff) * 10, kInt32Min, kInt32Max},
          {"Lag Laps > ", ReadNumber(e.lagLaps), kInt16Min, kInt16Max},
          {"Marshall Positions Used", ReadNumber(e.marshals), kInt16Min, kInt16Max}},
         parent);
@@ -219,7 +215,7 @@ bool CommitOnlineSetup(const OnlineSetupEntries& e, QWidget* parent)
     RaceLengthLaps = Whole32(ReadNumber(e.raceLaps));
     RaceTimeMinutes = Whole32(ReadNumber(e.raceTime));
     PracticeTimeMinutes = Whole32(ReadNumber(e.practiceTime));
-    HoldoffTenths = Whole32(HoldoffTenthsOf(e.holdoff));
+    HoldoffTenths = HoldoffTenthsFromSeconds(ParseNumber(e.holdoff));
     HoldoffSeconds = ParseNumber(e.holdoff);
     CrashAndBurnLagLaps = Whole16(ReadNumber(e.lagLaps));
     RaceByTime = PendingRaceByTime;

@@ -79,17 +79,14 @@ struct OnlineSetupEntries {
     Flag resync = kFalse;
 };
 
-// The holdoff of a typed text in tenths: ParseNumber x 10 taken to 15 significant
-// digits, then halves to even (0.35 gives 4 in every region).
-double HoldoffTenthsOf(const QString& text);
-
 // The working copies as the window loads them from the settings.
 OnlineSetupEntries OnlineEntriesFromSettings();
 // Range checks of the typed entries (each against its setting's width).
 bool CheckOnlineEntries(const OnlineSetupEntries& entries, QWidget* parent = nullptr);
 // OK: the timeout above 500 gives "Timeout Time Exceeds 500 minutes"; a value that
 // does not fit its setting is refused; else every setting is accepted (RR and FF
-// from the pending choices). False when refused (nothing accepted).
+// from the pending choices; the holdoff's tenths by HoldoffTenthsFromSeconds, so
+// 0.35 s gives 4 in every region). False when refused (nothing accepted).
 bool CommitOnlineSetup(const OnlineSetupEntries& entries, QWidget* parent = nullptr);
 SettingOverrides OnlineSetupOverrides(const OnlineSetupEntries& entries);
 bool StoreOnlineSetup(const OnlineSetupEntries& entries, QWidget* parent = nullptr);

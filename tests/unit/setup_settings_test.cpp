@@ -3,7 +3,9 @@
 #include "core/names_numbers.h"
 #include "core/settings_file.h"
 #include "core/shared.h"
+#include "setup/fuel_set.h"
 #include "setup/handicap_list.h"
+#include "setup/perform.h"
 #include "setup/setup_settings.h"
 #include "support/file_size_limit.h"
 #include "support/message_recorder.h"
@@ -296,9 +298,13 @@ TEST_F(SetupSettings, HoldoffTenthsAreTheSameInEveryRegion)
     for (const QLocale& locale : {DayFirstLocale(), CommaLocale()}) {
         RegionalLocaleScope scope(locale);
         const QString sep = RegionalLocale().decimalPoint();
-        EXPECT_EQ(HoldoffTenthsOf("0" + sep + "35"), 4);
-        EXPECT_EQ(HoldoffTenthsOf("0" + sep + "25"), 2);
-        EXPECT_EQ(HoldoffTenthsOf("1" + sep + "5"), 15);
+        for (const auto& [whole, fraction, tenths] :
+             {std::tuple{"0", "35", 4}, {"0", "25", 2}, {"1", "5", 15}}) {
+            OnlineSetupEntries e = OnlineEntriesFromSettings();
+            e.holdoff = whole + sep + fraction;
+            ASSERT_TRUE(CommitOnlineSetup(e));
+            EXPECT_EQ(HoldoffTenths, tenths) << e.holdoff.toStdString();
+        }
     }
 }
 
@@ -350,4 +356,67 @@ TEST_F(SetupSettings, TheSetupStateStartsFromItsDefaults)
     EXPECT_EQ(LaneColoursChanged, kFalse);
     EXPECT_EQ(SetupScaleFactor, 32);
     EXPECT_EQ(NamesImportPath, folder.file("names.csv"));
+}
+
+TEST_F(SetupSettings, FuelChecksRunInOrderOnTheValuesAsRead)
+{
+    const FuelEntries good{"200", "200", "0.0001", "100", "5", "99", "1", "500", "0.1", "0.01", "5"};
+    const struct {
+        int field;  // index into the entries, -1 for none
+        const char* text;
+        const char* message;
+    } table[] = {
+        {0, "1000.4", "Tank Size Incorrectly Specified"},   // rounds to 1000, refused as read
+        {0, "0", "Tank Size Incorrectly Specified"},
+        {1, "200.5", "Start Fuel Incorrectly Specified"},
+        {1, "0.5", "Start Fuel Incorrectly Specified"},
+        {2, "0", "Burn Rate Incorrectly Specified"},
+        {7, "501", "Fill Rate Incorrectly Specified"},
+        {8, "5.01", "Invalid Pit Sample Time Specified"},
+        {5, "100", "Invalid Yellow Level Specified"},
+        {6, "0.5", "Invalid Red Level Specified"},
+        {3, "101", "Invalid Burn Rate Addition Specified"},
+        {10, "5.5", "Invalid flash Rate Specified"},
+        {4, "0.9", "Invalid Voltage Exponent Specified"},
+        {10, "0.9", "Invalid flash Rate Specified"},
+    };
+    for (const auto& row : table) {
+        messages.boxes.clear();
+        FuelEntries e = good;
+        QString* fields[] = {&e.tankSize, &e.startLoad,  &e.burnRate,  &e.burnAddition,
+                             &e.exponent, &e.yellow,     &e.red,       &e.fillRate,
+                             &e.sampleTime, &e.pitHoldoff, &e.flashRate};
+        if (row.field != 4)
+            e.exponent = "9";  // the last check fails too: only the first is reported
+        *fields[row.field] = row.text;
+        EXPECT_FALSE(CommitFuelValues(e, false)) << row.text;
+        EXPECT_EQ(Texts(), QStringList{row.message}) << row.text;
+        EXPECT_EQ(FuelTankSize, 200);
+    }
+    // Gallons: 264 at most; holdoff 0.01 gives 0 ms, 0.02 gives 20.
+    FuelEntries e = good;
+    e.tankSize = "265";
+    e.startLoad = "1";
+    e.fillRate = "132";
+    e.burnRate = "264";
+    EXPECT_FALSE(CommitFuelValues(e, true));
+    e.tankSize = "264";
+    ASSERT_TRUE(CommitFuelValues(e, true));
+    EXPECT_EQ(PitHoldoffMs, 0);
+    EXPECT_EQ(FuelInGallons, kTrue);
+    EXPECT_EQ(PitSampleMs, 100);
+    EXPECT_DOUBLE_EQ(YellowFuelLevel, 0.99);
+    e.pitHoldoff = "0.02";
+    ASSERT_TRUE(CommitFuelValues(e, true));
+    EXPECT_EQ(PitHoldoffMs, 20);
+}
+
+TEST_F(SetupSettings, FuelUnitSwitchConvertsNumbersOnly)
+{
+    EXPECT_EQ(ConvertFuelBox("200", true), "53");
+    EXPECT_EQ(ConvertFuelBox("53", false), "201");
+    EXPECT_EQ(ConvertFuelBox("1000", true), "264");
+    EXPECT_EQ(ConvertFuelBox("abc", true), "abc");
+    RegionalLocaleScope comma(CommaLocale());
+    EXPECT_EQ(ConvertFuelBox("37,854", true), "10");
 }
