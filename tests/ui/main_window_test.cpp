@@ -1,7 +1,7 @@
 // The main window: load step messages, keys, hover bold, menu flags, Exit and closing.
+#include "app/main_window.h"
 #include "core/alert.h"
 #include "core/lists.h"
-#include "core/main_window.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
 #include "platform/screen.h"

@@ -1,5 +1,5 @@
 // Kestrun: the program starts here and shows the main window.
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "platform/keystate.h"
 
 #include <QApplication>

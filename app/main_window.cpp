@@ -1,9 +1,9 @@
-#include "core/main_window.h"
+#include "app/main_window.h"
 
+#include "app/anipic.h"
+#include "app/main_layout.h"
 #include "core/alert.h"
-#include "core/anipic.h"
 #include "core/lists.h"
-#include "core/main_layout.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/session_clock.h"
