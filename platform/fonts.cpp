@@ -1,0 +1,43 @@
+#include "platform/fonts.h"
+
+#include "platform/twips.h"
+
+#include <QFont>
+#include <QStringList>
+
+namespace {
+struct StandIn {
+    const char* family;
+    const char* standIn;
+};
+
+constexpr StandIn kStandIns[] = {
+    {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},
+    {"Courier New", "Liberation Mono"},
+    {"MS Sans Serif", "Liberation Sans"},
+};
+}  // namespace
+
+void InstallFontSubstitutes()
+{
+    for (const StandIn& s : kStandIns) {
+        const QString family = QString::fromLatin1(s.family);
+        const QString standIn = QString::fromLatin1(s.standIn);
+        // First in the list, ahead of whatever the desktop's configuration offers.
+        QStringList list = QFont::substitutes(family);
+        list.removeAll(standIn);
+        list.prepend(standIn);
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitutions(family, list);
+    }
+}
+
+QFont PointFont(const QString& family, double points, bool bold, bool italic)
+{
+    QFont font(family);
+    SetFontPoints(font, points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
