@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -209,6 +210,10 @@ void ShowHelp(int contextId)
         browser->setOpenExternalLinks(false);
         layout->addWidget(browser);
         window->resize(640, 480);
+        // Esc closes the help and leaves the window that asked for it as it was.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
     }
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
     QUrl url = QUrl::fromLocalFile(path);

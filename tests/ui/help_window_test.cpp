@@ -63,6 +63,10 @@ private slots:
         ShowHelp(0);
         QCOMPARE(HelpWindow(), first);  // the same window moves to the contents
         QCOMPARE(browser->source().fragment(), QString("contents"));
+        // Esc closes it.
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QTest::keyClick(browser, Qt::Key_Escape);
+        QTRY_VERIFY(HelpWindow() == nullptr);
     }
 
     // The shipped document: F1 in each landed window opens its own section, with the
