@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 std::function<void(int)>& HelpResponder()
@@ -219,6 +222,11 @@ void ShowHelp(int contextId)
     QUrl url = QUrl::fromLocalFile(path);
     url.setFragment(AnchorFor(contextId));
     browser->setSource(url);
+    // Room below the end, so the last sections too can open with their heading at the top.
+    QTextFrame* root = browser->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setBottomMargin(std::max(0, window->height() - 60));
+    root->setFrameFormat(format);
     browser->scrollToAnchor(AnchorFor(contextId));
     window->show();
     window->raise();

@@ -103,14 +103,12 @@ private slots:
         for (QTextBlock b = block.next(); b.isValid() && b.blockFormat().headingLevel() == 0; b = b.next())
             sectionChars += b.text().size();
         QVERIFY2(sectionChars > 300, qPrintable(QString::number(sectionChars)));
-        // Scrolled to it: the heading is at the top, unless the document ends first.
+        // Scrolled to it: the heading is at the top, the last section's too.
         const int top = int(browser->document()->documentLayout()->blockBoundingRect(block).top());
         const QScrollBar* bar = browser->verticalScrollBar();
-        QCOMPARE(bar->value(), std::min(top, bar->maximum()));
+        QCOMPARE(bar->value(), top);
         if (context != 0)
             QVERIFY(bar->value() > 0);  // the section is not at the top of the document
-        const int inView = top - bar->value();
-        QVERIFY(inView >= 0 && inView < browser->viewport()->height());
     }
 };
 
