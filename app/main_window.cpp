@@ -206,15 +206,15 @@ void Main::BuildControls()
     helpbox->setToolTip("Get Online Help or Press F1 key");
     Place(helpbox, design.helpbox);
 
-    Frame1 = new QGroupBox("View and Setup", this);
-    Frame1->setObjectName("Frame1");
-    Place(Frame1, design.Frame1);
-    Frame2 = new QGroupBox("Sort Engines", this);
-    Frame2->setObjectName("Frame2");
-    Place(Frame2, design.Frame2);
-    // The frames lie over the foot of the picture and hide it.
-    Frame1->setAutoFillBackground(true);
-    Frame2->setAutoFillBackground(true);
+    auto frame = [this](const char* name, const QString& caption, const QRect& place) {
+        auto* f = new QGroupBox(caption, this);
+        f->setObjectName(name);
+        Place(f, place);
+        f->setAutoFillBackground(true);  // the frames lie over the foot of the picture and hide it
+        return f;
+    };
+    Frame1 = frame("Frame1", "View and Setup", design.Frame1);
+    Frame2 = frame("Frame2", "Sort Engines", design.Frame2);
 
     online = new QPushButton("&Online", this);
     online->setToolTip("Transfer to active race screen");
