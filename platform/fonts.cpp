@@ -33,6 +33,16 @@ void InstallFontSubstitutes()
     }
 }
 
+QString MetricTwin(const QString& family)
+{
+    const QString trimmed = family.trimmed();
+    for (const StandIn& s : kStandIns) {
+        if (trimmed.compare(QLatin1String(s.family), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.standIn);
+    }
+    return trimmed;
+}
+
 QFont PointFont(const QString& family, double points, bool bold, bool italic)
 {
     QFont font(family);

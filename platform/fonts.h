@@ -11,5 +11,9 @@
 // once the application object exists (main() and the test programs do).
 void InstallFontSubstitutes();
 
+// The installed family that stands in for a family name (letter case ignored);
+// any other name comes back trimmed.
+QString MetricTwin(const QString& family);
+
 // A font of the family at a size in points (set in pixels, pt x 96 / 72).
 QFont PointFont(const QString& family, double points, bool bold = false, bool italic = false);
