@@ -208,7 +208,7 @@ TEST_F(SettingsFile, OtherValuesRoundTripThroughBothWriters)
     HoldoffSeconds = 1.7;
     SkidSeconds = 0.75;
     FuelBurnRate = 12.3456;
-    VoltageExponent = 0.9;
+    VoltageExponent = 2.5;
     YellowFuelLevel = 0.125;
     RedFuelLevel = 0.07;
     PortAddress = 256;
@@ -380,8 +380,8 @@ TEST_F(SettingsFile, TextsCannotBreakTheFileAndAFailedWriteKeepsTheOldOne)
     TempResultsPath = folder.file("a,b.txt");
     ASSERT_TRUE(WriteSettingsFile(SettingsWriter::OnlineSetup));
     const QByteArray file = folder.read("online.txt");
-    EXPECT_TRUE(file.startsWith("\"N1\",\"Ann TheBest\"\r\n\"N2\""));
-    EXPECT_TRUE(file.contains("\"FT\",\"" + folder.path().toUtf8() + "/ab.txt\"\r\n"));
+    EXPECT_TRUE(file.startsWith("\"N1\",\"Ann, TheBest\"\r\n\"N2\""));
+    EXPECT_TRUE(file.contains("\"FT\",\"" + folder.path().toUtf8() + "/a,b.txt\"\r\n"));
     EXPECT_EQ(file.count("\r\n"), 117);
 
     SetBuiltInDefaults();
@@ -422,7 +422,7 @@ TEST_F(SettingsFile, WindowValuesTakeTheirKeysForm)
         {"SF", 64.0}, {"MT", -1.0},
     };
     const QByteArray a = SettingsFileBytes(SettingsWriter::OfflineSetup, offline);
-    for (const char* line : {"\"P1\",\"12\"\r\n", "\"TL\",\"405\"\r\n", "\"N2\",\"\"\r\n",
+    for (const char* line : {"\"P1\",\"12\"\r\n", "\"TL\",\"40,5\"\r\n", "\"N2\",\"\"\r\n",
                              "\"SF\",64\r\n", "\"MT\",1\r\n", "\"P2\",\"7\"\r\n", "\"RL\",10\r\n"})
         EXPECT_TRUE(a.contains(line)) << line;
 
