@@ -90,7 +90,7 @@ Flag FlagOf(int value) { return value != 0 ? kTrue : kFalse; }
 struct FileFields {
     int16_t type, scheme, startDriverCount, heatCount, lanes, fileLanes;
     int16_t namesRead, manualTracks, manualMarshals, manualHeats;
-    Flag found, isManual, largeFormat, elimination, final, convert;
+    Flag found, isManual, largeFormat, elimination, finalSequence, convert;
     QString className, holdoff, fileName, currentPath;
     std::array<QString, kNameEntries> driverNames, carNames;
     std::array<int16_t, 9> laneSlots;
@@ -123,7 +123,7 @@ struct FileFields {
         SequenceIsManual = isManual;
         SequenceLargeFormat = largeFormat;
         EliminationSequence = elimination;
-        FinalSequence = final;
+        FinalSequence = finalSequence;
         SequenceConvert = convert;
         SequenceClass = className;
         SequenceHoldoff = holdoff;
@@ -289,7 +289,7 @@ SequenceReadResult ReadSequenceItems(ItemReader& in, FileFields& f)
             else if (starts("ELIM"))
                 f.elimination = FlagOf(*v);
             else if (fin)
-                f.final = FlagOf(*v);
+                f.finalSequence = FlagOf(*v);
             else
                 f.convert = FlagOf(*v);
         } else if (starts("HLD")) {
