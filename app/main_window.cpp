@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -327,8 +328,9 @@ void Main::Main_Load()
     });
     // 8. Whether an interrupted sequence's results file exists.
     PassOverFailure([] {
-        QFile f(TempRacePath);
-        TempRaceFileExists = f.open(QIODevice::ReadOnly) ? kTrue : kFalse;
+        // Only a readable regular file counts: opening a FIFO here would wait for ever.
+        const QFileInfo info(TempRacePath);
+        TempRaceFileExists = info.isFile() && info.isReadable() ? kTrue : kFalse;
     });
     // 9. The settings file.
     PassOverFailure([] { ReadOnlineSettings(); });
