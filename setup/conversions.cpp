@@ -59,6 +59,10 @@ bool AcceptTrackLength(double result, QWidget* parent)
 namespace {
 
 const QString kNotDefined = QStringLiteral("Track Length not defined");
+constexpr int kHelpContextMetric = 21;
+constexpr int kHelpContextImperial = 22;
+constexpr int kHelpContextPieces = 20;
+constexpr int kHelpContextHoPieces = 32;
 
 // The metric and imperial windows: a label, the box and the two buttons.
 template <typename Window>
@@ -105,7 +109,8 @@ bool AcceptTypedLength(QDialog* w, QLineEdit* box, double (*convert)(double, int
 M_Conversion::M_Conversion(QWidget* parent) : QDialog(parent)
 {
     BuildLengthWindow(this, "M_Conversion", "Metric Conversion", 2970, 1620,
-                      "Enter Track Length in Metres", "Enter Track length in Meters", 21,
+                      "Enter Track Length in Metres", "Enter Track length in Meters",
+                      kHelpContextMetric,
                       SetupScaleFactor ? MetresShown(SetupTrackLength, SetupScaleFactor) : 0);
 }
 
@@ -123,7 +128,8 @@ void M_Conversion::Cancelbox_Click()
 I_conversion::I_conversion(QWidget* parent) : QDialog(parent)
 {
     BuildLengthWindow(this, "I_conversion", "Imperial Conversion", 2985, 2085,
-                      "Enter Track Length in Feet", "Enter Track Lenght in Feet", 22,
+                      "Enter Track Length in Feet", "Enter Track Lenght in Feet",
+                      kHelpContextImperial,
                       SetupScaleFactor ? FeetShown(SetupTrackLength, SetupScaleFactor) : 0);
 }
 
@@ -222,7 +228,7 @@ P_conversion::P_conversion(QWidget* parent)
                     {"hcorn_l", "Half Corner 17.6cm", true},
                     {"qcorn1_l", "Quarter Corner 11.45cm", true},
                     {"qcorn2_l", "Quarter Corner 10.75cm", true}},
-                   "Piece Length in cm", "Set Custom Length", 20)
+                   "Piece Length in cm", "Set Custom Length", kHelpContextPieces)
 {
     HObox = MakeCommandButton(this, "HObox", "&HO Pieces", "Use HO Scale Pieces", 2400, 5760, 1215,
                               420);
@@ -266,7 +272,7 @@ HO_conversion::HO_conversion(QWidget* parent)
                     {"tcorn_l", "Corner 6\"", true},
                     {"hcorn_l", "Corner 4.5\"", true},
                     {"qcorn1_l", "Tight Corner 3\"", true}},
-                   "Piece Length in inches", "Specify custom length", 32)
+                   "Piece Length in inches", "Specify custom length", kHelpContextHoPieces)
 {
     Exitbox->setDefault(true);
     connect(Exitbox, &QPushButton::clicked, this, &HO_conversion::Exitbox_Click);

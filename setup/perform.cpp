@@ -17,8 +17,8 @@
 #include <QRadioButton>
 
 namespace {
-constexpr int kPerformHelp = 47;
-constexpr int kTimerHelp = 54;
+constexpr int kHelpContextPerform = 47;
+constexpr int kHelpContextTimer = 54;
 }  // namespace
 
 Perform::Perform(QWidget* parent) : QDialog(parent)
@@ -49,7 +49,7 @@ Perform::Perform(QWidget* parent) : QDialog(parent)
     connect(Exitbox, &QPushButton::clicked, this, &Perform::Exitbox_Click);
     connect(cancelbox, &QPushButton::clicked, this, &Perform::cancelbox_Click);
     InstallHoverBold(this);
-    InstallFunctionKeys(this, kPerformHelp);
+    InstallFunctionKeys(this, kHelpContextPerform);
     Perform_Load();
 }
 
@@ -124,7 +124,7 @@ Autotimer::Autotimer(QWidget* parent) : QDialog(parent)
     connect(Exitbox, &QPushButton::clicked, this, &Autotimer::Exitbox_Click);
     connect(cancelbox, &QPushButton::clicked, this, &Autotimer::cancelbox_Click);
     InstallHoverBold(this);
-    InstallFunctionKeys(this, kTimerHelp);
+    InstallFunctionKeys(this, kHelpContextTimer);
 
     CentreSetupWindow(this);
     NextBox->setText(QString::number(NextHeatWaitSeconds));
