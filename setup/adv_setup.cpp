@@ -107,15 +107,15 @@ void adv_setup::BuildControls()
     MakeNamedLabel(misc, "Label4", "Sta&rt Date", 240, 300, 1500, 285);
     StartDay = new OneRowList(misc);
     StartDay->setObjectName("StartDay");
-    PlaceTwips(StartDay, 240, 660, 735, 330);
+    PlaceTwips(StartDay, 240, 660, 1020, 330);
     StartMonth = new OneRowList(misc);
     StartMonth->setObjectName("StartMonth");
-    PlaceTwips(StartMonth, 1080, 660, 975, 330);
+    PlaceTwips(StartMonth, 1380, 660, 1320, 330);
     StartYear = new OneRowList(misc);
     StartYear->setObjectName("StartYear");
-    PlaceTwips(StartYear, 2160, 660, 975, 330);
+    PlaceTwips(StartYear, 2820, 660, 1320, 330);
     introbox = MakeCheckBox(misc, "introbox", "&Play Introduction", "Enable Intro Flash Screen",
-                            3360, 660, 2040, 330);
+                            240, 1140, 2400, 330);
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName("Picture1");

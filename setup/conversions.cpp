@@ -166,11 +166,11 @@ PiecesWindow::PiecesWindow(QWidget* parent, const char* name, const QString& cap
     for (QGroupBox* frame : {straights, corners}) {
         const bool corner = frame == corners;
         auto* l = new QLabel(lengthLabel, frame);
-        PlaceTwips(l, 120, 4500, 1500, 330);
-        QLineEdit* length = MakeTextBox(frame, corner ? "piece2" : "piece1", lengthTip, 1620, 4440,
-                                        735, 405);
+        PlaceTwips(l, 120, 4500, 1800, 330);
+        QLineEdit* length = MakeTextBox(frame, corner ? "piece2" : "piece1", lengthTip, 1920, 4440,
+                                        600, 405);
         auto* q = new QLabel("Qty", frame);
-        PlaceTwips(q, 2460, 4500, 400, 330);
+        PlaceTwips(q, 2580, 4500, 300, 330);
         QLineEdit* qty = MakeTextBox(frame, corner ? "qty2" : "qty1", "Specify number of Pieces",
                                      2880, 4440, 495, 405);
         (corner ? piece2 : piece1) = length;

@@ -101,7 +101,7 @@ bool CommitFuelValues(const FuelEntries& e, bool gallons, QWidget* parent)
 
 FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
 {
-    PrepareSetupWindow(this, "FUEL_SET", "Fuel Management Setup", 10080, 7080, 9.75);
+    PrepareSetupWindow(this, "FUEL_SET", "Fuel Management Setup", 10800, 7080, 9.75);
     fuel_label = MakeNamedLabel(this, "fuel_label", "Using Full ADC Voltage Measurement Hardware",
                                 1200, 120, 6000, 330);
     SetWidgetFontPoints(fuel_label, 9.75, true);
@@ -111,16 +111,16 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
                   const QString& tip, int top, QLabel** unitOut) {
         MakeNamedLabel(frame, "", label, 120, top + 30, 2000, 300);
         QLineEdit* box = MakeTextBox(frame, name, tip, 2160, top, 855, 360);
-        QLabel* u = MakeNamedLabel(frame, "", unit, 3120, top + 30, 1700, 300);
+        QLabel* u = MakeNamedLabel(frame, "", unit, 3120, top + 30, 2040, 300);
         if (unitOut)
             *unitOut = u;
         return box;
     };
-    QGroupBox* tank = MakeFrame(this, "Frame1", " &Tank Parameters", 120, 960, 4815, 1215);
+    QGroupBox* tank = MakeFrame(this, "Frame1", " &Tank Parameters", 120, 960, 5280, 1215);
     tankbox = row(tank, "tankbox", "Set Tank Size", "Litres", "Set the Tank Size", 300, &tankunit);
     startbox = row(tank, "startbox", "Set Initial Fuel Load", "Litres", "Set start fuel load", 720,
                    &startunit);
-    QGroupBox* burn = MakeFrame(this, "Frame2", "&Burn and Display Parameters", 120, 2280, 4815,
+    QGroupBox* burn = MakeFrame(this, "Frame2", "&Burn and Display Parameters", 120, 2280, 5280,
                                 3255);
     burnbox = row(burn, "burnbox", "Set Burn Rate", "Litres per volt/10 per sec", "Set the Burn Rate",
                   300, &burnunit);
@@ -141,28 +141,28 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
     QPalette redText = redflash->palette();
     redText.setColor(QPalette::WindowText, Qt::red);
     redflash->setPalette(redText);
-    QGroupBox* pit = MakeFrame(this, "Frame3", "&Pit Stop Parameters", 5040, 960, 4935, 1635);
+    QGroupBox* pit = MakeFrame(this, "Frame3", "&Pit Stop Parameters", 5520, 960, 5160, 1635);
     fillbox = row(pit, "fillbox", "Set Tank Fill Rate", "Litres per  sec", {}, 300, &fillunit);
     samplebox = row(pit, "samplebox", "Pit Stop Sample Time", "Seconds",
                     "Window between sensor and stopping", 720, nullptr);
     holdbox = row(pit, "holdbox", "Pit Stop Holdoff Time", "Seconds", "Time before Fill Begins", 1140,
                   nullptr);
-    QGroupBox* leader = MakeFrame(this, "Frame4", "&Driver's Leader Board Display", 5040, 2700, 4935,
+    QGroupBox* leader = MakeFrame(this, "Frame4", "&Driver's Leader Board Display", 5520, 2700, 5160,
                                   735);
     flashbox = row(leader, "flashbox", "Flash rate per Second", {}, {}, 300, nullptr);
-    QGroupBox* scan = MakeFrame(this, "Frame5", "Throttle &Scan Rate", 5040, 3540, 4935, 1335);
+    QGroupBox* scan = MakeFrame(this, "Frame5", "Throttle &Scan Rate", 5520, 3540, 5160, 1335);
     fastscan = MakeOption(scan, "fastscan", " Fast at 10 msec intervals", "166MHz Pentiums or Faster",
                           120, 300, 4600, 330);
     mediumscan = MakeOption(scan, "mediumscan", " Medium at 50 msec intervlas", {}, 120, 600, 4600,
                             330);
     slowscan = MakeOption(scan, "slowscan", " Slow at 100 msec intervlas", "486 Systems", 120, 900,
                           4600, 330);
-    QGroupBox* units = MakeFrame(this, "Frame6", "Set &Units", 5040, 4980, 4935, 735);
+    QGroupBox* units = MakeFrame(this, "Frame6", "Set &Units", 5520, 4980, 5160, 735);
     litrebox = MakeOption(units, "litrebox", " Litres", {}, 120, 300, 2000, 330);
     gallonbox = MakeOption(units, "gallonbox", " US Gallons", {}, 2400, 300, 2000, 330);
-    Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept the conditions sepecified", 6600,
+    Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept the conditions sepecified", 7320,
                                 6240, 1455, 420);
-    Cancelbox = MakeCommandButton(this, "Cancelbox", "&Cancel", "Reject all changes", 8280, 6240,
+    Cancelbox = MakeCommandButton(this, "Cancelbox", "&Cancel", "Reject all changes", 9000, 6240,
                                   1455, 420);
     Exitbox->setDefault(true);
 

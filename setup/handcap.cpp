@@ -87,7 +87,7 @@ void Handcap::BuildControls()
     editbox->hide();
 
     QGroupBox* files = MakeFrame(this, "Frame1", "File Select", 7920, 0, 3855, 1455);
-    MakeNamedLabel(files, "Label1", "Handicap File", 1080, 240, 2000, 285);
+    MakeNamedLabel(files, "Label1", "Handicap File", 1080, 240, 2000, 240);
     handname = MakeTextBox(files, "handname", {}, 240, 480, 3375, 330);
     Store = MakeCommandButton(files, "Store", " &Store", "Store Handicap Parameters", 120, 960, 855,
                               375);
@@ -105,7 +105,7 @@ void Handcap::BuildControls()
                          600, 2400, 330);
 
     QGroupBox* automatic = MakeFrame(this, "Frame3", "Automatic Functions", 7920, 3000, 3855, 2895);
-    MakeNamedLabel(automatic, "Label2", "Driver's Names Import File", 720, 360, 2800, 285);
+    MakeNamedLabel(automatic, "Label2", "Driver's Names Import File", 720, 360, 2800, 240);
     Importname = MakeTextBox(automatic, "Importname", {}, 240, 600, 3375, 330);
     nameload = MakeCommandButton(automatic, "nameload", " Loa&d", "Load Driver's Names from Names File",
                                  240, 1080, 1095, 375);

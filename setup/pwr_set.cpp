@@ -38,7 +38,7 @@ QString NominalShortestNumber(const QString& overrunText)
 
 Pwr_set::Pwr_set(QWidget* parent) : QDialog(parent)
 {
-    PrepareSetupWindow(this, "Pwr_set", "Power Control Setup", 11640, 7320, 9.75);
+    PrepareSetupWindow(this, "Pwr_set", "Power Control Setup", 13320, 7320, 9.75);
     BuildControls();
 
     connect(Exitbox, &QPushButton::clicked, this, &Pwr_set::Exitbox_Click);
@@ -134,7 +134,7 @@ void Pwr_set::BuildControls()
     PCIO = MakeOption(extframe, "PCIO", "PCI Card", "Controlled from PCI Card", 1860, 1200, 1600,
                       330);
 
-    partframe = MakeFrame(this, "partframe", "&Partial Lap Control", 7800, 120, 3735, 4455);
+    partframe = MakeFrame(this, "partframe", "&Partial Lap Control", 7800, 120, 5400, 4455);
     estbox = MakeCheckBox(partframe, "estbox", "  Enable Automatic Estimate", "Calulate Partial Laps",
                           120, 300, 3500, 330);
     Segbox = MakeCheckBox(partframe, "Segbox", "  Score for Segmented Race",
@@ -158,10 +158,10 @@ void Pwr_set::BuildControls()
     Over_runcheck = MakeCheckBox(partframe, "Over_runcheck",
                                  "  Flag when Skid Adjustment Counteracts  Over Run Time",
                                  "Show if Overun allows extra trigger and skid time removes it", 120,
-                                 3540, 3500, 600);
+                                 3540, 5160, 330);
 
-    Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept Changes", 8160, 6600, 1455, 420);
-    cancelbox = MakeCommandButton(this, "cancelbox", "&Cancel", "Reject Changes", 9840, 6600, 1455,
+    Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept Changes", 9840, 6600, 1455, 420);
+    cancelbox = MakeCommandButton(this, "cancelbox", "&Cancel", "Reject Changes", 11520, 6600, 1455,
                                   420);
     Exitbox->setDefault(true);
 }

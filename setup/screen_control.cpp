@@ -124,10 +124,10 @@ void Screen_control::BuildControls()
     MakeNamedLabel(watch, "Label2", "Switch Time in Seconds", 120, 720, 2400, 300);
     MakeNamedLabel(watch, "Label3", "above Holdoff Time", 120, 1020, 2400, 300);
     switchbox = MakeTextBox(watch, "switchbox", {}, 2640, 720, 735, 360);
-    auto* mpxLabel = MakeNamedLabel(Frame[1], "Label1", "MPX Time in Seconds", 120, 2700, 1700, 300);
+    auto* mpxLabel = MakeNamedLabel(Frame[1], "Label1", "MPX Time in Seconds", 120, 2700, 1800, 300);
     mpxLabel->setToolTip("Time between the two multiplexed views");
-    mpxbox = MakeTextBox(Frame[1], "mpxbox", "Time between the two multiplexed views", 1800, 2640,
-                         735, 360);
+    mpxbox = MakeTextBox(Frame[1], "mpxbox", "Time between the two multiplexed views", 1935, 2640,
+                         600, 360);
     Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept Changes", 7920, 6480, 1455, 420);
     Cancelbox = MakeCommandButton(this, "Cancelbox", "&Cancel", "Reject Changes", 9600, 6480, 1455,
                                   420);

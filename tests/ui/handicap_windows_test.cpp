@@ -9,6 +9,7 @@
 #include "setup/handcap.h"
 #include "setup/handicap_files.h"
 #include "setup/track_handicap.h"
+#include "support/caption_fit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
@@ -70,6 +71,7 @@ private slots:
     void laneHandicapPrintoutHasEightRows();
     void classNamesEditingAndStore();
     void helpContexts();
+    void noCaptionIsCutShort();
 };
 
 void HandicapWindowsTest::handicapEditorOpensWithTheOpenersNames()
@@ -336,6 +338,17 @@ void HandicapWindowsTest::helpContexts()
     }
     SetHelpResponder({});
     QCOMPARE(ids, (QList<int>{33, 49}));
+}
+
+void HandicapWindowsTest::noCaptionIsCutShort()
+{
+    QStringList findings;
+    for (QWidget* window : std::initializer_list<QWidget*>{new Handcap, new Track_Handicap}) {
+        window->show();
+        findings += ClippedCaptions(window, {true});
+        delete window;
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n")));
 }
 
 QTEST_MAIN(HandicapWindowsTest)

@@ -16,6 +16,7 @@
 #include "setup/screen_control.h"
 #include "setup/set_up.h"
 #include "setup/setup_controls.h"
+#include "support/caption_fit.h"
 #include "support/file_dialog_recorder.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
@@ -99,6 +100,7 @@ private slots:
     void fuelSetupChecksAndUnits();
     void advancedSetupFilesSoundAndOk();
     void f1OpensEachWindowsHelp();
+    void noCaptionIsCutShort();
 };
 
 void SetupWindowsTest::offlineSetupShowsTheCommittedValues()
@@ -656,6 +658,32 @@ void SetupWindowsTest::f1OpensEachWindowsHelp()
     }
     SetHelpResponder({});
     QCOMPARE(ids, (QList<int>{9, 27, 41, 47, 54, 23, 40, 46, 52, 21, 22, 20, 32}));
+}
+
+void SetupWindowsTest::noCaptionIsCutShort()
+{
+    FuelManagementEnabled = kTrue;  // the longer "Fuel Level" captions
+    QStringList findings;
+    // Shown, so that every control has laid out its parts.
+    auto check = [&findings](QWidget&& window) {
+        window.show();
+        findings += ClippedCaptions(&window, {true});
+        window.close();
+    };
+    check(Set_up());
+    check(ONSETUP());
+    check(Pwr_set());
+    check(Perform());
+    check(Autotimer());
+    check(adv_setup());
+    check(Screen_control());
+    check(FUEL_SET());
+    check(Class_set());
+    check(M_Conversion());
+    check(I_conversion());
+    check(P_conversion());
+    check(HO_conversion());
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n")));
 }
 
 QTEST_MAIN(SetupWindowsTest)
