@@ -216,12 +216,10 @@ void adv_setup::appendbox_Click()
     WorkingMasterPath = textname->text();
     switch (AppendResultsFile(WorkingTempPath, WorkingMasterPath)) {
     case AppendOutcome::SameFile:
-        ShowMessage("Temp and Master Results Files are the same", "Error Detected",
-                    MsgButtons::Ok, MsgIcon::Information, this);
+        ReportSetupError("Temp and Master Results Files are the same", this);
         return;
     case AppendOutcome::TempMissing:
-        ShowMessage("Results File not found", "Error Detected", MsgButtons::Ok,
-                    MsgIcon::Information, this);
+        ReportSetupError("Results File not found", this);
         return;
     case AppendOutcome::WriteFailed:
         ReportSetupError("Unable to Create File", this);

@@ -99,6 +99,7 @@ private slots:
     void screenControlGroupsAndColours();
     void fuelSetupChecksAndUnits();
     void advancedSetupFilesSoundAndOk();
+    void advancedSetupAppendAndSwap();
     void f1OpensEachWindowsHelp();
     void noCaptionIsCutShort();
 };
@@ -605,9 +606,11 @@ void SetupWindowsTest::advancedSetupFilesSoundAndOk()
         messages->Answer(MsgResult::Yes);
         w.appendbox->click();  // the default paths name one file
         QCOMPARE(Texts().last(), QString("Temp and Master Results Files are the same"));
-        w.testbox->click();
+        // The refusal's alert plays clip 8 (SoundMode 5 is commentary); the test the next.
         QCOMPARE(NextCommentaryClip, int16_t(0));
-        QCOMPARE(player->Played().size(), 1);
+        w.testbox->click();
+        QCOMPARE(NextCommentaryClip, int16_t(1));
+        QCOMPARE(player->Played(), QStringList({AppFolder + "vexil11.wav", AppFolder + "vexil2.wav"}));
         FileDialogRecorder dialogs;
         const int beepsBefore = player->beeps;
         w.selectresultsFile->click();  // cancelled
@@ -622,6 +625,36 @@ void SetupWindowsTest::advancedSetupFilesSoundAndOk()
     }
     QCOMPARE(SoundMode, int16_t(2));
     QCOMPARE(MasterResultsPath, QString());
+}
+
+void SetupWindowsTest::advancedSetupAppendAndSwap()
+{
+    folder->write("temp.txt", "REC 17/12/2001 10:00\r\nDRV Ann\r\n");
+    folder->write("results.txt", "REC 16/12/2001 09:00\r\n");
+    adv_setup w;
+    w.tempbox->setText(folder->file("temp.txt"));
+    messages->Answer(MsgResult::Yes);  // append
+    messages->Answer(MsgResult::Yes);  // delete the temporary file
+    w.appendbox->click();
+    QCOMPARE(folder->read("results.txt"),
+             QByteArray("REC 16/12/2001 09:00\r\nREC 17/12/2001 10:00\r\nDRV Ann\r\n"));
+    QVERIFY(!folder->exists("temp.txt"));
+    QCOMPARE(Texts(), QStringList({"Are you sure you wish to Append temp results file ?",
+                                   "Do you wish to delete temp file ?"}));
+    QCOMPARE(messages->boxes[0].buttons, MsgButtons::YesNo);
+    QVERIFY(player->Played().isEmpty());  // no alert sound before the questions
+
+    messages->boxes.clear();
+    w.swapbox->click();
+    QCOMPARE(Texts(), QStringList{"Results Converted to US Format"});
+    QCOMPARE(messages->boxes[0].title, QString("Conversion Successfull"));
+    QCOMPARE(folder->read("results.txt"),
+             QByteArray("REC 12/16/2001 09:00\r\nREC 12/17/2001 10:00\r\nDRV Ann\r\n"));
+    w.tempresbox->click();
+    QCOMPARE(w.convlabel->text(), QString("Convert Temp Results File"));
+    messages->boxes.clear();
+    w.swapbox->click();  // the temporary file is gone
+    QCOMPARE(Texts(), QStringList{"Results File not found"});
 }
 
 void SetupWindowsTest::f1OpensEachWindowsHelp()
