@@ -32,14 +32,6 @@ class HandicapWindowsTest : public QObject {
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<RecordingWavePlayer> player;
 
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const MessageRecord& r : messages->boxes)
-            texts << r.text;
-        return texts;
-    }
-
     static void ClickCell(Grid* grid, int row, int col)
     {
         grid->SetRow(row);
@@ -185,7 +177,7 @@ void HandicapWindowsTest::handicapEditorAutoSetAndExtract()
     ActiveResultsPath = folder->file("none.txt");
     w.GetBox->click();
     w.continuebox->click();
-    QCOMPARE(Texts(), QStringList{"Results File not found"});
+    QCOMPARE(messages->Texts(), QStringList{"Results File not found"});
 }
 
 void HandicapWindowsTest::handicapListPrintout()
@@ -225,7 +217,7 @@ void HandicapWindowsTest::handicapListPrintout()
 
     printer.failBegin = true;
     w.printbox->click();
-    QCOMPARE(Texts(), QStringList{"Printer Not Available"});
+    QCOMPARE(messages->Texts(), QStringList{"Printer Not Available"});
 }
 
 void HandicapWindowsTest::laneHandicapWindowOpensLoadsAndEdits()
@@ -272,7 +264,7 @@ void HandicapWindowsTest::laneHandicapWindowOpensLoadsAndEdits()
     QCOMPARE(LaneHandicaps[0], 2);  // the table keeps its values
     folder->write("Open_Wheel.txt", "TrackFile 5000\r\nQTY 9 \r\nRed 100\r\n");
     w.load->click();
-    QCOMPARE(Texts(), QStringList{"File Invalid"});
+    QCOMPARE(messages->Texts(), QStringList{"File Invalid"});
     QCOMPARE(LaneHandicaps[0], 2);
     w.setlaps->click();
     QCOMPARE(HandicapAsStartDelay, kFalse);

@@ -58,14 +58,6 @@ class SetupWindowsTest : public QObject {
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<RecordingWavePlayer> player;
 
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const MessageRecord& r : messages->boxes)
-            texts << r.text;
-        return texts;
-    }
-
 private slots:
     void init()
     {
@@ -141,7 +133,7 @@ void SetupWindowsTest::offlineSetupOkAndCancel()
         w.scale64->click();
         w.TrackL->setText("0");
         w.Exitbox->click();
-        QCOMPARE(Texts(), QStringList{"Track Length not defined"});
+        QCOMPARE(messages->Texts(), QStringList{"Track Length not defined"});
         QVERIFY(w.isVisible() || w.result() != QDialog::Accepted);
         w.Cancelbox->click();
     }
@@ -244,7 +236,7 @@ void SetupWindowsTest::conversionRefusals()
     Set_up w;
     w.TrackL->setText("abc");
     w.imperial->click();  // no window opens
-    QCOMPARE(Texts(), QStringList{"Track Length not defined"});
+    QCOMPARE(messages->Texts(), QStringList{"Track Length not defined"});
     messages->boxes.clear();
 
     SetupTrackLength = 303;
@@ -254,7 +246,7 @@ void SetupWindowsTest::conversionRefusals()
     metric.Exitbox->click();
     metric.TrackL->setText("5000");  // beyond 16 bits
     metric.Exitbox->click();
-    QCOMPARE(Texts(), QStringList({"Track Length not defined",
+    QCOMPARE(messages->Texts(), QStringList({"Track Length not defined",
                                    "Track Length out of Range (-32768 to 32767)"}));
     QCOMPARE(SetupTrackLength, int16_t(303));
     // A piece total that rounds to 0 but is not 0 is accepted.
@@ -307,7 +299,7 @@ void SetupWindowsTest::onlineSetupLoadAndLeaderWarning()
     QCOMPARE(PendingRaceByTime, kTrue);
     w.leadnormal->click();
     w.leadinvert->click();
-    QCOMPARE(Texts(),
+    QCOMPARE(messages->Texts(),
              QStringList{"Leader Board Confusion Warning - Less then 3 Tracks Available"});
     w.Start1->click();
     QVERIFY(w.hold1->isHidden());
@@ -347,7 +339,7 @@ void SetupWindowsTest::onlineSetupOkAndEscape()
     SetListText(w.ttimebox, "501");
     SetListText(w.Lapbox, "33");
     w.Exitbox->click();
-    QCOMPARE(Texts(), QStringList{"Timeout Time Exceeds 500 minutes"});
+    QCOMPARE(messages->Texts(), QStringList{"Timeout Time Exceeds 500 minutes"});
     QCOMPARE(RaceLengthLaps, 10);
     SetListText(w.ttimebox, "500.4");
     w.Exitbox->click();
@@ -464,7 +456,7 @@ void SetupWindowsTest::powerControlLiveRulesAndOk()
             QCOMPARE(PenaltyFlashRate, int16_t(row.stored));
             QCOMPARE(SkidSeconds, 0.3);
         } else {
-            QCOMPARE(Texts(), QStringList{"Invalid flash Rate Specified"});
+            QCOMPARE(messages->Texts(), QStringList{"Invalid flash Rate Specified"});
         }
     }
 }
@@ -489,7 +481,7 @@ void SetupWindowsTest::performanceAndAutoTimer()
         w.performspeed->click();
         SetListText(w.Lapbox, "");
         w.Exitbox->click();
-        QCOMPARE(Texts(), QStringList{"Set Max Lap Time in Secs out of Range (1 to 20)"});
+        QCOMPARE(messages->Texts(), QStringList{"Set Max Lap Time in Secs out of Range (1 to 20)"});
         SetListText(w.Lapbox, "12");
         w.Exitbox->click();
     }
@@ -510,7 +502,7 @@ void SetupWindowsTest::performanceAndAutoTimer()
     Autotimer w;
     w.IdleBox->setText("40000");
     w.Exitbox->click();
-    QCOMPARE(Texts(), QStringList{"Set Between Heats Idle Time out of Range (-32768 to 32767)"});
+    QCOMPARE(messages->Texts(), QStringList{"Set Between Heats Idle Time out of Range (-32768 to 32767)"});
 }
 
 void SetupWindowsTest::screenControlGroupsAndColours()
@@ -568,15 +560,15 @@ void SetupWindowsTest::fuelSetupChecksAndUnits()
         w.tankbox->setText("2000");
         w.flashbox->setText("9");
         w.Exitbox->click();
-        QCOMPARE(Texts(), QStringList{"Tank Size Incorrectly Specified"});  // the first only
+        QCOMPARE(messages->Texts(), QStringList{"Tank Size Incorrectly Specified"});  // the first only
         w.tankbox->setText("200");
         w.Exitbox->click();  // the start load went 200, 53, 201 with the tank: above it now
-        QCOMPARE(Texts().last(), QString("Start Fuel Incorrectly Specified"));
+        QCOMPARE(messages->Texts().last(), QString("Start Fuel Incorrectly Specified"));
         w.startbox->setText("200");
         w.holdbox->setText("0.02");
         w.yellowbox->setText("30");
         w.Exitbox->click();
-        QCOMPARE(Texts().last(), QString("Invalid flash Rate Specified"));
+        QCOMPARE(messages->Texts().last(), QString("Invalid flash Rate Specified"));
         w.flashbox->setText("2");
         w.Exitbox->click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -605,7 +597,7 @@ void SetupWindowsTest::advancedSetupFilesSoundAndOk()
         QCOMPARE(w.SoundChoice, int16_t(2));
         messages->Answer(MsgResult::Yes);
         w.appendbox->click();  // the default paths name one file
-        QCOMPARE(Texts().last(), QString("Temp and Master Results Files are the same"));
+        QCOMPARE(messages->Texts().last(), QString("Temp and Master Results Files are the same"));
         // The refusal's alert plays clip 8 (SoundMode 5 is commentary); the test the next.
         QCOMPARE(NextCommentaryClip, int16_t(0));
         w.testbox->click();
@@ -620,7 +612,7 @@ void SetupWindowsTest::advancedSetupFilesSoundAndOk()
         QVERIFY(dialogs.requests[0].mustExist);
         w.textname->setText("");
         w.Exitbox->click();
-        QCOMPARE(Texts().last(), QString("Master Results file not defined"));
+        QCOMPARE(messages->Texts().last(), QString("Master Results file not defined"));
         QVERIFY(w.result() != QDialog::Accepted);
     }
     QCOMPARE(SoundMode, int16_t(2));
@@ -639,14 +631,14 @@ void SetupWindowsTest::advancedSetupAppendAndSwap()
     QCOMPARE(folder->read("results.txt"),
              QByteArray("REC 16/12/2001 09:00\r\nREC 17/12/2001 10:00\r\nDRV Ann\r\n"));
     QVERIFY(!folder->exists("temp.txt"));
-    QCOMPARE(Texts(), QStringList({"Are you sure you wish to Append temp results file ?",
+    QCOMPARE(messages->Texts(), QStringList({"Are you sure you wish to Append temp results file ?",
                                    "Do you wish to delete temp file ?"}));
     QCOMPARE(messages->boxes[0].buttons, MsgButtons::YesNo);
     QVERIFY(player->Played().isEmpty());  // no alert sound before the questions
 
     messages->boxes.clear();
     w.swapbox->click();
-    QCOMPARE(Texts(), QStringList{"Results Converted to US Format"});
+    QCOMPARE(messages->Texts(), QStringList{"Results Converted to US Format"});
     QCOMPARE(messages->boxes[0].title, QString("Conversion Successfull"));
     QCOMPARE(folder->read("results.txt"),
              QByteArray("REC 12/16/2001 09:00\r\nREC 12/17/2001 10:00\r\nDRV Ann\r\n"));
@@ -654,7 +646,7 @@ void SetupWindowsTest::advancedSetupAppendAndSwap()
     QCOMPARE(w.convlabel->text(), QString("Convert Temp Results File"));
     messages->boxes.clear();
     w.swapbox->click();  // the temporary file is gone
-    QCOMPARE(Texts(), QStringList{"Results File not found"});
+    QCOMPARE(messages->Texts(), QStringList{"Results File not found"});
 }
 
 void SetupWindowsTest::f1OpensEachWindowsHelp()

@@ -26,14 +26,6 @@ protected:
     MessageRecorder messages;
     RecordingWavePlayer player;
 
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const MessageRecord& r : messages.boxes)
-            texts << r.text;
-        return texts;
-    }
-
     static void List(std::initializer_list<std::pair<const char*, int>> entries)
     {
         ClearHandicapList();
@@ -103,7 +95,7 @@ TEST_F(SetupFiles, StoreRefusesAnEmptyListAndReportsAFailedWrite)
         EXPECT_FALSE(WriteHandicapFile(folder.file("hcap1.txt")));
     }
     EXPECT_EQ(folder.read("hcap1.txt"), "old");
-    EXPECT_EQ(Texts(), QStringList({"No Driver's Specified", "Unable to Create File"}));
+    EXPECT_EQ(messages.Texts(), QStringList({"No Driver's Specified", "Unable to Create File"}));
 }
 
 TEST_F(SetupFiles, LoadReadsEveryPairButCountsByTheQuantity)
@@ -129,8 +121,8 @@ TEST_F(SetupFiles, LoadRefusesLaneHandicapFilesAndMissingQuantities)
     EXPECT_FALSE(LoadHandicapFile(folder.path()));  // a folder is no file
     EXPECT_EQ(HandicapNames[0], "Kept");
     EXPECT_EQ(HandicapCount, 1);
-    EXPECT_EQ(Texts().count("No Driver's Found"), 6);
-    EXPECT_EQ(Texts().count("Handicap File not found"), 2);
+    EXPECT_EQ(messages.Texts().count("No Driver's Found"), 6);
+    EXPECT_EQ(messages.Texts().count("Handicap File not found"), 2);
 }
 
 TEST_F(SetupFiles, LoadKeepsWithinTheListsSlots)

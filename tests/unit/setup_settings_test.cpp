@@ -57,14 +57,6 @@ protected:
         e.sortPath = SortFilePath;
         return e;
     }
-
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const MessageRecord& r : messages.boxes)
-            texts << r.text;
-        return texts;
-    }
 };
 
 }  // namespace
@@ -174,7 +166,7 @@ TEST_F(SetupSettings, AFailedStoreKeepsTheOldFileAndSaysSo)
         EXPECT_FALSE(StoreOnlineSetup(OnlineEntriesFromSettings()));
     }
     EXPECT_EQ(folder.read("online.txt"), "\"TL\",111\r\n\"END\"\r\n");
-    EXPECT_EQ(Texts(), QStringList({"Unable to Create File", "Unable to Create File"}));
+    EXPECT_EQ(messages.Texts(), QStringList({"Unable to Create File", "Unable to Create File"}));
     EXPECT_EQ(messages.boxes[0].title, "Error Detected");
 }
 
@@ -193,7 +185,7 @@ TEST_F(SetupSettings, OfflineCommitRoundsPointsAndRefusesAZeroTrackLengthAfterSt
         messages.boxes.clear();
         e.trackLength = zero;
         EXPECT_EQ(CommitOfflineSetup(e), OfflineCommit::RefusedTrackLength);
-        EXPECT_EQ(Texts(), QStringList{"Track Length not defined"});
+        EXPECT_EQ(messages.Texts(), QStringList{"Track Length not defined"});
         EXPECT_EQ(PositionPoints[0], 2);
         EXPECT_EQ(PositionPoints[1], 4);
         EXPECT_EQ(PositionPoints[2], 0);
@@ -234,7 +226,7 @@ TEST_F(SetupSettings, OfflineCommitRefusesWhatTheSettingsCannotHoldBeforeCommitt
         else
             e.places[row.place] = row.text;
         EXPECT_EQ(CommitOfflineSetup(e), OfflineCommit::RefusedRange) << row.text;
-        EXPECT_EQ(Texts(), QStringList{row.message});
+        EXPECT_EQ(messages.Texts(), QStringList{row.message});
         EXPECT_EQ(ScaleFactor, 32) << "nothing committed";
         EXPECT_EQ(player.Played().size(), messages.boxes.size()) << "the alert sound first";
         player.log.clear();
@@ -285,7 +277,7 @@ TEST_F(SetupSettings, OnlineCommitTimeoutLimitHoldoffTenthsAndRanges)
             EXPECT_EQ(MarshalPositionsUsed, 9);
             EXPECT_EQ(RaceByTime, kTrue);
         } else {
-            EXPECT_EQ(Texts(), QStringList{row.message});
+            EXPECT_EQ(messages.Texts(), QStringList{row.message});
             EXPECT_EQ(MarshalPositionsUsed, 5) << "nothing accepted";
             EXPECT_EQ(RaceByTime, kFalse);
         }
@@ -340,7 +332,7 @@ TEST_F(SetupSettings, LoadSetupFileReportsAMissingFileAndChangesNothing)
     Flag distances = kTrue;
     SetupTrackLength = 77;
     EXPECT_FALSE(LoadSetupFile(distances));
-    EXPECT_EQ(Texts(), QStringList{"Setup File not found"});
+    EXPECT_EQ(messages.Texts(), QStringList{"Setup File not found"});
     EXPECT_EQ(SetupTrackLength, 77);
 }
 
@@ -390,7 +382,7 @@ TEST_F(SetupSettings, FuelChecksRunInOrderOnTheValuesAsRead)
             e.exponent = "9";  // the last check fails too: only the first is reported
         *fields[row.field] = row.text;
         EXPECT_FALSE(CommitFuelValues(e, false)) << row.text;
-        EXPECT_EQ(Texts(), QStringList{row.message}) << row.text;
+        EXPECT_EQ(messages.Texts(), QStringList{row.message}) << row.text;
         EXPECT_EQ(FuelTankSize, 200);
     }
     // Gallons: 264 at most; holdoff 0.01 gives 0 ms, 0.02 gives 20.
