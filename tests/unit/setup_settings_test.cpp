@@ -69,6 +69,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     OfflineSetupEntries e = OfflineFromSettings();
     e.places[0] = "abc";
     e.places[1] = "12.5";
+    e.places[2] = "1,5";
     e.laneNames[2] = "";
     e.laneNames[3] = "RED";
     e.best = " 3";
@@ -82,6 +83,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
 
     SetLine(expected, "P1", "\"abc\"");
     SetLine(expected, "P2", "\"12.5\"");
+    SetLine(expected, "P3", "\"1,5\"");  // as typed, its comma kept inside the quotes
     SetLine(expected, "N3", "\"\"");
     SetLine(expected, "N4", "\"RED\"");
     SetLine(expected, "PB", "\" 3\"");
@@ -103,6 +105,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     ReadOnlineSettings();
     EXPECT_EQ(PositionPoints[0], 0);
     EXPECT_EQ(PositionPoints[1], 12);
+    EXPECT_EQ(PositionPoints[2], 1);  // the number rule stops at the comma
     EXPECT_EQ(LaneNames[2], "");
     EXPECT_EQ(BestLapBonus, 3);
     EXPECT_EQ(TrackLength, 12);
