@@ -104,10 +104,11 @@ void adv_setup::BuildControls()
     declabel = MakeNamedLabel(dates, "declabel", {}, 240, 1440, 3480, 285);
 
     QGroupBox* misc = MakeFrame(this, "Frame4", "Miscellenous", 120, 3240, 5520, 1560);
-    MakeNamedLabel(misc, "Label4", "Sta&rt Date", 240, 300, 1500, 285);
+    QLabel* startLabel = MakeNamedLabel(misc, "Label4", "Sta&rt Date", 240, 300, 1500, 285);
     StartDay = new OneRowList(misc);
     StartDay->setObjectName("StartDay");
     PlaceTwips(StartDay, 240, 660, 1020, 330);
+    startLabel->setBuddy(StartDay);
     StartMonth = new OneRowList(misc);
     StartMonth->setObjectName("StartMonth");
     PlaceTwips(StartMonth, 1380, 660, 1320, 330);

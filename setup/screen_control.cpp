@@ -83,7 +83,7 @@ void Screen_control::BuildControls()
          {{"Display Distance and Best Speed", "Display Race Distance plus Best Speed for each Car"},
           {"Display Total Laps and Position",
            "Display Total Laps and Overall Race Position within one Sequence"}},
-         2880, 3360, 3615, 1095},
+         5640, 4560, 5415, 1095},
     };
     for (int g = 0; g < 6; ++g) {
         const GroupDesign& d = groups[g];
@@ -118,12 +118,12 @@ void Screen_control::BuildControls()
     QGroupBox* misc = MakeFrame(this, "Frame8", "Misc &Facilities", 8400, 2520, 2655, 1095);
     boldtext = MakeCheckBox(misc, "boldtext", "Enable Bold Text", {}, 120, 300, 2400, 330);
     bigelap = MakeCheckBox(misc, "bigelap", "Enable Big Elap Time", {}, 120, 690, 2400, 330);
-    QGroupBox* watch = MakeFrame(this, "Frame9", "&Trigger Watch", 2880, 4560, 3615, 1455);
+    QGroupBox* watch = MakeFrame(this, "Frame9", "&Trigger Watch", 2880, 3360, 2655, 1455);
     colourswitch = MakeCheckBox(watch, "colourswitch", "Enable Colour Switch",
-                                "Switch Lap Count to Green after Preset Time", 120, 300, 3300, 330);
-    MakeNamedLabel(watch, "Label2", "Switch Time in Seconds", 120, 720, 2400, 300);
-    MakeNamedLabel(watch, "Label3", "above Holdoff Time", 120, 1020, 2400, 300);
-    switchbox = MakeTextBox(watch, "switchbox", {}, 2640, 720, 735, 360);
+                                "Switch Lap Count to Green after Preset Time", 120, 300, 2400, 330);
+    MakeNamedLabel(watch, "Label2", "Switch Time in Seconds", 120, 660, 2400, 300);
+    MakeNamedLabel(watch, "Label3", "above Holdoff Time", 120, 990, 1780, 300);
+    switchbox = MakeTextBox(watch, "switchbox", {}, 1920, 960, 600, 360);
     auto* mpxLabel = MakeNamedLabel(Frame[1], "Label1", "MPX Time in Seconds", 120, 2700, 1800, 300);
     mpxLabel->setToolTip("Time between the two multiplexed views");
     mpxbox = MakeTextBox(Frame[1], "mpxbox", "Time between the two multiplexed views", 1935, 2640,

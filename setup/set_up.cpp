@@ -29,7 +29,7 @@ const char* const kPlaceNames[8] = {"First", "Second",  "Third",  "Forth",
 
 Set_up::Set_up(QWidget* parent) : QDialog(parent)
 {
-    PrepareSetupWindow(this, "Set_up", "Offline Parameter Setup", 10200, 6900, 9.75);
+    PrepareSetupWindow(this, "Set_up", "Offline Parameter Setup", 10200, 6360, 9.75);
     BuildControls();
 
     connect(Exitbox, &QPushButton::clicked, this, &Set_up::Exitbox_Click);
