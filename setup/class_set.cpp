@@ -99,6 +99,18 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
         dummy1->SetTextMatrix(r, 0, QString::number(r + 1));
         dummy2->SetTextMatrix(r, 0, QString::number(r + 24));
     }
+    // The grids and buttons placed by the widths the font gives the columns.
+    const int gridWidth = FitGridToColumns(Gridseq1, 3435);
+    for (Grid* numbers : {dummy1, dummy2})
+        FitGridToColumns(numbers);
+    const int secondNumbers =
+        Gridseq1->ColWidth(0) + Gridseq1->ColWidth(1) + PixelsToTwips(Gridseq1->frameWidth());
+    dummy2->move(dummy1->x() + TwipsToPixels(secondNumbers), dummy2->y());
+    const int buttonsLeft = 360 + gridWidth + 525;
+    for (QPushButton* b : {Extractbox, Loadbox, Clearbox, Store_box, exitbox})
+        b->move(TwipsToPixels(buttonsLeft), b->y());
+    setFixedSize(TwipsToPixels(buttonsLeft + 1215 + 285), height());
+    CentreSetupWindow(this);
 }
 
 int Class_set::SlotOfCell(int row, int col)

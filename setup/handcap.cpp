@@ -162,6 +162,7 @@ void Handcap::Handcap_Load()
         drvgrid->SetTextMatrix(0, c + 1, "H/Cap");
     }
     PlaceTwips(drvgrid, 240, 240, 7530, 6240);
+    FitGridToColumns(drvgrid, 7530);
     // 4. Laps or time.
     if (SequencePending) {
         setime->setEnabled(true);

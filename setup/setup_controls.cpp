@@ -1,5 +1,6 @@
 #include "setup/setup_controls.h"
 
+#include "platform/grid.h"
 #include "platform/twips.h"
 #include "track/window_place.h"
 
@@ -123,4 +124,18 @@ void SetListText(QComboBox* list, const QString& text)
 void ShowFlag(QCheckBox* box, int flag)
 {
     box->setChecked(flag == -1);
+}
+
+int FitGridToColumns(Grid* grid, int minTwips)
+{
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->SetTopRow(grid->FixedRows());
+    grid->SetLeftCol(grid->FixedCols());
+    int pixels = 2 * grid->frameWidth();
+    for (int c = 0; c < grid->Cols(); ++c)
+        pixels += TwipsToPixels(grid->ColWidth(c));
+    const int twips = std::max(PixelsToTwips(pixels), minTwips);
+    grid->resize(TwipsToPixels(twips), grid->height());
+    return twips;
 }

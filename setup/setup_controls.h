@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QString>
 
+class Grid;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -44,6 +45,11 @@ void SelectAllOnFocusOut(QLineEdit* box);
 // The text shown in a list box (what OK and the writers read).
 QString ListText(const QComboBox* list);
 void SetListText(QComboBox* list, const QString& text);
+
+// A grid that shows all its columns without scrolling: no scroll bars, its first
+// scrolling row and column in view, and as wide as its columns (at least minTwips).
+// Returns its width in twips.
+int FitGridToColumns(Grid* grid, int minTwips = 0);
 
 // Ticks a check box from a flag: ticked for -1, unticked for any other value.
 void ShowFlag(QCheckBox* box, int flag);

@@ -70,11 +70,11 @@ Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
     Units = MakeNamedLabel(this, "Units", {}, 1800, 3240, 800, 330);
 
     QGroupBox* hframe = MakeFrame(this, "hframe", "File Select", 3600, 480, 3255, 1575);
-    MakeNamedLabel(hframe, "Label1", "Handicap File", 240, 200, 2000, 285);
-    handname = MakeTextBox(hframe, "handname", {}, 240, 480, 2895, 405);
-    load = MakeCommandButton(hframe, "load", " &Load", "Load a stored File", 360, 960, 1095, 375);
+    MakeNamedLabel(hframe, "Label1", "Handicap File", 240, 300, 2000, 285);
+    handname = MakeTextBox(hframe, "handname", {}, 240, 600, 2895, 405);
+    load = MakeCommandButton(hframe, "load", " &Load", "Load a stored File", 360, 1080, 1095, 375);
     load->setDefault(true);
-    browse = MakeCommandButton(hframe, "browse", " &Browse", "Find a Stored File", 1920, 960, 1095,
+    browse = MakeCommandButton(hframe, "browse", " &Browse", "Find a Stored File", 1920, 1080, 1095,
                                375);
     QGroupBox* contframe = MakeFrame(this, "contframe", "Control", 3600, 2760, 3255, 1215);
     setime = MakeOption(contframe, "setime", " Control By Time",
@@ -113,6 +113,7 @@ void Track_Handicap::Track_Handicap_Load()
     trkgrid->SetColWidth(1, PixelsToTwips(metrics.horizontalAdvance(" Lane Handicap  ") + 2));
     trkgrid->SetTextMatrix(0, 0, " Lane Name ");
     trkgrid->SetTextMatrix(0, 1, " Handicap");
+    FitGridToColumns(trkgrid, 2415);
     // A3: the class's lane handicap file.
     HandicapFilePath = LaneHandicapFilePath(CurrentClassName);
     handname->setText(HandicapFilePath);
