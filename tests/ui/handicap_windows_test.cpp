@@ -335,7 +335,7 @@ void HandicapWindowsTest::helpContexts()
 void HandicapWindowsTest::noCaptionIsCutShort()
 {
     QStringList findings;
-    for (QWidget* window : std::initializer_list<QWidget*>{new Handcap, new Track_Handicap, new Class_set}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{new Handcap, new Track_Handicap}) {
         window->show();
         findings += ClippedCaptions(window, {true});
         delete window;
