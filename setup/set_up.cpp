@@ -285,7 +285,8 @@ bool Set_up::HandOverTrackLength(bool refuseZero)
     const auto fits = WholeInRange(isNumber ? whole : typed, kInt16Min, kInt16Max);
     if (!fits) {
         if (refuseZero) {
-            ReportOutOfRange(QStringLiteral("Track Length"), kInt16Min, kInt16Max, this);
+            ReportOutOfRange(QStringLiteral("Track Length in Miles times1000"), kInt16Min,
+                             kInt16Max, this);
             return false;
         }
         return true;  // the pieces window starts empty: the working value stays
