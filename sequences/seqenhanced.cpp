@@ -110,7 +110,7 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
     setObjectName("Seqenhanced");
     setWindowTitle("Automatic Sequence Editor");
     QFont font(kTimesNewRoman);
-    SetFontPoints(font, 9.75);
+    SetFontPoints(font, 8.25);
     setFont(font);
     BuildControls();
 
