@@ -18,8 +18,6 @@ EntryNames LookupNames;
 
 namespace {
 
-constexpr int kLookupEntries = 88;
-
 void Report(const QString& text, const char* title)
 {
     PlayAlertSound();
@@ -87,14 +85,8 @@ void FindLaneDriverHandicaps(const EntryNames& driverTexts)
         QString t = driverTexts[i];
         LookupNames[i] = ProperName(t);
     }
-    HandicapCount = 0;
-    while (HandicapCount < kLookupEntries && !HandicapNames[HandicapCount].trimmed().isEmpty())
-        ++HandicapCount;
-    if (HandicapCount == 0) {
-        HandicapCheckFailed = kTrue;
-        Report(QStringLiteral("No Handicap's Specified"), "Error Detected");
+    if (!CountHandicapList())
         return;
-    }
     const int lanes = std::clamp<int>(LanesInUse, 0, kEntryLanes);
     for (int lane = 0; lane < lanes; ++lane) {
         HandicapCheckFailed = kTrue;

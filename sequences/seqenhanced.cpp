@@ -376,33 +376,21 @@ void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
     MoveBy(Frame1, 0, 1000);
     MoveBy(Gridseq1, 250, 1000);
 
-    int gridWidth = 6900, gridHeight = 9210, second = 2260, third = 4570, numberTop = 270;
-    int numberHeight = 8930;
-    double fontPoints = 0;
-    switch (Layout.kind) {
-    case EditorLayoutKind::Large1152:
-        gridWidth = 8480;
-        gridHeight = 10680;
-        second = 2780;
-        third = 5620;
-        numberTop = 320;
-        numberHeight = gridHeight - 310;
-        fontPoints = 12;
-        break;
-    case EditorLayoutKind::Large1280:
-        gridWidth = 10270;
-        gridHeight = 12200;
-        second = 3370;
-        third = 6810;
-        numberTop = 360;
-        numberHeight = gridHeight - 360;
-        fontPoints = 14;
+    // The entrant grid, the lefts of number grids 2 and 3 from the grid's left, the
+    // number grids' top below the grid's top and their height, the grid font.
+    struct SubLayout {
+        int gridWidth, gridHeight, second, third, numberTop, numberHeight;
+        double fontPoints;  // 0: the designed font
+    };
+    SubLayout sub{6900, 9210, 2260, 4570, 270, 8930, 0};
+    if (Layout.kind == EditorLayoutKind::Large1152) {
+        sub = {8480, 10680, 2780, 5620, 320, 10680 - 310, 12};
+    } else if (Layout.kind == EditorLayoutKind::Large1280) {
+        sub = {10270, 12200, 3370, 6810, 360, 12200 - 360, 14};
         MoveBy(Gridseq1, 1000, 0);
         editbox->resize(TwipsToPixels(1500), editbox->height());
-        break;
-    default:
-        break;
     }
+    const auto [gridWidth, gridHeight, second, third, numberTop, numberHeight, fontPoints] = sub;
     Gridseq1->resize(TwipsToPixels(gridWidth), TwipsToPixels(gridHeight));
     const int gridLeft = PixelsToTwips(Gridseq1->x());
     const int gridTop = PixelsToTwips(Gridseq1->y());

@@ -220,20 +220,24 @@ int SPECIFY::ChosenLaneCount() const
     return std::max(0, Numbox->TopIndex()) + 1;
 }
 
-EntryNames SPECIFY::DriverTexts() const
+namespace {
+EntryNames BoxTexts(const std::array<QComboBox*, kEntryLanes>& boxes)
 {
     EntryNames names;
     for (int i = 0; i < kEntryLanes; ++i)
-        names[i] = Drivbox[i]->currentText();
+        names[i] = boxes[i]->currentText();
     return names;
+}
+}  // namespace
+
+EntryNames SPECIFY::DriverTexts() const
+{
+    return BoxTexts(Drivbox);
 }
 
 EntryNames SPECIFY::CarTexts() const
 {
-    EntryNames names;
-    for (int i = 0; i < kEntryLanes; ++i)
-        names[i] = Teambox[i]->currentText();
-    return names;
+    return BoxTexts(Teambox);
 }
 
 void SPECIFY::ColourByRule(QComboBox* box)
