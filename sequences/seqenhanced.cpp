@@ -44,6 +44,7 @@ constexpr int kHelpContext = 53;
 constexpr int kDesignWidth = 11880;
 constexpr int kDesignHeight = 8595;
 constexpr int kButtonHeight = 375;
+constexpr int kDesignRowTwips = 270;
 constexpr int kSequenceFiles = 20;
 constexpr int kNewEntries = 105;
 constexpr int kImportFirstBlankLimit = 48;
@@ -213,6 +214,12 @@ void Seqenhanced::BuildControls()
     Gridseq1->SetCols(6);
     Gridseq1->SetFixedRows(1);
     Gridseq1->SetFixedCols(1);
+    // The designed rows: 29 rows fill the grid's 7830 twips.
+    for (int r = 0; r < Gridseq1->Rows(); ++r)
+        Gridseq1->SetRowHeight(r, kDesignRowTwips);
+    // The grid never scrolls: every column and row of the layout is in view.
+    Gridseq1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Gridseq1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Gridseq1->viewport()->installEventFilter(this);
     dummy1 = new Grid(this);
     dummy2 = new Grid(this);
@@ -222,6 +229,8 @@ void Seqenhanced::BuildControls()
         g->setObjectName(QStringLiteral("dummy%1").arg(n++));
         g->SetRows(28);
         g->SetCols(1);
+        for (int r = 0; r < g->Rows(); ++r)
+            g->SetRowHeight(r, kDesignRowTwips);
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setEnabled(false);
@@ -272,15 +281,15 @@ void Seqenhanced::BuildControls()
     Updatebox = button("Updatebox", "Set&up Names", "Transfer Names to Driver Fields", 120, 1880,
                        1425);
     Mixbox = button("Mixbox", "&Mix", "Random Mix or Shift Names", 1590, 1880, 1425);
-    Class1 = MakeNamedLabel(seq1frame, "Class1", "Class", 120, 2380, 600, 285);
+    Class1 = MakeNamedLabel(seq1frame, "Class1", "Class", 120, 2380, 480, 285);
     Class1text = new QComboBox(seq1frame);
     Class1text->setObjectName("Class1text");
     Class1text->setEditable(true);
     Class1text->setToolTip("Specify Race Class");
-    PlaceTwips(Class1text, 720, 2340, 1260, 315);
+    PlaceTwips(Class1text, 600, 2340, 1080, 315);
     Class1text->lineEdit()->installEventFilter(this);
     Finalcheck = MakeCheck(seq1frame, "Finalcheck", "Finals Sequence", "Make this Sequence a Final",
-                           2040, 2355, 1080);
+                           1740, 2355, 1380);
     Label2 = MakeNamedLabel(seq1frame, "Label2", "Scheme", 120, 2800, 700, 285);
     Scheme1text = new OneRowList(seq1frame);
     Scheme1text->setObjectName("Scheme1text");
@@ -360,8 +369,12 @@ void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
     setFixedSize(TwipsToPixels(screenTwips.width()), TwipsToPixels(screenTwips.height()));
     move(0, 0);
     Gridseq1->SetRows(34);
-    for (Grid* g : {dummy1, dummy2, dummy3})
+    Gridseq1->SetRowHeight(33, kDesignRowTwips);
+    for (Grid* g : {dummy1, dummy2, dummy3}) {
         g->SetRows(33);
+        for (int r = 0; r < g->Rows(); ++r)
+            g->SetRowHeight(r, kDesignRowTwips);
+    }
 
     const int exitWidth = PixelsToTwips(exitcom->width());
     const int buttonHeight = PixelsToTwips(exitcom->height());
@@ -594,8 +607,10 @@ void Seqenhanced::SetEntrantGridHeadings()
     const int groups = Layout.Large() ? 3 : 2;
     for (int g = 0; g < groups; ++g) {
         const int c = 3 * g;
+        // The number grid lies over this column: it takes the number grid's width, so
+        // the names beside it stay whole.
         Gridseq1->SetTextMatrix(0, c, "No.");
-        Gridseq1->SetColWidth(c, TextTwips(metrics, "No"));
+        Gridseq1->SetColWidth(c, (g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1)->ColWidth(0));
         Gridseq1->SetTextMatrix(0, c + 1, "   Driver");
         Gridseq1->SetColWidth(c + 1, TextTwips(metrics, "T.Brenolix ") + a * p);
         Gridseq1->SetTextMatrix(0, c + 2, "Car/Team");
