@@ -516,6 +516,11 @@ void Seqenhanced::LayoutSlotFrames()
 
 // ---- Shared procedures ----
 
+QString Seqenhanced::ClassText() const
+{
+    return SafeFileText(Class1text->currentText());
+}
+
 int Seqenhanced::SchemeInView() const
 {
     return std::max(0, Scheme1text->TopIndex()) + 1;
@@ -729,7 +734,7 @@ bool Seqenhanced::CheckWithCommit(bool commit)
     if (commit)
         CommitSlotLists();
     HideEditBox();
-    return CheckSequence(LaneSlotTexts(), MarshalSlotTexts(), Class1text->currentText(),
+    return CheckSequence(LaneSlotTexts(), MarshalSlotTexts(), ClassText(),
                          SchemeInView(), holdbox->text());
 }
 
@@ -913,7 +918,7 @@ void Seqenhanced::TransferDrivers(bool usedOnly)
 {
     if (!CheckWithCommit(true))
         return;
-    TransferDriversToHandicapList(usedOnly, Class1text->currentText());
+    TransferDriversToHandicapList(usedOnly, ClassText());
     OpenDriverHandicapEditor(this);
 }
 
@@ -930,7 +935,7 @@ void Seqenhanced::Transferused_Click()
 void Seqenhanced::trkbox_Click()
 {
     CommitSlotLists();
-    QString cls = Class1text->currentText();
+    QString cls = ClassText();
     CurrentClassName = ProperName(cls);
     OpenLaneHandicapWindow(this);
 }
@@ -1000,7 +1005,7 @@ void Seqenhanced::MixPositions()
 {
     if (!CheckWithCommit(false))
         return;
-    if (!::MixPositions(MixMode, ShiftPlaces, Class1text->currentText()))
+    if (!::MixPositions(MixMode, ShiftPlaces, ClassText()))
         return;
     ShowSequenceHeader();
     ShowSlots();

@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -535,6 +537,45 @@ private slots:
         QCOMPARE(PositionsPerHeat, int16_t(6));
         QVERIFY(folder->exists("seqback.txt"));
         QVERIFY(HeatTable[0][1] != kEmptyCell);
+    }
+
+    void resetAndHeaderKeepWhatTheyDoNotOwn()
+    {
+        auto w = Open(false, 4);
+        LaneStartSlots = {1, 2, 3, 4, 5, 6, 7, 8, 0};
+        w->ResetSequenceFields();
+        QCOMPARE(LaneStartSlots[3], int16_t(0));
+        QCOMPARE(LaneStartSlots[4], int16_t(5));
+        QCOMPARE(SequenceLanes, int16_t(4));
+        QTest::mouseClick(w->freebox1, Qt::LeftButton);
+        QCOMPARE(SequenceType, int16_t(2));  // into the model at once
+        SequenceType = 3;
+        SequenceLanes = 8;
+        SequenceClass = "Gt";
+        w->ShowSequenceHeader();
+        QVERIFY(w->freebox1->isChecked());
+        QCOMPARE(SequenceLanes, int16_t(4));
+        QCOMPARE(w->LanesDiscarded, kTrue);
+        QCOMPARE(w->Class1text->currentText(), QString("Gt"));
+    }
+
+    void hoverLeavesOneBoldButton()
+    {
+        auto w = Open(true);
+        auto move = [](QWidget* target) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        };
+        move(w->Store1);
+        move(w->Mixbox);
+        int bold = 0;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            bold += b->font().bold() ? 1 : 0;
+        QCOMPARE(bold, 1);
+        QVERIFY(w->Mixbox->font().bold());
+        move(w->seq1frame);
+        QVERIFY(!w->Mixbox->font().bold());
     }
 
     void helpKeyOpensContext53()
