@@ -207,6 +207,38 @@ private slots:
         }
     }
 
+    void largeSubLayoutsRestackTheSlots_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("laneStep");
+        QTest::addColumn<int>("marshalStep");
+        QTest::newRow("1152") << QSize(1152, 900) << 500 << 470;
+        QTest::newRow("1280") << QSize(1280, 1024) << 750 << 550;
+        QTest::newRow("1440") << QSize(1440, 1080) << 750 << 550;
+    }
+
+    void largeSubLayoutsRestackTheSlots()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, laneStep);
+        QFETCH(int, marshalStep);
+        SetScreenSizeForTest(screen);
+        ScreenAtLeast1024 = kTrue;
+        ScreenAtLeast1152 = kTrue;
+        ScreenAtLeast1280 = screen.width() >= 1280 ? kTrue : kFalse;
+        ScreenAtLeast1440 = screen.width() >= 1440 ? kTrue : kFalse;
+        auto w = Open(true);
+        QCOMPARE(w->size(), screen);
+        QCOMPARE(w->Namedrv[7]->y() - w->Namedrv[0]->y(), 7 * laneStep / 15);
+        QCOMPARE(w->NameMarsh[21]->y() - w->NameMarsh[0]->y(), 21 * marshalStep / 15);
+        QCOMPARE(w->NameMarsh[22]->y(), w->NameMarsh[0]->y());
+        QCOMPARE(w->NameMarsh[43]->y(), w->NameMarsh[21]->y());
+        QVERIFY(w->Namelabel[5]->font().bold());
+        QCOMPARE(w->palette().color(QPalette::Window) == QColor(224, 224, 224),
+                 ScreenAtLeast1440 == kTrue);
+        ScreenAtLeast1440 = kFalse;
+    }
+
     void typedNamesAreStoredAsProperNames()
     {
         auto w = Open(true);
