@@ -6,41 +6,8 @@
 # again line for line. Usage: auto_editor_e2e.sh <build folder>. Skips (77) without
 # Xvfb, openbox or xdotool.
 build=${1:?build folder}
-for tool in Xvfb openbox xdotool; do
-    command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb=; wm=; prog=
-cleanup() {
-    for pid in $prog $wm $xvfb; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/x_session.sh"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-wm=$!
-
-folder="$work/Kestrun"
-cmake --install "$build" --prefix "$folder" >/dev/null || fail "install"
-printf '"SS",0\r\n"IN",0\r\n"END",0\r\n' >"$folder/online.txt"
-printf '"CLS1 Open"\r\n' >"$folder/Classnam.txt"
-(cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
-prog=$!
-
-wait_window() {
-    for i in $(seq 100); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 wait_file() {
     for i in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
     return 1
@@ -93,7 +60,5 @@ tail -n +2 "$folder/Seq2.txt" >"$work/two"
 cmp -s "$work/one" "$work/two" || fail "the loaded sequence differs from the stored one"
 
 xdotool key alt+e
-sleep 0.5
-xdotool search --onlyvisible --name '^Automatic Sequence Editor$' >/dev/null 2>&1 &&
-    fail "Exit left the editor open"
+wait_window '^Automatic Sequence Editor$' gone || fail "Exit left the editor open"
 echo "automatic editor end to end: passed"
