@@ -15,6 +15,7 @@
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
+#include "sequences/seqenhanced.h"
 #include "sequences/sequence_model.h"
 #include "setup/set_up.h"
 #include "track/online.h"
@@ -555,7 +556,8 @@ void Main::Alllaps_Click()
 void Main::Enhseq_Click()
 {
     SequencePending = kTrue;
-    // To wire: Seqenhanced(this).exec();
+    Seqenhanced editor(this);
+    editor.exec();
 }
 
 void Main::Manseq_Click()

@@ -8,11 +8,6 @@ void OpenAutoSort(QWidget* /*parent*/)
     HandicapCheckFailed = kTrue;
 }
 
-int16_t RaceLanesInUse()
-{
-    return LanesFound;
-}
-
 Flag RaceFuelHardwareAvailable()
 {
     return VoltageSensingAvailable ? kTrue : kFalse;

@@ -1,6 +1,6 @@
-// Where the setup windows meet windows and values that other subsystems own and that
-// are being built beside them: the automatic handicap sort window, the lanes raced
-// per heat, and whether the interface measures lane voltage for fuel. Each is one
+// Where the setup windows meet a window and a value that other subsystems own and that
+// are being built beside them: the automatic handicap sort window, and whether the
+// interface measures lane voltage for fuel. Each is one
 // small function, so that wiring its owner in is a one-line change here.
 #pragma once
 
@@ -12,10 +12,6 @@ class QWidget;
 // HandicapCheckFailed). The sort window plugs in here; until it does, nothing opens
 // and HandicapCheckFailed stays -1, as when its Exit was pressed.
 void OpenAutoSort(QWidget* parent);
-
-// The lanes raced per heat of the coming session (the race engine's LanesInUse). Until
-// that is wired: the lanes found.
-int16_t RaceLanesInUse();
 
 // -1 when the track interface measures lane voltage (the race screen's
 // FuelHardwareAvailable, set each time the race window loads). Until that is wired:

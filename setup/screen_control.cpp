@@ -1,6 +1,7 @@
 #include "setup/screen_control.h"
 
 #include "core/names_numbers.h"
+#include "core/race_shared.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
@@ -168,7 +169,7 @@ void Screen_control::Screen_control_Load()
     } else {
         ShowFlag(bigfont, BigFontCopy);
     }
-    if (RaceLanesInUse() > 3) {
+    if (LanesInUse > 3) {
         for (int g : {2, 3}) {
             Frame[g]->setEnabled(false);
             for (QRadioButton* o : Options[g])

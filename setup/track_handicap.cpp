@@ -3,6 +3,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/race_shared.h"
 #include "core/shared.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
@@ -129,7 +130,7 @@ void Track_Handicap::Track_Handicap_Load()
     (HandicapAsStartDelay ? setime : setlaps)->setChecked(true);
     Units->setText(HandicapAsStartDelay ? "Secs" : "Laps");
     // A6, A7.
-    laneCount_ = SequencePending ? 8 : std::clamp<int>(RaceLanesInUse(), 0, 8);
+    laneCount_ = SequencePending ? 8 : std::clamp<int>(LanesInUse, 0, 8);
     PlaceLaneNameBoxes();
     ShowLaneHandicaps();
 }

@@ -4,8 +4,6 @@
 # Usage: main_menu_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
-(cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
-prog=$!
 
 wait_window '^Race Management Software' || fail "the main menu did not open"
 main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)

@@ -7,8 +7,8 @@
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
-# Starts the program (with a file-size limit in blocks when given) and opens the setup.
-start_setup() {
+# Starts the program again (with a file-size limit in blocks when given).
+start_program() {
     if [ -n "$1" ]; then
         (cd "$folder" && trap '' XFSZ && ulimit -f "$1" && QT_QPA_PLATFORM=xcb exec ./Kestrun \
             >"$work/log" 2>&1) &
@@ -16,6 +16,10 @@ start_setup() {
         (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
     fi
     prog=$!
+}
+
+# Opens the offline setup from the main menu.
+open_setup() {
     wait_window '^Race Management Software' || fail "the main menu did not open"
     main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
     xdotool windowactivate --sync "$main" 2>/dev/null
@@ -38,8 +42,8 @@ finish() {
     prog=
 }
 
-# A new track length, stored.
-start_setup
+# A new track length, stored (the program started by the session).
+open_setup
 xdotool key alt+t ctrl+a
 xdotool type 444
 xdotool key alt+e
@@ -54,7 +58,8 @@ finish
 printf '"SS",0\r\n"IN",0\r\n' >"$work/head"
 grep -v '^"SS"\|^"IN"' "$folder/online.txt" >"$work/rest"
 cat "$work/head" "$work/rest" >"$folder/online.txt"
-start_setup
+start_program
+open_setup
 xdotool key alt+e
 sleep 0.5
 grep -q '^"TL","444"' "$folder/online.txt" || fail "the restart did not show the stored track length"
@@ -62,7 +67,8 @@ finish
 
 # A write that fails: the old file stays and the message says so.
 cp "$folder/online.txt" "$work/before"
-start_setup 1
+start_program 1
+open_setup
 xdotool key alt+e
 wait_window '^Error Detected$' || fail "no message for the failed write"
 xdotool key Return

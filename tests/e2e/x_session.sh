@@ -1,8 +1,7 @@
-# Sourced by the end-to-end scripts: skips (77) without Xvfb, openbox or xdotool; starts
-# an X server on a free display with a window manager; installs the program into a
-# fresh program folder ($folder) with settings for a quiet start (no picture show, no
-# sound) and class names, so the menu comes up without messages; cleans up on exit.
-# Needs $build (the build folder). Gives fail, wait_window and $work.
+# Shared by the end-to-end scripts (sourced, POSIX sh): a virtual X server at
+# 1024x768 with openbox, the program installed into a fresh program folder without
+# the picture show or sound, and started there. Needs $build; sets $work, $folder,
+# $prog and DISPLAY; skips (77) without Xvfb, openbox or xdotool.
 for tool in Xvfb openbox xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
@@ -27,8 +26,11 @@ wm=$!
 
 folder="$work/Kestrun"
 cmake --install "$build" --prefix "$folder" >/dev/null || fail "install"
+# No picture show, no sound, class names present: the menu comes up without messages.
 printf '"SS",0\r\n"IN",0\r\n"END",0\r\n' >"$folder/online.txt"
 printf '"CLS1 Open"\r\n' >"$folder/Classnam.txt"
+(cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
+prog=$!
 
 # Waits until a visible window's name matches (or, with "gone", none does).
 wait_window() {

@@ -2,6 +2,7 @@
 // opening, cell editing, the list operations through their buttons, and printouts.
 #include "core/lists.h"
 #include "core/menu_state.h"
+#include "core/race_shared.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/window_support.h"
@@ -223,7 +224,7 @@ void HandicapWindowsTest::handicapListPrintout()
 void HandicapWindowsTest::laneHandicapWindowOpensLoadsAndEdits()
 {
     CurrentClassName = "Open Wheel";
-    LanesFound = 3;  // the lanes in use until the race engine's are wired
+    LanesInUse = 3;
     RaceByTime = kFalse;
     RaceLengthLaps = 20;
     PowerControlAvailable = kTrue;
@@ -273,7 +274,7 @@ void HandicapWindowsTest::laneHandicapWindowOpensLoadsAndEdits()
 
 void HandicapWindowsTest::laneHandicapPrintoutHasEightRows()
 {
-    LanesFound = 2;
+    LanesInUse = 2;
     PrintRecorder printer;
     Track_Handicap w;
     w.printbox->click();

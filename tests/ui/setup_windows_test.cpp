@@ -3,6 +3,7 @@
 #include "core/alert.h"
 #include "core/lists.h"
 #include "core/menu_state.h"
+#include "core/race_shared.h"
 #include "core/shared.h"
 #include "platform/window_support.h"
 #include "setup/adv_setup.h"
@@ -512,7 +513,7 @@ void SetupWindowsTest::screenControlGroupsAndColours()
     FuelManagementEnabled = kTrue;
     LaneColoursBigScreen = kTrue;
     LaneColourBigFont = kTrue;
-    LanesFound = 4;  // more than 3 lanes in use
+    LanesInUse = 4;
     {
         Screen_control w;
         QVERIFY(w.Options[0][0]->isChecked());
