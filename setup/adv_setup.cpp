@@ -72,8 +72,8 @@ void adv_setup::BuildControls()
     QGroupBox* files = MakeFrame(this, "Frame1", "File Selection", 120, 120, 5520, 3000);
     MakeNamedLabel(files, "Label1", "Master Results File", 240, 300, 2400, 285);
     textname = MakeTextBox(files, "textname", {}, 240, 600, 3855, 360);
-    selectresultsFile = MakeCommandButton(files, "selectresultsFile", " &Browse", "Find Master File",
-                                          4200, 600, 1095, 375);
+    selectresultsFile = MakeCommandButton(files, "selectresultsFile", " &Browse",
+                                          "Find Master File", 4200, 600, 1095, 375);
     selectresultsFile->setDefault(true);
     MakeNamedLabel(files, "Label2", "Temp Results File", 240, 1080, 2400, 285);
     tempbox = MakeTextBox(files, "tempbox", {}, 240, 1380, 3855, 360);

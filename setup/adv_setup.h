@@ -20,30 +20,30 @@ class adv_setup : public QDialog {
 public:
     explicit adv_setup(QWidget* parent = nullptr);
 
-    QLineEdit* textname = nullptr;           // master results file
-    QLineEdit* tempbox = nullptr;            // temporary results file
+    QLineEdit* textname = nullptr;             // master results file
+    QLineEdit* tempbox = nullptr;              // temporary results file
     QPushButton* selectresultsFile = nullptr;  // " &Browse"
     QPushButton* selecttempresults = nullptr;  // " Bro&wse"
-    QRadioButton* masterbox = nullptr;       // "&Use Master File"
-    QRadioButton* tempresbox = nullptr;      // " Use Temp &File"
-    QPushButton* appendbox = nullptr;        // "&Append"
-    QRadioButton* nosound = nullptr;         // " &No Sound" 0
-    QRadioButton* pcspeaker = nullptr;       // "PC Spea&ker" 3
-    QRadioButton* soundon = nullptr;         // " Soun&d On" 1
-    QRadioButton* commentary = nullptr;      // " &Tobrenvik" 2
-    QPushButton* testbox = nullptr;          // "&Test"
-    QLabel* Picture1 = nullptr;              // shown with the commentary option
+    QRadioButton* masterbox = nullptr;         // "&Use Master File"
+    QRadioButton* tempresbox = nullptr;        // " Use Temp &File"
+    QPushButton* appendbox = nullptr;          // "&Append"
+    QRadioButton* nosound = nullptr;           // " &No Sound" 0
+    QRadioButton* pcspeaker = nullptr;         // "PC Spea&ker" 3
+    QRadioButton* soundon = nullptr;           // " Soun&d On" 1
+    QRadioButton* commentary = nullptr;        // " &Tobrenvik" 2
+    QPushButton* testbox = nullptr;            // "&Test"
+    QLabel* Picture1 = nullptr;                // shown with the commentary option
     QLabel* convlabel = nullptr;
-    QPushButton* swapbox = nullptr;          // "Swap dd/mm"
+    QPushButton* swapbox = nullptr;  // "Swap dd/mm"
     QLabel* datelabel = nullptr;
     QLabel* declabel = nullptr;
     OneRowList* StartDay = nullptr;
     OneRowList* StartMonth = nullptr;
     OneRowList* StartYear = nullptr;
-    QCheckBox* introbox = nullptr;           // "&Play Introduction"
-    QPushButton* hwbox = nullptr;            // "&H/W Base Add"
+    QCheckBox* introbox = nullptr;  // "&Play Introduction"
+    QPushButton* hwbox = nullptr;   // "&H/W Base Add"
     QPushButton* Cancelbox = nullptr;
-    QPushButton* Exitbox = nullptr;          // "&OK"
+    QPushButton* Exitbox = nullptr;  // "&OK"
 
     // Working values.
     bool WorkingUseMaster = true;

@@ -103,8 +103,8 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
     const int gridWidth = FitGridToColumns(Gridseq1, 3435);
     for (Grid* numbers : {dummy1, dummy2})
         FitGridToColumns(numbers);
-    const int secondNumbers =
-        Gridseq1->ColWidth(0) + Gridseq1->ColWidth(1) + PixelsToTwips(Gridseq1->frameWidth());
+    const int secondNumbers = Gridseq1->ColWidth(0) + Gridseq1->ColWidth(1)
+        + PixelsToTwips(Gridseq1->frameWidth());
     dummy2->move(dummy1->x() + TwipsToPixels(secondNumbers), dummy2->y());
     const int buttonsLeft = 360 + gridWidth + 525;
     for (QPushButton* b : {Extractbox, Loadbox, Clearbox, Store_box, exitbox})

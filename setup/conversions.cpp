@@ -66,9 +66,8 @@ constexpr int kHelpContextHoPieces = 32;
 
 // The metric and imperial windows: a label, the box and the two buttons.
 template <typename Window>
-void BuildLengthWindow(Window* w, const char* name, const QString& caption, int width,
-                       int height, const QString& label, const QString& tip, int help,
-                       double shown)
+void BuildLengthWindow(Window* w, const char* name, const QString& caption, int width, int height,
+                       const QString& label, const QString& tip, int help, double shown)
 {
     PrepareSetupWindow(w, name, caption, width, height, 9.75);
     auto* l = new QLabel(label, w);
@@ -76,8 +75,8 @@ void BuildLengthWindow(Window* w, const char* name, const QString& caption, int 
     PlaceTwips(l, 120, 120, width - 240, 330);
     w->TrackL = MakeTextBox(w, "TrackL", tip, (width - 1215) / 2, 480, 1215, 405);
     w->Exitbox = MakeCommandButton(w, "Exitbox", "&OK", {}, 240, height - 600, 975, 375);
-    w->Cancelbox = MakeCommandButton(w, "Cancelbox", "&Cancel", {}, width - 1215, height - 600,
-                                     975, 375);
+    w->Cancelbox = MakeCommandButton(w, "Cancelbox", "&Cancel", {}, width - 1215, height - 600, 975,
+                                     375);
     w->Exitbox->setDefault(true);
     QObject::connect(w->Exitbox, &QPushButton::clicked, w, &Window::Exitbox_Click);
     QObject::connect(w->Cancelbox, &QPushButton::clicked, w, &Window::Cancelbox_Click);
@@ -159,8 +158,8 @@ PiecesWindow::PiecesWindow(QWidget* parent, const char* name, const QString& cap
         const int row = p.corner ? cornerRow++ : straightRow++;
         auto* l = new QLabel(p.label, frame);
         PlaceTwips(l, 120, 360 + row * 600, 2700, 330);
-        QLineEdit* box = MakeTextBox(frame, p.name, "Specify number of Pieces", 2880, 300 + row * 600,
-                                     495, 405);
+        QLineEdit* box = MakeTextBox(frame, p.name, "Specify number of Pieces", 2880,
+                                     300 + row * 600, 495, 405);
         counts.append(box);
     }
     for (QGroupBox* frame : {straights, corners}) {

@@ -15,16 +15,16 @@ class QLineEdit;
 class QPushButton;
 
 // ---- The computations (no rounding) ----
-double MetresShown(int trackLength, int scale);      // the metric window's opening value
-double FeetShown(int trackLength, int scale);        // the imperial window's opening value
+double MetresShown(int trackLength, int scale);  // the metric window's opening value
+double FeetShown(int trackLength, int scale);    // the imperial window's opening value
 double TrackLengthFromMetres(double metres, int scale);
 double TrackLengthFromFeet(double feet, int scale);
 double TrackLengthFromCentimetres(double totalCm, int scale);
 double TrackLengthFromInches(double totalInches, int scale);
 
 // The centimetre and inch pieces, in the order of their count boxes.
-inline constexpr std::array<double, 12> kCentimetrePieces = {
-    43.7, 34.9, 17.5, 8.7, 7.8, 35.4, 29, 23, 21.4, 17.6, 11.45, 10.75};
+inline constexpr std::array<double, 12> kCentimetrePieces = {43.7, 34.9, 17.5, 8.7,  7.8,   35.4,
+                                                             29,   23,   21.4, 17.6, 11.45, 10.75};
 inline constexpr std::array<double, 10> kInchPieces = {15, 9, 6, 3, 24, 18, 9, 6, 4.5, 3};
 
 // Takes a result into SetupTrackLength, rounded half to even. A result outside 16 bits

@@ -122,15 +122,16 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
                    &startunit);
     QGroupBox* burn = MakeFrame(this, "Frame2", "&Burn and Display Parameters", 120, 2280, 5280,
                                 3255);
-    burnbox = row(burn, "burnbox", "Set Burn Rate", "Litres per volt/10 per sec", "Set the Burn Rate",
-                  300, &burnunit);
+    burnbox = row(burn, "burnbox", "Set Burn Rate", "Litres per volt/10 per sec",
+                  "Set the Burn Rate", 300, &burnunit);
     addbox = row(burn, "addbox", "Burn Rate Addtion", "% Based on Fuel Load",
                  "Additional Burn rate depending on Fuel Load", 720, nullptr);
     expbox = row(burn, "expbox", "Set Voltage Exponent", "Non Linearity 1 to 5",
                  "Fuel used against voltage non linear", 1140, nullptr);
     yellowbox = row(burn, "yellowbox", "Set Blue", "% of Tank Size", "Set Blue Warning Level", 1560,
                     nullptr);
-    redbox = row(burn, "redbox", "Set Red", "% of Tank Size", "Set Red Warning Level", 1980, nullptr);
+    redbox = row(burn, "redbox", "Set Red", "% of Tank Size", "Set Red Warning Level", 1980,
+                 nullptr);
     yellowflash = MakeCheckBox(burn, "yellowflash", "   Flashing Warning at &Blue Level",
                                "Flash Leader Light at Blue Condition", 120, 2400, 4500, 330);
     redflash = MakeCheckBox(burn, "redflash", "   Flashing Warning at &Red Level",
@@ -145,14 +146,14 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
     fillbox = row(pit, "fillbox", "Set Tank Fill Rate", "Litres per  sec", {}, 300, &fillunit);
     samplebox = row(pit, "samplebox", "Pit Stop Sample Time", "Seconds",
                     "Window between sensor and stopping", 720, nullptr);
-    holdbox = row(pit, "holdbox", "Pit Stop Holdoff Time", "Seconds", "Time before Fill Begins", 1140,
-                  nullptr);
-    QGroupBox* leader = MakeFrame(this, "Frame4", "&Driver's Leader Board Display", 5520, 2700, 5160,
-                                  735);
+    holdbox = row(pit, "holdbox", "Pit Stop Holdoff Time", "Seconds", "Time before Fill Begins",
+                  1140, nullptr);
+    QGroupBox* leader = MakeFrame(this, "Frame4", "&Driver's Leader Board Display", 5520, 2700,
+                                  5160, 735);
     flashbox = row(leader, "flashbox", "Flash rate per Second", {}, {}, 300, nullptr);
     QGroupBox* scan = MakeFrame(this, "Frame5", "Throttle &Scan Rate", 5520, 3540, 5160, 1335);
-    fastscan = MakeOption(scan, "fastscan", " Fast at 10 msec intervals", "166MHz Pentiums or Faster",
-                          120, 300, 4600, 330);
+    fastscan = MakeOption(scan, "fastscan", " Fast at 10 msec intervals",
+                          "166MHz Pentiums or Faster", 120, 300, 4600, 330);
     mediumscan = MakeOption(scan, "mediumscan", " Medium at 50 msec intervlas", {}, 120, 600, 4600,
                             330);
     slowscan = MakeOption(scan, "slowscan", " Slow at 100 msec intervlas", "486 Systems", 120, 900,
@@ -184,7 +185,8 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
 void FUEL_SET::FUEL_SET_Load()
 {
     CentreSetupWindow(this);
-    holdbox->setText(PitHoldoffMs <= 10 ? QStringLiteral("0") : ShortestNumber(PitHoldoffMs / 1000.0));
+    holdbox->setText(PitHoldoffMs <= 10 ? QStringLiteral("0")
+                                        : ShortestNumber(PitHoldoffMs / 1000.0));
     startbox->setText(QString::number(StartFuelLoad));
     fillbox->setText(QString::number(FuelFillRate));
     tankbox->setText(QString::number(FuelTankSize));
@@ -236,9 +238,9 @@ void FUEL_SET::SwitchUnit(bool toGallons)
 
 FuelEntries FUEL_SET::Entries() const
 {
-    return {tankbox->text(), startbox->text(), burnbox->text(),   addbox->text(),
-            expbox->text(),  yellowbox->text(), redbox->text(),   fillbox->text(),
-            samplebox->text(), holdbox->text(), flashbox->text()};
+    return {tankbox->text(),   startbox->text(),  burnbox->text(), addbox->text(),
+            expbox->text(),    yellowbox->text(), redbox->text(),  fillbox->text(),
+            samplebox->text(), holdbox->text(),   flashbox->text()};
 }
 
 void FUEL_SET::Exitbox_Click()

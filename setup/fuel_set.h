@@ -35,7 +35,7 @@ public:
     explicit FUEL_SET(QWidget* parent = nullptr);
 
     QLabel* fuel_label = nullptr;
-    QCheckBox* fuelbox = nullptr;     // "    &Enable Fuel Management"
+    QCheckBox* fuelbox = nullptr;  // "    &Enable Fuel Management"
     QCheckBox* yellowflash = nullptr;
     QCheckBox* redflash = nullptr;
     QLineEdit* tankbox = nullptr;

@@ -91,30 +91,31 @@ void Handcap::BuildControls()
     handname = MakeTextBox(files, "handname", {}, 240, 480, 3375, 330);
     Store = MakeCommandButton(files, "Store", " &Store", "Store Handicap Parameters", 120, 960, 855,
                               375);
-    load = MakeCommandButton(files, "load", " &Load", "Load Handicap Parameters from File", 1080, 960,
-                             795, 375);
-    Ret_Val = MakeCommandButton(files, "Ret_Val", " &Retrieve", "Load Handicap Parameters from File",
-                                1920, 960, 915, 375);
+    load = MakeCommandButton(files, "load", " &Load", "Load Handicap Parameters from File", 1080,
+                             960, 795, 375);
+    Ret_Val = MakeCommandButton(files, "Ret_Val", " &Retrieve",
+                                "Load Handicap Parameters from File", 1920, 960, 915, 375);
     Ret_Val->setDefault(true);
-    browse = MakeCommandButton(files, "browse", " &Browse", "Find Handicap File", 2880, 960, 855, 375);
+    browse = MakeCommandButton(files, "browse", " &Browse", "Find Handicap File", 2880, 960, 855,
+                               375);
 
     QGroupBox* control = MakeFrame(this, "Frame2", "Control", 7920, 1560, 3855, 1215);
-    setime = MakeOption(control, "setime", " Control By Time", "Control Handicaps by Time", 1080, 240,
-                        2400, 330);
+    setime = MakeOption(control, "setime", " Control By Time", "Control Handicaps by Time", 1080,
+                        240, 2400, 330);
     setlaps = MakeOption(control, "setlaps", " Control By Laps", "Control Handicaps in Laps", 1080,
                          600, 2400, 330);
 
     QGroupBox* automatic = MakeFrame(this, "Frame3", "Automatic Functions", 7920, 3000, 3855, 2895);
     MakeNamedLabel(automatic, "Label2", "Driver's Names Import File", 720, 360, 2800, 240);
     Importname = MakeTextBox(automatic, "Importname", {}, 240, 600, 3375, 330);
-    nameload = MakeCommandButton(automatic, "nameload", " Loa&d", "Load Driver's Names from Names File",
-                                 240, 1080, 1095, 375);
-    namebrowse = MakeCommandButton(automatic, "namebrowse", "Bro&wse", "Find File", 2520, 1080, 1095,
-                                   375);
+    nameload = MakeCommandButton(automatic, "nameload", " Loa&d",
+                                 "Load Driver's Names from Names File", 240, 1080, 1095, 375);
+    namebrowse = MakeCommandButton(automatic, "namebrowse", "Bro&wse", "Find File", 2520, 1080,
+                                   1095, 375);
     MakeNamedLabel(automatic, "Label3", "Get Driver Names from Results File", 240, 1680, 2250, 500)
         ->setWordWrap(true);
-    GetBox = MakeCommandButton(automatic, "GetBox", "E&xtract", "Extract Names from Master Result File",
-                               2520, 1680, 1095, 375);
+    GetBox = MakeCommandButton(automatic, "GetBox", "E&xtract",
+                               "Extract Names from Master Result File", 2520, 1680, 1095, 375);
     MakeNamedLabel(automatic, "Label4", "Calculate Handicap Values from Results", 240, 2280, 2250,
                    500)
         ->setWordWrap(true);
@@ -127,7 +128,8 @@ void Handcap::BuildControls()
     MakeNamedLabel(classframe, "Label5", "Enter Class if Required", 360, 360, 1900, 285);
     Classbox = MakeListBox(classframe, "Classbox", "Specify a Race Class", 360, 720, 1695, 405);
     SetWidgetFontPoints(Classbox, 12);
-    continuebox = MakeCommandButton(classframe, "continuebox", " Continue", {}, 600, 1320, 1215, 375);
+    continuebox = MakeCommandButton(classframe, "continuebox", " Continue", {}, 600, 1320, 1215,
+                                    375);
 
     printbox = MakeCommandButton(this, "printbox", "&Print", "Print Values", 8040, 6240, 1095, 375);
     Newcom = MakeCommandButton(this, "Newcom", "&Clear", "Clear Names", 9600, 6240, 855, 375);
@@ -190,10 +192,9 @@ void Handcap::ShowHandicapList(int n)
         const int row = slot % kBlockRows + 1;
         const int col = 2 * (slot / kBlockRows);
         drvgrid->SetTextMatrix(row, col, HandicapNames[slot]);
-        drvgrid->SetTextMatrix(row, col + 1,
-                               BlankName(HandicapNames[slot])
-                                   ? QString()
-                                   : QString::number(HandicapValues[slot]));
+        drvgrid->SetTextMatrix(
+            row, col + 1,
+            BlankName(HandicapNames[slot]) ? QString() : QString::number(HandicapValues[slot]));
     }
 }
 
@@ -225,8 +226,8 @@ void Handcap::drvgrid_Click()
     editSlot_ = slot;
     editName_ = col % 2 == 0;
     const QRect cell = drvgrid->CellRect(row, col);
-    editbox->setGeometry(cell.left() + 2, cell.top() + 2,
-                         TwipsToPixels(editName_ ? 840 : 550), std::max(cell.height() - 2, 10));
+    editbox->setGeometry(cell.left() + 2, cell.top() + 2, TwipsToPixels(editName_ ? 840 : 550),
+                         std::max(cell.height() - 2, 10));
     editbox->setText(editName_ ? HandicapNames[slot] : QString::number(HandicapValues[slot]));
     editbox->setEnabled(true);
     editbox->show();
@@ -356,9 +357,8 @@ void Handcap::Store_Click()
 
 void Handcap::namebrowse_Click()
 {
-    const QString chosen =
-        AskTextFile(this, "Select Import File", "CSV (*.csv);;TXT (*.txt);;All (*.*)", "csv",
-                    NamesImportPath);
+    const QString chosen = AskTextFile(
+        this, "Select Import File", "CSV (*.csv);;TXT (*.txt);;All (*.*)", "csv", NamesImportPath);
     if (chosen.isEmpty()) {
         SystemBeep();
         return;

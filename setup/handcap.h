@@ -22,22 +22,22 @@ public:
     QLineEdit* editbox = nullptr;
     QRadioButton* setime = nullptr;
     QRadioButton* setlaps = nullptr;
-    QPushButton* GetBox = nullptr;       // "E&xtract"
-    QGroupBox* classframe = nullptr;     // "Specify Class"
+    QPushButton* GetBox = nullptr;    // "E&xtract"
+    QGroupBox* classframe = nullptr;  // "Specify Class"
     QComboBox* Classbox = nullptr;
     QPushButton* continuebox = nullptr;  // " Continue"
     QPushButton* autobox = nullptr;      // "A&uto-set"
     QPushButton* printbox = nullptr;
-    QPushButton* Newcom = nullptr;       // "&Clear"
-    QPushButton* Exitbox = nullptr;      // "&Accept"
+    QPushButton* Newcom = nullptr;   // "&Clear"
+    QPushButton* Exitbox = nullptr;  // "&Accept"
     QLineEdit* handname = nullptr;
     QPushButton* Store = nullptr;
     QPushButton* load = nullptr;
     QPushButton* Ret_Val = nullptr;
     QPushButton* browse = nullptr;
     QLineEdit* Importname = nullptr;
-    QPushButton* nameload = nullptr;     // " Loa&d"
-    QPushButton* namebrowse = nullptr;   // "Bro&wse"
+    QPushButton* nameload = nullptr;    // " Loa&d"
+    QPushButton* namebrowse = nullptr;  // "Bro&wse"
 
     // The list slot of a grid cell (rows 1 to 22); -1 for the heading row.
     static int SlotOfCell(int row, int col);

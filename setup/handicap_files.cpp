@@ -26,8 +26,7 @@ int32_t Whole32Held(double value)
 }
 
 // Adds the names that next() yields until it returns false.
-template <typename Next>
-NamesRead AddNamesToHandicapList(Next next)
+template <typename Next> NamesRead AddNamesToHandicapList(Next next)
 {
     CompactHandicapList();
     int count = 0;

@@ -11,16 +11,16 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int kHandicapSlots = 111;       // entries 0 to 110
+inline constexpr int kHandicapSlots = 111;        // entries 0 to 110
 inline constexpr int kHandicapEditorSlots = 110;  // the editor's grid shows slots 0 to 109
 
-extern std::array<QString, kHandicapSlots> HandicapNames;  // used entries first
+extern std::array<QString, kHandicapSlots> HandicapNames;   // used entries first
 extern std::array<int32_t, kHandicapSlots> HandicapValues;  // laps or seconds
-extern int16_t HandicapCount;        // entries in the list; the lookups recount it
-extern int16_t HandicapListCount;    // names handed to the editor by its opener
-extern Flag HandicapCheckFailed;     // -1 when a driver handicap lookup failed
-extern QString HandicapFilePath;     // the handicap file of the open handicap window
-extern QString NamesImportPath;      // the names import file ("names.csv")
+extern int16_t HandicapCount;      // entries in the list; the lookups recount it
+extern int16_t HandicapListCount;  // names handed to the editor by its opener
+extern Flag HandicapCheckFailed;   // -1 when a driver handicap lookup failed
+extern QString HandicapFilePath;   // the handicap file of the open handicap window
+extern QString NamesImportPath;    // the names import file ("names.csv")
 
 // Per lane (slots 0 to 8): the driver handicap and the total handicap the race applies.
 extern std::array<int32_t, 9> LaneDriverHandicaps;
@@ -29,8 +29,8 @@ extern std::array<int32_t, 9> LaneTotalHandicaps;
 // The offline setup window's working values: the track length and scale handed to a
 // track length conversion and back, the units choice, and its copies of the two
 // stored paths ("FS", "FR").
-extern int16_t SetupTrackLength;     // thousandths of a scale mile
-extern int32_t SetupScaleFactor;     // 24, 32 or 64
+extern int16_t SetupTrackLength;  // thousandths of a scale mile
+extern int32_t SetupScaleFactor;  // 24, 32 or 64
 extern Flag SetupMetricUnits;
 extern QString SetupSetupFilePath;
 extern QString SetupSortFilePath;

@@ -72,8 +72,8 @@ LaneHandicapLoad ReadLaneHandicapFile(const QString& path, const LaneTable<QStri
         }
         if (lane < 0)
             continue;
-        const double value =
-            RoundHalfEven(ReadNumber(item.mid(laneNames[lane].trimmed().size() + 1)));
+        const double value = RoundHalfEven(
+            ReadNumber(item.mid(laneNames[lane].trimmed().size() + 1)));
         if (!std::isfinite(value) || std::fabs(value) > 1e15)
             return load;
         advantage[lane] = static_cast<int64_t>(value);
@@ -98,8 +98,8 @@ QString PrintedOn()
 {
     const QDateTime now = WallClockNow();
     return QStringLiteral("View Printed on ")
-           + now.toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
-                                         : QStringLiteral("dd/MM/yyyy hh:mm"));
+        + now.toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
+                                      : QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
 PrintFont Font(double points, bool bold = false, bool italic = false)
@@ -127,8 +127,8 @@ bool PrintLaneHandicaps()
     page->Text(3000, 1630, PrintedOn());
     page->SetFont(Font(11));
     page->Text(3800, 2500, QStringLiteral("Handicap Numbers"));
-    page->Text(6000, 2500, HandicapAsStartDelay ? QStringLiteral("In Seconds ")
-                                                : QStringLiteral("In Laps "));
+    page->Text(6000, 2500,
+               HandicapAsStartDelay ? QStringLiteral("In Seconds ") : QStringLiteral("In Laps "));
     page->Text(7000, 2500, QStringLiteral(" "));
     page->Text(3800, 3000, QStringLiteral("  Race Length   = "));
     page->Text(6000, 3000, QString::number(RaceByTime ? RaceTimeMinutes : RaceLengthLaps));
@@ -164,8 +164,8 @@ bool PrintHandicapList()
     page->Text(6300, 1000, PrintedOn());
     page->SetFont(Font(11));
     page->Text(5000, 2500, QStringLiteral("Handicap Numbers"));
-    page->Text(7200, 2500, HandicapAsStartDelay ? QStringLiteral("In Seconds")
-                                                : QStringLiteral("In Laps"));
+    page->Text(7200, 2500,
+               HandicapAsStartDelay ? QStringLiteral("In Seconds") : QStringLiteral("In Laps"));
     static const int kNameX[5] = {500, 3000, 5500, 8000, 10500};
     static const int kHeadCapX[5] = {1800, 4300, 6800, 9300, 12000};
     static const int kCapX[5] = {2000, 4500, 7000, 9500, 12000};

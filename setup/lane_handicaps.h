@@ -17,10 +17,10 @@
 QString LaneHandicapFilePath(const QString& className);
 
 struct LaneHandicapRace {
-    bool byTime = false;          // RaceByTime
-    int32_t laps = 0;             // RaceLengthLaps
-    int32_t minutes = 0;          // RaceTimeMinutes
-    bool asStartDelay = false;    // HandicapAsStartDelay: seconds, else laps
+    bool byTime = false;        // RaceByTime
+    int32_t laps = 0;           // RaceLengthLaps
+    int32_t minutes = 0;        // RaceTimeMinutes
+    bool asStartDelay = false;  // HandicapAsStartDelay: seconds, else laps
 };
 
 struct LaneHandicapLoad {

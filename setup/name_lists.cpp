@@ -1,9 +1,9 @@
 #include "setup/name_lists.h"
 
-#include "core/names_numbers.h"
-#include "setup/typed_entry.h"
 #include "core/alert.h"
+#include "core/names_numbers.h"
 #include "platform/messagebox.h"
+#include "setup/typed_entry.h"
 
 bool BlankName(const QString& name)
 {

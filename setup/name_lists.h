@@ -22,8 +22,7 @@ enum class NameAdd { Added, Listed, Full };
 // entries (compared upper-cased, before the name rule): the slot count receives
 // ProperName of it (and value 0) and count grows. Full when count has reached
 // capacity; nothing is added then.
-NameAdd AddNewName(QString* names, int32_t* values, int& count, int capacity,
-                   const QString& raw);
+NameAdd AddNewName(QString* names, int32_t* values, int& count, int capacity, const QString& raw);
 
 enum class NamesRead { Read, NotFound, Overflow, NoneFound };
 

@@ -25,8 +25,8 @@
 namespace {
 constexpr int kHelpContext = 27;
 
-QComboBox* LabelledList(QWidget* parent, const char* name, const QString& label,
-                        const QString& tip, int top)
+QComboBox* LabelledList(QWidget* parent, const char* name, const QString& label, const QString& tip,
+                        int top)
 {
     auto* l = new QLabel(label, parent);
     PlaceTwips(l, 120, top + 30, 2400, 300);
@@ -62,12 +62,18 @@ ONSETUP::ONSETUP(QWidget* parent) : QDialog(parent)
     connect(Start2, &QRadioButton::clicked, this, &ONSETUP::Start2_Click);
     connect(TLRandom, &QRadioButton::clicked, this, [this] { copies_.randomRed = kTrue; });
     connect(TLSequence, &QRadioButton::clicked, this, [this] { copies_.randomRed = kFalse; });
-    connect(hold1, &QCheckBox::clicked, this, [this] { copies_.firstLapHoldoff = Flipped(copies_.firstLapHoldoff); });
-    connect(Resynchbox, &QCheckBox::clicked, this, [this] { copies_.resync = Flipped(copies_.resync); });
-    connect(Bigon, &QCheckBox::clicked, this, [this] { copies_.bigScreen = Flipped(copies_.bigScreen); });
-    connect(pendcrash, &QCheckBox::clicked, this, [this] { copies_.crashStop = Flipped(copies_.crashStop); });
-    connect(Marshcheck, &QCheckBox::clicked, this, [this] { copies_.displayMarshals = Flipped(copies_.displayMarshals); });
-    connect(warnbox, &QCheckBox::clicked, this, [this] { copies_.warnings = Flipped(copies_.warnings); });
+    connect(hold1, &QCheckBox::clicked, this,
+            [this] { copies_.firstLapHoldoff = Flipped(copies_.firstLapHoldoff); });
+    connect(Resynchbox, &QCheckBox::clicked, this,
+            [this] { copies_.resync = Flipped(copies_.resync); });
+    connect(Bigon, &QCheckBox::clicked, this,
+            [this] { copies_.bigScreen = Flipped(copies_.bigScreen); });
+    connect(pendcrash, &QCheckBox::clicked, this,
+            [this] { copies_.crashStop = Flipped(copies_.crashStop); });
+    connect(Marshcheck, &QCheckBox::clicked, this,
+            [this] { copies_.displayMarshals = Flipped(copies_.displayMarshals); });
+    connect(warnbox, &QCheckBox::clicked, this,
+            [this] { copies_.warnings = Flipped(copies_.warnings); });
 
     InstallHoverBold(this);
     InstallFunctionKeys(this, kHelpContext);
@@ -92,8 +98,8 @@ void ONSETUP::BuildControls()
     QGroupBox* finish = MakeFrame(this, "Frame2", "&Finish Race Parameters", 120, 3360, 3735, 1095);
     precbox = MakeOption(finish, "precbox", "Precise Finish", "Wait for all cars to finish", 120,
                          300, 3400, 330);
-    realbox = MakeOption(finish, "realbox", "Formula 1  Finish", "Each car completes its current lap",
-                         120, 660, 3400, 330);
+    realbox = MakeOption(finish, "realbox", "Formula 1  Finish",
+                         "Each car completes its current lap", 120, 660, 3400, 330);
 
     QGroupBox* leader = MakeFrame(this, "Frame3", "&Driver's Leader Board", 3960, 120, 3615, 2415);
     leadnone = MakeOption(leader, "leadnone", "Use as Leader Board", {}, 120, 300, 3300, 330);

@@ -101,8 +101,8 @@ void Pwr_set::BuildControls()
                             "Leave the Power Off after the Race", 120, 4620, 3500, 330);
     // In the power group's area but not part of the group.
     TLstartlights = MakeCheckBox(this, "TLstartlights", " Enable Traffic Lights at Start",
-                                 "Enable the Traffic Lights Display on a Dead Start Only", 480, 1320,
-                                 3400, 330);
+                                 "Enable the Traffic Lights Display on a Dead Start Only", 480,
+                                 1320, 3400, 330);
 
     leaderframe = MakeFrame(this, "leaderframe", "&Driver's Leader Board Display", 4080, 120, 3615,
                             1815);
@@ -125,8 +125,8 @@ void Pwr_set::BuildControls()
     PlaceTwips(stopgobox, 2640, 1080, 855, 360);
 
     extframe = MakeFrame(this, "extframe", "E&xternal Control", 4080, 3720, 3615, 2055);
-    ExternalBox = MakeCheckBox(extframe, "ExternalBox", " Enable Remote Stop", "External Stop Button",
-                               120, 300, 3300, 330);
+    ExternalBox = MakeCheckBox(extframe, "ExternalBox", " Enable Remote Stop",
+                               "External Stop Button", 120, 300, 3300, 330);
     ExternalCont = MakeCheckBox(extframe, "ExternalCont", " Enable Remote Continue",
                                 "External Stop Button", 120, 720, 3300, 330);
     GameO = MakeOption(extframe, "GameO", "Game Port", "Controlled from Game / Joystick Port", 120,
@@ -135,16 +135,16 @@ void Pwr_set::BuildControls()
                       330);
 
     partframe = MakeFrame(this, "partframe", "&Partial Lap Control", 7800, 120, 5400, 4455);
-    estbox = MakeCheckBox(partframe, "estbox", "  Enable Automatic Estimate", "Calulate Partial Laps",
-                          120, 300, 3500, 330);
+    estbox = MakeCheckBox(partframe, "estbox", "  Enable Automatic Estimate",
+                          "Calulate Partial Laps", 120, 300, 3500, 330);
     Segbox = MakeCheckBox(partframe, "Segbox", "  Score for Segmented Race",
                           "All Online Total Lap and Position Scoring assumes Seqmented Race", 120,
                           720, 3500, 330);
     skidlabel = MakeNamedLabel(partframe, "skidlabel", "Additional Skid / Brake Time in Seconds",
                                120, 1200, 3500, 300);
     Skidbox = MakeListBox(partframe, "Skidbox", "Allow an extra  brake time", 2640, 1560, 855, 360);
-    normflabel = MakeNamedLabel(partframe, "normflabel", "Norminal Skid / Brake Time at Finish", 120,
-                                2100, 2500, 600);
+    normflabel = MakeNamedLabel(partframe, "normflabel", "Norminal Skid / Brake Time at Finish",
+                                120, 2100, 2500, 600);
     normflabel->setWordWrap(true);
     Norm_F = MakeTextBox(partframe, "Norm_F", "Adjusts for Over run Time on Completion", 2640, 2160,
                          855, 360);
@@ -155,10 +155,9 @@ void Pwr_set::BuildControls()
     Norm_P = MakeTextBox(partframe, "Norm_P", "Adjusts for Over run Time on Pause", 2640, 2880, 855,
                          360);
     Norm_P->setReadOnly(true);
-    Over_runcheck = MakeCheckBox(partframe, "Over_runcheck",
-                                 "  Flag when Skid Adjustment Counteracts  Over Run Time",
-                                 "Show if Overun allows extra trigger and skid time removes it", 120,
-                                 3540, 5160, 330);
+    Over_runcheck = MakeCheckBox(
+        partframe, "Over_runcheck", "  Flag when Skid Adjustment Counteracts  Over Run Time",
+        "Show if Overun allows extra trigger and skid time removes it", 120, 3540, 5160, 330);
 
     Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept Changes", 9840, 6600, 1455, 420);
     cancelbox = MakeCommandButton(this, "cancelbox", "&Cancel", "Reject Changes", 11520, 6600, 1455,
@@ -302,9 +301,9 @@ void Pwr_set::Pwr_set_Load()
 
     // 10. A race by laps has no partial laps.
     if (!PendingRaceByTime) {
-        EnableAll({partframe, estbox, Segbox, skidlabel, normflabel, normplabel, Skidbox,
-                   Over_runcheck},
-                  false);
+        EnableAll(
+            {partframe, estbox, Segbox, skidlabel, normflabel, normplabel, Skidbox, Over_runcheck},
+            false);
         estbox->setChecked(false);
     }
 

@@ -21,7 +21,7 @@ class Pwr_set : public QDialog {
 public:
     explicit Pwr_set(QWidget* parent = nullptr);
 
-    QGroupBox* powerframe = nullptr;   // "&Power Control Parameters"
+    QGroupBox* powerframe = nullptr;  // "&Power Control Parameters"
     QLabel* Falselabel = nullptr;
     QComboBox* Falsetime = nullptr;
     QCheckBox* poweronbox = nullptr;
@@ -41,17 +41,17 @@ public:
     QLineEdit* flashbox = nullptr;
     QLabel* Warnlabel = nullptr;
     QComboBox* Warntime = nullptr;
-    QGroupBox* stopframe = nullptr;    // "&Stop Go Power Control"
+    QGroupBox* stopframe = nullptr;  // "&Stop Go Power Control"
     QRadioButton* stopnow = nullptr;
     QRadioButton* stoplater = nullptr;
     QLabel* stoplabel = nullptr;
     QComboBox* stopgobox = nullptr;
-    QGroupBox* extframe = nullptr;     // "E&xternal Control"
+    QGroupBox* extframe = nullptr;  // "E&xternal Control"
     QCheckBox* ExternalBox = nullptr;
     QCheckBox* ExternalCont = nullptr;
     QRadioButton* GameO = nullptr;
     QRadioButton* PCIO = nullptr;
-    QGroupBox* partframe = nullptr;    // "&Partial Lap Control"
+    QGroupBox* partframe = nullptr;  // "&Partial Lap Control"
     QCheckBox* estbox = nullptr;
     QCheckBox* Segbox = nullptr;
     QLabel* skidlabel = nullptr;

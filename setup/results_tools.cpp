@@ -65,8 +65,7 @@ AppendOutcome AppendResultsFile(const QString& tempPath, const QString& masterPa
             records.prepend("\r\n");
         master.close();
     }
-    return AppendToFile(masterPath, records) ? AppendOutcome::Appended
-                                             : AppendOutcome::WriteFailed;
+    return AppendToFile(masterPath, records) ? AppendOutcome::Appended : AppendOutcome::WriteFailed;
 }
 
 QString SwapDayAndMonth(const QString& date, bool& firstOver12, bool& secondOver12)
@@ -108,7 +107,8 @@ SwapOutcome SwapResultsDates(const QString& path)
             --bodyEnd;
         const QString text = DecodeTextBytes(line.left(bodyEnd));
         qsizetype lead = 0;
-        while (lead < text.size() && (text[lead] == QLatin1Char(' ') || text[lead] == QLatin1Char('\t')))
+        while (lead < text.size()
+               && (text[lead] == QLatin1Char(' ') || text[lead] == QLatin1Char('\t')))
             ++lead;
         const QString body = text.mid(lead);
         if (body.startsWith(QLatin1String("REC")) || body.startsWith(QLatin1String("EDT"))) {
@@ -118,11 +118,9 @@ SwapOutcome SwapResultsDates(const QString& path)
                 itemEnd = body.size();
             const QString item = body.left(itemEnd);
             const QString swapped = item.left(4)
-                                    + SwapDayAndMonth(item.mid(4), outcome.firstOver12,
-                                                      outcome.secondOver12);
+                + SwapDayAndMonth(item.mid(4), outcome.firstOver12, outcome.secondOver12);
             if (swapped != item) {
-                line = (text.left(lead) + swapped + body.mid(itemEnd)).toUtf8()
-                       + line.mid(bodyEnd);
+                line = (text.left(lead) + swapped + body.mid(itemEnd)).toUtf8() + line.mid(bodyEnd);
             }
         }
         result += line;

@@ -29,9 +29,8 @@ struct GroupDesign {
     int left, top, width, height;
 };
 
-int16_t* const kGroupVariables[5] = {&PrimaryViewField, &PrimaryMultiplexField,
-                                     &SecondaryViewField, &SecondaryMultiplexField,
-                                     &BestDriverBasis};
+int16_t* const kGroupVariables[5] = {&PrimaryViewField, &PrimaryMultiplexField, &SecondaryViewField,
+                                     &SecondaryMultiplexField, &BestDriverBasis};
 }  // namespace
 
 Screen_control::Screen_control(QWidget* parent) : QDialog(parent)
@@ -57,34 +56,79 @@ void Screen_control::BuildControls()
     const QString secondaryTip = "Only works with 2 or 3 Tracks Enabled";
     const QString totalTip = "Total Lap Count within any one sequence";
     const GroupDesign groups[6] = {
-        {"Frame1", "Big Screen &Primary View", "Screen Display directly after Trigger",
-         {{"Last Lap Time", {}}, {"Best Lap Time", {}}, {"Lap Count", {}}, {"Lag Time", {}},
-          {"Race Position", {}}, {"Last  Lap Speed", {}}, {"Total Lap Count", totalTip}},
-         120, 120, 2655, 3135},
-        {"Frame2", "Primary &Multiplexed View", "Screen Display after MPX time",
-         {{"None", {}}, {"Last lap Time", {}}, {"Best Lap Time", {}}, {"Lap Count", {}},
-          {"Race Position", {}}, {"Total Lap Count", totalTip}},
-         2880, 120, 2655, 3135},
-        {"Frame3", "&Big Screen Secondary View", secondaryTip,
-         {{"Last lap Time", {}}, {"Best Lap Time", {}}, {"Lap Count", {}}, {"Race Position", {}},
+        {"Frame1",
+         "Big Screen &Primary View",
+         "Screen Display directly after Trigger",
+         {{"Last Lap Time", {}},
+          {"Best Lap Time", {}},
+          {"Lap Count", {}},
+          {"Lag Time", {}},
+          {"Race Position", {}},
+          {"Last  Lap Speed", {}},
+          {"Total Lap Count", totalTip}},
+         120,
+         120,
+         2655,
+         3135},
+        {"Frame2",
+         "Primary &Multiplexed View",
+         "Screen Display after MPX time",
+         {{"None", {}},
+          {"Last lap Time", {}},
+          {"Best Lap Time", {}},
+          {"Lap Count", {}},
+          {"Race Position", {}},
+          {"Total Lap Count", totalTip}},
+         2880,
+         120,
+         2655,
+         3135},
+        {"Frame3",
+         "&Big Screen Secondary View",
+         secondaryTip,
+         {{"Last lap Time", {}},
+          {"Best Lap Time", {}},
+          {"Lap Count", {}},
+          {"Race Position", {}},
           {"Last  Lap Speed", {}}},
-         5640, 120, 2655, 2295},
-        {"Frame4", "&Secondary Multiplexed View", secondaryTip,
-         {{"None", {}}, {"Last lap Time", {}}, {"Best Lap Time", {}}, {"Lap Count", {}},
+         5640,
+         120,
+         2655,
+         2295},
+        {"Frame4",
+         "&Secondary Multiplexed View",
+         secondaryTip,
+         {{"None", {}},
+          {"Last lap Time", {}},
+          {"Best Lap Time", {}},
+          {"Lap Count", {}},
           {"Race Position", {}}},
-         8400, 120, 2655, 2295},
-        {"Frame5", "Best Driver in Se&quence", "Determine parameters for Best Driver",
+         8400,
+         120,
+         2655,
+         2295},
+        {"Frame5",
+         "Best Driver in Se&quence",
+         "Determine parameters for Best Driver",
          {{" Best Lap Time", "Best Lap time in the sequence"},
           {" Best Average Time", "Best average time in the sequence"},
           {" Most Laps per Heat", "Most laps of any heat within the Current Sequence"},
           {" Total Laps", "Display Total Laps within any one Sequence"},
           {" Total Points", "Display Total Points within any one Sequence"}},
-         120, 3360, 2655, 2295},
-        {"Frame6", "Total Laps and Position Display", "",
+         120,
+         3360,
+         2655,
+         2295},
+        {"Frame6",
+         "Total Laps and Position Display",
+         "",
          {{"Display Distance and Best Speed", "Display Race Distance plus Best Speed for each Car"},
           {"Display Total Laps and Position",
            "Display Total Laps and Overall Race Position within one Sequence"}},
-         5640, 4560, 5415, 1095},
+         5640,
+         4560,
+         5415,
+         1095},
     };
     for (int g = 0; g < 6; ++g) {
         const GroupDesign& d = groups[g];
@@ -92,9 +136,9 @@ void Screen_control::BuildControls()
         Frame[g]->setToolTip(d.tip);
         auto* buttons = new QButtonGroup(this);
         for (int i = 0; i < d.options.size(); ++i) {
-            QRadioButton* o = MakeOption(Frame[g], QStringLiteral("Option%1_%2").arg(g).arg(i).toLatin1().constData(),
-                                         d.options[i].first, d.options[i].second, 120,
-                                         300 + i * 390, d.width - 240, 330);
+            QRadioButton* o = MakeOption(
+                Frame[g], QStringLiteral("Option%1_%2").arg(g).arg(i).toLatin1().constData(),
+                d.options[i].first, d.options[i].second, 120, 300 + i * 390, d.width - 240, 330);
             buttons->addButton(o);
             Options[g].append(o);
             const int16_t value = g == 5 ? int16_t(i == 1 ? -1 : 0) : int16_t(i);
@@ -125,7 +169,8 @@ void Screen_control::BuildControls()
     MakeNamedLabel(watch, "Label2", "Switch Time in Seconds", 120, 660, 2400, 300);
     MakeNamedLabel(watch, "Label3", "above Holdoff Time", 120, 990, 1780, 300);
     switchbox = MakeTextBox(watch, "switchbox", {}, 1920, 960, 600, 360);
-    auto* mpxLabel = MakeNamedLabel(Frame[1], "Label1", "MPX Time in Seconds", 120, 2700, 1800, 300);
+    auto* mpxLabel = MakeNamedLabel(Frame[1], "Label1", "MPX Time in Seconds", 120, 2700, 1800,
+                                    300);
     mpxLabel->setToolTip("Time between the two multiplexed views");
     mpxbox = MakeTextBox(Frame[1], "mpxbox", "Time between the two multiplexed views", 1935, 2640,
                          600, 360);
@@ -197,10 +242,10 @@ void Screen_control::bigcolour_Click()
 
 void Screen_control::Exitbox_Click()
 {
-    if (!CheckTypedWholes({{"MPX Time in Seconds", ReadNumber(mpxbox->text()), kInt16Min, kInt16Max},
-                           {"Switch Time in Seconds", ReadNumber(switchbox->text()), kInt16Min,
-                            kInt16Max}},
-                          this))
+    if (!CheckTypedWholes(
+            {{"MPX Time in Seconds", ReadNumber(mpxbox->text()), kInt16Min, kInt16Max},
+             {"Switch Time in Seconds", ReadNumber(switchbox->text()), kInt16Min, kInt16Max}},
+            this))
         return;
     for (int g = 0; g < 5; ++g)
         *kGroupVariables[g] = GroupValue[g];

@@ -39,8 +39,8 @@ public:
 
     // Working values: the six groups, then the seven check boxes.
     int16_t GroupValue[6] = {};
-    Flag SwitchCopy = 0, NormalCopy = 0, BigCopy = 0, BigFontCopy = 0, GreyCopy = 0,
-         BoldCopy = 0, ElapCopy = 0;
+    Flag SwitchCopy = 0, NormalCopy = 0, BigCopy = 0, BigFontCopy = 0, GreyCopy = 0, BoldCopy = 0,
+         ElapCopy = 0;
 
     void Exitbox_Click();
     void Cancelbox_Click();

@@ -23,8 +23,8 @@
 
 namespace {
 constexpr int kHelpContext = 9;
-const char* const kPlaceNames[8] = {"First", "Second",  "Third",  "Forth",
-                                    "Fifth", "Sixth",   "Seventh", "Eighth"};
+const char* const kPlaceNames[8] = {"First", "Second", "Third",   "Forth",
+                                    "Fifth", "Sixth",  "Seventh", "Eighth"};
 }  // namespace
 
 Set_up::Set_up(QWidget* parent) : QDialog(parent)
@@ -60,8 +60,7 @@ Set_up::Set_up(QWidget* parent) : QDialog(parent)
 void Set_up::BuildControls()
 {
     Frame1 = MakeFrame(this, "Frame1", "&Set League Points", 120, 120, 3495, 6000);
-    auto pointsBox = [this](const char* name, const QString& label, const QString& tip,
-                            int row) {
+    auto pointsBox = [this](const char* name, const QString& label, const QString& tip, int row) {
         auto* l = new QLabel(label, Frame1);
         PlaceTwips(l, 120, 300 + row * 405, 2100, 330);
         QComboBox* box = MakeListBox(Frame1, name, tip, 2280, 270 + row * 405, 1095, 360);
@@ -83,7 +82,8 @@ void Set_up::BuildControls()
     rebox = pointsBox("rebox", "Best Reaction Time ", "Extra points for quickest car from start",
                       9);
     lapbox = pointsBox("lapbox", "Points per Laps / x ", "Points for each lap completed", 10);
-    Leadbox = pointsBox("Leadbox", "Points for Lead Laps", "Points for each lead lap completed", 11);
+    Leadbox = pointsBox("Leadbox", "Points for Lead Laps", "Points for each lead lap completed",
+                        11);
     Maxbox = pointsBox("Maxbox", "Maximum Lead Laps", "Points for the most lead laps completed",
                        12);
     Numbox = pointsBox("Numbox", "Scale factor x ", "Adjustment Factor", 13);
@@ -92,8 +92,8 @@ void Set_up::BuildControls()
     for (int i = 0; i < 8; ++i) {
         auto* l = new QLabel(QStringLiteral("Lane %1 Name").arg(i + 1), names);
         PlaceTwips(l, 120, 300 + i * 420, 1335, 330);
-        Name[i] = MakeTextBox(names, QStringLiteral("Name%1").arg(i + 1).toLatin1().constData(),
-                              {}, 1500, 270 + i * 420, 1635, 360);
+        Name[i] = MakeTextBox(names, QStringLiteral("Name%1").arg(i + 1).toLatin1().constData(), {},
+                              1500, 270 + i * 420, 1635, 360);
     }
 
     auto* track = MakeFrame(this, "Frame3", "Set &Track Length", 7080, 120, 3000, 2760);

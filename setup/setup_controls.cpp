@@ -33,13 +33,13 @@ protected:
 
 }  // namespace
 
-void PrepareSetupWindow(QDialog* window, const char* name, const QString& caption,
-                        int widthTwips, int heightTwips, double fontPoints, bool minMaxButtons)
+void PrepareSetupWindow(QDialog* window, const char* name, const QString& caption, int widthTwips,
+                        int heightTwips, double fontPoints, bool minMaxButtons)
 {
     window->setObjectName(name);
     window->setWindowTitle(caption);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                            | Qt::WindowCloseButtonHint;
+        | Qt::WindowCloseButtonHint;
     if (minMaxButtons)
         flags |= Qt::WindowMinMaxButtonsHint;
     window->setWindowFlags(flags);
@@ -54,8 +54,8 @@ void CentreSetupWindow(QWidget* window)
     CentreOnScreen(window);
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int left,
-                     int top, int width, int height)
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                     int width, int height)
 {
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);

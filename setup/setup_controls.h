@@ -20,17 +20,16 @@ class QWidget;
 
 // Names, captions, sizes (twips) and font a setup window; without minimise and
 // maximise buttons unless resizable is set.
-void PrepareSetupWindow(QDialog* window, const char* name, const QString& caption,
-                        int widthTwips, int heightTwips, double fontPoints,
-                        bool minMaxButtons = false);
+void PrepareSetupWindow(QDialog* window, const char* name, const QString& caption, int widthTwips,
+                        int heightTwips, double fontPoints, bool minMaxButtons = false);
 // Centres the window on the screen.
 void CentreSetupWindow(QWidget* window);
 
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int left,
-                     int top, int width, int height);
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                     int width, int height);
 // An editable list box (the operator may pick an item or type).
-QComboBox* MakeListBox(QWidget* parent, const char* name, const QString& tip, int left,
-                       int top, int width, int height);
+QComboBox* MakeListBox(QWidget* parent, const char* name, const QString& tip, int left, int top,
+                       int width, int height);
 // A single-line text box that selects its whole text when it loses the focus.
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QString& tip, int left, int top,
                        int width, int height);

@@ -3,9 +3,9 @@
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/settings_file.h"
+#include "sequences/sequence_checks.h"
 #include "setup/handicap_list.h"
 #include "setup/typed_entry.h"
-#include "sequences/sequence_checks.h"
 
 #include <QLocale>
 
@@ -70,8 +70,7 @@ OfflineCommit CommitOfflineSetup(const OfflineSetupEntries& e, QWidget* parent)
     // A track length that begins with a number must be a whole number of 16 bits.
     const bool trackLengthGiven = ReadNumber(e.trackLength) != 0.0;
     const auto typedLength = WholeTextNumber(e.trackLength);
-    if (trackLengthGiven
-        && (!typedLength || !WholeInRange(*typedLength, kInt16Min, kInt16Max))) {
+    if (trackLengthGiven && (!typedLength || !WholeInRange(*typedLength, kInt16Min, kInt16Max))) {
         ReportOutOfRange(kTrackLengthLabel, kInt16Min, kInt16Max, parent);
         return OfflineCommit::RefusedRange;
     }
@@ -161,7 +160,6 @@ bool LoadSetupFile(Flag& setupScaleDistances)
 }
 
 // ---- Online Setup ----
-
 
 OnlineSetupEntries OnlineEntriesFromSettings()
 {

@@ -18,19 +18,19 @@ class QWidget;
 struct OfflineSetupEntries {
     std::array<QString, 8> places;  // "First Place " .. "Eighth Place " as typed
     QString best, reaction, lapPoints, leadLaps, mostLeadLaps;
-    QString divisor;                 // "Scale factor x "
+    QString divisor;  // "Scale factor x "
     std::array<QString, 8> laneNames;
     QString trackLength;
-    int32_t scale = 32;              // SetupScaleFactor
-    Flag scaleDistances = kTrue;     // the window's Relative (-1) or Actual (0)
-    Flag metric = kFalse;            // SetupMetricUnits
-    QString setupPath, sortPath;     // SetupSetupFilePath, SetupSortFilePath
+    int32_t scale = 32;           // SetupScaleFactor
+    Flag scaleDistances = kTrue;  // the window's Relative (-1) or Actual (0)
+    Flag metric = kFalse;         // SetupMetricUnits
+    QString setupPath, sortPath;  // SetupSetupFilePath, SetupSortFilePath
 };
 
 // The labels the range messages name, in the order of places, best .. mostLeadLaps.
-inline constexpr const char* kPlaceLabels[8] = {
-    "First Place ", "Second Place ", "Third Place ",   "Fourth Place ",
-    "Fifth Place ", "Sixth Place ",  "Seventh Place ", "Eighth Place "};
+inline constexpr const char* kPlaceLabels[8] = {"First Place ",   "Second Place ", "Third Place ",
+                                                "Fourth Place ",  "Fifth Place ",  "Sixth Place ",
+                                                "Seventh Place ", "Eighth Place "};
 
 // The lap points divisor of a typed text: its leading number rounded, 1 below 1.
 double DivisorFromText(const QString& text);

@@ -83,10 +83,12 @@ Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
     setlaps = MakeOption(contframe, "setlaps", " Control By Laps",
                          "Control the Handicap time in Laps", 480, 720, 2600, 330);
     setlaps->setChecked(true);
-    clearbox = MakeCommandButton(this, "clearbox", "&Clear", "Clear the Values", 120, 3960, 855, 375);
+    clearbox = MakeCommandButton(this, "clearbox", "&Clear", "Clear the Values", 120, 3960, 855,
+                                 375);
     printbox = MakeCommandButton(this, "printbox", "&Print", "Print the Values", 1320, 3960, 855,
                                  375);
-    Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", "Accept the Values", 2400, 3960, 855, 375);
+    Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", "Accept the Values", 2400, 3960, 855,
+                                375);
 
     connect(trkgrid, &Grid::Click, this, &Track_Handicap::trkgrid_Click);
     connect(editbox1, &QLineEdit::textEdited, this, &Track_Handicap::editbox1_Change);

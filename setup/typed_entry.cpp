@@ -36,11 +36,9 @@ void ReportSetupError(const QString& text, QWidget* parent)
 
 void ReportOutOfRange(const QString& label, int64_t min, int64_t max, QWidget* parent)
 {
-    ReportSetupError(QStringLiteral("%1 out of Range (%2 to %3)")
-                         .arg(EntryLabel(label))
-                         .arg(min)
-                         .arg(max),
-                     parent);
+    ReportSetupError(
+        QStringLiteral("%1 out of Range (%2 to %3)").arg(EntryLabel(label)).arg(min).arg(max),
+        parent);
 }
 
 bool CheckTypedWholes(std::initializer_list<TypedWhole> entries, QWidget* parent)

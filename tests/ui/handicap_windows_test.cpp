@@ -83,7 +83,7 @@ void HandicapWindowsTest::handicapEditorOpensWithTheOpenersNames()
     QCOMPARE(w.drvgrid->TextMatrix(1, 1), QString("4"));
     QCOMPARE(w.drvgrid->TextMatrix(11, 8), QString("Name98"));  // block 5, row 11
     QCOMPARE(w.drvgrid->TextMatrix(22, 6), QString("Name87"));
-    QCOMPARE(w.drvgrid->TextMatrix(12, 8), QString());          // slot 99: not shown
+    QCOMPARE(w.drvgrid->TextMatrix(12, 8), QString());  // slot 99: not shown
     QCOMPARE(w.drvgrid->TextMatrix(0, 2), QString("   Driver"));
     QCOMPARE(w.drvgrid->TextMatrix(0, 3), QString("H/Cap"));
     QVERIFY(w.classframe->isHidden());

@@ -178,7 +178,7 @@ void SetupWindowsTest::offlineSetupDefaultsAndLoad()
     QCOMPARE(w.SetupScaleDistances, kFalse);
     QCOMPARE(w.Second->currentText(), QString("9"));
     QCOMPARE(PositionPoints[1], int16_t(9));  // straight into the setting
-    QCOMPARE(TrackLength, int16_t(303));       // only through OK
+    QCOMPARE(TrackLength, int16_t(303));      // only through OK
     w.Exitbox->click();
     QCOMPARE(TrackLength, int16_t(444));
     QCOMPARE(ScaleFactor, int16_t(24));
@@ -247,8 +247,9 @@ void SetupWindowsTest::conversionRefusals()
     metric.Exitbox->click();
     metric.TrackL->setText("5000");  // beyond 16 bits
     metric.Exitbox->click();
-    QCOMPARE(messages->Texts(), QStringList({"Track Length not defined",
-                                   "Track Length out of Range (-32768 to 32767)"}));
+    QCOMPARE(
+        messages->Texts(),
+        QStringList({"Track Length not defined", "Track Length out of Range (-32768 to 32767)"}));
     QCOMPARE(SetupTrackLength, int16_t(303));
     // A piece total that rounds to 0 but is not 0 is accepted.
     messages->boxes.clear();
@@ -370,8 +371,8 @@ void SetupWindowsTest::powerControlCapabilities_data()
     // Without power control PS is false: the false-start time is enabled when detected.
     QTest::newRow("none, laps") << false << false << false << false << false << false << true
                                 << "False Start Time in Laps";
-    QTest::newRow("false start, laps") << true << false << false << true << false << false << true
-                                       << "False Start Time in Laps";
+    QTest::newRow("false start, laps")
+        << true << false << false << true << false << false << true << "False Start Time in Laps";
     QTest::newRow("power, time") << false << true << true << false << true << true << false
                                  << "False Start Time in Seconds";
     QTest::newRow("both, time") << true << true << true << true << true << true << false
@@ -412,7 +413,7 @@ void SetupWindowsTest::powerControlCapabilities()
         w.Exitbox->click();
     }
     QCOMPARE(StartLightsAtStart, kTrue);
-    QCOMPARE(PartialLapEstimate, kTrue);  // kept when the partial laps are off
+    QCOMPARE(PartialLapEstimate, kTrue);   // kept when the partial laps are off
     QCOMPARE(RemovePowerAtFinish, kTrue);  // the copy keeps the setting
     QCOMPARE(RemoteStopEnabled, power ? kTrue : kFalse);
     QCOMPARE(PenaltyFlashEnabled, falseStart ? kTrue : kFalse);
@@ -444,8 +445,8 @@ void SetupWindowsTest::powerControlLiveRulesAndOk()
         const char* rate;
         bool accepted;
         int stored;
-    } table[] = {{"5.5", false, 0}, {"0", false, 0}, {"1.5", true, 2}, {"2.5", true, 2},
-                 {"5", true, 5}};
+    } table[] = {
+        {"5.5", false, 0}, {"0", false, 0}, {"1.5", true, 2}, {"2.5", true, 2}, {"5", true, 5}};
     for (const auto& row : table) {
         messages->boxes.clear();
         Pwr_set window;
@@ -503,7 +504,8 @@ void SetupWindowsTest::performanceAndAutoTimer()
     Autotimer w;
     w.IdleBox->setText("40000");
     w.Exitbox->click();
-    QCOMPARE(messages->Texts(), QStringList{"Set Between Heats Idle Time out of Range (-32768 to 32767)"});
+    QCOMPARE(messages->Texts(),
+             QStringList{"Set Between Heats Idle Time out of Range (-32768 to 32767)"});
 }
 
 void SetupWindowsTest::screenControlGroupsAndColours()
@@ -561,7 +563,8 @@ void SetupWindowsTest::fuelSetupChecksAndUnits()
         w.tankbox->setText("2000");
         w.flashbox->setText("9");
         w.Exitbox->click();
-        QCOMPARE(messages->Texts(), QStringList{"Tank Size Incorrectly Specified"});  // the first only
+        QCOMPARE(messages->Texts(),
+                 QStringList{"Tank Size Incorrectly Specified"});  // the first only
         w.tankbox->setText("200");
         w.Exitbox->click();  // the start load went 200, 53, 201 with the tank: above it now
         QCOMPARE(messages->Texts().last(), QString("Start Fuel Incorrectly Specified"));
@@ -603,7 +606,8 @@ void SetupWindowsTest::advancedSetupFilesSoundAndOk()
         QCOMPARE(NextCommentaryClip, int16_t(0));
         w.testbox->click();
         QCOMPARE(NextCommentaryClip, int16_t(1));
-        QCOMPARE(player->Played(), QStringList({AppFolder + "vexil11.wav", AppFolder + "vexil2.wav"}));
+        QCOMPARE(player->Played(),
+                 QStringList({AppFolder + "vexil11.wav", AppFolder + "vexil2.wav"}));
         FileDialogRecorder dialogs;
         const int beepsBefore = player->beeps;
         w.selectresultsFile->click();  // cancelled
@@ -632,8 +636,9 @@ void SetupWindowsTest::advancedSetupAppendAndSwap()
     QCOMPARE(folder->read("results.txt"),
              QByteArray("REC 16/12/2001 09:00\r\nREC 17/12/2001 10:00\r\nDRV Ann\r\n"));
     QVERIFY(!folder->exists("temp.txt"));
-    QCOMPARE(messages->Texts(), QStringList({"Are you sure you wish to Append temp results file ?",
-                                   "Do you wish to delete temp file ?"}));
+    QCOMPARE(messages->Texts(),
+             QStringList({"Are you sure you wish to Append temp results file ?",
+                          "Do you wish to delete temp file ?"}));
     QCOMPARE(messages->boxes[0].buttons, MsgButtons::YesNo);
     QVERIFY(player->Played().isEmpty());  // no alert sound before the questions
 

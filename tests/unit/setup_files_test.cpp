@@ -100,7 +100,8 @@ TEST_F(SetupFiles, StoreRefusesAnEmptyListAndReportsAFailedWrite)
 
 TEST_F(SetupFiles, LoadReadsEveryPairButCountsByTheQuantity)
 {
-    folder.write("h.txt", "QTY 2 \r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\nDRV Cy\r\nCAP 99999999999\r\n");
+    folder.write("h.txt",
+                 "QTY 2 \r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\nDRV Cy\r\nCAP 99999999999\r\n");
     ASSERT_TRUE(LoadHandicapFile(folder.file("h.txt")));
     EXPECT_EQ(HandicapCount, 2);
     EXPECT_EQ(HandicapNames[2], "Cy");
@@ -139,12 +140,13 @@ TEST_F(SetupFiles, LoadKeepsWithinTheListsSlots)
 
 TEST_F(SetupFiles, RetrieveTakesHandicapsOfNamesInTheListOnly)
 {
-    folder.write("h.txt", "QTY 3 \r\nDRV Jones\r\nCAP 4\r\nDRV Smith\r\nCAP 1\r\nDRV brown\r\nCAP 9\r\n");
+    folder.write("h.txt",
+                 "QTY 3 \r\nDRV Jones\r\nCAP 4\r\nDRV Smith\r\nCAP 1\r\nDRV brown\r\nCAP 9\r\n");
     List({{"Jones", 0}, {"Brown", 5}});
     ASSERT_TRUE(RetrieveHandicapFile(folder.file("h.txt")));
     EXPECT_EQ(HandicapValues[0], 4);
     EXPECT_EQ(HandicapValues[1], 5);  // case counts: brown is not Brown
-    EXPECT_EQ(HandicapNames[2], "");   // Smith is not added
+    EXPECT_EQ(HandicapNames[2], "");  // Smith is not added
     EXPECT_EQ(HandicapCount, 2);
 }
 
@@ -153,10 +155,11 @@ TEST_F(SetupFiles, ImportClosesTheGapAndAppendsNewNames)
     folder.write("names.csv", "Smith,Jones,Brown\r\nwhite\r\n\"Long, Name\"\r\n");
     List({{"SMITH", 3}, {"Adams", 2}, {" ", 0}, {"Moore", 7}});
     EXPECT_EQ(ImportHandicapNames(folder.file("names.csv")), NamesRead::Read);
-    const QStringList expected = {"SMITH", "Adams", "Moore", "Jones", "Brown", "White", "Long, Name"};
+    const QStringList expected = {"SMITH", "Adams", "Moore",     "Jones",
+                                  "Brown", "White", "Long, Name"};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(HandicapNames[i], expected[i]) << i;
-    EXPECT_EQ(HandicapValues[2], 7);   // Moore keeps its handicap after the gap closes
+    EXPECT_EQ(HandicapValues[2], 7);  // Moore keeps its handicap after the gap closes
     EXPECT_EQ(HandicapValues[3], 0);
     EXPECT_EQ(HandicapCount, 7);
     EXPECT_EQ(ImportHandicapNames(folder.file("none.csv")), NamesRead::NotFound);
@@ -308,11 +311,12 @@ TEST_F(SetupFiles, LaneHandicapValuesGoToTheLaneTheyName)
 {
     // A renamed lane gets no value; the others keep their own lanes; a blank lane name
     // matches nothing.
-    folder.write("gt.txt", "TrackFile 1000\r\nQTY 4 \r\nLane 1 1000\r\nLane 2 2000\r\nLane 3 3000\r\n"
-                           "Lane 4 4000\r\n");
+    folder.write("gt.txt",
+                 "TrackFile 1000\r\nQTY 4 \r\nLane 1 1000\r\nLane 2 2000\r\nLane 3 3000\r\n"
+                 "Lane 4 4000\r\n");
     const auto lanes = Lanes({"Lane 1", "Renamed", " ", "Lane 4"});
-    const LaneHandicapLoad load =
-        ReadLaneHandicapFile(folder.file("gt.txt"), lanes, {false, 10, 8, true});
+    const LaneHandicapLoad load = ReadLaneHandicapFile(folder.file("gt.txt"), lanes,
+                                                       {false, 10, 8, true});
     ASSERT_EQ(load.status, LaneHandicapLoad::Loaded);
     EXPECT_EQ(load.values[0], 10);
     EXPECT_EQ(load.values[1], 0);
@@ -349,7 +353,8 @@ TEST_F(SetupFiles, LaneHandicapFileOfAClassStaysInTheProgramFolder)
 
 TEST_F(SetupFiles, AppendCopiesTheRecordsByteForByte)
 {
-    folder.write("temp.txt", "junk,more\r\nREC 01/02/2003 10:00\r\nDRV A, B\r\n\r\nREC 02/02/2003\r\n");
+    folder.write("temp.txt",
+                 "junk,more\r\nREC 01/02/2003 10:00\r\nDRV A, B\r\n\r\nREC 02/02/2003\r\n");
     folder.write("master.txt", "REC 01/01/2003 09:00");  // no line end at its end
     EXPECT_EQ(AppendResultsFile(folder.file("temp.txt"), folder.file("master.txt")),
               AppendOutcome::Appended);
@@ -385,8 +390,9 @@ TEST_F(SetupFiles, SwapChangesOnlyRecordDates)
     EXPECT_EQ(outcome.status, SwapOutcome::Swapped);
     EXPECT_TRUE(outcome.firstOver12);
     EXPECT_FALSE(outcome.secondOver12);
-    EXPECT_EQ(folder.read("r.txt"), "REC 12/17/2001 14:30\r\nCLAS a,b\r\n  EDT 06/05/2002 10:00\r\n"
-                                    "DRV 13/14/15\r\nREC 2001\r\n");
+    EXPECT_EQ(folder.read("r.txt"),
+              "REC 12/17/2001 14:30\r\nCLAS a,b\r\n  EDT 06/05/2002 10:00\r\n"
+              "DRV 13/14/15\r\nREC 2001\r\n");
     outcome = SwapResultsDates(folder.file("r.txt"));
     EXPECT_TRUE(outcome.secondOver12);
     EXPECT_EQ(folder.read("r.txt"), before);

@@ -207,7 +207,7 @@ TEST_F(SetupSettings, OfflineCommitRoundsPointsAndRefusesAZeroTrackLengthAfterSt
 TEST_F(SetupSettings, OfflineCommitRefusesWhatTheSettingsCannotHoldBeforeCommittingAnything)
 {
     const struct {
-        int place;             // -1: the track length
+        int place;  // -1: the track length
         const char* text;
         const char* message;
     } table[] = {
@@ -259,8 +259,7 @@ TEST_F(SetupSettings, OnlineCommitTimeoutLimitHoldoffTenthsAndRanges)
         {"5", "0.5", "3000000000", false, 0,
          "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
         {"40000", "0.5", "10", false, 0, "Timeout Time Exceeds 500 minutes"},
-        {"-40000", "0.5", "10", false, 0,
-         "Timeout Time in Minutes out of Range (-32768 to 32767)"},
+        {"-40000", "0.5", "10", false, 0, "Timeout Time in Minutes out of Range (-32768 to 32767)"},
         {"5", "300000000", "10", false, 0,
          "Holdoff Time in Seconds out of Range (-2147483648 to 2147483647)"},
     };
@@ -305,9 +304,10 @@ TEST_F(SetupSettings, HoldoffTenthsAreTheSameInEveryRegion)
 
 TEST_F(SetupSettings, LoadSetupFileFillsTheWorkingCopiesAndTheOtherSettings)
 {
-    folder.write("online.txt", "\"TL\",450\r\n\"SF\",64\r\n\"MT\",1\r\n\"FL\",0\r\n"
-                               "\"FS\",\"/a/s.txt\"\r\n\"FR\",\"/a/r.txt\"\r\n\"P1\",9\r\n"
-                               "\"SR\",0\r\n\"END\"\r\n");
+    folder.write("online.txt",
+                 "\"TL\",450\r\n\"SF\",64\r\n\"MT\",1\r\n\"FL\",0\r\n"
+                 "\"FS\",\"/a/s.txt\"\r\n\"FR\",\"/a/r.txt\"\r\n\"P1\",9\r\n"
+                 "\"SR\",0\r\n\"END\"\r\n");
     Flag distances = kTrue;
     ASSERT_TRUE(LoadSetupFile(distances));
     EXPECT_EQ(SetupTrackLength, 450);
@@ -355,13 +355,14 @@ TEST_F(SetupSettings, TheSetupStateStartsFromItsDefaults)
 
 TEST_F(SetupSettings, FuelChecksRunInOrderOnTheValuesAsRead)
 {
-    const FuelEntries good{"200", "200", "0.0001", "100", "5", "99", "1", "500", "0.1", "0.01", "5"};
+    const FuelEntries good{"200", "200", "0.0001", "100",  "5", "99",
+                           "1",   "500", "0.1",    "0.01", "5"};
     const struct {
         int field;  // index into the entries, -1 for none
         const char* text;
         const char* message;
     } table[] = {
-        {0, "1000.4", "Tank Size Incorrectly Specified"},   // rounds to 1000, refused as read
+        {0, "1000.4", "Tank Size Incorrectly Specified"},  // rounds to 1000, refused as read
         {0, "0", "Tank Size Incorrectly Specified"},
         {1, "200.5", "Start Fuel Incorrectly Specified"},
         {1, "0.5", "Start Fuel Incorrectly Specified"},
@@ -378,8 +379,8 @@ TEST_F(SetupSettings, FuelChecksRunInOrderOnTheValuesAsRead)
     for (const auto& row : table) {
         messages.boxes.clear();
         FuelEntries e = good;
-        QString* fields[] = {&e.tankSize, &e.startLoad,  &e.burnRate,  &e.burnAddition,
-                             &e.exponent, &e.yellow,     &e.red,       &e.fillRate,
+        QString* fields[] = {&e.tankSize,   &e.startLoad,  &e.burnRate, &e.burnAddition,
+                             &e.exponent,   &e.yellow,     &e.red,      &e.fillRate,
                              &e.sampleTime, &e.pitHoldoff, &e.flashRate};
         if (row.field != 4)
             e.exponent = "9";  // the last check fails too: only the first is reported
