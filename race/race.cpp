@@ -1,5 +1,8 @@
 #include "race/race.h"
 
-Race::Race(QWidget* parent) : QDialog(parent) {}
+Race::Race(QWidget* parent) : QDialog(parent)
+{
+    CreateControls();
+}
 
 Race::~Race() = default;

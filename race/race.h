@@ -6,10 +6,19 @@
 #include "race/race_state.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <optional>
 
+class Grid;
+class PicturePanel;
+class QCheckBox;
 class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
 
 class Race : public QDialog {
     Q_OBJECT
@@ -24,6 +33,121 @@ public:
     // ======================================================================
     // Controls (laid out by race/screen)
     // ======================================================================
+    // Lane panel (picture box) and what it holds.
+    PicturePanel* Picture1 = nullptr;
+    Grid* disp_box = nullptr;     // results grid, or the big-screen lane panel
+    Grid* dummy = nullptr;        // overlay of the results grid's first column
+    QLineEdit* Trackbox1 = nullptr;
+    QLineEdit* Trackbox2 = nullptr;
+    QLineEdit* Trackbox3 = nullptr;
+    QLineEdit* Trackbox4 = nullptr;
+    QLineEdit* Trackbox5 = nullptr;
+    QLineEdit* Trackbox6 = nullptr;
+    QLineEdit* Trackbox7 = nullptr;
+    QLineEdit* Trackbox8 = nullptr;
+    QLineEdit* editbox = nullptr;  // edits one results-grid cell
+    Grid* Marsh_box1 = nullptr;    // marshals grid with eight lanes
+    // Information panel and its grid; the other marshals grid; the large clock.
+    PicturePanel* Picture2 = nullptr;
+    Grid* Racegrid = nullptr;
+    Grid* Marsh_box2 = nullptr;
+    PicturePanel* Picture3 = nullptr;
+    // Row headings of the results grid, top to bottom.
+    QLabel* Label15 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Lap_Lable = nullptr;
+    QLabel* speedav = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* timebest = nullptr;
+    QLabel* distlable = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* Label29 = nullptr;
+    QLabel* Label18 = nullptr;
+    // "Track Power"
+    QGroupBox* Power_display = nullptr;
+    QCheckBox* allpower = nullptr;
+    QCheckBox* power1 = nullptr;
+    QCheckBox* Power2 = nullptr;
+    QCheckBox* Power3 = nullptr;
+    QCheckBox* Power4 = nullptr;
+    QCheckBox* Power5 = nullptr;
+    QCheckBox* Power6 = nullptr;
+    QCheckBox* Power7 = nullptr;
+    QCheckBox* Power8 = nullptr;
+    QPushButton* Homebox = nullptr;
+    // "Race Controls"
+    QGroupBox* racecontrol = nullptr;
+    QPushButton* freebox = nullptr;
+    QPushButton* timedbox = nullptr;
+    QPushButton* racebox = nullptr;
+    QPushButton* Seqbox = nullptr;
+    QPushButton* setupbox = nullptr;
+    QPushButton* storebox = nullptr;
+    QPushButton* specifybox = nullptr;
+    // "Sequence Controls"
+    QGroupBox* seqcontrols = nullptr;
+    QPushButton* Mseq = nullptr;
+    QPushButton* Enhseq = nullptr;
+    QPushButton* runbox = nullptr;
+    QPushButton* rerunbox = nullptr;
+    QPushButton* abortbox = nullptr;
+    QPushButton* storeallbox = nullptr;
+    QPushButton* Scores = nullptr;
+    QPushButton* leavebox = nullptr;
+    QLabel* Label25 = nullptr;
+    // "Edit Controls"
+    QGroupBox* Editcontrol = nullptr;
+    QPushButton* Updatebox = nullptr;
+    QPushButton* Cancelbox = nullptr;
+    // "Session Running"
+    QGroupBox* RaceFrame = nullptr;
+    QPushButton* Continue = nullptr;
+    QPushButton* Frame_Abort = nullptr;
+    QPushButton* frame_exit = nullptr;
+    QLabel* Frame_start = nullptr;
+    // Buttons at the bottom right.
+    QPushButton* Editcom = nullptr;
+    QPushButton* Printbox = nullptr;
+    QPushButton* Exitbox = nullptr;
+    // Start lights: the picture box with the stretched image, its abort button and
+    // the six pictures (0 to 5 lamps lit).
+    QWidget* t_light = nullptr;
+    QLabel* Baseimage = nullptr;
+    QPushButton* abort_lights = nullptr;
+    QLabel* Image0 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QLabel* Image5 = nullptr;
+    // One-shot wait; remote continue (100 ms); next-heat countdown (1000 ms).
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+
+    // Lane n's (1 to 8) name box and power box; nullptr outside 1 to 8.
+    QLineEdit* TrackboxOf(int lane) const;
+    QCheckBox* PowerBoxOf(int lane) const;
+    // Picture n (0 to 5) of the start lights.
+    QLabel* LightImageOf(int lit) const;
+    // The 25 command buttons whose captions turn bold under the pointer, and the
+    // results grid's 17 row headings top to bottom.
+    QList<QPushButton*> CommandButtons() const;
+    QList<QLabel*> RowHeadings() const;
+
+private:
+    void CreateControls();
+
+public:
 
     // ======================================================================
     // Race engine (race/engine): run loop, lap recognition, race rules
