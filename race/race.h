@@ -219,6 +219,46 @@ public:
     void FillTotalsColumn();
     void FillPositionsColumn(int lanes, int mode);
     void LoadCarriedOverLaps();
+    // Session part: the "Convert to Partial Laps" menu item hidden; the capture
+    // controls ("&Options" and "View Performance Data") shown or not.
+    void HideForcePartial();
+    void ShowCaptureControls(bool shown);
+    // Race screen: the class record cells of the information panel (saved copies
+    // restored outside a sequence).
+    void RestoreSavedClassRecord();
+    void ShowClassRecordCells();
+
+    // ---- Stand-ins for the race screen's drawing routines until race/screen
+    // declares them (race/engine/engine_screen_standins.cpp); delete this block then.
+    void DrawLaneText(const QString& text, int column, int row);
+    void DrawInfoLine(const QString& text, int row);
+    void DrawLaneNumber(double value, int column, int row, int width, int decimals);
+    void DrawLaneInteger(int value, int column, int row);
+    void DrawClockLarge(const QString& text);
+    void DrawElapsedTimeCaption();
+    void PrepareClockPanel();
+    void ResetSessionHeadings();
+    void ResetCompactHeadings();
+    void ShowRaceInfo();
+    QString RaceTypeName();
+    void DrawStartingDistances();
+    void FillResultsGrid(int mode);
+    void ShowFinishPosition(int lane);
+    void ShowFinishMark(int lane);
+    void ShowPoleMark();
+    void SetUnitCaptions();
+    void LayoutLanePanel();
+    void RedrawLaneColumn(int lane);
+    void SetPenaltyStyle(int lane);
+    void SetAlertStyle(int lane);
+    void SetNormalStyle(int lane);
+    void ShowLaneField(int lane);
+    void DrawLaneLastLapLarge(int lane);
+    void ShowPrimaryField(int column, int row, int lane);
+    void ShowSecondaryField(int column, int row, int lane);
+    void SetFinishedStyle(int lane);
+    void ClearStrikeStyle(int lane);
+    // ---- end of the stand-ins ----
 
 protected:
     // A close is refused while a run is in progress (unless the link was lost).
@@ -241,6 +281,16 @@ private:
     // Closes the window after a lost USB link, from inside the run loop.
     void CloseAfterLinkLoss();
     void TickPowerBox(int lane, bool ticked);
+    // Status-pass drawing of the engine: fuel out, minutes left, the penalty text,
+    // the final-minute announcement and the timed refresh after a crossing.
+    void ShowFuelOut(int lane);
+    void ShowMinutesLeft(int bigScreenColumn);
+    int ShowRemainingRowCell() const;
+    void AnnounceFinalMinute();
+    void RefreshLaneFieldsAfterCrossing();
+    void ShowLanePenaltyText(int lane);
+    void WriteIsaPlainLamps(int lamps);
+    void SetResultsGridRow(int row);
     bool RunInProgress() const;
 
 public:

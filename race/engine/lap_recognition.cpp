@@ -2,6 +2,7 @@
 // stamped crossings, counted laps, lap times and the lock-out of each lane.
 #include "core/rounding.h"
 #include "core/session_clock.h"
+#include "platform/keystate.h"
 #include "race/engine/lap_rules.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
@@ -144,7 +145,7 @@ void Race::ProcessLatchedLanes()
             UpdateLaneDisplay(i, 4);
             if (SessionType == 0) {
                 LiveRacePosition(i);
-                if (TotalLapsView)
+                if (st.TotalLapsView)
                     LiveRelativePosition(i);
             } else if (SessionType == 1) {
                 RankPracticeByBestLap(i);

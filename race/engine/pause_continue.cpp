@@ -9,6 +9,8 @@
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "race/engine/race_engine_state.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "track/registers.h"
 #include "track/usb_module.h"

@@ -110,7 +110,7 @@ void Race::ProcessManualLaps(int16_t requestByte)
             st.AwaitingFirstCrossing[i] = kFalse;
             if (SessionType == 0) {
                 LiveRacePosition(i);
-                if (TotalLapsView)
+                if (st.TotalLapsView)
                     LiveRelativePosition(i);
             } else if (SessionType == 1) {
                 RankPracticeByBestLap(i);

@@ -6,6 +6,8 @@
 #include "core/session_clock.h"
 #include "race/engine/lap_rules.h"
 #include "race/engine/race_engine_state.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "setup/handicap_list.h"
 #include "track/registers.h"

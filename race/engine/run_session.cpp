@@ -6,10 +6,13 @@
 // at the end of a full pass, each 10 ms of session clock, pending events run so
 // that the panels paint and the desktop sees the window alive. No handler of ours
 // is reached by input during the loop.
+#include "core/menu_state.h"
 #include "core/session_clock.h"
 #include "platform/keystate.h"
 #include "platform/priority.h"
 #include "race/engine/race_engine_state.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
@@ -111,7 +114,7 @@ void Race::RunSession()
         if (!InterfaceBusy)
             return;
         if (StartAborted) {
-            if (!SequenceComplete())
+            if (!st.SequenceComplete)
                 rerunbox->setEnabled(false);
             ClockRunning = kFalse;
             st.SessionAborted = kTrue;
@@ -288,7 +291,7 @@ void Race::RunSession()
         if (ResultsWaitSeconds > 0 && SequencePending) {
             st.CountdownSeconds = ResultsWaitSeconds;
             DrawInfoLine(QString(13, u' ') + QString::number(st.CountdownSeconds), 9);
-            Racegrid->SetCell(9, 0, "Time Interval");
+            Racegrid->SetTextMatrix(9, 0, "Time Interval");
             st.CountdownMode = 0;
             Timer4->start();
         }

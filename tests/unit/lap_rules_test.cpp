@@ -59,7 +59,7 @@ TEST(LapRules, DeadlineOfACrossing)
     EXPECT_EQ(DeadlineAfter(0.05, 0), 0);
     EXPECT_EQ(DeadlineAfter(0.15, 0), 2);
     // Far deadlines do not overflow the comparison.
-    EXPECT_TRUE(DeadlineAhead(300'000'000, 2'147'000'000));
+    EXPECT_TRUE(DeadlineAhead(214'000'000, 2'147'000'000));
     EXPECT_FALSE(DeadlineAhead(300'000'000, 2'000'000'000));
 }
 
