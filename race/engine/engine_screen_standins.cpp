@@ -3,15 +3,18 @@
 // lane text, one after an information line while the clock runs, one after the
 // large clock). Delete this file and its block in race.h when the screen lands.
 #include "race/engine/race_engine_state.h"
+#include "platform/picture_panel.h"
 #include "race/race.h"
 
-void Race::DrawLaneText(const QString&, int, int)
+void Race::DrawLaneText(const QString& text, int column, int row)
 {
+    Picture1->DrawText(column, row, text);
     ReadLaneSensors();
 }
 
-void Race::DrawInfoLine(const QString&, int)
+void Race::DrawInfoLine(const QString& text, int row)
 {
+    Picture2->DrawText(115, row, text);
     if (ClockRunning == kTrue)
         ReadLaneSensors();
 }
