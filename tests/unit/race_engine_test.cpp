@@ -8,6 +8,9 @@
 #include "track/registers.h"
 #include "track/usb_module.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -136,5 +139,178 @@ TEST_P(BoardRaceTest, EveryBoardGivesTheSameRace)
 INSTANTIATE_TEST_SUITE_P(Boards, BoardRaceTest,
                          ::testing::Values(RaceBoard::Pci, RaceBoard::Isa, RaceBoard::Usb),
                          [](const auto& info) { return BoardName(info.param).toStdString(); });
+
+}  // namespace
+
+namespace {
+
+// The texts drawn on the lane panel, in order.
+struct PanelLog {
+    explicit PanelLog(RaceHarness& h)
+    {
+        h.race().Picture1->SetTextRecorder([this](const PanelText& t) { texts.append(t.text); });
+    }
+    QStringList texts;
+};
+
+class RaceEngineTest : public ::testing::Test {
+protected:
+    static RaceHarnessOptions Options(RaceBoard board = RaceBoard::Pci, int lanes = 4,
+                                      bool power = true)
+    {
+        RaceHarnessOptions o;
+        o.board = board;
+        o.lanes = lanes;
+        o.powerControl = power;
+        return o;
+    }
+};
+
+TEST_F(RaceEngineTest, HandicapLapsShowTheirCountAndTheReactionComesAtTheThird)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2, false));
+    DriverHandicapRace = kTrue;
+    LaneTotalHandicaps = {};
+    LaneTotalHandicaps[0] = 2;
+    RaceLengthLaps = 2;
+    PanelLog panel(h);
+    for (int64_t t : {1000, 4000, 7000, 10000, 13000})
+        h.CarPasses(0, t);
+    for (int64_t t : {1100, 4100, 7100})
+        h.CarPasses(1, t);
+    QStringList states;
+    h.At(7500, [&] { states.append(QString::number(LapCounts[0])); });
+    h.At(10500, [&] { states.append(QString::number(LapCounts[0])); });
+    h.Start(0);
+    QStringList counts;
+    for (const QString& t : panel.texts)
+        if (t == " -2" || t == " -1" || t == " 0")
+            counts.append(t);
+    // Lane 2 has no handicap: its start crossing shows " 0".
+    EXPECT_EQ(counts, QStringList({" -2", " 0", " -1", " 0"}));
+    EXPECT_EQ(states, QStringList({"0", "1"}));
+    EXPECT_EQ(h.st().SessionReactionTimes[0], 3.0);  // from the crossing before
+    EXPECT_EQ(h.st().SessionReactionTimes[1], 1.1);
+    EXPECT_EQ(LapCounts[0], 2);
+    EXPECT_EQ(LastLapTimes[0], 3.0);  // lap 1 timed from the last uncounted crossing
+}
+
+TEST_F(RaceEngineTest, InvalidUsbReportsNeitherInventACrossingNorRearmEarly)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    RaceLengthLaps = 3;
+    for (int64_t t : {1000, 5000, 9000, 13000})
+        h.CarPasses(0, t);
+    for (int64_t t : {1100, 5100, 9100, 13100})
+        h.CarPasses(1, t);
+    // Two invalid reports for the stamping read and two for the re-arm test, just
+    // after lane 1's lock-out ends.
+    h.At(5501, [&] { h.usb()->SendInvalidReports(4); });
+    int32_t deadline = 0;
+    bool stampedWhileInvalid = false;
+    h.At(5503, [&] {
+        deadline = LapDeadlines[0];
+        stampedWhileInvalid = h.st().CrossingStamped[1] && !SensorLatched[1];
+    });
+    h.Start(0);
+    EXPECT_EQ(deadline, 55000 + 50);
+    EXPECT_FALSE(stampedWhileInvalid);
+    EXPECT_EQ(LapCounts[0], 3);
+    EXPECT_EQ(LapCounts[1], 3);
+    EXPECT_EQ(LastLapTimes[0], 4.0);
+}
+
+TEST_F(RaceEngineTest, ManualLapKeyCountsInARaceOnly)
+{
+    for (int type : {0, 1}) {
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        PracticeTimeMinutes = 1;
+        // Lane 4 crosses to start, then its marshal enters a lap with "4".
+        h.CarPasses(3, 1000);
+        h.HoldKey(Qt::Key_4, 3000, 3080);
+        double lapsAfterKey = -1;
+        h.At(3500, [&] { lapsAfterKey = LapCounts[3]; });
+        h.At(4000, [&] { ClockRunning = kFalse; });
+        h.Start(type);
+        if (type == 0) {
+            EXPECT_EQ(lapsAfterKey, 1) << "race";
+            EXPECT_TRUE(h.st().ManualLapFlag[3]);
+            EXPECT_EQ(LastLapTimes[3], 1.0) << "no lap time for a manual lap";
+        } else {
+            EXPECT_EQ(lapsAfterKey, 0) << "timed practice";
+        }
+    }
+}
+
+TEST_F(RaceEngineTest, HeldManualKeyGivesALapEveryHalfSecondAndACarIsNoKeyPress)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 4));
+    h.CarPasses(3, 1000);
+    // Lanes 1 to 3 sit on their sensors for a second: not a manual request.
+    for (int lane = 0; lane < 3; ++lane)
+        h.CarPasses(lane, 2000, 1000);
+    double lapsBeforeKey = -1;
+    h.At(3900, [&] { lapsBeforeKey = LapCounts[0] + LapCounts[1] + LapCounts[2] + LapCounts[3]; });
+    h.HoldKey(Qt::Key_4, 4000, 5700);
+    h.At(6000, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(lapsBeforeKey, 0);
+    // One lap at once, re-armed after 0.5 s by the next request, then the next lap.
+    EXPECT_GE(LapCounts[3], 2);
+    EXPECT_LE(LapCounts[3], 3);
+}
+
+TEST_F(RaceEngineTest, PowerKeyActsAtMostOnceASecond)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    h.HoldKey(Qt::Key_2, 2000, 4500, KeyPlace::Keypad);
+    std::vector<std::pair<int64_t, bool>> changes;
+    bool last = true;
+    for (int64_t t = 2000; t <= 5000; t += 10)
+        h.At(t, [&, t] {
+            const bool on = h.race().Power2->isChecked();
+            if (on != last)
+                changes.emplace_back(t / 100, on);
+            last = on;
+        });
+    h.At(5000, [&] { ClockRunning = kFalse; });
+    h.Start(1);
+    // Cut at once, back on a little over a second later, cut again.
+    ASSERT_EQ(changes.size(), 3u);
+    using Change = std::pair<int64_t, bool>;
+    EXPECT_EQ(changes[0], Change(20, false));
+    EXPECT_EQ(changes[1], Change(30, true));
+    EXPECT_EQ(changes[2], Change(40, false));
+    // The letter key of lane 1 is not lane 2's.
+    EXPECT_TRUE(h.race().power1->isChecked());
+}
+
+TEST_F(RaceEngineTest, HeldPauseKeyStartsOneDelayedPause)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    OverrunAtPauseSeconds = 3;
+    RemovePowerAtPause = kTrue;
+    h.HoldKey(Qt::Key_P, 5000, 9000);
+    h.Start(0);
+    EXPECT_TRUE(h.st().SessionPaused);
+    // The request at the first tick with the counter at 7 mod 20 after 5000 ms; the
+    // clock stops 3 s later whatever "P" does meanwhile.
+    EXPECT_GE(h.st().StopClockMs, 8000);
+    EXPECT_LE(h.st().StopClockMs, 8021);
+    EXPECT_EQ(h.pci()->PowerByte(), 255);
+    EXPECT_EQ(h.race().RaceFrame->title(), "Session Paused");
+}
+
+TEST_F(RaceEngineTest, PauseWithoutOverrunStopsAtTheNextPauseTick)
+{
+    RaceHarness h(Options(RaceBoard::Isa, 2));
+    h.HoldRightButton(5000, 5100);
+    h.Start(0);
+    EXPECT_TRUE(h.st().SessionPaused);
+    EXPECT_GE(h.st().StopClockMs, 5000);
+    EXPECT_LE(h.st().StopClockMs, 5020);
+    EXPECT_TRUE(h.race().Continue->isVisible() || !h.race().isVisible());
+    EXPECT_TRUE(h.race().Continue->isEnabled());
+}
 
 }  // namespace
