@@ -50,8 +50,11 @@ void Race::LiveRacePosition(int)
 // STAND-IN (race engine II).
 void Race::LiveRelativePosition(int) {}
 
-// STAND-IN (race engine II): practice positions by best lap.
-void Race::RankPracticeByBestLap(int) {}
+// STAND-IN (race engine II): practice positions, here by laps.
+void Race::RankPracticeByBestLap(int lane)
+{
+    LiveRacePosition(lane);
+}
 
 // STAND-IN (race engine II).
 void Race::SetLeaderLane(int lane)

@@ -1,5 +1,6 @@
 // Whole races run headless on the race harness: lap recognition on the three boards,
 // the poll tick's keys, pauses and resumes, the finish rules and a lost USB link.
+#include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/picture_panel.h"
 #include "race/engine/race_engine_state.h"
@@ -311,6 +312,193 @@ TEST_F(RaceEngineTest, PauseWithoutOverrunStopsAtTheNextPauseTick)
     EXPECT_LE(h.st().StopClockMs, 5020);
     EXPECT_TRUE(h.race().Continue->isVisible() || !h.race().isVisible());
     EXPECT_TRUE(h.race().Continue->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+class ResumeTest : public RaceEngineTest {};
+
+TEST_F(ResumeTest, WithResyncTheFirstCrossingAfterAResumeIsNotCounted)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 1));
+    RaceLengthLaps = 10;
+    h.CarPasses(0, 1000);
+    h.CarPasses(0, 4000);              // lap 1
+    h.At(5000, [&] { h.race().RequestPause(); });
+    h.Start(0);
+    ASSERT_TRUE(h.st().SessionPaused);
+    const int32_t stop = h.st().StopClockMs;
+    PanelLog panel(h);
+    h.CarPasses(0, stop + 2000);       // resynchronising crossing
+    h.CarPasses(0, stop + 5000);       // lap 2, timed from it
+    h.At(stop + 6000, [&] { h.race().RequestPause(); });
+    h.Continue();
+    EXPECT_EQ(LapCounts[0], 2);
+    EXPECT_NEAR(LastLapTimes[0], 3.0, 0.0015);
+    EXPECT_FALSE(panel.texts.contains(" 0"));  // the lane has laps: no count shown
+}
+
+TEST_F(ResumeTest, WithoutResyncALaneGoesOnWithTheLapItWasOn)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 1));
+    ResyncAfterPause = kFalse;
+    h.CarPasses(0, 1000);
+    h.CarPasses(0, 10000);             // lap 1
+    h.At(13200, [&] { h.race().RequestPause(); });
+    h.Start(0);
+    ASSERT_TRUE(h.st().SessionPaused);
+    const int32_t stop = h.st().StopClockMs;
+    EXPECT_NEAR(h.st().LapTimeAtStop[0], stop / 1000.0 - 10.0, 1e-9);
+    int32_t deadline = 0;
+    h.At(stop + 1, [&] { deadline = LapDeadlines[0]; });
+    h.CarPasses(0, stop + 1800);       // lap 2
+    h.At(stop + 3000, [&] { h.race().RequestPause(); });
+    h.Continue();
+    // Latched with its deadline at its last crossing plus the lock-out.
+    EXPECT_EQ(deadline, 100000 + 5000);
+    EXPECT_EQ(LapCounts[0], 2);
+    // Timed from its crossing before the pause on the clock that leaves the pause out.
+    EXPECT_NEAR(LastLapTimes[0], (stop + 1800) / 1000.0 - 10.0, 0.0025);
+}
+
+TEST_F(ResumeTest, ReactionTimesAndOwedCrossingsSurviveThreeContinues)
+{
+    RaceHarness h(Options(RaceBoard::Isa, 2, false));
+    DriverHandicapRace = kTrue;
+    LaneTotalHandicaps = {};
+    LaneTotalHandicaps[1] = 2;         // lane 2 owes its start and two handicap laps
+    h.CarPasses(0, 1300);
+    h.CarPasses(1, 1400);
+    h.At(3000, [&] { h.race().RequestPause(); });
+    h.Start(0);
+    ASSERT_TRUE(h.st().SessionPaused);
+    EXPECT_EQ(h.st().SessionReactionTimes[0], 1.3);
+    EXPECT_EQ(UncountedCrossings[1], 2);
+    for (int run = 0; run < 3; ++run) {
+        const int32_t stop = h.st().StopClockMs;
+        h.CarPasses(0, stop + 700);
+        h.CarPasses(1, stop + 800);
+        h.At(stop + 2000, [&] { h.race().RequestPause(); });
+        h.Continue();
+        ASSERT_TRUE(h.st().SessionPaused);
+    }
+    EXPECT_EQ(h.st().SessionReactionTimes[0], 1.3);
+    EXPECT_EQ(h.st().SessionReactionTimes[1], 1000.0);  // its " 0" came after a pause
+    EXPECT_EQ(LapCounts[0], 0);        // each resume's first crossing resynchronises
+    // Lane 2 took its three owed crossings and one resynchronising crossing: the
+    // pauses forgave nothing.
+    EXPECT_EQ(UncountedCrossings[1], 0);
+    EXPECT_EQ(LapCounts[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct InfoLog {
+    explicit InfoLog(RaceHarness& h)
+    {
+        h.race().Picture2->SetTextRecorder([this](const PanelText& t) { texts.append(t.text); });
+    }
+    QStringList texts;
+};
+
+class FinishRulesTest : public RaceEngineTest {
+protected:
+    static RaceHarnessOptions Long(int lanes)
+    {
+        RaceHarnessOptions o = Options(RaceBoard::Pci, lanes);
+        o.clockStepNanos = 250'000;
+        return o;
+    }
+};
+
+TEST_F(FinishRulesTest, ALaneNeverSeenTimesOutAfterFiveMinutes)
+{
+    for (int crashAndBurn : {0, 2}) {
+        RaceHarness h(Long(2));
+        RaceLengthLaps = 100;
+        CrashAndBurnLagLaps = static_cast<int16_t>(crashAndBurn);
+        PanelLog panel(h);
+        for (int64_t t = 1000; t < 310'000; t += 20'000)
+            h.CarPasses(0, t);
+        h.CarPasses(1, 1100);
+        bool finishedAt300 = true;
+        h.At(300'600, [&] { finishedAt300 = LaneFinished[1] != 0; });
+        h.At(302'000, [&] { ClockRunning = kFalse; });
+        h.Start(0);
+        EXPECT_FALSE(finishedAt300) << crashAndBurn;
+        EXPECT_TRUE(LaneFinished[1]) << crashAndBurn;
+        EXPECT_FALSE(LaneFinished[0]) << crashAndBurn;
+        if (crashAndBurn == 0) {
+            EXPECT_EQ(RacePositions[1], 9);
+            EXPECT_EQ(LaneStateCodes[1], 3);
+        } else {
+            EXPECT_NE(RacePositions[1], 9);
+            EXPECT_EQ(LaneStateCodes[1], 0);
+            EXPECT_TRUE(panel.texts.contains("Timeout"));
+        }
+    }
+}
+
+TEST_F(FinishRulesTest, NoTimeoutWhenTheTimeoutIsZero)
+{
+    RaceHarness h(Long(2));
+    LaneTimeoutMinutes = 0;
+    h.CarPasses(0, 1000);
+    h.At(5000, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_FALSE(LaneFinished[1]);
+}
+
+TEST_F(FinishRulesTest, TimedPracticeOfTenMinutes)
+{
+    for (bool formulaOne : {false, true}) {
+        RaceHarness h(Long(3));
+        PracticeTimeMinutes = 10;
+        FormulaOneFinish = formulaOne ? kTrue : kFalse;
+        InfoLog info(h);
+        for (int64_t t = 1000; t < 700'000; t += 30'000) {
+            h.CarPasses(0, t);
+            h.CarPasses(1, t + 7000);
+        }
+        // Lane 3 never crosses.
+        h.Start(1);
+        const int finalMinute = int(info.texts.indexOf("Final Minute   "));
+        EXPECT_GE(finalMinute, 0) << formulaOne;
+        if (!formulaOne) {
+            EXPECT_GT(info.texts.indexOf("Completed      "), finalMinute);
+            EXPECT_EQ(SessionStateText, "Completed");
+            EXPECT_TRUE(ChequeredFlagShown);
+            EXPECT_NEAR(RaceClockMs, 600'000, 1000);
+        } else {
+            EXPECT_GT(info.texts.indexOf("Final Lap      "), finalMinute);
+            // The empty lane finished at once; the others at their next crossing.
+            EXPECT_EQ(SessionStateText, "Completed");
+            EXPECT_NEAR(RaceClockMs, 608'000, 100);
+            EXPECT_EQ(LapCounts[2], 0);
+        }
+        EXPECT_EQ(MinutesLeft, 0);
+        EXPECT_FALSE(h.SafetyLimitHit());
+    }
+}
+
+TEST_F(FinishRulesTest, RaceByTimeEndsAtItsLimitWithTheStateTextKept)
+{
+    RaceHarness h(Long(2));
+    RaceByTime = kTrue;
+    RaceTimeMinutes = 1;
+    OverrunAtFinishSeconds = 3;
+    InfoLog info(h);
+    for (int64_t t = 1000; t < 80'000; t += 5000)
+        h.CarPasses(0, t);
+    h.Start(0);
+    EXPECT_NEAR(RaceClockMs, 60'000, 1001);
+    EXPECT_TRUE(info.texts.contains("Completed      "));
+    EXPECT_EQ(SessionStateText, "Running");
+    EXPECT_EQ(h.race().RaceFrame->title(), "Session Completed");
 }
 
 }  // namespace
