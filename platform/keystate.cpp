@@ -63,8 +63,12 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-            if (watched->isWidgetType() && Swallows(watched))
+            if (watched->isWidgetType() && Swallows(watched)) {
+                // A swallowed close request must also be refused: an accepted close
+                // event closes the window even when no handler saw it.
+                event->ignore();
                 return true;
+            }
             break;
         default:
             break;

@@ -260,10 +260,11 @@ public:
     void ClearStrikeStyle(int lane);
     // ---- end of the stand-ins ----
 
-protected:
     // A close is refused while a run is in progress (unless the link was lost).
-    void closeEvent(QCloseEvent* event) override;
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // One read of the lane sensor byte for re-arming (bit clear: car still there),

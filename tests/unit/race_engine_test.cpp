@@ -2,6 +2,7 @@
 // the poll tick's keys, pauses and resumes, the finish rules and a lost USB link.
 #include "core/session_clock.h"
 #include "core/shared.h"
+#include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "race/engine/race_engine_state.h"
 #include "setup/handicap_list.h"
@@ -12,7 +13,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -499,6 +504,74 @@ TEST_F(FinishRulesTest, RaceByTimeEndsAtItsLimitWithTheStateTextKept)
     EXPECT_TRUE(info.texts.contains("Completed      "));
     EXPECT_EQ(SessionStateText, "Running");
     EXPECT_EQ(h.race().RaceFrame->title(), "Session Completed");
+}
+
+}  // namespace
+
+namespace {
+
+class RunLoopTest : public RaceEngineTest {};
+
+TEST_F(RunLoopTest, LostUsbLinkShowsOneMessageClosesTheWindowAndKeepsTheFiles)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    h.race().show();
+    h.st().UnstoredResults = kTrue;
+    h.folder().write("slot_tp.txt", "heat 1\r\n");
+    h.folder().write("totals.txt", "totals\r\n");
+    TempRacePath = h.folder().file("slot_tp.txt");
+    h.st().TotalsFilePath = h.folder().file("totals.txt");
+    h.CarPasses(0, 1000);
+    h.At(3000, [&] { h.usb()->Unplug(); });
+    h.Start(0);
+    ASSERT_EQ(h.messages.boxes.size(), 1);
+    EXPECT_EQ(h.messages.boxes[0].text, "Power Cycle USB Module");
+    EXPECT_EQ(h.messages.boxes[0].title, "USB Communication Lost");
+    EXPECT_FALSE(h.race().isVisible());
+    EXPECT_FALSE(InterfaceBusy);
+    EXPECT_FALSE(h.st().HighPriorityOn);
+    EXPECT_FALSE(SwallowingInput());
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_TRUE(h.folder().exists("totals.txt"));
+    EXPECT_FALSE(h.st().UnstoredResults);
+    EXPECT_EQ(TempRaceFileExists, kTrue);
+    EXPECT_EQ(SessionStored, kTrue);
+    EXPECT_TRUE(h.sounds.log.contains("close"));
+}
+
+TEST_F(RunLoopTest, InputIsSwallowedButPendingEventsRunDuringTheLoop)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    h.race().show();
+    int64_t timerPostedAt = -1;
+    int64_t timerRanAt = -1;
+    bool closedDuringRun = false;
+    h.At(2000, [&] {
+        timerPostedAt = RaceClockMs;
+        QTimer::singleShot(0, [&] { timerRanAt = RaceClockMs; });
+        QCoreApplication::postEvent(h.race().editbox,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    h.At(2500, [&] {
+        h.race().close();
+        h.race().reject();
+        closedDuringRun = !h.race().isVisible();
+    });
+    h.At(3000, [&] {
+        QCoreApplication::postEvent(h.race().Racegrid,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p"));
+    });
+    h.Start(2);
+    EXPECT_TRUE(h.race().editbox->text().isEmpty());
+    ASSERT_GE(timerRanAt, 0);
+    EXPECT_LE(timerRanAt - timerPostedAt, 10);
+    EXPECT_FALSE(closedDuringRun);
+    // The posted "P" was recorded as held and paused the session at a pause tick.
+    EXPECT_TRUE(h.st().SessionPaused);
+    EXPECT_GE(h.st().StopClockMs, 3000);
+    EXPECT_LE(h.st().StopClockMs, 3030);
+    EXPECT_FALSE(SwallowingInput());
+    EXPECT_TRUE(h.race().isVisible());
 }
 
 }  // namespace
