@@ -299,6 +299,97 @@ public:
     // ======================================================================
     // Race screen (race/screen): layouts, lane fields, information panel
     // ======================================================================
+    // Load and set-up.
+    void Race_Load();
+    void SetupRaceScreen();
+    void ApplyDisplayStyle();
+    void ClearHoverBold();
+    // The window's key handler: keyCode may be set to 0 (the key goes no further).
+    void Race_KeyDown(int& keyCode, int shift);
+    void Mseq_Click();
+    // Puts back the settings the load turned off for an interface without the
+    // function, each one that still holds the forced 0. Runs when the window closes.
+    void RestoreForcedSettings();
+
+    // Layouts of the lane panel, the results grid, the lane boxes and marshals grids.
+    void LayoutResultsGrid();
+    void LayoutLaneGrid(int16_t& sessionType);
+    void LayoutLanePanel();
+    void LayoutLaneBoxes();
+    void SetUnitCaptions();
+    void LayoutMarshalsGrid();
+
+    // Drawing primitives: texts straight onto the panels, each lane text (and each
+    // information line while the clock runs) followed by one read of the sensors.
+    void DrawLaneText(const QString& text, int column, int row);
+    void DrawInfoLine(const QString& text, int row);
+    void DrawLaneNumber(double value, int column, int row, int width, int decimals);
+    void DrawLaneInteger(int32_t value, int column, int row);
+    void DrawInfoInteger(int64_t value, int row);
+    void DrawInfoNumber(double value, int row, int width, int decimals);
+    void DrawClockLarge(const QString& text);
+    void DrawElapsedTimeCaption();
+    void DrawCountdown();
+    void PrepareClockPanel();
+
+    // Lane field writers (lanes 0 to 7).
+    void ShowRaceInfo();
+    void ShowLaneField(int lane);
+    void DrawLaneLapCount(int lane);
+    void DrawLaneBestLap(int lane);
+    void DrawLaneLastLapLarge(int lane);
+    void DrawLaneSequenceDistance(int lane);
+    void SetAlertStyle(int lane);
+    void SetFinishedStyle(int lane);
+    void SetFinishedColour(int lane);
+    void SetNormalStyle(int lane);
+    void SetPenaltyStyle(int lane);
+    void ClearStrikeStyle();
+    void ClearItalicStyle();
+    void SetLaneColour(const QString& laneName);
+    void ShowPrimaryField(int lane, int row, int column);
+    void ShowSecondaryField(int lane, int row, int column);
+    void DrawLaneGapsToLeader(int lane);
+    void DrawStartingDistances();
+    void RedrawLaneColumn(int lane, int column, int row);
+    void ShowFinishPosition(int lane);
+    void ShowFinishMark(int lane);
+    void ShowPoleMark();
+
+    // Information panel and headings.
+    void ShowRaceInformation();
+    void ResetSessionHeadings();
+    void ResetCompactHeadings();
+    void ShowLapRecord();
+    QString RaceTypeName() const;
+
+    // Results grid contents.
+    void FillResultsGrid(int16_t whichTimes);
+    void ShowGridPositions();
+    void ShowGridPoints();
+    void ShowGridGaps();
+
+    // Writes a cell of a grid on a panel and forgets the text drawn over that cell.
+    void WriteGridCell(Grid* grid, int row, int column, const QString& text);
+
+    // The pointer entered a control of the window: its hover rule.
+    void HoverOver(QWidget* control);
+
+private:
+    void InstallInputFilter();
+    void PlaceForFullScreen();
+    void SetPicture1FontSize(double points);
+    // The small-field writers' common frame: font, origin moved, lane colour; then
+    // back to the primary font and line.
+    void BeginSmallField(int lane, int offsetX, int lineY);
+    void EndSmallField(int offsetX);
+    // "Overide" in the secondary font size at a cell, then back to the primary size.
+    void DrawOveride(int column, int row);
+    void SetPicture1Style(bool italic, bool strikeOut, bool underline);
+    class InputFilter;
+    QObject* inputFilter_ = nullptr;
+
+public:
 
     // ======================================================================
     // Race session (race/session): buttons, menus, timers, storing
