@@ -81,9 +81,14 @@ protected:
 void InstallKeyStateFilter()
 {
     static KeyStateFilter* filter = nullptr;
-    if (filter || !qApp)
+    if (!qApp)
         return;
-    filter = new KeyStateFilter(qApp);
+    if (!filter)
+        filter = new KeyStateFilter(qApp);
+    else
+        qApp->removeEventFilter(filter);
+    // The filter installed last sees an event first: this one must see every key
+    // before a window's own key filter may drop it.
     qApp->installEventFilter(filter);
 }
 
@@ -107,6 +112,8 @@ bool IsMouseButtonDown(Qt::MouseButton button)
 
 void SetSwallowInput(bool swallow)
 {
+    if (swallow && !g_swallow)
+        InstallKeyStateFilter();
     g_swallow = swallow;
 }
 

@@ -8,7 +8,8 @@
 
 class QObject;
 
-// Installs the filter on the application (once; later calls do nothing).
+// Installs the filter on the application, ahead of every filter installed before;
+// the swallowing of input installs it again, so it sees every key first.
 void InstallKeyStateFilter();
 
 // Where a key was pressed: the keypad and the main keyboard share Qt key values

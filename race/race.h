@@ -223,42 +223,10 @@ public:
     // controls ("&Options" and "View Performance Data") shown or not.
     void HideForcePartial();
     void ShowCaptureControls(bool shown);
-    // Race screen: the class record cells of the information panel (saved copies
-    // restored outside a sequence).
-    void RestoreSavedClassRecord();
+    // The class record cells of the information panel (saved copies restored
+    // outside a sequence).
     void ShowClassRecordCells();
 
-    // ---- Stand-ins for the race screen's drawing routines until race/screen
-    // declares them (race/engine/engine_screen_standins.cpp); delete this block then.
-    void DrawLaneText(const QString& text, int column, int row);
-    void DrawInfoLine(const QString& text, int row);
-    void DrawLaneNumber(double value, int column, int row, int width, int decimals);
-    void DrawLaneInteger(int value, int column, int row);
-    void DrawClockLarge(const QString& text);
-    void DrawElapsedTimeCaption();
-    void PrepareClockPanel();
-    void ResetSessionHeadings();
-    void ResetCompactHeadings();
-    void ShowRaceInfo();
-    QString RaceTypeName();
-    void DrawStartingDistances();
-    void FillResultsGrid(int mode);
-    void ShowFinishPosition(int lane);
-    void ShowFinishMark(int lane);
-    void ShowPoleMark();
-    void SetUnitCaptions();
-    void LayoutLanePanel();
-    void RedrawLaneColumn(int lane);
-    void SetPenaltyStyle(int lane);
-    void SetAlertStyle(int lane);
-    void SetNormalStyle(int lane);
-    void ShowLaneField(int lane);
-    void DrawLaneLastLapLarge(int lane);
-    void ShowPrimaryField(int column, int row, int lane);
-    void ShowSecondaryField(int column, int row, int lane);
-    void SetFinishedStyle(int lane);
-    void ClearStrikeStyle(int lane);
-    // ---- end of the stand-ins ----
 
     // A close is refused while a run is in progress (unless the link was lost).
     void reject() override;

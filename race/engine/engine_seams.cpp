@@ -222,11 +222,3 @@ void Race::ShowCaptureControls(bool shown)
 {
     Editcom->setText(shown ? "&Options" : "&Edit");
 }
-
-// ---- Race screen ----
-
-// STAND-IN (race screen): the class record texts and their information cells.
-void Race::RestoreSavedClassRecord() {}
-
-// STAND-IN (race screen).
-void Race::ShowClassRecordCells() {}

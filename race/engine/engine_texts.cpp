@@ -114,7 +114,7 @@ void Race::ShowFuelOut(int lane)
     if (!BigScreen) {
         Picture1->SetForeColor(WinColourToQColor(kRed));
         DrawLaneText("Fuel Out", lane, 2);
-        RedrawLaneColumn(lane);
+        RedrawLaneColumn(lane, 0, 0);
     } else {
         SetPenaltyStyle(lane);
         QFont font = Picture1->font();
@@ -123,7 +123,7 @@ void Race::ShowFuelOut(int lane)
         DrawLaneText("FuelOut ", lane % 3, lane / 3);
         if (SecondaryViewField == 4 && st.FewLanesLayout == kTrue)
             DrawLaneText("FuelOut ", lane, 1);
-        RedrawLaneColumn(lane);
+        RedrawLaneColumn(lane, lane % 3, lane / 3);
         Picture1->SetFontSizePoints(st.LaneSecondaryFontSize);
     }
     Picture1->SetForeColor(WinColourToQColor(kBlack));
@@ -176,8 +176,8 @@ void Race::RefreshLaneFieldsAfterCrossing()
                     SetAlertStyle(lane);
                 else
                     SetNormalStyle(lane);
-                ShowPrimaryField(column, row, lane);
-                ShowSecondaryField(column, row, lane);
+                ShowPrimaryField(lane, row, column);
+                ShowSecondaryField(lane, row, column);
             }
             if (!ColourSwitchEnabled || !race)
                 continue;
@@ -185,9 +185,9 @@ void Race::RefreshLaneFieldsAfterCrossing()
             if (pending && ColourSwitchDelaySeconds + sinceCrossing < st.StatusSeconds) {
                 pending = kFalse;
                 SetFinishedStyle(lane);
-                ShowPrimaryField(column, row, lane);
-                ShowSecondaryField(column, row, lane);
-                ClearStrikeStyle(lane);
+                ShowPrimaryField(lane, row, column);
+                ShowSecondaryField(lane, row, column);
+                ClearStrikeStyle();
             }
         }
         return;

@@ -121,13 +121,6 @@ struct RaceEngineWindowState {
     LaneTable<int16_t> PreviousPositions{};
     LaneTable<int16_t> ShownPositions{};
     LaneTable<QString> LaneGapTexts{};
-    // ---- STAND-INS for the race screen's variables until race/screen declares them;
-    // delete this block then. ----
-    int32_t TotalLapsView = 0;
-    int16_t LaneFontSize = 42;
-    int16_t LaneSecondaryFontSize = 32;
-    // ---- end of the stand-ins ----
-
     // Lap rows 0 to 5001 by lane columns 0 to 8, seconds.
     std::vector<LaneTable<double>> LapTimeTable = std::vector<LaneTable<double>>(5002);
 };

@@ -87,8 +87,10 @@ void Race::PrepareSessionScreen()
     }
     // 9 and 10.
     MinLapTenthsMs = (SequencePending ? SequenceHoldoffTenths : HoldoffTenths) * 1000;
-    if (!SequencePending)
-        RestoreSavedClassRecord();
+    if (!SequencePending) {
+        st.ClassRecordTime = st.SavedRecordTime;
+        st.ClassRecordDriver = st.SavedRecordDriver;
+    }
     ShowClassRecordCells();
     // 11.
     st.RaceTimeLimitSeconds = RaceTimeMinutes * 60;
@@ -236,4 +238,12 @@ void Race::PrepareSessionScreen()
         for (int i = LanesInUse; i < 8; ++i)
             LaneFinished[i] = kTrue;
     }
+}
+
+void Race::ShowClassRecordCells()
+{
+    WriteGridCell(Racegrid, 4, 0, "Fastest Lap");
+    const bool known = st.ClassRecordKnown != 0;
+    WriteGridCell(Racegrid, 4, 1, known ? st.ClassRecordTime + QString(10, u' ') : QString());
+    WriteGridCell(Racegrid, 5, 1, known ? st.ClassRecordDriver + QString(9, u' ') : QString());
 }
