@@ -4,31 +4,6 @@
 
 #include "race/race.h"
 
-int16_t SessionType = 0;
-Flag ClockRunning = kFalse;
-QString SessionStateText;
-int16_t LanesInUse = 0;
-int16_t HeatNumber = 100;
-Flag SessionStored = kTrue;
-int16_t LockoutExtension = 0;
-int16_t StoppedLightValue = 0;
-int16_t RunningLightValue = 0;
-Flag ChequeredFlagShown = kFalse;
-int32_t LeaderLapCount = 0;
-int16_t FlashingLightsMask = 0;
-Flag FuelRowsShown = kFalse;
-LaneTable<double> LapCounts{};
-LaneTable<double> BaseLaps{};
-LaneTable<Flag> LaneFinished{};
-LaneTable<double> LastLapTimes{};
-LaneTable<double> LastCrossingTimes{};
-LaneTable<double> BestLapTimes{};
-LaneTable<int16_t> RacePositions{};
-LaneTable<int16_t> LaneStateCodes{};
-LaneTable<double> LaneFuelLevels{};
-LaneTable<int16_t> LanePitStops{};
-LaneTable<double> RowAverageTimes{};
-LaneTable<double> RowDistances{};
 LaneTable<int16_t> HeatPoints{};
 LaneTable<int16_t> LaneOverallPositions{};
 
@@ -39,9 +14,19 @@ int sensorReads = 0;
 
 int ScreenSensorReadsForTest() { return sensorReads; }
 
-void ScreenReadLaneSensors(Race&) { ++sensorReads; }
-void ScreenFinishLaneOnLapLimit(Race&, int, int) {}
-void ScreenWriteLaneLights(Race&) {}
+void ScreenReadLaneSensors(Race& race)
+{
+    ++sensorReads;
+    race.ReadLaneSensors();
+}
+void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane)
+{
+    race.FinishLaneOnLapLimit(lapsBehind, lane);
+}
+void ScreenWriteLaneLights(Race& race)
+{
+    race.WriteLaneLights();
+}
 void ScreenComputeHeatPoints(Race&) {}
 
 QString ScreenPositionWord(Race&, int lane)
