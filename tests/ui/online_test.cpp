@@ -4,6 +4,7 @@
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/grid.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "support/fake_pci_sysfs.h"
 #include "support/manual_clock.h"
