@@ -1,5 +1,7 @@
 #include "platform/messagebox.h"
 
+#include "platform/keystate.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -62,5 +64,10 @@ MsgResult ShowMessage(const QString& text, const QString& title, MsgButtons butt
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(ToIcon(icon), title, text, ToStandard(buttons), parent);
-    return FromStandard(box.exec());
+    // A box shown while the run loop swallows input must still take its answer.
+    const bool swallowing = SwallowingInput();
+    SetSwallowInput(false);
+    const int answer = box.exec();
+    SetSwallowInput(swallowing);
+    return FromStandard(answer);
 }
