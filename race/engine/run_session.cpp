@@ -308,6 +308,7 @@ void Race::RunSession()
 
 void Race::PollOnce()
 {
+    ++st.RunLoopPasses;
     CrossingSeen = kFalse;
     ReadLaneSensors();
     if (!InterfaceBusy)
