@@ -9,6 +9,7 @@
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "race/race.h"
+#include "sequences/sequence_model.h"
 #include "setup/handicap_list.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
