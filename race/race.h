@@ -316,6 +316,8 @@ private:
     // Starts a sound file of the program folder by the full command set.
     void StartCueSound(const QString& name, bool guarded);
     void DrawFastestLapRows(int lane);
+    // Big screen: the alert style for the leader (not timed out), else the normal one.
+    void StyleLaneByAlert(int lane);
     // Big screen: the lane's position field when a view shows it (multiplexed or
     // colour-switched), marked for the status pass.
     void RedrawPositionViews(int lane);
