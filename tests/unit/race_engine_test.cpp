@@ -724,3 +724,44 @@ TEST_F(RunLoopTest, AStampTakenBeforeTheZeroIsDropped)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResumeTest, ARaceByTimeGrowsByTheOverrunOfADelayedPauseOnly)
+{
+    for (bool delayed : {false, true}) {
+        RaceHarness h(Options(RaceBoard::Pci, 2));
+        RaceByTime = kTrue;
+        RaceTimeMinutes = 1;
+        RemovePowerAtFinish = kTrue;
+        OverrunAtPauseSeconds = 3;
+        RemovePowerAtPause = delayed ? kTrue : kFalse;
+        h.At(10'000, [&] { h.race().RequestPause(); });
+        h.Start(0);
+        ASSERT_TRUE(h.st().SessionPaused);
+        const int32_t stop = h.st().StopClockMs;
+        h.At(stop + 1000, [&] { h.race().RequestPause(); });
+        h.Continue();
+        EXPECT_EQ(h.st().RaceTimeLimitSeconds, delayed ? 63 : 60) << delayed;
+    }
+}
+
+TEST_F(RunLoopTest, StatusPassesFollowAOneSecondGridAndShowTheElapsedTime)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 1));
+    InfoLog info(h);
+    std::vector<int32_t> statusSeconds;
+    for (int64_t t : {999, 1000, 1001, 1500, 2500, 3500})
+        h.At(t, [&] { statusSeconds.push_back(h.st().StatusSeconds); });
+    h.At(3700, [&] { ClockRunning = kFalse; });
+    h.Start(2);
+    // The first status pass is the loop pass at 1000 ms (seen by the read at 1001),
+    // then those at 2000 and 3000 ms.
+    EXPECT_EQ(statusSeconds, (std::vector<int32_t>{0, 0, 1, 1, 2, 3}));
+    EXPECT_EQ(h.st().NextStatusMs, 3999);
+    EXPECT_TRUE(info.texts.contains("00:00:01"));
+    EXPECT_TRUE(info.texts.contains("00:00:03"));
+    EXPECT_EQ(ElapsedSeconds, 3);
+}
+
+}  // namespace
