@@ -38,13 +38,7 @@ void Race::ContinueSession()
                              : "Click Right Mouse  or P To Pause");
     Homebox->hide();
     Picture3->hide();
-    Label11->setText("Race Position");
-    Label17->setText("Best Time");
-    for (QLabel* label : {Label11, Label17}) {
-        QFont font = label->font();
-        font.setBold(false);
-        label->setFont(font);
-    }
+    ResetHeadingsAfterRun();
     st.FirstCrossingRule = kTrue;
     if (st.FuelEnabled) {
         FuelRowsShown = kTrue;

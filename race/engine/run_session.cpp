@@ -229,13 +229,7 @@ void Race::RunSession()
             if (LaneFuelLevels[lane] == 0.0)
                 RacePosition(lane);
     StoreLapTimeAtStop();
-    Label11->setText("Race Position");
-    Label17->setText("Best Time");
-    for (QLabel* label : {Label11, Label17}) {
-        QFont font = label->font();
-        font.setBold(false);
-        label->setFont(font);
-    }
+    ResetHeadingsAfterRun();
     if (!st.SessionAborted)
         RestoreLightsAfterRun();
     if (BigElapsedTimeEnabled) {
@@ -303,6 +297,17 @@ void Race::RunSession()
         Frame_start->setText("   Press External Button to Continue");
         Frame_start->show();
         Timer3->start();
+    }
+}
+
+void Race::ResetHeadingsAfterRun()
+{
+    Label11->setText("Race Position");
+    Label17->setText("Best Time");
+    for (QLabel* label : {Label11, Label17}) {
+        QFont font = label->font();
+        font.setBold(false);
+        label->setFont(font);
     }
 }
 
