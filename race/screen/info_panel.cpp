@@ -72,7 +72,7 @@ void Race::ShowRaceInformation()
     WriteGridCell(Racegrid, 4, 1, QString());
     WriteGridCell(Racegrid, 5, 1, QString());
     // The heat caption stays while the sequence controls show a sequence.
-    if (!seqcontrols->isVisible())
+    if (seqcontrols->isHidden())
         WriteGridCell(Racegrid, 7, 0, " ");
     WriteGridCell(Racegrid, 7, 1, " ");
     WriteGridCell(Racegrid, 8, 1, CurrentClassName + " ");
@@ -182,7 +182,7 @@ void Race::ShowLapRecord()
         }
     }
     // 5: the record carried over from the sequence under way.
-    if (seqcontrols->isVisible() && TempRaceFileExists != 0 &&
+    if (!seqcontrols->isHidden() && TempRaceFileExists != 0 &&
         ParseNumber(SessionRecordTime) < 1000) {
         st.ClassRecordTime = SessionRecordTime;
         st.ClassRecordDriver = SessionRecordDriver;
