@@ -5,6 +5,7 @@
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
+#include "platform/wall_clock.h"
 #include "sequences/sequence_model.h"
 
 #include <QFileInfo>
@@ -333,7 +334,7 @@ QString HoldoffText()
 
 void AddHeader(KeyedLineWriter& out)
 {
-    out.AddText(QStringLiteral("REC "), SequenceRecordDate(QDateTime::currentDateTime()));
+    out.AddText(QStringLiteral("REC "), SequenceRecordDate(WallClockNow()));
     out.AddNumber(QStringLiteral("TYPE "), SequenceType);
     out.AddText(QStringLiteral("CLAS "), SequenceClass);
 }

@@ -7,7 +7,9 @@
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "platform/wall_clock.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
 
@@ -70,7 +72,7 @@ void Race::ShowRaceInformation()
     WriteGridCell(Racegrid, 4, 1, QString());
     WriteGridCell(Racegrid, 5, 1, QString());
     // The heat caption stays while the sequence controls show a sequence.
-    if (!seqcontrols->isVisible())
+    if (seqcontrols->isHidden())
         WriteGridCell(Racegrid, 7, 0, " ");
     WriteGridCell(Racegrid, 7, 1, " ");
     WriteGridCell(Racegrid, 8, 1, CurrentClassName + " ");
@@ -180,7 +182,7 @@ void Race::ShowLapRecord()
         }
     }
     // 5: the record carried over from the sequence under way.
-    if (seqcontrols->isVisible() && TempRaceFileExists != 0 &&
+    if (!seqcontrols->isHidden() && TempRaceFileExists != 0 &&
         ParseNumber(SessionRecordTime) < 1000) {
         st.ClassRecordTime = SessionRecordTime;
         st.ClassRecordDriver = SessionRecordDriver;

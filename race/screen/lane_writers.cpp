@@ -9,7 +9,9 @@
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "platform/win_colour.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,9 @@
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
 
 #include <QAbstractScrollArea>

@@ -11,7 +11,9 @@
 #include "platform/twips.h"
 #include "platform/twips_rect.h"
 #include "platform/win_colour.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
 

@@ -5,7 +5,9 @@
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/twips_rect.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
 
 namespace {

@@ -1,22 +1,14 @@
-// STAND-IN bodies and definitions: see screen_seams.h. Each forwarding function's body
-// is replaced by the call of the real routine when its part lands.
+// Forwarding functions of the race screen: see screen_seams.h.
 #include "race/screen/screen_seams.h"
 
 #include "race/race.h"
 
+// STAND-IN until the race engine II declares them.
 LaneTable<int16_t> HeatPoints{};
 LaneTable<int16_t> LaneOverallPositions{};
 
-namespace {
-// Tests of the screen count the sensor reads here until the engine's read lands.
-int sensorReads = 0;
-}  // namespace
-
-int ScreenSensorReadsForTest() { return sensorReads; }
-
 void ScreenReadLaneSensors(Race& race)
 {
-    ++sensorReads;
     race.ReadLaneSensors();
 }
 void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane)
@@ -27,8 +19,10 @@ void ScreenWriteLaneLights(Race& race)
 {
     race.WriteLaneLights();
 }
+// STAND-IN until the race engine II lands ComputeHeatPoints.
 void ScreenComputeHeatPoints(Race&) {}
 
+// STAND-IN until the session part lands WritePositionWord: the same words.
 QString ScreenPositionWord(Race&, int lane)
 {
     static const char* const kWords[] = {"", " FIRST", " Second", " Third", " Fourth",
@@ -37,5 +31,7 @@ QString ScreenPositionWord(Race&, int lane)
     return p >= 0 && p <= 9 ? QString(kWords[p]) : QString();
 }
 
+// STAND-INS until the session part lands ResetAfterSequenceEdit and the manual
+// sequence editor lands Manualseq.
 void ScreenResetAfterSequenceEdit(Race&) {}
 void ScreenShowManualSequenceEditor(Race&) {}

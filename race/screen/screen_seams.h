@@ -1,12 +1,7 @@
-// STAND-INS until the race engine and the session part land their own declarations.
-//
-// The race screen reads variables and calls routines that the race engine
-// (race/engine) and the session part (race/session) own. Until those parts declare
-// them, this header declares each one here under its own name and type, and
-// screen_seams.cpp holds stand-in bodies. When a part lands its declarations, delete
-// the matching lines here (a member declared twice shows as an ambiguous name, a
-// global as a duplicate definition) and let the forwarding functions call the real
-// routine.
+// Routines and variables of other parts that the race screen calls or reads, while
+// those parts have not landed them: each forwarding function below calls the owning
+// part's routine where it exists and holds a marked stand-in body where it does not
+// yet (screen_seams.cpp); the owning part replaces the stand-in when it lands.
 #pragma once
 
 #include "core/shared.h"
@@ -21,9 +16,6 @@ class Race;
 // ---- Program-wide race variables (positions and points, race engine II) ----
 extern LaneTable<int16_t> HeatPoints;
 extern LaneTable<int16_t> LaneOverallPositions;
-
-// ---- Race window variables of the engine and the session part ----
-struct RaceScreenSeams {};
 
 // ---- Routines of the other parts the screen calls (forwarding functions) ----
 // Lane sensing (race engine): one read of the lane sensors.

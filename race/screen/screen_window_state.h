@@ -1,14 +1,13 @@
 // The race window's variables kept by the layouts and the drawing.
 #pragma once
 
-#include "race/screen/screen_seams.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-struct RaceScreenWindowState : RaceScreenSeams {
+struct RaceScreenWindowState {
     // ---- Set up when the window opens ----
     double LapLength = 0;          // track length in the display unit
     double LapLengthFactor = 0;    // distance shown = laps x LapLengthFactor / 1000
