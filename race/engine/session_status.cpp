@@ -57,6 +57,8 @@ void Race::UpdateSessionStatus()
     int32_t penaltyEnd = 0;
     if (FalseStartPenaltyActive == kTrue && FalseStartAvailable == kTrue) {
         const int32_t e = FalseStartPenalty + st.RunStartSecond;
+        // A held lane that jumped the start serves its delay from the end of the penalty.
+        penaltyEnd = e;
         if (PowerControlAvailable != kTrue) {
             if (st.StatusSeconds > st.RunStartSecond + st.PenaltyWarningWindow) {
                 FalseStartPenaltyActive = kFalse;
@@ -70,7 +72,6 @@ void Race::UpdateSessionStatus()
                 }
             }
         } else if (st.StatusSeconds >= e) {
-            penaltyEnd = e;
             FalseStartPenaltyActive = kFalse;
             if (PenaltyFlashEnabled == kTrue) {
                 const int lamps = (st.FinishLightsPattern ^ LeaderLampMask) & 255;

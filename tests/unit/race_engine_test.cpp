@@ -765,3 +765,88 @@ TEST_F(RunLoopTest, StatusPassesFollowAOneSecondGridAndShowTheElapsedTime)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FinishRulesTest, PenaltyWindowEndsAndAHeldLaneIsReleasedAfterIt)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    FalseStartPenalty = 5;
+    DriverHandicapRace = kTrue;
+    LaneTotalHandicaps = {};
+    LaneTotalHandicaps[1] = 10;  // lane 2 held by a 10 s start delay
+    PanelLog panel(h);
+    // Both lanes jumped the start: lane 1 loses its power for the penalty.
+    h.At(0, [&] {
+        FalseStartPenaltyActive = kTrue;
+        FalseStartPending[0] = kTrue;
+        FalseStartPending[1] = kTrue;
+        h.st().PenaltyTextShown[0] = kTrue;
+        h.race().power1->setChecked(false);
+        h.race().Power2->setChecked(false);
+    });
+    std::vector<bool> lane1Power, lane2Power;
+    for (int64_t t : {4900, 5100, 14900, 15100})
+        h.At(t, [&] {
+            lane1Power.push_back(h.race().power1->isChecked());
+            lane2Power.push_back(h.race().Power2->isChecked());
+        });
+    h.At(15200, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(lane1Power, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(lane2Power, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(h.st().LaneStartSeconds[1], 15);
+    EXPECT_TRUE(h.st().LaneStartReleased[1]);
+    EXPECT_FALSE(FalseStartPenaltyActive);
+    EXPECT_TRUE(panel.texts.contains("        "));  // the penalty text blanked
+    EXPECT_FALSE(h.st().StartDelaysPending);
+}
+
+TEST_F(FinishRulesTest, WithoutPowerControlThePenaltyFlashEndsWithItsWindow)
+{
+    RaceHarness h(Options(RaceBoard::Isa, 2, false));
+    PenaltyFlashEnabled = kTrue;
+    PenaltyWarningSeconds = 3;
+    h.At(0, [&] {
+        FalseStartPenaltyActive = kTrue;
+        PenaltyFlashMask = 1;
+        FlashingLightsMask = 3;
+        h.st().FlashOn = kTrue;
+    });
+    bool activeAt3 = false;
+    h.At(3100, [&] { activeAt3 = FalseStartPenaltyActive != 0; });
+    h.At(4200, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_TRUE(activeAt3);
+    EXPECT_FALSE(FalseStartPenaltyActive);
+    EXPECT_EQ(FlashingLightsMask, 2);
+    EXPECT_FALSE(h.st().FlashOn);
+    // The ISA board's lamps written plain, beside the running (green) light, when
+    // the window ended (the status pass at 4000 ms).
+    std::vector<int> atEnd;
+    for (const BoardWrite& w : h.isa()->WritesTo(7)) {
+        const double ms = double(w.nanos - ClockZeroCount) / 1e6 + ClockOffsetMs;
+        if (ms > 3900 && ms < 4100)
+            atEnd.push_back(w.value);
+    }
+    EXPECT_EQ(atEnd, std::vector<int>{128});
+}
+
+TEST_F(RaceEngineTest, TheRemoteButtonPausesWhenItsStopIsEnabled)
+{
+    for (bool enabled : {false, true}) {
+        RaceHarness h(Options(RaceBoard::Pci, 2));
+        RemoteStopEnabled = enabled ? kTrue : kFalse;
+        ExternalControlGamePort = kFalse;  // the card's own remote input
+        h.At(2000, [&] { h.pci()->SetRemotePressed(true); });
+        h.At(2500, [&] { h.pci()->SetRemotePressed(false); });
+        h.At(3000, [&] { ClockRunning = kFalse; });
+        h.Start(1);
+        EXPECT_EQ(h.st().SessionPaused != 0, enabled);
+        if (enabled) {
+            EXPECT_LE(h.st().StopClockMs, 2020);
+        }
+    }
+}
+
+}  // namespace
