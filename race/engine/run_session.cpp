@@ -8,11 +8,11 @@
 // is reached by input during the loop.
 #include "core/menu_state.h"
 #include "core/session_clock.h"
+#include "platform/grid.h"
 #include "platform/keystate.h"
+#include "platform/picture_panel.h"
 #include "platform/priority.h"
 #include "race/engine/race_engine_state.h"
-#include "platform/grid.h"
-#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
