@@ -219,10 +219,10 @@ public:
     void FillTotalsColumn();
     void FillPositionsColumn(int lanes, int mode);
     void LoadCarriedOverLaps();
-    // Session part: the "Convert to Partial Laps" menu item hidden; the capture
-    // controls ("&Options" and "View Performance Data") shown or not.
+    // Session part: the menu items "Convert to Partial Laps" (hidden at each fresh
+    // session) and "View Performance Data" (shown with throttle capture).
     void HideForcePartial();
-    void ShowCaptureControls(bool shown);
+    void ShowPerformanceExport(bool shown);
     // The class record cells of the information panel (saved copies restored
     // outside a sequence).
     void ShowClassRecordCells();

@@ -285,7 +285,7 @@ void Race::RunSession()
         if (ResultsWaitSeconds > 0 && SequencePending) {
             st.CountdownSeconds = ResultsWaitSeconds;
             DrawInfoLine(QString(13, u' ') + QString::number(st.CountdownSeconds), 9);
-            Racegrid->SetTextMatrix(9, 0, "Time Interval");
+            WriteGridCell(Racegrid, 9, 0, "Time Interval");
             st.CountdownMode = 0;
             Timer4->start();
         }

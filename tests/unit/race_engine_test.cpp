@@ -850,3 +850,32 @@ TEST_F(RaceEngineTest, TheRemoteButtonPausesWhenItsStopIsEnabled)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, ACompletedHeatOfASequenceStartsTheCountdown)
+{
+    for (bool sequence : {false, true}) {
+        RaceHarness h(Options(RaceBoard::Pci, 1));
+        InfoLog info(h);
+        RaceLengthLaps = 1;
+        ResultsWaitSeconds = 5;
+        SequencePending = sequence ? kTrue : kFalse;
+        h.CarPasses(0, 1000);
+        h.CarPasses(0, 3000);
+        h.Start(0);
+        SequencePending = kFalse;
+        EXPECT_EQ(h.race().RaceFrame->title(), "Session Completed");
+        EXPECT_TRUE(h.race().storebox->isEnabled());
+        EXPECT_EQ(h.race().Timer4->isActive(), sequence);
+        if (sequence) {
+            EXPECT_EQ(h.st().CountdownSeconds, 5);
+            EXPECT_EQ(h.st().CountdownMode, 0);
+            EXPECT_EQ(h.race().Racegrid->TextMatrix(9, 0), "Time Interval");
+            EXPECT_TRUE(info.texts.contains("             5"));
+        }
+        h.race().Timer4->stop();
+    }
+}
+
+}  // namespace
