@@ -337,6 +337,8 @@ public:
     void ShowGridPoints();
     void ShowGridGaps();
 
+    // Scrolls a grid back to its first rows and columns after its fixed ones.
+    static void ShowFirstCells(Grid* grid);
     // Writes a cell of a grid on a panel and forgets the text drawn over that cell.
     void WriteGridCell(Grid* grid, int row, int column, const QString& text);
 

@@ -13,6 +13,12 @@
 
 #include <QAbstractScrollArea>
 
+void Race::ShowFirstCells(Grid* grid)
+{
+    grid->SetTopRow(grid->FixedRows());
+    grid->SetLeftCol(grid->FixedCols());
+}
+
 void Race::WriteGridCell(Grid* grid, int row, int column, const QString& text)
 {
     grid->SetTextMatrix(row, column, text);

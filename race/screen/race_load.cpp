@@ -391,6 +391,7 @@ void Race::ApplyDisplayStyle()
                             ? QApplication::palette().color(QPalette::Button)
                             : QColor(255, 255, 255);
     Racegrid->SetFixedRows(LaneColoursNormalScreen == -1 ? 9 : 0);
+    ShowFirstCells(Racegrid);
     Racegrid->SetBackColor(back);
     Racegrid->SetBackColorFixed(back);
     Picture2->SetBackColor(back);
