@@ -97,6 +97,7 @@ void Race::PrepareClockPanel()
     if (BigElapsedTimeEnabled == 0)
         return;
     Picture3->show();
+    Picture3->raise();
     Picture3->SetBackColor(Qt::white);
     Picture3->SetFontSizePoints(12);
 }
