@@ -356,6 +356,9 @@ private:
     // "Overide" in the secondary font size at a cell, then back to the primary size.
     void DrawOveride(int column, int row);
     void SetPicture1Style(bool italic, bool strikeOut, bool underline);
+    // The session's date stamp (RecordStamp) into the information panel, and the
+    // lap-time captions back to their units.
+    void TakeSessionStamp();
     class InputFilter;
     QObject* inputFilter_ = nullptr;
 

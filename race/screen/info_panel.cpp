@@ -88,6 +88,16 @@ void Race::ShowRaceInformation()
     }
 }
 
+void Race::TakeSessionStamp()
+{
+    RecordStamp = " " + SessionDateText();
+    WriteGridCell(Racegrid, 0, 1, RecordStamp);
+    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
+    Lap_Lable->setText("Last Lap Time");
+    Lap_Lable->repaint();
+    disp_box->viewport()->update();
+}
+
 void Race::ResetSessionHeadings()
 {
     // 1-3
@@ -98,14 +108,8 @@ void Race::ResetSessionHeadings()
             WriteGridCell(disp_box, row, col, " ");
         WriteGridCell(disp_box, 2, col, " ");
     }
-    // 4
-    RecordStamp = " " + SessionDateText();
-    WriteGridCell(Racegrid, 0, 1, RecordStamp);
-    // 5
-    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
-    Lap_Lable->setText("Last Lap Time");
-    Lap_Lable->repaint();
-    disp_box->viewport()->update();
+    // 4-5
+    TakeSessionStamp();
     // 6
     if (st.ClassRecordKnown == -1) {
         WriteGridCell(Racegrid, 4, 0, "Fastest Lap");
@@ -127,12 +131,7 @@ void Race::ResetCompactHeadings()
         for (int col = 0; col <= 2; ++col)
             WriteGridCell(disp_box, row, col, " ");
     DrawInfoLine("00:00:00", 6);
-    RecordStamp = " " + SessionDateText();
-    WriteGridCell(Racegrid, 0, 1, RecordStamp);
-    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
-    Lap_Lable->setText("Last Lap Time");
-    Lap_Lable->repaint();
-    disp_box->viewport()->update();
+    TakeSessionStamp();
     if (LaneColoursBigScreen == 0)
         LaneColourBigFont = kFalse;
 }

@@ -19,6 +19,7 @@
 #include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
+#include "track/online.h"
 #include "track/registers.h"
 
 #include <QApplication>
@@ -269,13 +270,7 @@ void Race::SetupRaceScreen()
     st.LapTableRows = 1000;
     st.FreshStartPending = 0;
     st.PowerBoxesUpdating = 0;
-    if (PciRegisterMap) {
-        RedLightBit = 1;
-        GreenLightBit = 2;
-    } else {
-        RedLightBit = 64;
-        GreenLightBit = 128;
-    }
+    SetStartLightBits();
     StoppedLightValue = RedLightBit;
     RunningLightValue = GreenLightBit;
     // 9-10
