@@ -76,6 +76,8 @@ void Race::ShowRaceInformation()
         WriteGridCell(Racegrid, 7, 0, " ");
     WriteGridCell(Racegrid, 7, 1, " ");
     WriteGridCell(Racegrid, 8, 1, CurrentClassName + " ");
+    // The refreshed grid covers what was drawn over it.
+    Picture2->ForgetAll();
     Racegrid->viewport()->update();
     // 8-9
     DrawInfoLine(SessionStateText, 9);
@@ -95,6 +97,8 @@ void Race::TakeSessionStamp()
     speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
     Lap_Lable->setText("Last Lap Time");
     Lap_Lable->repaint();
+    // The refreshed grid covers what was drawn over it.
+    Picture1->ForgetAll();
     disp_box->viewport()->update();
 }
 

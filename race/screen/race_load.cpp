@@ -391,6 +391,7 @@ void Race::ApplyDisplayStyle()
     Racegrid->SetBackColorFixed(back);
     Picture2->SetBackColor(back);
     Racegrid->hide();
+    Picture2->ForgetAll();
     Racegrid->show();
 }
 
