@@ -31,6 +31,8 @@ struct RaceEngineWindowState {
     bool RunLoopActive = false;
     // Session clock of the last event pump of the run loop.
     int32_t LastPumpMs = 0;
+    // Passes of the run loop since the window opened (for measurements).
+    uint64_t RunLoopPasses = 0;
 
     // ---- Poll tick ----
     int32_t LastTickClockMs = 0;

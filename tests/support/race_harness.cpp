@@ -16,8 +16,10 @@ SteppingClock::~SteppingClock()
     SetClock(nullptr);
 }
 
-RaceHarness::RaceHarness(const RaceHarnessOptions& options) : clock_(options.clockStepNanos)
+RaceHarness::RaceHarness(const RaceHarnessOptions& options)
 {
+    if (!options.realClock)
+        clock_ = std::make_unique<SteppingClock>(options.clockStepNanos);
     ResetRaceEngineState();
     ClearTrackInterfaceState();
     ClearKeyState();
@@ -80,7 +82,7 @@ RaceHarness::~RaceHarness()
 
 int64_t RaceHarness::SessionMsNow() const
 {
-    const double ms = double(clock_.NowNanos() - ClockZeroCount) / 1e6;
+    const double ms = double(Clock().Counter() - ClockZeroCount) / 1e6;
     return RoundToInt(ms) + ClockOffsetMs;
 }
 
@@ -119,6 +121,8 @@ void RaceHarness::RunDue()
         script_.erase(script_.begin());
         action();
     }
+    if (everyAccess_)
+        everyAccess_();
     if (now >= safetyLimitMs_ && ClockRunning == kTrue) {
         safetyLimitHit_ = true;
         ClockRunning = kFalse;

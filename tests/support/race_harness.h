@@ -50,6 +50,7 @@ struct RaceHarnessOptions {
     bool falseStart = true;
     bool voltageSensing = false;
     int64_t clockStepNanos = 50'000;  // clock movement per reading
+    bool realClock = false;           // the machine's clock instead (benchmarks)
 };
 
 class RaceHarness {
@@ -66,6 +67,8 @@ public:
     // The key (or mouse button) is held from one time to the other.
     void HoldKey(int qtKey, int64_t fromMs, int64_t toMs, KeyPlace place = KeyPlace::Main);
     void HoldRightButton(int64_t fromMs, int64_t toMs);
+    // Runs at every access of the program to the board while the run loop runs.
+    void OnEveryAccess(std::function<void()> action) { everyAccess_ = std::move(action); }
     // A run still going at this session time is stopped (a test never hangs).
     void SetSafetyLimitMs(int64_t sessionMs) { safetyLimitMs_ = sessionMs; }
     bool SafetyLimitHit() const { return safetyLimitHit_; }
@@ -92,7 +95,7 @@ private:
     void RunDue();
 
     TempProgramFolder folder_;
-    SteppingClock clock_;
+    std::unique_ptr<SteppingClock> clock_;
     std::unique_ptr<SimulatedPciCard> pci_;
     std::unique_ptr<SimulatedIsaBoard> isa_;
     std::unique_ptr<SimulatedUsbModule> usb_;
@@ -101,4 +104,5 @@ private:
     std::multimap<int64_t, std::function<void()>> script_;
     int64_t safetyLimitMs_ = 3'600'000;
     bool safetyLimitHit_ = false;
+    std::function<void()> everyAccess_;
 };
