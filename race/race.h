@@ -351,6 +351,8 @@ public:
     void ShowGridPoints();
     void ShowGridGaps();
 
+    // Scrolls a grid back to its first rows and columns after its fixed ones.
+    static void ShowFirstCells(Grid* grid);
     // Writes a cell of a grid on a panel and forgets the text drawn over that cell.
     void WriteGridCell(Grid* grid, int row, int column, const QString& text);
 
@@ -368,6 +370,9 @@ private:
     // "Overide" in the secondary font size at a cell, then back to the primary size.
     void DrawOveride(int column, int row);
     void SetPicture1Style(bool italic, bool strikeOut, bool underline);
+    // The session's date stamp (RecordStamp) into the information panel, and the
+    // lap-time captions back to their units.
+    void TakeSessionStamp();
     class InputFilter;
     QObject* inputFilter_ = nullptr;
 

@@ -7,6 +7,7 @@
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "platform/screen.h"
+#include "platform/twips_rect.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
@@ -589,6 +590,7 @@ void RaceDrawingTest::resultsOverlay()
     LaneStateCodes[1] = 3;
     r.FillResultsGrid(0);
     QVERIFY(!r.dummy->isHidden());
+    QCOMPARE(r.dummy->x(), r.disp_box->CellRect(0, 1).left());  // over the leader's column
     QCOMPARE(r.dummy->TextMatrix(0, 0), QString("Ann"));
     QCOMPARE(r.dummy->TextMatrix(3, 0), QString("12.40 G"));
     QCOMPARE(r.dummy->TextMatrix(15, 0), QString("Fuel Out"));

@@ -169,6 +169,10 @@ void RaceScreenTest::layoutByScreenClassAndSession()
     QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(col0 / 15.0 + 1)));
     if (cellHeight != 0)
         QCOMPARE(int(race.st.LaneCellHeight), cellHeight);
+    // The drawn texts' pitch is the grid's own, so every text lands in its cell.
+    const QRect r4 = race.disp_box->CellRect(4, 0), r5 = race.disp_box->CellRect(5, 1);
+    QCOMPARE(r5.top() - r4.top(), int(race.st.LaneCellHeight));
+    QCOMPARE(r5.left() - r4.left(), int(race.st.LaneCellWidth));
     QCOMPARE(TwipsWidth(race.disp_box), panelWidth);
     QCOMPARE(TwipsWidth(race.Picture1), panelWidth);
     // The overlay covers column 0 below the header row.
