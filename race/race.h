@@ -243,7 +243,7 @@ private:
     bool ReadUsbReportAlive();
     // Resets a lane's sensor latch on the board in use.
     void ResetLaneChannel(int lane);
-    // The lane finishes by the lap rules: completed, power cut at finish, released.
+    // The lane finishes: completed, its power cut when the finish removes it, released.
     void FinishLaneByLaps(int lane);
     // After a counted lap (sensor or key): positions, lead laps and the lane fields;
     // the race's finish rules (true when the lane finished); a pending stop-go cut or
