@@ -976,3 +976,23 @@ TEST_F(FinishRulesTest, AllLanesFinishedEndsTheSessionOnlyWhenTheLastOneFinishes
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, UsbSensorsThatNeverClearDelayTheStartOnlyElevenAttempts)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    h.lanes().SetCarOnSensor(1, true);  // a car parked on lane 2's sensor
+    h.usb()->ClearLog();
+    h.At(1000, [&] { ClockRunning = kFalse; });
+    h.Start(2);
+    // Before the clock's zero each attempt resets both lanes (bit, then 0).
+    int resets = 0;
+    for (const UsbReportWrite& w : h.usb()->Writes())
+        if (w.bytes[1] == 2 && w.nanos < ClockZeroCount)
+            ++resets;
+    EXPECT_EQ(resets, 1 + 11);  // the preparation's reset and the eleven attempts
+    EXPECT_GE(RaceClockMs, 1000);
+}
+
+}  // namespace
