@@ -219,10 +219,10 @@ public:
     void FillTotalsColumn();
     void FillPositionsColumn(int lanes, int mode);
     void LoadCarriedOverLaps();
-    // Session part: the "Convert to Partial Laps" menu item hidden; the capture
-    // controls ("&Options" and "View Performance Data") shown or not.
+    // Session part: the menu items "Convert to Partial Laps" (hidden at each fresh
+    // session) and "View Performance Data" (shown with throttle capture).
     void HideForcePartial();
-    void ShowCaptureControls(bool shown);
+    void ShowPerformanceExport(bool shown);
     // The class record cells of the information panel (saved copies restored
     // outside a sequence).
     void ShowClassRecordCells();
@@ -243,8 +243,16 @@ private:
     bool ReadUsbReportAlive();
     // Resets a lane's sensor latch on the board in use.
     void ResetLaneChannel(int lane);
-    // The lane finishes by the lap rules: completed, power cut at finish, released.
+    // The lane finishes: completed, its power cut when the finish removes it, released.
     void FinishLaneByLaps(int lane);
+    // After a counted lap (sensor or key): positions, lead laps and the lane fields;
+    // the race's finish rules (true when the lane finished); a pending stop-go cut or
+    // crash stop.
+    void UpdatePositionsAfterLap(int lane);
+    bool ApplyRaceFinishRules(int lane);
+    void ApplyPendingLaneRules(int lane);
+    // The chequered flag mark, or the lane's finish position.
+    void ShowLaneFinish(int lane, bool mark);
     // Lets pending events run at the end of a full pass, every 10 ms of session clock.
     void PumpRunLoopEvents();
     // Closes the window after a lost USB link, from inside the run loop.
@@ -256,6 +264,12 @@ private:
     void ShowMinutesLeft(int bigScreenColumn);
     int ShowRemainingRowCell() const;
     void AnnounceFinalMinute();
+    // Time is up: the final lap of a Formula 1 finish, or the session completed
+    // (the lights and power as the finish leaves them).
+    void StartFinalLap();
+    void CompleteOnTime();
+    // "Race Position" and "Best Time" headings back, not bold.
+    void ResetHeadingsAfterRun();
     void RefreshLaneFieldsAfterCrossing();
     void ShowLanePenaltyText(int lane);
     void WriteIsaPlainLamps(int lamps);
@@ -404,6 +418,8 @@ public:
     void ShowGridPoints();
     void ShowGridGaps();
 
+    // Scrolls a grid back to its first rows and columns after its fixed ones.
+    static void ShowFirstCells(Grid* grid);
     // Writes a cell of a grid on a panel and forgets the text drawn over that cell.
     void WriteGridCell(Grid* grid, int row, int column, const QString& text);
 
@@ -421,6 +437,9 @@ private:
     // "Overide" in the secondary font size at a cell, then back to the primary size.
     void DrawOveride(int column, int row);
     void SetPicture1Style(bool italic, bool strikeOut, bool underline);
+    // The session's date stamp (RecordStamp) into the information panel, and the
+    // lap-time captions back to their units.
+    void TakeSessionStamp();
     class InputFilter;
     QObject* inputFilter_ = nullptr;
 

@@ -33,8 +33,5 @@ void Race::LoadCarriedOverLaps() {}
 // STAND-IN (session part): the menus are the session part's.
 void Race::HideForcePartial() {}
 
-// STAND-IN (session part).
-void Race::ShowCaptureControls(bool shown)
-{
-    Editcom->setText(shown ? "&Options" : "&Edit");
-}
+// STAND-IN (session part): the menu item "View Performance Data".
+void Race::ShowPerformanceExport(bool) {}

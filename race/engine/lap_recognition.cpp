@@ -115,6 +115,63 @@ void Race::FinishLaneByLaps(int lane)
     ReleaseFinishedLane(lane);
 }
 
+void Race::ShowLaneFinish(int lane, bool mark)
+{
+    if (mark)
+        ShowFinishMark(lane);
+    else
+        ShowFinishPosition(lane);
+}
+
+void Race::UpdatePositionsAfterLap(int lane)
+{
+    if (SessionType == 0) {
+        LiveRacePosition(lane);
+        if (st.TotalLapsView)
+            LiveRelativePosition(lane);
+    } else if (SessionType == 1) {
+        RankPracticeByBestLap(lane);
+    }
+    if (RacePositions[lane] == 1) {
+        st.LeadLaps[lane] += 1;
+        if (st.LeadLaps[lane] > st.MostLeadLaps)
+            st.MostLeadLaps = st.LeadLaps[lane];
+    }
+    UpdateLaneDisplay(lane, 2);
+    if (SessionType != 2)
+        UpdateLaneDisplay(lane, 6);
+    UpdateLaneDisplay(lane, 7);
+    UpdateLaneDisplay(lane, 8);
+}
+
+bool Race::ApplyRaceFinishRules(int lane)
+{
+    if (LapCounts[lane] == RaceLengthLaps && !RaceByTime) {
+        FinishLaneByLaps(lane);
+        // The first finisher takes the chequered flag.
+        ShowLaneFinish(lane, !ChequeredFlagShown);
+    } else if (FormulaOneFinish && ChequeredFlagShown) {
+        FinishLaneByLaps(lane);
+        ShowFinishPosition(lane);
+    } else if (st.FinalLapPhase) {
+        FinishLaneByLaps(lane);
+        ShowLaneFinish(lane, RacePositions[lane] == 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Race::ApplyPendingLaneRules(int lane)
+{
+    if (st.LanePowerCutPending[lane]) {
+        st.CutAtCrossing[lane] = kTrue;
+        StopGoCutLane(lane);
+    }
+    if (st.CrashStopPending[lane])
+        FinishLane(lane);
+}
+
 void Race::ProcessLatchedLanes()
 {
     for (int i = 0; i < LanesInUse && i < 8; ++i) {
@@ -143,55 +200,16 @@ void Race::ProcessLatchedLanes()
             CaptureLapTime(i);
             UpdateLaneDisplay(i, 3);
             UpdateLaneDisplay(i, 4);
-            if (SessionType == 0) {
-                LiveRacePosition(i);
-                if (st.TotalLapsView)
-                    LiveRelativePosition(i);
-            } else if (SessionType == 1) {
-                RankPracticeByBestLap(i);
-            }
-            if (RacePositions[i] == 1) {
-                st.LeadLaps[i] += 1;
-                if (st.LeadLaps[i] > st.MostLeadLaps)
-                    st.MostLeadLaps = st.LeadLaps[i];
-            }
-            UpdateLaneDisplay(i, 2);
-            if (SessionType != 2)
-                UpdateLaneDisplay(i, 6);
-            UpdateLaneDisplay(i, 7);
-            UpdateLaneDisplay(i, 8);
+            UpdatePositionsAfterLap(i);
             if (SessionType == 1) {
                 if (st.FinalLapPhase) {
                     FinishLaneByLaps(i);
-                    if (RacePositions[i] == 1)
-                        ShowFinishMark(i);
-                    else
-                        ShowFinishPosition(i);
+                    ShowLaneFinish(i, RacePositions[i] == 1);
                 }
             } else if (SessionType == 0) {
-                if (LapCounts[i] == RaceLengthLaps && !RaceByTime) {
-                    FinishLaneByLaps(i);
-                    if (!ChequeredFlagShown)
-                        ShowFinishMark(i);
-                    else
-                        ShowFinishPosition(i);
-                } else if (FormulaOneFinish && ChequeredFlagShown) {
-                    FinishLaneByLaps(i);
-                    ShowFinishPosition(i);
-                } else if (st.FinalLapPhase) {
-                    FinishLaneByLaps(i);
-                    if (RacePositions[i] == 1)
-                        ShowFinishMark(i);
-                    else
-                        ShowFinishPosition(i);
-                }
+                ApplyRaceFinishRules(i);
             }
-            if (st.LanePowerCutPending[i]) {
-                st.CutAtCrossing[i] = kTrue;
-                StopGoCutLane(i);
-            }
-            if (st.CrashStopPending[i])
-                FinishLane(i);
+            ApplyPendingLaneRules(i);
             continue;
         }
         // Latched: re-arm once the deadline has passed and the sensor reads clear.

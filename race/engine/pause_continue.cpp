@@ -4,13 +4,13 @@
 #include "core/alert.h"
 #include "core/rounding.h"
 #include "core/session_clock.h"
+#include "platform/grid.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
+#include "platform/picture_panel.h"
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "race/engine/race_engine_state.h"
-#include "platform/grid.h"
-#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
@@ -38,13 +38,7 @@ void Race::ContinueSession()
                              : "Click Right Mouse  or P To Pause");
     Homebox->hide();
     Picture3->hide();
-    Label11->setText("Race Position");
-    Label17->setText("Best Time");
-    for (QLabel* label : {Label11, Label17}) {
-        QFont font = label->font();
-        font.setBold(false);
-        label->setFont(font);
-    }
+    ResetHeadingsAfterRun();
     st.FirstCrossingRule = kTrue;
     if (st.FuelEnabled) {
         FuelRowsShown = kTrue;

@@ -108,57 +108,16 @@ void Race::ProcessManualLaps(int16_t requestByte)
             LapCounts[i] += 1;
             st.LaneDistances[i] = BaseLaps[i] + LapCounts[i];
             st.AwaitingFirstCrossing[i] = kFalse;
-            if (SessionType == 0) {
-                LiveRacePosition(i);
-                if (st.TotalLapsView)
-                    LiveRelativePosition(i);
-            } else if (SessionType == 1) {
-                RankPracticeByBestLap(i);
+            UpdatePositionsAfterLap(i);
+            if (SessionType == 0 && ApplyRaceFinishRules(i)) {
+                // The finishing lap gets a time and a crossing time.
+                st.StopGoActive[i] = kFalse;
+                st.CrossingStampMs[i] = RaceClockMs;
+                CaptureLapTime(i);
+                UpdateLaneDisplay(i, 3);
+                UpdateLaneDisplay(i, 4);
             }
-            if (RacePositions[i] == 1) {
-                st.LeadLaps[i] += 1;
-                if (st.LeadLaps[i] > st.MostLeadLaps)
-                    st.MostLeadLaps = st.LeadLaps[i];
-            }
-            UpdateLaneDisplay(i, 2);
-            if (SessionType != 2)
-                UpdateLaneDisplay(i, 6);
-            UpdateLaneDisplay(i, 7);
-            UpdateLaneDisplay(i, 8);
-            if (SessionType == 0) {
-                bool finished = true;
-                if (LapCounts[i] == RaceLengthLaps && !RaceByTime) {
-                    FinishLaneByLaps(i);
-                    if (!ChequeredFlagShown)
-                        ShowFinishMark(i);
-                    else
-                        ShowFinishPosition(i);
-                } else if (FormulaOneFinish && ChequeredFlagShown) {
-                    FinishLaneByLaps(i);
-                    ShowFinishPosition(i);
-                } else if (st.FinalLapPhase) {
-                    FinishLaneByLaps(i);
-                    if (RacePositions[i] == 1)
-                        ShowFinishMark(i);
-                    else
-                        ShowFinishPosition(i);
-                } else {
-                    finished = false;
-                }
-                if (finished) {
-                    st.StopGoActive[i] = kFalse;
-                    st.CrossingStampMs[i] = RaceClockMs;
-                    CaptureLapTime(i);
-                    UpdateLaneDisplay(i, 3);
-                    UpdateLaneDisplay(i, 4);
-                }
-            }
-            if (st.LanePowerCutPending[i]) {
-                st.CutAtCrossing[i] = kTrue;
-                StopGoCutLane(i);
-            }
-            if (st.CrashStopPending[i])
-                FinishLane(i);
+            ApplyPendingLaneRules(i);
             continue;
         }
         // Refused (no power) or latched: the request is dropped; a latched lane

@@ -4,10 +4,10 @@
 #include "core/race_shared.h"
 #include "core/rounding.h"
 #include "core/session_clock.h"
-#include "race/engine/lap_rules.h"
-#include "race/engine/race_engine_state.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
+#include "race/engine/lap_rules.h"
+#include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "sequences/sequence_model.h"
 #include "setup/handicap_list.h"
@@ -72,9 +72,11 @@ void Race::PrepareSessionScreen()
         CaptureSampleCount = static_cast<int16_t>(count);
         CaptureSamplesA.assign(9, std::vector<int16_t>(std::size_t(count) + 2, 0));
         CaptureSamplesB.assign(9, std::vector<int16_t>(std::size_t(count) + 2, 0));
-        ShowCaptureControls(true);
+        Editcom->setText("&Options");
+        ShowPerformanceExport(true);
     } else {
-        ShowCaptureControls(false);
+        Editcom->setText("&Edit");
+        ShowPerformanceExport(false);
     }
     // 8.
     const int tank = FuelTankSize < 1 ? 1 : FuelTankSize;

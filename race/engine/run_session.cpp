@@ -8,11 +8,11 @@
 // is reached by input during the loop.
 #include "core/menu_state.h"
 #include "core/session_clock.h"
+#include "platform/grid.h"
 #include "platform/keystate.h"
+#include "platform/picture_panel.h"
 #include "platform/priority.h"
 #include "race/engine/race_engine_state.h"
-#include "platform/grid.h"
-#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
@@ -229,13 +229,7 @@ void Race::RunSession()
             if (LaneFuelLevels[lane] == 0.0)
                 RacePosition(lane);
     StoreLapTimeAtStop();
-    Label11->setText("Race Position");
-    Label17->setText("Best Time");
-    for (QLabel* label : {Label11, Label17}) {
-        QFont font = label->font();
-        font.setBold(false);
-        label->setFont(font);
-    }
+    ResetHeadingsAfterRun();
     if (!st.SessionAborted)
         RestoreLightsAfterRun();
     if (BigElapsedTimeEnabled) {
@@ -291,7 +285,7 @@ void Race::RunSession()
         if (ResultsWaitSeconds > 0 && SequencePending) {
             st.CountdownSeconds = ResultsWaitSeconds;
             DrawInfoLine(QString(13, u' ') + QString::number(st.CountdownSeconds), 9);
-            Racegrid->SetTextMatrix(9, 0, "Time Interval");
+            WriteGridCell(Racegrid, 9, 0, "Time Interval");
             st.CountdownMode = 0;
             Timer4->start();
         }
@@ -303,6 +297,17 @@ void Race::RunSession()
         Frame_start->setText("   Press External Button to Continue");
         Frame_start->show();
         Timer3->start();
+    }
+}
+
+void Race::ResetHeadingsAfterRun()
+{
+    Label11->setText("Race Position");
+    Label17->setText("Best Time");
+    for (QLabel* label : {Label11, Label17}) {
+        QFont font = label->font();
+        font.setBold(false);
+        label->setFont(font);
     }
 }
 

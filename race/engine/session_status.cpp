@@ -57,6 +57,8 @@ void Race::UpdateSessionStatus()
     int32_t penaltyEnd = 0;
     if (FalseStartPenaltyActive == kTrue && FalseStartAvailable == kTrue) {
         const int32_t e = FalseStartPenalty + st.RunStartSecond;
+        // A held lane that jumped the start serves its delay from the end of the penalty.
+        penaltyEnd = e;
         if (PowerControlAvailable != kTrue) {
             if (st.StatusSeconds > st.RunStartSecond + st.PenaltyWarningWindow) {
                 FalseStartPenaltyActive = kFalse;
@@ -70,7 +72,6 @@ void Race::UpdateSessionStatus()
                 }
             }
         } else if (st.StatusSeconds >= e) {
-            penaltyEnd = e;
             FalseStartPenaltyActive = kFalse;
             if (PenaltyFlashEnabled == kTrue) {
                 const int lamps = (st.FinishLightsPattern ^ LeaderLampMask) & 255;
@@ -185,26 +186,11 @@ void Race::UpdateSessionStatus()
         AnnounceFinalMinute();
         if (MinutesLeft <= 0 && !st.FinalLapPhase && ClockRunning == kTrue) {
             if (FormulaOneFinish) {
-                st.FinalLapPhase = kTrue;
-                DrawInfoLine("Final Lap      ", 9);
-                // Lanes without a lap would never cross to finish: they end now.
-                for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
-                    if (!LaneFinished[lane] && LapCounts[lane] == 0)
-                        FinishLaneByLaps(lane);
-                CheckAllLanesFinished();
+                StartFinalLap();
             } else {
-                ClockRunning = kFalse;
-                st.FinishLightsPattern = 0;
-                WriteLaneLights();
-                DrawInfoLine("Completed      ", 9);
+                CompleteOnTime();
                 SessionStateText = "Completed";
                 ShowPoleMark();
-                ChequeredFlagShown = kTrue;
-                if (RemovePowerAtFinish == kTrue) {
-                    for (int lane = 0; lane < 8; ++lane)
-                        TickPowerBox(lane, false);
-                    AllLanesPowerOff();
-                }
             }
         }
     }
@@ -216,31 +202,42 @@ void Race::UpdateSessionStatus()
         AnnounceFinalMinute();
         if (st.RaceTimeLimitSeconds - ElapsedSeconds <= 0) {
             if (FormulaOneFinish) {
-                st.FinalLapPhase = kTrue;
-                DrawInfoLine("Final Lap      ", 9);
-                for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
-                    if (!LaneFinished[lane] && LapCounts[lane] == 0)
-                        FinishLaneByLaps(lane);
-                CheckAllLanesFinished();
+                StartFinalLap();
             } else if (!RunFinishOverrun()) {
-                ClockRunning = kFalse;
-                st.FinishLightsPattern = 0;
-                WriteLaneLights();
-                DrawInfoLine("Completed      ", 9);
+                CompleteOnTime();
                 for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
                     ShowFinishPosition(lane);
-                ChequeredFlagShown = kTrue;
-                if (RemovePowerAtFinish == kTrue) {
-                    for (int lane = 0; lane < 8; ++lane)
-                        TickPowerBox(lane, false);
-                    AllLanesPowerOff();
-                }
             }
         }
     }
 
     // 10 and 11. Timed refresh of the lane fields after a crossing.
     RefreshLaneFieldsAfterCrossing();
+}
+
+void Race::StartFinalLap()
+{
+    st.FinalLapPhase = kTrue;
+    DrawInfoLine("Final Lap      ", 9);
+    // Lanes without a lap would never cross to finish: they end now.
+    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+        if (!LaneFinished[lane] && LapCounts[lane] == 0)
+            FinishLaneByLaps(lane);
+    CheckAllLanesFinished();
+}
+
+void Race::CompleteOnTime()
+{
+    ClockRunning = kFalse;
+    st.FinishLightsPattern = 0;
+    WriteLaneLights();
+    DrawInfoLine("Completed      ", 9);
+    ChequeredFlagShown = kTrue;
+    if (RemovePowerAtFinish == kTrue) {
+        for (int lane = 0; lane < 8; ++lane)
+            TickPowerBox(lane, false);
+        AllLanesPowerOff();
+    }
 }
 
 void Race::WriteIsaPlainLamps(int lamps)
@@ -284,11 +281,7 @@ void Race::CheckAllLanesFinished()
 void Race::FinishLane(int lane)
 {
     st.LaneFinishedMarks[lane] = kTrue;
-    LaneCompleted[lane] = kTrue;
-    LaneFinished[lane] = kTrue;
-    if (RemovePowerAtFinish)
-        CutLanePower(lane);
-    ReleaseFinishedLane(lane);
+    FinishLaneByLaps(lane);
     ShowFinishPosition(lane);
 }
 
@@ -301,10 +294,6 @@ void Race::FinishLaneOnLapLimit(int lapsBehind, int lane)
         return;
     }
     st.LapTimeAtFinish[lane] = RaceClockMs / 1000.0 - LastCrossingTimes[lane];
-    LaneCompleted[lane] = kTrue;
-    LaneFinished[lane] = kTrue;
-    if (RemovePowerAtFinish)
-        CutLanePower(lane);
-    ReleaseFinishedLane(lane);
+    FinishLaneByLaps(lane);
     ShowFinishPosition(lane);
 }

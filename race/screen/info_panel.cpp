@@ -72,10 +72,12 @@ void Race::ShowRaceInformation()
     WriteGridCell(Racegrid, 4, 1, QString());
     WriteGridCell(Racegrid, 5, 1, QString());
     // The heat caption stays while the sequence controls show a sequence.
-    if (!seqcontrols->isVisible())
+    if (seqcontrols->isHidden())
         WriteGridCell(Racegrid, 7, 0, " ");
     WriteGridCell(Racegrid, 7, 1, " ");
     WriteGridCell(Racegrid, 8, 1, CurrentClassName + " ");
+    // The refreshed grid covers what was drawn over it.
+    Picture2->ForgetAll();
     Racegrid->viewport()->update();
     // 8-9
     DrawInfoLine(SessionStateText, 9);
@@ -88,6 +90,18 @@ void Race::ShowRaceInformation()
     }
 }
 
+void Race::TakeSessionStamp()
+{
+    RecordStamp = " " + SessionDateText();
+    WriteGridCell(Racegrid, 0, 1, RecordStamp);
+    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
+    Lap_Lable->setText("Last Lap Time");
+    Lap_Lable->repaint();
+    // The refreshed grid covers what was drawn over it.
+    Picture1->ForgetAll();
+    disp_box->viewport()->update();
+}
+
 void Race::ResetSessionHeadings()
 {
     // 1-3
@@ -98,14 +112,8 @@ void Race::ResetSessionHeadings()
             WriteGridCell(disp_box, row, col, " ");
         WriteGridCell(disp_box, 2, col, " ");
     }
-    // 4
-    RecordStamp = " " + SessionDateText();
-    WriteGridCell(Racegrid, 0, 1, RecordStamp);
-    // 5
-    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
-    Lap_Lable->setText("Last Lap Time");
-    Lap_Lable->repaint();
-    disp_box->viewport()->update();
+    // 4-5
+    TakeSessionStamp();
     // 6
     if (st.ClassRecordKnown == -1) {
         WriteGridCell(Racegrid, 4, 0, "Fastest Lap");
@@ -127,12 +135,7 @@ void Race::ResetCompactHeadings()
         for (int col = 0; col <= 2; ++col)
             WriteGridCell(disp_box, row, col, " ");
     DrawInfoLine("00:00:00", 6);
-    RecordStamp = " " + SessionDateText();
-    WriteGridCell(Racegrid, 0, 1, RecordStamp);
-    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
-    Lap_Lable->setText("Last Lap Time");
-    Lap_Lable->repaint();
-    disp_box->viewport()->update();
+    TakeSessionStamp();
     if (LaneColoursBigScreen == 0)
         LaneColourBigFont = kFalse;
 }
@@ -182,7 +185,7 @@ void Race::ShowLapRecord()
         }
     }
     // 5: the record carried over from the sequence under way.
-    if (seqcontrols->isVisible() && TempRaceFileExists != 0 &&
+    if (!seqcontrols->isHidden() && TempRaceFileExists != 0 &&
         ParseNumber(SessionRecordTime) < 1000) {
         st.ClassRecordTime = SessionRecordTime;
         st.ClassRecordDriver = SessionRecordDriver;

@@ -57,9 +57,19 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, 
     return l;
 }
 
-Grid* MakeGrid(QWidget* parent, const char* name, const TwipsRect& place)
+// Grids whose rows lie one pixel of grid line apart beyond their heights, so texts
+// drawn over them at a fixed pitch stay in their cells; the program sizes them, so
+// they never scroll.
+Grid* MakeGrid(QWidget* parent, const char* name, const TwipsRect& place, bool scrolls = false)
 {
-    return Named(new Grid(parent), name, place);
+    Grid* g = Named(new Grid(parent), name, place);
+    g->SetGridLineWidth(1);
+    if (!scrolls) {
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    g->setFrameShape(QFrame::NoFrame);
+    return g;
 }
 
 QLineEdit* TextBox(QWidget* parent, const char* name, const TwipsRect& place)
@@ -106,6 +116,12 @@ void Race::CreateControls()
     disp_box = MakeGrid(Picture1, "disp_box", {0, 0, 9870, 3630});
     dummy = MakeGrid(Picture1, "dummy", {0, 300, 1245, 3315});
     dummy->hide();
+    // The lane columns and the overlay are values, not headings.
+    disp_box->SetFixedCols(0);
+    dummy->SetFixedCols(0);
+    dummy->SetFixedRows(0);
+    for (Grid* g : {disp_box, dummy})
+        ShowFirstCells(g);
     QLineEdit** trackboxes[] = {&Trackbox1, &Trackbox2, &Trackbox3, &Trackbox4,
                                 &Trackbox5, &Trackbox6, &Trackbox7, &Trackbox8};
     for (int i = 0; i < 8; ++i) {
@@ -122,13 +138,17 @@ void Race::CreateControls()
     editbox->setStyleSheet("color: red;");
     editbox->setEnabled(false);
     editbox->hide();
-    Marsh_box1 = MakeGrid(Picture1, "Marsh_box1", {0, 0, 1215, 735});
+    Marsh_box1 = MakeGrid(Picture1, "Marsh_box1", {0, 0, 1215, 735}, true);
+    Marsh_box1->SetFixedCols(0);
+    ShowFirstCells(Marsh_box1);
 
     // ---- Information panel, the other marshals grid, the large clock ----
     Picture2 = Named(new PicturePanel(this), "Picture2", {120, 6000, 3615, 2565});
     SetFace(Picture2, "Courier New", 8.25);
     Racegrid = MakeGrid(Picture2, "Racegrid", {0, 0, 3615, 2565});
-    Marsh_box2 = MakeGrid(this, "Marsh_box2", {8160, 120, 1215, 735});
+    Marsh_box2 = MakeGrid(this, "Marsh_box2", {8160, 120, 1215, 735}, true);
+    Marsh_box2->SetFixedCols(0);
+    ShowFirstCells(Marsh_box2);
     Picture3 = Named(new PicturePanel(this), "Picture3", {2040, 4080, 3900, 1500});
     Picture3->SetBackColor(Qt::white);
     Picture3->hide();

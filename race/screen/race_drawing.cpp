@@ -13,6 +13,12 @@
 
 #include <QAbstractScrollArea>
 
+void Race::ShowFirstCells(Grid* grid)
+{
+    grid->SetTopRow(grid->FixedRows());
+    grid->SetLeftCol(grid->FixedCols());
+}
+
 void Race::WriteGridCell(Grid* grid, int row, int column, const QString& text)
 {
     grid->SetTextMatrix(row, column, text);
@@ -91,6 +97,7 @@ void Race::PrepareClockPanel()
     if (BigElapsedTimeEnabled == 0)
         return;
     Picture3->show();
+    Picture3->raise();
     Picture3->SetBackColor(Qt::white);
     Picture3->SetFontSizePoints(12);
 }

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +41,14 @@ void SetTextColour(QWidget* w, const QColor& colour)
     p.setColor(QPalette::WindowText, colour);
     p.setColor(QPalette::ButtonText, colour);
     w->setPalette(p);
+}
+
+// The height of a line of text as the system's text output measures it: ascent and
+// descent each rounded up to whole pixels (19 for the window's 12-point font).
+double TextLineHeight(const QFont& font)
+{
+    const QFontMetricsF m(font);
+    return std::ceil(m.ascent()) + std::ceil(m.descent());
 }
 
 double ClassFontPoints(ScreenClass c)
@@ -112,7 +121,7 @@ void Race::LayoutResultsGrid()
     ResizeTwips(Picture1, width, TwipsHeight(Picture1));
     // 10
     st.LaneCellWidth = int16_t(Round(disp_box->ColWidth(0) / 15.0 + 1));
-    st.LaneCellHeight = int16_t(Round(QFontMetrics(font()).height() + 2.0));
+    st.LaneCellHeight = int16_t(Round(TextLineHeight(font()) + 2.0));
     st.LaneOriginY = int16_t(Round(TwipsTop(disp_box) / 15.0 + 1));
     // 11
     const double points = ClassFontPoints(cls);
@@ -121,6 +130,7 @@ void Race::LayoutResultsGrid()
         SetFontSize(w, points);
     // 12
     Picture1->show();
+    ShowFirstCells(disp_box);
     disp_box->SetRow(0);
     // 13: columns as wide as a ten-character name and four blanks in the window's font.
     const int columnWidth =
@@ -212,6 +222,8 @@ void Race::LayoutLanePanel()
     disp_box->SetRows(3);
     disp_box->SetCols(3);
     MoveTwips(Picture1, 0, TwipsTop(Picture1));
+    // The wide panel lies over the row headings at the window's left.
+    Picture1->raise();
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             disp_box->SetTextMatrix(row, col, QString());
@@ -223,6 +235,7 @@ void Race::LayoutLanePanel()
         ResizeTwips(Picture1, 11930, Round(9000 / 1.7));
     SetTwipsRect(disp_box, {0, 0, TwipsWidth(Picture1), TwipsHeight(Picture1)});
     disp_box->SetFixedRows(0);
+    ShowFirstCells(disp_box);
     // 6-7
     for (int i = 0; i < 3; ++i) {
         disp_box->SetColWidth(i, Round(TwipsWidth(disp_box) / 3.0));
@@ -306,6 +319,7 @@ void Race::LayoutMarshalsGrid()
     }
     g->SetColWidth(0, columnWidth + 25);
     // 9
+    ShowFirstCells(g);
     g->SetRow(0);
     g->SetTextMatrix(0, 0, "Marshalls");
 }

@@ -19,6 +19,7 @@
 #include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
+#include "track/online.h"
 #include "track/registers.h"
 
 #include <QApplication>
@@ -269,13 +270,7 @@ void Race::SetupRaceScreen()
     st.LapTableRows = 1000;
     st.FreshStartPending = 0;
     st.PowerBoxesUpdating = 0;
-    if (PciRegisterMap) {
-        RedLightBit = 1;
-        GreenLightBit = 2;
-    } else {
-        RedLightBit = 64;
-        GreenLightBit = 128;
-    }
+    SetStartLightBits();
     StoppedLightValue = RedLightBit;
     RunningLightValue = GreenLightBit;
     // 9-10
@@ -391,10 +386,12 @@ void Race::ApplyDisplayStyle()
                             ? QApplication::palette().color(QPalette::Button)
                             : QColor(255, 255, 255);
     Racegrid->SetFixedRows(LaneColoursNormalScreen == -1 ? 9 : 0);
+    ShowFirstCells(Racegrid);
     Racegrid->SetBackColor(back);
     Racegrid->SetBackColorFixed(back);
     Picture2->SetBackColor(back);
     Racegrid->hide();
+    Picture2->ForgetAll();
     Racegrid->show();
 }
 

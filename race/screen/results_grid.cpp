@@ -4,6 +4,7 @@
 #include "core/ranking.h"
 #include "core/shared.h"
 #include "platform/grid.h"
+#include "platform/twips.h"
 #include "platform/twips_rect.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
@@ -25,9 +26,8 @@ void Race::FillResultsGrid(int16_t whichTimes)
         return;
     // 2: the overlay moves over the leader's column.
     disp_box->SetCol(leader);
-    int columnLeft = 0;
-    for (int col = 0; col < leader; ++col)
-        columnLeft += disp_box->ColWidth(col);
+    // The column's position as the grid lays it out, grid lines included.
+    const int columnLeft = PixelsToTwips(disp_box->CellRect(0, leader).left());
     MoveTwips(dummy, TwipsLeft(disp_box) + columnLeft, TwipsTop(dummy));
     dummy->show();
     dummy->raise();

@@ -1,6 +1,8 @@
 // Whole races run headless on the race harness: lap recognition on the three boards,
 // the poll tick's keys, pauses and resumes, the finish rules and a lost USB link.
+#include "core/menu_state.h"
 #include "core/session_clock.h"
+#include "sequences/sequence_model.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
@@ -11,6 +13,7 @@
 #include "track/usb_module.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -573,6 +576,424 @@ TEST_F(RunLoopTest, InputIsSwallowedButPendingEventsRunDuringTheLoop)
     EXPECT_LE(h.st().StopClockMs, 3030);
     EXPECT_FALSE(SwallowingInput());
     EXPECT_TRUE(h.race().isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+class PreparationTest : public RaceEngineTest {};
+
+TEST_F(PreparationTest, LockOutMaskAndLaneStateOfAFreshSession)
+{
+    struct Case {
+        int lanes;
+        bool sequence;
+        bool afterSensors;
+        bool firstLapHoldoff;
+        int32_t minLap;
+        int32_t deadline;
+        int16_t uncounted;
+        bool latched;
+        int16_t mask;
+    };
+    const Case cases[] = {
+        {3, false, false, true, 5000, 5000, 1, false, 7},
+        {8, false, false, true, 5000, 5000, 1, false, 255},
+        {4, true, false, true, 3000, 3000, 1, false, 15},
+        {2, false, true, true, 5000, 5000, 0, true, 3},
+        {2, false, true, false, 5000, 10, 0, true, 3},
+    };
+    for (const Case& c : cases) {
+        RaceHarness h(Options(RaceBoard::Pci, c.lanes));
+        SequencePending = c.sequence ? kTrue : kFalse;
+        SequenceHoldoffTenths = 3;
+        StartAfterSensors = c.afterSensors ? kTrue : kFalse;
+        FirstLapHoldoff = c.firstLapHoldoff ? kTrue : kFalse;
+        SessionType = 0;
+        h.race().PrepareSessionScreen();
+        SequencePending = kFalse;
+        const std::string at = "lanes " + std::to_string(c.lanes) + " sequence " +
+                               std::to_string(c.sequence) + " after sensors " +
+                               std::to_string(c.afterSensors);
+        EXPECT_EQ(MinLapTenthsMs, c.minLap) << at;
+        EXPECT_EQ(LanesInUseMask, c.mask) << at;
+        for (int i = 0; i < 8; ++i) {
+            if (i < c.lanes) {
+                EXPECT_EQ(LapDeadlines[i], c.deadline) << at;
+                EXPECT_EQ(UncountedCrossings[i], c.uncounted) << at;
+                EXPECT_EQ(SensorLatched[i] != 0, c.latched) << at;
+                EXPECT_FALSE(LaneFinished[i]) << at;
+            } else {
+                EXPECT_TRUE(LaneFinished[i]) << at << " slot " << i;
+            }
+        }
+        EXPECT_EQ(SessionStateText, "Running");
+    }
+}
+
+TEST_F(PreparationTest, HandicapLapsBecomeUncountedCrossingsWithinBounds)
+{
+    struct Case {
+        int32_t handicap;
+        bool afterSensors;
+        int16_t uncounted;
+    };
+    for (const Case c : {Case{2, false, 3}, Case{2, true, 2}, Case{-4, false, 1},
+                         Case{100000, false, 32767}, Case{100000, true, 32766}}) {
+        RaceHarness h(Options(RaceBoard::Isa, 4, false));
+        DriverHandicapRace = kTrue;
+        StartAfterSensors = c.afterSensors ? kTrue : kFalse;
+        LaneTotalHandicaps = {};
+        LaneTotalHandicaps[2] = c.handicap;
+        SessionType = 0;
+        h.race().PrepareSessionScreen();
+        EXPECT_EQ(UncountedCrossings[2], c.uncounted) << c.handicap;
+        EXPECT_TRUE(h.st().HandicapLapsRace);
+        EXPECT_EQ(h.st().LaneStartSeconds[2], c.handicap);
+    }
+}
+
+TEST_F(PreparationTest, PowerHeldOffOnlyForADeadStartRace)
+{
+    for (int type : {0, 2}) {
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        RemovePowerAtStart = kTrue;
+        h.race().power1->setChecked(false);
+        h.pci()->ClearLog();
+        SessionType = static_cast<int16_t>(type);
+        h.race().PrepareSessionScreen();
+        const bool relaysWritten = !h.pci()->WritesTo(11).empty();
+        if (type == 0) {
+            EXPECT_FALSE(h.race().power1->isChecked());
+            EXPECT_FALSE(relaysWritten);
+        } else {
+            EXPECT_TRUE(h.race().power1->isChecked());
+            EXPECT_TRUE(relaysWritten);
+            EXPECT_EQ(h.pci()->PowerByte(), 0);
+        }
+    }
+}
+
+TEST_F(PreparationTest, UsbLaneChannelsAreResetByTheirBitThenZero)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 3));
+    h.usb()->ClearLog();
+    SessionType = 2;
+    h.race().PrepareSessionScreen();
+    std::vector<int> resets;
+    for (const UsbReportWrite& w : h.usb()->Writes())
+        resets.push_back(w.bytes[1]);
+    // Lane 1, 2, 3 in turn: its bit sent, then 0 sent.
+    const std::vector<int> expected{1, 0, 2, 0, 4, 0};
+    EXPECT_NE(std::search(resets.begin(), resets.end(), expected.begin(), expected.end()),
+              resets.end());
+    EXPECT_EQ(std::count_if(resets.begin(), resets.end(), [](int b) { return b != 0; }), 3);
+    for (const UsbReportWrite& w : h.usb()->Writes())
+        EXPECT_EQ(w.bytes[0], 0);
+}
+
+TEST_F(RunLoopTest, QueuedUsbReportsAndStampsBeforeTheZeroGiveNoCrossing)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    h.usb()->QueueStaleReports(40);
+    h.At(2000, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(h.usb()->StaleReports(), 0);
+    EXPECT_EQ(UncountedCrossings[0], 1);
+    EXPECT_EQ(UncountedCrossings[1], 1);
+    EXPECT_FALSE(h.st().CrossingStamped[0]);
+}
+
+TEST_F(RunLoopTest, AStampTakenBeforeTheZeroIsDropped)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    // A session before this one leaves the clock at 5 s.
+    h.At(5000, [&] { ClockRunning = kFalse; });
+    h.Start(2);
+    ASSERT_GE(RaceClockMs, 5000);
+    // The car of lane 1 stands on the line when the race starts and leaves at once.
+    h.lanes().SetCarOnSensor(0, true);
+    h.At(100, [&] { h.lanes().SetCarOnSensor(0, false); });
+    h.CarPasses(0, 4000);
+    h.At(4500, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    // Its start crossing is stamped on the race's clock, not the old one.
+    EXPECT_LT(h.st().SessionReactionTimes[0], 0.01);
+    EXPECT_EQ(LapCounts[0], 1);
+    EXPECT_NEAR(LastLapTimes[0], 4.0, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResumeTest, ARaceByTimeGrowsByTheOverrunOfADelayedPauseOnly)
+{
+    for (bool delayed : {false, true}) {
+        RaceHarness h(Options(RaceBoard::Pci, 2));
+        RaceByTime = kTrue;
+        RaceTimeMinutes = 1;
+        RemovePowerAtFinish = kTrue;
+        OverrunAtPauseSeconds = 3;
+        RemovePowerAtPause = delayed ? kTrue : kFalse;
+        h.At(10'000, [&] { h.race().RequestPause(); });
+        h.Start(0);
+        ASSERT_TRUE(h.st().SessionPaused);
+        const int32_t stop = h.st().StopClockMs;
+        h.At(stop + 1000, [&] { h.race().RequestPause(); });
+        h.Continue();
+        EXPECT_EQ(h.st().RaceTimeLimitSeconds, delayed ? 63 : 60) << delayed;
+    }
+}
+
+TEST_F(RunLoopTest, StatusPassesFollowAOneSecondGridAndShowTheElapsedTime)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 1));
+    InfoLog info(h);
+    std::vector<int32_t> statusSeconds;
+    for (int64_t t : {999, 1000, 1001, 1500, 2500, 3500})
+        h.At(t, [&] { statusSeconds.push_back(h.st().StatusSeconds); });
+    h.At(3700, [&] { ClockRunning = kFalse; });
+    h.Start(2);
+    // The first status pass is the loop pass at 1000 ms (seen by the read at 1001),
+    // then those at 2000 and 3000 ms.
+    EXPECT_EQ(statusSeconds, (std::vector<int32_t>{0, 0, 1, 1, 2, 3}));
+    EXPECT_EQ(h.st().NextStatusMs, 3999);
+    EXPECT_TRUE(info.texts.contains("00:00:01"));
+    EXPECT_TRUE(info.texts.contains("00:00:03"));
+    EXPECT_EQ(ElapsedSeconds, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FinishRulesTest, PenaltyWindowEndsAndAHeldLaneIsReleasedAfterIt)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    FalseStartPenalty = 5;
+    DriverHandicapRace = kTrue;
+    LaneTotalHandicaps = {};
+    LaneTotalHandicaps[1] = 10;  // lane 2 held by a 10 s start delay
+    PanelLog panel(h);
+    // Both lanes jumped the start: lane 1 loses its power for the penalty.
+    h.At(0, [&] {
+        FalseStartPenaltyActive = kTrue;
+        FalseStartPending[0] = kTrue;
+        FalseStartPending[1] = kTrue;
+        h.st().PenaltyTextShown[0] = kTrue;
+        h.race().power1->setChecked(false);
+        h.race().Power2->setChecked(false);
+    });
+    std::vector<bool> lane1Power, lane2Power;
+    for (int64_t t : {4900, 5100, 14900, 15100})
+        h.At(t, [&] {
+            lane1Power.push_back(h.race().power1->isChecked());
+            lane2Power.push_back(h.race().Power2->isChecked());
+        });
+    h.At(15200, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(lane1Power, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(lane2Power, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(h.st().LaneStartSeconds[1], 15);
+    EXPECT_TRUE(h.st().LaneStartReleased[1]);
+    EXPECT_FALSE(FalseStartPenaltyActive);
+    EXPECT_TRUE(panel.texts.contains("        "));  // the penalty text blanked
+    EXPECT_FALSE(h.st().StartDelaysPending);
+}
+
+TEST_F(FinishRulesTest, WithoutPowerControlThePenaltyFlashEndsWithItsWindow)
+{
+    RaceHarness h(Options(RaceBoard::Isa, 2, false));
+    PenaltyFlashEnabled = kTrue;
+    PenaltyWarningSeconds = 3;
+    h.At(0, [&] {
+        FalseStartPenaltyActive = kTrue;
+        PenaltyFlashMask = 1;
+        FlashingLightsMask = 3;
+        h.st().FlashOn = kTrue;
+    });
+    bool activeAt3 = false;
+    h.At(3100, [&] { activeAt3 = FalseStartPenaltyActive != 0; });
+    h.At(4200, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_TRUE(activeAt3);
+    EXPECT_FALSE(FalseStartPenaltyActive);
+    EXPECT_EQ(FlashingLightsMask, 2);
+    EXPECT_FALSE(h.st().FlashOn);
+    // The ISA board's lamps written plain, beside the running (green) light, when
+    // the window ended (the status pass at 4000 ms).
+    std::vector<int> atEnd;
+    for (const BoardWrite& w : h.isa()->WritesTo(7)) {
+        const double ms = double(w.nanos - ClockZeroCount) / 1e6 + ClockOffsetMs;
+        if (ms > 3900 && ms < 4100)
+            atEnd.push_back(w.value);
+    }
+    EXPECT_EQ(atEnd, std::vector<int>{128});
+}
+
+TEST_F(RaceEngineTest, TheRemoteButtonPausesWhenItsStopIsEnabled)
+{
+    for (bool enabled : {false, true}) {
+        RaceHarness h(Options(RaceBoard::Pci, 2));
+        RemoteStopEnabled = enabled ? kTrue : kFalse;
+        ExternalControlGamePort = kFalse;  // the card's own remote input
+        h.At(2000, [&] { h.pci()->SetRemotePressed(true); });
+        h.At(2500, [&] { h.pci()->SetRemotePressed(false); });
+        h.At(3000, [&] { ClockRunning = kFalse; });
+        h.Start(1);
+        EXPECT_EQ(h.st().SessionPaused != 0, enabled);
+        if (enabled) {
+            EXPECT_LE(h.st().StopClockMs, 2020);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, ACompletedHeatOfASequenceStartsTheCountdown)
+{
+    for (bool sequence : {false, true}) {
+        RaceHarness h(Options(RaceBoard::Pci, 1));
+        InfoLog info(h);
+        RaceLengthLaps = 1;
+        ResultsWaitSeconds = 5;
+        SequencePending = sequence ? kTrue : kFalse;
+        h.CarPasses(0, 1000);
+        h.CarPasses(0, 3000);
+        h.Start(0);
+        SequencePending = kFalse;
+        EXPECT_EQ(h.race().RaceFrame->title(), "Session Completed");
+        EXPECT_TRUE(h.race().storebox->isEnabled());
+        EXPECT_EQ(h.race().Timer4->isActive(), sequence);
+        if (sequence) {
+            EXPECT_EQ(h.st().CountdownSeconds, 5);
+            EXPECT_EQ(h.st().CountdownMode, 0);
+            EXPECT_EQ(h.race().Racegrid->TextMatrix(9, 0), "Time Interval");
+            EXPECT_TRUE(info.texts.contains("             5"));
+        }
+        h.race().Timer4->stop();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, BigScreenAndLargeClockRacesCountAlike)
+{
+    struct Case {
+        bool big;
+        bool largeClock;
+        bool colourSwitch;
+        int16_t multiplex;
+    };
+    for (const Case c : {Case{false, true, true, 0}, Case{true, false, true, 0},
+                         Case{true, true, true, 2}, Case{true, true, false, 0}}) {
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        BigScreen = c.big ? kTrue : kFalse;
+        BigElapsedTimeEnabled = c.largeClock ? kTrue : kFalse;
+        ColourSwitchEnabled = c.colourSwitch ? kTrue : kFalse;
+        PrimaryMultiplexField = c.multiplex;
+        MultiplexSeconds = 1;
+        RaceLengthLaps = 3;
+        for (int lane = 0; lane < 4; ++lane)
+            for (int lap = 0; lap <= 3; ++lap)
+                h.CarPasses(lane, 1000 + lane * 100 + lap * 3000);
+        h.Start(0);
+        const std::string at = "big " + std::to_string(c.big) + " clock " +
+                               std::to_string(c.largeClock);
+        EXPECT_EQ(SessionStateText, "Completed") << at;
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(LapCounts[lane], 3) << at;
+        // The large clock is drawn afresh with the elapsed time at the end of the run.
+        EXPECT_EQ(h.st().ShownElapsedText, c.largeClock ? h.st().ElapsedTimeText : "AA:00:00")
+            << at;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FinishRulesTest, CrashAndBurnFinishesALaneTooFarBehind)
+{
+    struct Case {
+        int lapsBehind;
+        bool atSensor;
+        bool finishedAtOnce;
+        bool pending;
+    };
+    for (const Case c : {Case{2, false, false, false}, Case{3, false, true, false},
+                         Case{3, true, false, true}}) {
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        CrashAndBurnLagLaps = 2;
+        CrashStopAtSensor = c.atSensor ? kTrue : kFalse;
+        SessionType = 0;
+        h.race().PrepareSessionScreen();
+        LastCrossingTimes[1] = 10.0;
+        h.race().FinishLaneOnLapLimit(c.lapsBehind, 1);
+        EXPECT_EQ(LaneFinished[1] != 0, c.finishedAtOnce) << c.lapsBehind << c.atSensor;
+        EXPECT_EQ(h.st().CrashStopPending[1] != 0, c.pending) << c.lapsBehind << c.atSensor;
+        EXPECT_EQ((LanesInUseMask & 2) == 0, c.finishedAtOnce);
+        EXPECT_FALSE(h.st().LaneFinishedMarks[1]);
+    }
+}
+
+TEST_F(FinishRulesTest, APendingCrashStopFinishesTheLaneAtItsNextLap)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    RaceLengthLaps = 20;
+    h.CarPasses(0, 1000);
+    h.CarPasses(0, 4000);
+    h.CarPasses(0, 7000);
+    h.At(5000, [&] { h.st().CrashStopPending[0] = kTrue; });
+    h.At(8000, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(LapCounts[0], 2);
+    EXPECT_TRUE(LaneFinished[0]);
+    EXPECT_TRUE(h.st().LaneFinishedMarks[0]);
+    EXPECT_TRUE(LaneCompleted[0]);
+}
+
+TEST_F(FinishRulesTest, AllLanesFinishedEndsTheSessionOnlyWhenTheLastOneFinishes)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 4));
+    SessionType = 0;
+    h.race().PrepareSessionScreen();
+    ClockRunning = kTrue;
+    for (int lane = 0; lane < 3; ++lane)
+        LaneFinished[lane] = kTrue;
+    h.race().CheckAllLanesFinished();
+    EXPECT_EQ(ClockRunning, kTrue);
+    LaneFinished[3] = kTrue;
+    h.race().CheckAllLanesFinished();
+    EXPECT_EQ(ClockRunning, kFalse);
+    EXPECT_EQ(SessionStateText, "Completed");
+    ClockRunning = kFalse;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, UsbSensorsThatNeverClearDelayTheStartOnlyElevenAttempts)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    h.lanes().SetCarOnSensor(1, true);  // a car parked on lane 2's sensor
+    h.usb()->ClearLog();
+    h.At(1000, [&] { ClockRunning = kFalse; });
+    h.Start(2);
+    // Before the clock's zero each attempt resets both lanes (bit, then 0).
+    int resets = 0;
+    for (const UsbReportWrite& w : h.usb()->Writes())
+        if (w.bytes[1] == 2 && w.nanos < ClockZeroCount)
+            ++resets;
+    EXPECT_EQ(resets, 1 + 11);  // the preparation's reset and the eleven attempts
+    EXPECT_GE(RaceClockMs, 1000);
 }
 
 }  // namespace
