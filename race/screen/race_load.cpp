@@ -417,6 +417,15 @@ void Race::Race_KeyDown(int& keyCode, int /*shift*/)
     }
 }
 
+void Race::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void Race::Mseq_Click()
 {
     st.RecoveredSequence = 0;

@@ -536,6 +536,8 @@ void RaceScreenTest::functionKeys()
     race.Race_KeyDown(code, 0);
     QCOMPARE(code, int(Qt::Key_A));
     QCOMPARE(help, (QList<int>{11, 30}));
+    QTest::keyClick(&race, Qt::Key_Escape);
+    QVERIFY(race.isVisible());  // no cancel button: Esc leaves the window open
 }
 
 void RaceScreenTest::hoverRules()
