@@ -15,6 +15,7 @@ class PicturePanel;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -425,6 +426,10 @@ public:
 
     // The pointer entered a control of the window: its hover rule.
     void HoverOver(QWidget* control);
+
+protected:
+    // Esc does not close the window: it has no cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InstallInputFilter();

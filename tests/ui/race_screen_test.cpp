@@ -12,6 +12,7 @@
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
+#include "race/screen/screen_rules.h"
 #include "support/simulated_boards.h"
 #include "support/temp_program_folder.h"
 #include "track/registers.h"
@@ -535,6 +536,8 @@ void RaceScreenTest::functionKeys()
     race.Race_KeyDown(code, 0);
     QCOMPARE(code, int(Qt::Key_A));
     QCOMPARE(help, (QList<int>{11, 30}));
+    QTest::keyClick(&race, Qt::Key_Escape);
+    QVERIFY(race.isVisible());  // no cancel button: Esc leaves the window open
 }
 
 void RaceScreenTest::hoverRules()
@@ -602,6 +605,9 @@ void RaceScreenTest::stoppedStateAfterLoad()
     for (int row = 0; row < 10; ++row)
         QCOMPARE(race.Racegrid->RowHeight(row), 240);
     QCOMPARE(race.Racegrid->ColWidth(0) + race.Racegrid->ColWidth(1), TwipsWidth(race.Racegrid));
+    // "Stopped" and "00:00:00" drawn before the window first shows stay drawn.
+    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(9) + 4).alpha(), 255);
+    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(6) + 4).alpha(), 255);
     QCOMPARE(race.Label5->text(), QString("Driver"));
     QCOMPARE(race.Label29->text(), QString("Pit Stops"));
 }
