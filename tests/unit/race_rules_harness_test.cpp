@@ -416,6 +416,8 @@ TEST_P(BoardRulesTest, FourLaneRaceEndsWithPlacesLeadLapsPointsAndRedLights)
     EXPECT_GT(HeatPoints[2], HeatPoints[0]);
     EXPECT_GT(HeatPoints[0], HeatPoints[1]);
     EXPECT_GT(HeatPoints[1], HeatPoints[3]);
+    // The chequered flag was shown: the completion cue.
+    EXPECT_EQ(BaseNames(h.sounds.Played()).back(), "comp.wav");
     // After the run: red with all five lamps of the bar (traffic-light mode).
     switch (GetParam()) {
     case RaceBoard::Pci:
@@ -994,18 +996,27 @@ TEST_F(RulesHarnessTest, FreePracticePreparesNothingAndACueBeforeThePreparationP
 // Homing
 // ---------------------------------------------------------------------------
 
-TEST_F(RulesHarnessTest, HomingCutsEveryLaneWhoseCarIsOnItsSensor)
+class HomingBoardTest : public ::testing::TestWithParam<RaceBoard> {};
+
+TEST_P(HomingBoardTest, HomingCutsEveryLaneWhoseCarIsOnItsSensor)
 {
-    RaceHarness h(Options(RaceBoard::Pci, 4));
+    RaceHarness h(Options(GetParam(), 4));
     for (int lane = 0; lane < 4; ++lane)
         h.lanes().SetCarOnSensor(lane, true);
     h.race().Homebox_Click();
-    EXPECT_EQ(h.pci()->PowerByte() & 15, 15);
+    const int power = h.pci()   ? h.pci()->PowerByte()
+                      : h.isa() ? h.isa()->PowerByte()
+                                : h.usb()->PowerByte();
+    EXPECT_EQ(power & 15, 15);
     for (int lane = 1; lane <= 4; ++lane)
         EXPECT_FALSE(h.race().PowerBoxOf(lane)->isChecked()) << lane;
     EXPECT_TRUE(h.race().Homebox->isEnabled());
     EXPECT_TRUE(h.race().RaceFrame->isHidden());
+    EXPECT_FALSE(h.race().racecontrol->isHidden());
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, HomingBoardTest,
+                         ::testing::Values(RaceBoard::Pci, RaceBoard::Isa, RaceBoard::Usb));
 
 TEST_F(RulesHarnessTest, HomingEndedByAWithTwoOfFourHome)
 {
