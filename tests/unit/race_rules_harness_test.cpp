@@ -13,6 +13,7 @@
 #include "track/usb_module.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -990,6 +991,19 @@ TEST_F(RulesHarnessTest, FreePracticePreparesNothingAndACueBeforeThePreparationP
     h.race().PlayEventSound(1);
     EXPECT_EQ(h.sounds.fileName, AppFolder + "m_last.wav");
     EXPECT_FALSE(h.st().LastLapSoundPending);
+}
+
+TEST_F(RulesHarnessTest, TimedPracticeStartsAfterItsCommentaryWait)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 1));
+    SoundMode = 2;
+    h.At(0, [] { ClockRunning = kFalse; });
+    QElapsedTimer waited;
+    waited.start();
+    h.Start(1);
+    EXPECT_GE(waited.elapsed(), 2400);  // the 2500 ms one-shot wait on Timer2
+    EXPECT_TRUE(h.st().Timer2Fired);
+    EXPECT_EQ(BaseNames(h.sounds.Played()), QStringList({"g_start.wav"}));
 }
 
 // ---------------------------------------------------------------------------
