@@ -263,6 +263,30 @@ TEST_F(SequenceRulesTest, AddThenTakeOutAHeatAndTheOverallPlaces)
     EXPECT_EQ(EntrantTotalPoints[2], 0);
 }
 
+TEST_F(SequenceRulesTest, CarriedLapsPlacesAndOverallPlacesOnTheGrid)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 3));
+    SessionType = 0;
+    h.race().PrepareSessionScreen();
+    BaseLaps = {30, 25, 25};
+    RelativePositions = {0, 7, 7};
+    h.st().ShownPositions = {1, 3, 2};
+    for (int lane = 0; lane < 3; ++lane)
+        h.race().PositionByValue(lane);
+    // Lanes 2 and 3 carry as many laps: they keep their shown places.
+    EXPECT_EQ(RelativePositions[0], 1);
+    EXPECT_EQ(RelativePositions[1], 3);
+    EXPECT_EQ(RelativePositions[2], 2);
+
+    LapCounts = {5, 4, 0};
+    LaneOverallPositions = {2, 1, 3};
+    h.race().ShowOverallPositions();
+    EXPECT_EQ(h.race().timebest->text(), "Overall Position");
+    EXPECT_EQ(h.race().disp_box->TextMatrix(8, 0), "2");
+    EXPECT_EQ(h.race().disp_box->TextMatrix(8, 1), "1");
+    EXPECT_EQ(h.race().disp_box->TextMatrix(8, 2), "");  // no laps: left as it was
+}
+
 TEST_F(SequenceRulesTest, ClearStoreAndTheRecoveryLabel)
 {
     RaceHarness h(Options(RaceBoard::Pci, 2));
