@@ -955,6 +955,31 @@ TEST_F(FuelHarnessTest, PitStopCountedPerScanRateAndAFullTankGetsNothing)
     EXPECT_EQ(LanePitStops[0], 0);
 }
 
+TEST_F(RulesHarnessTest, TheSamplerBurnsFuelTenTimesASecondDuringARun)
+{
+    RaceHarnessOptions o = Options(RaceBoard::Pci, 2);
+    o.voltageSensing = true;
+    RaceHarness h(o);
+    FuelManagementEnabled = kTrue;
+    ThrottleScanRate = 0;
+    VoltageExponent = 1.0;
+    FuelBurnRate = 75;
+    BurnRateAddition = 0;
+    FuelTankSize = 200;
+    StartFuelLoad = 200;
+    RaceLengthLaps = 100;
+    h.pci()->SetLaneVoltage(0, 100);
+    h.pci()->SetLaneVoltage(1, 100);
+    h.At(10'000, [] { ClockRunning = kFalse; });
+    h.Start(0);
+    ASSERT_TRUE(h.st().FuelEnabled);
+    // 0.735 a sample, one sample of each lane per 100 ms.
+    for (int lane : {0, 1}) {
+        EXPECT_NEAR(h.st().FuelUsed[lane], 73.5, 0.74) << lane;
+        EXPECT_NEAR(LaneFuelLevels[lane], 200 - h.st().FuelUsed[lane], 1e-9) << lane;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Sound cues
 // ---------------------------------------------------------------------------
