@@ -184,9 +184,12 @@ public:
     void CheckAllLanesFinished();
     void FinishLane(int lane);
     void FinishLaneOnLapLimit(int lapsBehind, int lane);
+    // The class record cells of the information panel (saved copies restored
+    // outside a sequence).
+    void ShowClassRecordCells();
 
-    // ---- Seams: routines of the race engine II, the race screen and the session part
-    // that the engine calls. Each has a stand-in body in race/engine/engine_seams.cpp,
+    // ---- Seams: routines of the race engine II (per-lane update, positions, lights,
+    // power, fuel, sounds) and of the session part that the engine calls. Each has a stand-in body in race/engine/engine_seams.cpp,
     // marked there, until the routine's own part replaces it. ----
     void UpdateLaneDisplay(int lane, int code);
     void LiveRacePosition(int lane);
@@ -224,10 +227,6 @@ public:
     // session) and "View Performance Data" (shown with throttle capture).
     void HideForcePartial();
     void ShowPerformanceExport(bool shown);
-    // The class record cells of the information panel (saved copies restored
-    // outside a sequence).
-    void ShowClassRecordCells();
-
 
     // A close is refused while a run is in progress (unless the link was lost).
     void reject() override;
