@@ -437,6 +437,10 @@ void RaceScreenTest::bigScreenPanelLayout()
     QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(5080 / 15.0 + 1)));
     QCOMPARE(int(race.st.LaneCellHeight), int(std::nearbyint(2234 / 14.8)));
     QVERIFY(race.Trackbox1->isHidden());
+    // Over the headings, under the start lights.
+    const QObjectList& order = race.children();
+    QVERIFY(order.indexOf(race.Picture1) > order.indexOf(race.Label5));
+    QVERIFY(order.indexOf(race.Picture1) < order.indexOf(race.t_light));
 
     // Four lanes in use: no secondary part.
     LanesInUse = 4;
