@@ -444,6 +444,8 @@ private:
     // The session's date stamp (RecordStamp) into the information panel, and the
     // lap-time captions back to their units.
     void TakeSessionStamp();
+    // The class lap record in rows 4 and 5 under a caption, or those cells emptied.
+    void ShowRecordRows(const QString& caption);
     class InputFilter;
     QObject* inputFilter_ = nullptr;
 

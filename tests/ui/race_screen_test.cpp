@@ -13,8 +13,7 @@
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
-#include "support/simulated_boards.h"
-#include "support/temp_program_folder.h"
+#include "support/race_window_fixture.h"
 #include "track/registers.h"
 
 #include <QCheckBox>
@@ -66,18 +65,12 @@ private slots:
     void stoppedStateAfterLoad();
 
 private:
-    std::unique_ptr<TempProgramFolder> folder_;
-    std::unique_ptr<SimulatedPciCard> card_;
+    std::unique_ptr<RaceWindowFixture> fixture_;
 };
 
 void RaceScreenTest::init()
 {
-    folder_ = std::make_unique<TempProgramFolder>();
-    ResetRaceEngineState();
-    ResetRaceScreenShared();
-    ClearTrackInterfaceState();
-    card_ = std::make_unique<SimulatedPciCard>();
-    card_->SelectAsInterface();
+    fixture_ = std::make_unique<RaceWindowFixture>();
     LanesFound = 4;
     PowerControlAvailable = kTrue;
     FalseStartAvailable = kTrue;
@@ -90,9 +83,7 @@ void RaceScreenTest::cleanup()
 {
     SetScreenSizeForTest(QSize());
     SetHelpResponder({});
-    ClearTrackInterfaceState();
-    card_.reset();
-    folder_.reset();
+    fixture_.reset();
 }
 
 void RaceScreenTest::layoutByScreenClassAndSession_data()
@@ -446,6 +437,10 @@ void RaceScreenTest::bigScreenPanelLayout()
     QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(5080 / 15.0 + 1)));
     QCOMPARE(int(race.st.LaneCellHeight), int(std::nearbyint(2234 / 14.8)));
     QVERIFY(race.Trackbox1->isHidden());
+    // Over the headings, under the start lights.
+    const QObjectList& order = race.children();
+    QVERIFY(order.indexOf(race.Picture1) > order.indexOf(race.Label5));
+    QVERIFY(order.indexOf(race.Picture1) < order.indexOf(race.t_light));
 
     // Four lanes in use: no secondary part.
     LanesInUse = 4;
