@@ -188,9 +188,10 @@ public:
     // outside a sequence).
     void ShowClassRecordCells();
 
-    // ---- Seams: routines of the race engine II (per-lane update, positions, lights,
-    // power, fuel, sounds) and of the session part that the engine calls. Each has a stand-in body in race/engine/engine_seams.cpp,
-    // marked there, until the routine's own part replaces it. ----
+    // ---- Routines of the race engine II (per-lane update, positions, lights, power,
+    // fuel, sounds: race/engine) and of the session part that the engine calls; the
+    // session part's have stand-in bodies in race/engine/engine_seams.cpp, marked
+    // there, until the session part replaces them. ----
     void UpdateLaneDisplay(int lane, int code);
     void LiveRacePosition(int lane);
     void LiveRelativePosition(int lane);
