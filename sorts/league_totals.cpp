@@ -12,7 +12,7 @@ int32_t EntryLeaguePoints(const ScanRecord& record, const ScanEntry& entry)
         points += PointsFromValue(entry.lapsText);
     if (entry.hasLeadLaps) {
         points += int64_t(entry.leadLaps) * LeadLapPoints;
-        if (entry.leadLaps == record.maxLeadLaps)
+        if (record.maxLeadLaps != -1 && entry.leadLaps == record.maxLeadLaps)
             points += MostLeadLapsBonus;
     }
     if (entry.hasReaction && record.hasBestReaction && entry.reactionText == record.bestReaction)
