@@ -455,12 +455,12 @@ void SortFilterWindow::RunAndShow(const std::function<SortOutcome()>& run, SortD
     {
         HourglassPointer hourglass;
         outcome = run();
-        if (outcome.rows) {
-            OpenSortDisplay(display, this);
-            return;
-        }
     }
-    ReportSortOutcome(outcome, this);
+    // The arrow is back before the display loads, so a display never keeps the hourglass.
+    if (outcome.rows)
+        OpenSortDisplay(display, this);
+    else
+        ReportSortOutcome(outcome, this);
 }
 
 // ---- p_sort ----

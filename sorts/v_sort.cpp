@@ -95,12 +95,9 @@ bool v_sort::OpenFileAndShow(SortDisplay display)
         ReportSortOutcome(FileNotFound(), this);
         return false;
     }
-    {
-        HourglassPointer hourglass;
-        if (display == SortDisplay::disp_view)
-            RecordPosition = 1;
-        OpenSortDisplay(display, this);
-    }
+    if (display == SortDisplay::disp_view)
+        RecordPosition = 1;
+    OpenSortDisplay(display, this);
     CloseResultsFile();
     return true;
 }
