@@ -5,6 +5,7 @@
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
+#include "platform/wall_clock.h"
 #include "sequences/sequence_model.h"
 
 #include <QFileInfo>
@@ -315,8 +316,6 @@ SequenceReadResult ReadSequenceFile(const QString& path)
     return SequenceReadResult::Read;
 }
 
-namespace {
-
 void AddNamePairs(KeyedLineWriter& out, int pairs)
 {
     pairs = std::clamp(pairs, 0, kNameEntries);
@@ -333,12 +332,11 @@ QString HoldoffText()
 
 void AddHeader(KeyedLineWriter& out)
 {
-    out.AddText(QStringLiteral("REC "), SequenceRecordDate(QDateTime::currentDateTime()));
+    out.AddText(QStringLiteral("REC "), SequenceRecordDate(WallClockNow()));
     out.AddNumber(QStringLiteral("TYPE "), SequenceType);
     out.AddText(QStringLiteral("CLAS "), SequenceClass);
 }
 
-}  // namespace
 
 bool WriteSequenceDefinition(const QString& path, QString* error)
 {
