@@ -4,6 +4,7 @@
 #include "files/text_items.h"
 #include "platform/one_row_list.h"
 #include "platform/twips.h"
+#include "platform/wall_clock.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -131,7 +132,7 @@ void FillDateLists(OneRowList& year, OneRowList& month, OneRowList& day, int16_t
         month.AddItem(QString::fromLatin1(name));
 
     // A date text that holds no year counts as this year.
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = WallClockDate().year();
     const int firstYear = DatePart(RangeStartDate, 6, 4, thisYear) - 5;
     const int lastYear = DatePart(RangeEndDate, 6, 4, thisYear) + 2;
     year.Clear();

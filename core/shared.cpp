@@ -2,6 +2,8 @@
 #include "core/shared.h"
 
 #include "core/result_rows.h"
+#include "platform/print_surface.h"
+#include "platform/wall_clock.h"
 
 #include <QDate>
 #include <QDir>
@@ -188,6 +190,7 @@ void BuildDataPaths(const QString& programFolder)
     ManualFinalPath = folder + "/mseqfinal.txt";
     SingleFinalPath = folder + "/sigfinal.txt";
     PerformanceGraphPath = folder + "/" + kPerformanceGraphsFolder + "/Perform.csv";
+    SetPrintFolder(folder);  // printouts go there as PDF files when no printer is set up
 }
 
 void CreateDataFolders(const QString& programFolder)
@@ -344,5 +347,5 @@ void SetDateDefaults()
 {
     const bool monthFirst = DateOrder == 1;
     RangeStartDate = monthFirst ? QStringLiteral("12/17/2001") : QStringLiteral("17/12/2001");
-    RangeEndDate = QDate::currentDate().toString(monthFirst ? "MM/dd/yyyy" : "dd/MM/yyyy");
+    RangeEndDate = WallClockDate().toString(monthFirst ? "MM/dd/yyyy" : "dd/MM/yyyy");
 }

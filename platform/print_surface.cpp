@@ -1,37 +1,302 @@
 #include "platform/print_surface.h"
 
 #include "platform/messagebox.h"
+#include "platform/wall_clock.h"
 #include "platform/window_support.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
 namespace {
-// Stands in until the printer back end is built: refuses to start.
-class NoPrinter final : public PrintSurface {
-public:
-    bool Begin(PageOrientation) override { return false; }
-    void NewPage(PageOrientation) override {}
-    bool End() override { return false; }
-    QString Destination() const override { return {}; }
-    int PageWidth() const override { return 0; }
-    int PageHeight() const override { return 0; }
-    void SetFont(const PrintFont&) override {}
-    void SetColour(const QColor&) override {}
-    void SetMonochrome(bool) override {}
-    void SetTransparent(bool) override {}
-    void SetBackColour(const QColor&) override {}
-    void SetPen(int, PenStyle) override {}
-    void Text(int, int, const QString&) override {}
-    int TextWidth(const QString&) const override { return 0; }
-    int TextHeight(const QString&) const override { return 0; }
-    void Line(int, int, int, int) override {}
-    void Box(int, int, int, int, bool) override {}
-    void Picture(const QImage&, int, int, int, int) override {}
-};
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kPenDotsPerInch = 600.0;  // a pen width counts dots of this printer
+constexpr double kPdfMarginMm = 6.35;      // a quarter inch, as a laser printer leaves
 
 PrintSurfaceFactory& Factory()
 {
     static PrintSurfaceFactory factory;
     return factory;
 }
+
+QString& FolderSetting()
+{
+    static QString folder;
+    return folder;
+}
+
+bool PrinterIgnored()
+{
+    const QByteArray v = qgetenv("KESTRUN_NO_PRINTER");
+    return !v.isEmpty() && v != "0";
+}
+
+// A part of a file name from the job name: letters, digits, blanks, '-' and '_' only.
+QString FileNamePart(const QString& jobName)
+{
+    QString part;
+    for (const QChar c : jobName)
+        part += (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_') ? c : u'_';
+    part = part.trimmed();
+    return part.isEmpty() ? QStringLiteral("Printout") : part.left(80);
+}
+
+// Reserves a new PDF file in the folder (created empty, never an existing name).
+// Empty when the folder takes no new file.
+QString ReservePdfFile(const QString& folder, const QString& jobName)
+{
+    const QString base = folder + u'/' + FileNamePart(jobName) + u' '
+                         + WallClockNow().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    for (int n = 1; n <= 9999; ++n) {
+        const QString path =
+            base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".pdf");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return {};  // not taken, yet not creatable: the folder refuses new files
+    }
+    return {};
+}
+
+Qt::PenStyle QtPenStyle(PenStyle style)
+{
+    switch (style) {
+    case PenStyle::Dash: return Qt::DashLine;
+    case PenStyle::Dot: return Qt::DotLine;
+    case PenStyle::DashDot: return Qt::DashDotLine;
+    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case PenStyle::Invisible: return Qt::NoPen;
+    case PenStyle::Solid:
+    case PenStyle::InsideSolid: break;
+    }
+    return Qt::SolidLine;
+}
+
+QPageLayout::Orientation QtOrientation(PageOrientation o)
+{
+    return o == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// A job on the default printer, or into a new PDF file when there is none.
+class PagePrintSurface final : public PrintSurface {
+public:
+    PagePrintSurface(const QString& jobName, const QPrinterInfo& printer)
+        : jobName_(jobName),
+          toPdf_(printer.isNull()),
+          printer_(toPdf_ ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                          : std::make_unique<QPrinter>(printer, QPrinter::HighResolution))
+    {
+        printer_->setDocName(jobName);
+        printer_->setCreator(QStringLiteral("Kestrun"));
+        printer_->setFullPage(false);
+        if (toPdf_) {
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+            printer_->setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+            printer_->setPageMargins(QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm,
+                                               kPdfMarginMm),
+                                     QPageLayout::Millimeter);
+        }
+        SetFont(state_.font);
+    }
+
+    // A job dropped without End is abandoned: nothing printed, no file left.
+    ~PagePrintSurface() override
+    {
+        if (painter_.isActive()) {
+            printer_->abort();
+            painter_.end();
+            Discard();
+        }
+    }
+
+    bool Begin(PageOrientation orientation) override
+    {
+        if (painter_.isActive() || ended_)
+            return false;
+        if (toPdf_) {
+            const QString folder = PrintFolder();
+            pdfPath_ = ReservePdfFile(folder, jobName_);
+            if (pdfPath_.isEmpty())
+                return false;
+            printer_->setOutputFileName(pdfPath_);
+        }
+        printer_->setPageOrientation(QtOrientation(orientation));
+        printer_->setColorMode(state_.monochrome ? QPrinter::GrayScale : QPrinter::Color);
+        if (!painter_.begin(printer_.get())) {
+            Discard();
+            return false;
+        }
+        return true;
+    }
+
+    void NewPage(PageOrientation orientation) override
+    {
+        if (!painter_.isActive())
+            return;
+        printer_->setPageOrientation(QtOrientation(orientation));
+        printer_->newPage();
+    }
+
+    bool End() override
+    {
+        if (!painter_.isActive())
+            return false;
+        ended_ = true;
+        bool ok = painter_.end() && printer_->printerState() != QPrinter::Error;
+        if (toPdf_)
+            ok = ok && QFileInfo(pdfPath_).size() > 0;
+        if (!ok) {
+            Discard();
+            return false;
+        }
+        if (toPdf_)
+            ShowMessage(QStringLiteral("No printer is set up: the printout was saved as\n")
+                            + QDir::toNativeSeparators(pdfPath_),
+                        jobName_, MsgButtons::Ok, MsgIcon::Information,
+                        QApplication::activeWindow());
+        return true;
+    }
+
+    QString Destination() const override { return toPdf_ ? pdfPath_ : printer_->printerName(); }
+
+    int PageWidth() const override { return PageTwips().width(); }
+    int PageHeight() const override { return PageTwips().height(); }
+
+    void SetFont(const PrintFont& font) override
+    {
+        state_.font = font;
+        font_ = QFont(PrintFontFamily(font.name));
+        font_.setPointSizeF(font.points > 0 ? font.points : 1);
+        font_.setBold(font.bold);
+        font_.setItalic(font.italic);
+        font_.setUnderline(font.underline);
+    }
+    void SetColour(const QColor& colour) override { state_.colour = colour; }
+    void SetMonochrome(bool monochrome) override { state_.monochrome = monochrome; }
+    void SetTransparent(bool transparent) override { state_.transparent = transparent; }
+    void SetBackColour(const QColor& colour) override { state_.backColour = colour; }
+    void SetPen(int widthPixels, PenStyle style) override
+    {
+        state_.penWidth = std::clamp(widthPixels, 1, 1000);
+        state_.penStyle = style;
+    }
+
+    void Text(int x, int y, const QString& text) override
+    {
+        if (!painter_.isActive())
+            return;
+        painter_.setFont(font_);
+        const QFontMetricsF fm(font_, printer_.get());
+        const QPointF topLeft(Dots(x), Dots(y));
+        if (!state_.transparent)
+            painter_.fillRect(QRectF(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height())),
+                              Ink(state_.backColour));
+        painter_.setPen(QPen(Ink(state_.colour)));
+        painter_.drawText(topLeft + QPointF(0, fm.ascent()), text);
+    }
+
+    int TextWidth(const QString& text) const override
+    {
+        return Twips(QFontMetricsF(font_, printer_.get()).horizontalAdvance(text));
+    }
+    int TextHeight(const QString& text) const override
+    {
+        const int lines = 1 + static_cast<int>(text.count(u'\n'));
+        return Twips(QFontMetricsF(font_, printer_.get()).height() * lines);
+    }
+
+    void Line(int x1, int y1, int x2, int y2) override
+    {
+        if (!painter_.isActive())
+            return;
+        painter_.setPen(LinePen());
+        painter_.drawLine(QPointF(Dots(x1), Dots(y1)), QPointF(Dots(x2), Dots(y2)));
+    }
+
+    void Box(int x1, int y1, int x2, int y2, bool filled) override
+    {
+        if (!painter_.isActive())
+            return;
+        const QRectF rect =
+            QRectF(QPointF(Dots(x1), Dots(y1)), QPointF(Dots(x2), Dots(y2))).normalized();
+        if (filled) {
+            painter_.fillRect(rect, Ink(state_.colour));
+            return;
+        }
+        painter_.setPen(LinePen());
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(rect);
+    }
+
+    void Picture(const QImage& image, int x, int y, int width, int height) override
+    {
+        if (!painter_.isActive() || image.isNull())
+            return;
+        const QRectF target(Dots(x), Dots(y), Dots(width), Dots(height));
+        const QImage printed =
+            state_.monochrome ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+        painter_.drawImage(target.normalized(), printed);
+    }
+
+private:
+    double Resolution() const { return std::max(1, printer_->resolution()); }
+    double Dots(int twips) const { return twips * Resolution() / kTwipsPerInch; }
+    int Twips(double dots) const
+    {
+        return static_cast<int>(std::nearbyint(dots * kTwipsPerInch / Resolution()));
+    }
+    QSize PageTwips() const
+    {
+        const QRectF points = printer_->pageLayout().paintRect(QPageLayout::Point);
+        return {static_cast<int>(std::nearbyint(points.width() * 20)),
+                static_cast<int>(std::nearbyint(points.height() * 20))};
+    }
+    QColor Ink(const QColor& colour) const
+    {
+        if (!state_.monochrome)
+            return colour;
+        const int grey = qGray(colour.rgb());
+        return QColor(grey, grey, grey);
+    }
+    QPen LinePen() const
+    {
+        QPen pen(Ink(state_.colour), state_.penWidth * Resolution() / kPenDotsPerInch,
+                 QtPenStyle(state_.penStyle));
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        return pen;
+    }
+    // A failed PDF job leaves no file behind.
+    void Discard()
+    {
+        if (toPdf_ && !pdfPath_.isEmpty())
+            QFile::remove(pdfPath_);
+    }
+
+    QString jobName_;
+    bool toPdf_;
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+    QString pdfPath_;
+    bool ended_ = false;
+    PrintState state_;
+    QFont font_;  // state_.font in its installed twin
+};
+
 }  // namespace
 
 std::unique_ptr<PrintSurface> OpenPrintJob(const QString& jobName)
@@ -40,7 +305,8 @@ std::unique_ptr<PrintSurface> OpenPrintJob(const QString& jobName)
         if (auto surface = Factory()(jobName))
             return surface;
     }
-    return std::make_unique<NoPrinter>();
+    return std::make_unique<PagePrintSurface>(
+        jobName, PrinterIgnored() ? QPrinterInfo() : QPrinterInfo::defaultPrinter());
 }
 
 void SetPrintSurfaceFactory(PrintSurfaceFactory factory) { Factory() = std::move(factory); }
@@ -50,4 +316,47 @@ void ReportPrinterNotAvailable(QWidget* parent)
     PlayAlertSoundHook();
     ShowMessage(QStringLiteral("Printer Not Available"), QStringLiteral("Error Detected"),
                 MsgButtons::Ok, MsgIcon::Information, parent);
+}
+
+bool RunPrintJob(const QString& jobName, PageOrientation firstPage,
+                 const std::function<void(PrintSurface&)>& draw, QWidget* parent)
+{
+    std::unique_ptr<PrintSurface> job = OpenPrintJob(jobName);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool begun = job->Begin(firstPage);
+    if (begun && draw)
+        draw(*job);
+    QApplication::restoreOverrideCursor();
+    const bool printed = begun && job->End();
+    if (!printed)
+        ReportPrinterNotAvailable(parent);
+    return printed;
+}
+
+QString PrintFontFamily(const QString& name)
+{
+    static const struct { const char* name; const char* twin; } kTwins[] = {
+        {"Times New Roman", "Liberation Serif"},
+        {"Arial", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Courier New", "Liberation Mono"},
+    };
+    const QString trimmed = name.trimmed();
+    for (const auto& t : kTwins) {
+        if (trimmed.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(t.twin);
+    }
+    return trimmed;
+}
+
+void SetPrintFolder(const QString& folder) { FolderSetting() = folder; }
+
+QString PrintFolder()
+{
+    QString folder = FolderSetting();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
 }

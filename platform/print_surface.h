@@ -1,7 +1,10 @@
 // The print surface: one print job per printout, positions in twips from the top-left
 // corner of the printable area, as the printouts are laid out. It prints to the
-// default printer when one is set up, else into a new PDF file in the program folder.
-// Tests install a factory that hands out a recording surface.
+// default printer when one is set up, else into a new PDF file in the print folder
+// (the program folder) and tells the operator where the file went. With the
+// environment variable KESTRUN_NO_PRINTER set (tests), jobs always go to a PDF file.
+// Tests install a factory that hands out a recording surface
+// (tests/support/recording_print_surface.h).
 #pragma once
 
 #include <QColor>
@@ -23,6 +26,17 @@ struct PrintFont {
     bool underline = false;
 };
 
+// The drawing state a job starts with, which the Set calls change.
+struct PrintState {
+    PrintFont font;
+    QColor colour = Qt::black;      // text, lines and filled boxes
+    QColor backColour = Qt::white;  // behind opaque text
+    bool transparent = true;
+    bool monochrome = false;
+    int penWidth = 1;               // printer dots
+    PenStyle penStyle = PenStyle::Solid;
+};
+
 class PrintSurface {
 public:
     virtual ~PrintSurface() = default;
@@ -42,11 +56,12 @@ public:
 
     virtual void SetFont(const PrintFont& font) = 0;
     virtual void SetColour(const QColor& colour) = 0;     // text and lines (default black)
-    virtual void SetMonochrome(bool monochrome) = 0;      // every colour printed as black
+    virtual void SetMonochrome(bool monochrome) = 0;      // colours and pictures in grey
     // Transparent text (the default) leaves what is under it; opaque text first
     // fills its rectangle with the back colour.
     virtual void SetTransparent(bool transparent) = 0;
     virtual void SetBackColour(const QColor& colour) = 0;  // default white
+    // Line width in printer dots (one dot is 1/600 inch, 2.4 twips; 0 counts as 1).
     virtual void SetPen(int widthPixels, PenStyle style) = 0;
 
     // Text with its top-left corner at x, y (twips).
@@ -70,3 +85,20 @@ void SetPrintSurfaceFactory(PrintSurfaceFactory factory);
 
 // The alert sound, then "Printer Not Available" titled "Error Detected".
 void ReportPrinterNotAvailable(QWidget* parent = nullptr);
+
+// A whole printout: opens the job, begins it with the first page's orientation, lets
+// draw fill the pages, ends it, with the hourglass pointer meanwhile. A job that
+// cannot begin or end gets ReportPrinterNotAvailable. True when it was printed.
+bool RunPrintJob(const QString& jobName, PageOrientation firstPage,
+                 const std::function<void(PrintSurface&)>& draw, QWidget* parent = nullptr);
+
+// The installed font a printout's font name prints in: the metric twins of the
+// fonts the printouts name ("Times New Roman" -> "Liberation Serif", "Arial" and
+// "MS Sans Serif" -> "Liberation Sans", "Courier New" -> "Liberation Mono");
+// any other name is kept.
+QString PrintFontFamily(const QString& name);
+
+// The folder where PDF printouts go when no printer is set up: the program folder
+// (set with the data paths); empty: the program's own folder.
+void SetPrintFolder(const QString& folder);
+QString PrintFolder();

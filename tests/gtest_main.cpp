@@ -1,5 +1,6 @@
 // GoogleTest entry point: a QApplication on the offscreen platform, so logic that
 // touches Qt types (fonts, images, message boxes through a responder) runs headless.
+// Printouts never reach a printer.
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -7,6 +8,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A printout that reaches the real print surface goes to a PDF file, never to paper.
+    qputenv("KESTRUN_NO_PRINTER", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -20,7 +20,7 @@ Change_add::Change_add(QWidget* parent) : QDialog(parent)
     setObjectName("Change_add");
     setWindowTitle("Base Address");
     setFixedSize(TwipsToPixels(5100), TwipsToPixels(3300));
-    SetWidgetFontPoints(this, 9.75);
+    SetTrackWindowFont(this, 9.75);
 
     Label1 = new QLabel("Software Base Address Setup", this);
     Label1->setObjectName("Label1");
@@ -30,10 +30,10 @@ Change_add::Change_add(QWidget* parent) : QDialog(parent)
 
     Label2 = new QLabel("Software  Address Currently Set To ", this);
     Label2->setObjectName("Label2");
-    PlaceTwips(Label2, 240, 840, 3000, 285);
+    PlaceTwips(Label2, 240, 840, 3300, 285);
     addbox = new QLabel(this);
     addbox->setObjectName("addbox");
-    PlaceTwips(addbox, 3300, 840, 1560, 285);
+    PlaceTwips(addbox, 3600, 840, 1260, 285);
 
     Option10 = new QRadioButton(" PCI Module", this);
     Option10->setObjectName("Option10");

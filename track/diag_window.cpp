@@ -48,7 +48,7 @@ Diag::Diag(QWidget* parent) : QDialog(parent), board_(CurrentDiagBoard())
 void Diag::BuildControls()
 {
     setWindowTitle("Track Diagnostics");
-    SetWidgetFontPoints(this, 8);
+    SetTrackWindowFont(this, 8.25);
     PlaceTwips(this, 0, 0, 7800, 5520);
     setFixedSize(size());
 
@@ -94,10 +94,10 @@ void Diag::BuildControls()
         box->setToolTip(tip);
         return box;
     };
-    Etern_frame = frame("G&ame Port Pause", 4680, 3900, 1440, 720);
+    Etern_frame = frame("G&ame Port Pause", 4680, 3900, 1620, 720);
     Etern_frame->setToolTip("Remote Stop Switch Condition");
     Switch = switchBox(Etern_frame, "Game Port Remote Switch");
-    Etern_frame2 = frame("P&CI Pause", 6240, 3900, 1440, 720);
+    Etern_frame2 = frame("P&CI Pause", 6420, 3900, 1260, 720);
     Switch2 = switchBox(Etern_frame2, "PCI Port Remote Switch");
 
     Exitbox = new QPushButton("&Exit", this);

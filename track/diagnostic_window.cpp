@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 #include "track/diagnostic_input.h"
 #include "track/pci_bridge.h"
+#include "track/pci_resource_list.h"
 #include "track/detection.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
@@ -30,6 +31,7 @@ constexpr const char* kTitle = "Low Level Diagnostics";
 constexpr const char* kUsbNotReady = "USB Not ready";
 constexpr const char* kUsbTimeout = "USB Timeout";
 constexpr uint32_t kIoBarOffset = 0x1C;  // the fourth base address register
+constexpr int kRegisterRegion = 2;       // the card's register block
 
 const char* const kRegisterNames[32] = {
     "Base / Trig", "ISA RLY PWR", "Spare", "Spare", "Spare", "Spare", "ISA Rly", "ISA Leader",
@@ -38,6 +40,8 @@ const char* const kRegisterNames[32] = {
     "Spare", "Spare", "Spare", "Spare", "Spare", "Spare", "Spare"};
 
 // The list position chosen in a register combo: 0 for the empty item or a typed text.
+// The combos complete nothing (see BuildControls), so a typed text never turns into
+// the list entry it begins.
 int ListPosition(const QComboBox* list)
 {
     const int k = list->currentIndex();
@@ -66,7 +70,7 @@ Diagnostic::Diagnostic(QWidget* parent) : QDialog(parent)
 void Diagnostic::BuildControls()
 {
     setWindowTitle(kTitle);
-    SetWidgetFontPoints(this, 8);
+    SetTrackWindowFont(this, 8.25);
     PlaceTwips(this, 0, 0, 9000, 6120);
     setFixedSize(size());
 
@@ -95,6 +99,10 @@ void Diagnostic::BuildControls()
         auto* c = new QComboBox(parent);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // A typed text is a hexadecimal address, only a chosen entry a register name:
+        // completing "B" to "Base / Trig" or "A" to "ADC" would reach register 0
+        // instead of the relay power or leader register.
+        c->setCompleter(nullptr);
         PlaceTwips(c, l, t, w, 315);
         return c;
     };
@@ -193,7 +201,11 @@ void Diagnostic::Diagnostic_Load()
     usb_ = !pci_ && UsbInUse;
     if (pci_) {
         PCI_Frame->show();
-        pciaddlabel->setText(HexText(uint32_t(PciBase)));
+        // The mapping itself stays inside the bridge library (PciBase is 0, the
+        // block's offsets count from its start): show where the card's register
+        // block lies on the bus, as the kernel lists it.
+        const std::optional<uint64_t> bus = PciRegionBusAddress(PciLocation, kRegisterRegion);
+        pciaddlabel->setText(bus ? QString::number(qulonglong(*bus), 16).toUpper() : QString());
         ReadPciConfiguration();
     } else if (usb_) {
         USB_Frame->show();

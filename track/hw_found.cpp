@@ -45,7 +45,7 @@ HWFound::HWFound(QWidget* parent) : QDialog(parent)
     setObjectName("HWFound");
     setWindowTitle("Online Monitor");
     setFixedSize(TwipsToPixels(6240), TwipsToPixels(5100));
-    SetWidgetFontPoints(this, 9.75);
+    SetTrackWindowFont(this, 9.75);
 
     Label1 = MakeLabel(this, "Label1", "Hardware Found At Address", 1320, kLabel1Top, 3000);
     SetWidgetFontPoints(Label1, 9.75, true);

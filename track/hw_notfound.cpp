@@ -22,7 +22,7 @@ HWnotfound::HWnotfound(QWidget* parent) : QDialog(parent)
     setObjectName("HWnotfound");
     setWindowTitle("Online Monitor");
     setFixedSize(TwipsToPixels(6600), TwipsToPixels(4200));
-    SetWidgetFontPoints(this, 9.75);
+    SetTrackWindowFont(this, 9.75);
 
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");

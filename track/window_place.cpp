@@ -1,7 +1,9 @@
 #include "track/window_place.h"
 
 #include "platform/screen.h"
+#include "platform/twips.h"
 
+#include <QFont>
 #include <QWidget>
 
 void CentreOnScreen(QWidget* window)
@@ -9,4 +11,11 @@ void CentreOnScreen(QWidget* window)
     const QSize screen = ScreenSizePixels();
     window->move((screen.width() - window->width()) / 2,
                  (screen.height() - window->height()) / 2);
+}
+
+void SetTrackWindowFont(QWidget* window, double points)
+{
+    QFont font(QString::fromLatin1(kTrackWindowFace));
+    SetFontPoints(font, points);
+    window->setFont(font);
 }

@@ -43,6 +43,15 @@ void Type(QComboBox* list, const QString& text)
     list->setCurrentIndex(0);
     list->setEditText(text);
 }
+
+// Types into a register list with key presses, as the operator does, over whatever
+// the box held.
+void TypeKeys(QComboBox* list, const QString& text)
+{
+    list->lineEdit()->selectAll();
+    QTest::keyClick(list->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(list->lineEdit(), text);
+}
 }  // namespace
 
 class DiagnosticTest : public QObject {
@@ -65,6 +74,7 @@ private slots:
     void ChannelCodesGoToRegisterZeroBeforeTheData();
     void ReadsAndWritesByNameAndTypedAddress();
     void TypedTextIsCheckedBeforeAnythingIsWritten();
+    void TypedKeysStayAnAddressAndOnlyAChoiceNamesARegister();
     void SlowLoopTogglesAndRunsOnItsTimer();
     void FastDoubleLoopAlternatesOnTheUsbModule();
     void ExitStopsAFastLoopAndTheWindowClosesCleanly();
@@ -246,6 +256,67 @@ void DiagnosticTest::TypedTextIsCheckedBeforeAnythingIsWritten()
     QCOMPARE(isaDlg.Timer1->interval(), 250);
 }
 
+void DiagnosticTest::TypedKeysStayAnAddressAndOnlyAChoiceNamesARegister()
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    PortAddress = 0;
+    MessageRecorder messages;
+    Diagnostic dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    WriteRegister(11, 0x3C);
+
+    // "B" is register 11 (relay power), not the list's "Base / Trig".
+    dlg.Rdaddbox->lineEdit()->setFocus();
+    TypeKeys(dlg.Rdaddbox, "B");
+    QCOMPARE(dlg.Rdaddbox->currentText(), QString("B"));
+    dlg.Rdcom->click();
+    QCOMPARE(dlg.ReadAddress, 11);
+    QCOMPARE(card.ReadOffsets().back(), 11);
+    QCOMPARE(dlg.Readbox->text(), QString("3C"));
+
+    // "A" is register 10 (the leader lamps), not "ADC", which would go to register 0.
+    card.ClearLog();
+    dlg.wrtaddbox1->lineEdit()->setFocus();
+    TypeKeys(dlg.wrtaddbox1, "A");
+    dlg.Wrtbox1->setFocus();  // leaving the box keeps what was typed
+    QTest::keyClicks(dlg.Wrtbox1, "5A");
+    QCOMPARE(dlg.wrtaddbox1->currentText(), QString("A"));
+    dlg.wrtcom1->click();
+    QCOMPARE(Log(card), (std::vector<std::pair<int, int>>{{10, 0x5A}}));
+
+    // A typed text that spells a list entry is still an address: hexadecimal ADC lies
+    // past the card's registers, so nothing is written.
+    card.ClearLog();
+    dlg.wrtaddbox1->lineEdit()->setFocus();
+    TypeKeys(dlg.wrtaddbox1, "adc");
+    QTest::keyClick(dlg.wrtaddbox1->lineEdit(), Qt::Key_Return);
+    dlg.Wrtbox1->setFocus();
+    dlg.wrtcom1->click();
+    QVERIFY(card.Writes().empty());
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes[0].text, QString("Address Must be Hexadecimal 0 to 1F"));
+
+    // An entry chosen from the list names its register: the arrow keys step from
+    // the empty item to "Base / Trig" and on to "ISA RLY PWR" (register 1).
+    card.ClearLog();
+    dlg.wrtaddbox2->setFocus();
+    QTest::keyClick(dlg.wrtaddbox2, Qt::Key_Down);
+    QTest::keyClick(dlg.wrtaddbox2, Qt::Key_Down);
+    QCOMPARE(dlg.wrtaddbox2->currentText(), QString("ISA RLY PWR"));
+    dlg.wrtbox2->setText("7");
+    dlg.Wrtbox1->setText("5A");
+    TypeKeys(dlg.wrtaddbox1, "A");
+    dlg.wrtcom2->click();
+    QCOMPARE(Log(card), (std::vector<std::pair<int, int>>{{10, 0x5A}, {1, 7}}));
+    // Typing over a chosen entry makes it an address again.
+    card.ClearLog();
+    TypeKeys(dlg.wrtaddbox2, "9");
+    dlg.wrtcom2->click();
+    QCOMPARE(Log(card), (std::vector<std::pair<int, int>>{{10, 0x5A}, {9, 7}}));
+}
+
 void DiagnosticTest::SlowLoopTogglesAndRunsOnItsTimer()
 {
     SimulatedPciCard card;
@@ -389,16 +460,20 @@ void DiagnosticTest::PciConfigurationNamesTheIoAddress()
     {
         Diagnostic dlg;
         QCOMPARE(dlg.IOlabel->text(), QString("E300"));
-        QCOMPARE(dlg.pciaddlabel->text(), QString("0"));
+        QCOMPARE(dlg.Label7->text(), QString("PCI Actual Mapped Address = "));
+        QCOMPARE(dlg.pciaddlabel->text(), QString("FEBFE000"));  // region 2 on the bus
         QCOMPARE(PciApiStatus, kPciSuccess);
         QCOMPARE(PortAddress, int16_t(0));  // the setting stays as the operator left it
     }
-    // A configuration that can't be read leaves the I/O address empty.
+    // A configuration that can't be read leaves the I/O address empty; without its
+    // resource list the card's bus address is left empty too.
     PciLocation.BusNumber = 0x55;
+    QVERIFY(QFile::remove(sysfs.root() + "/0000:03:04.0/resource"));
     {
         Diagnostic dlg;
         QCOMPARE(dlg.IOlabel->text(), QString());
         QVERIFY(!dlg.PciIoAddress);
+        QCOMPARE(dlg.pciaddlabel->text(), QString());
     }
     PciDeviceClose(handle);
 }

@@ -3,6 +3,7 @@
 #include "platform/one_row_list.h"
 #include "platform/twips.h"
 #include "platform/win_colour.h"
+#include "support/fixed_wall_clock.h"
 #include "support/temp_program_folder.h"
 
 #include <QComboBox>
@@ -149,6 +150,17 @@ TEST_F(DateListsFixture, YearRangeAndItemsInViewDayFirst)
     EXPECT_EQ(year->ListCount(), 10);
     EXPECT_EQ(year->TopIndex(), 7);
     EXPECT_EQ(DateFromLists(*year, *month, *day), "24/03/2007");
+}
+
+TEST_F(DateListsFixture, DatesWithoutAYearCountAsThisYearByTheWallClock)
+{
+    DateOrder = 0;
+    FixedWallClock clock(2030, 6, 1);
+    RangeStartDate = "01/01";
+    RangeEndDate = "";
+    FillDateLists(*year, *month, *day, -1);
+    EXPECT_EQ(year->List(0), "2025");
+    EXPECT_EQ(year->List(year->ListCount() - 1), "2032");
 }
 
 TEST_F(DateListsFixture, MonthFirstReadsAndSwapsTheLists)

@@ -1,6 +1,7 @@
 #include "core/shared.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
+#include "support/fixed_wall_clock.h"
 #include "support/regional_locale.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
@@ -234,6 +235,19 @@ TEST_F(SequenceFile, MonthFirstRecordDate)
     EXPECT_EQ(SequenceRecordDate(when), "03/04/2026 09:05");
     DateOrder = 0;
     EXPECT_EQ(SequenceRecordDate(when), "04/03/2026 09:05");
+}
+
+TEST_F(SequenceFile, RecordLineTakesTheWallClock)
+{
+    DateOrder = 0;
+    RegionalLocaleScope scope(DayFirstLocale());
+    AutomaticModel();
+    FixedWallClock clock(2026, 3, 4, 21, 47);
+    ASSERT_TRUE(WriteSequenceDefinition(folder.file("a.txt")));
+    EXPECT_TRUE(folder.read("a.txt").startsWith("REC 04/03/2026 21:47\r\n"));
+    clock.Set(QDateTime(QDate(2027, 12, 31), QTime(23, 59)));
+    ASSERT_TRUE(WriteManualSequenceFile(0, 2, folder.file("b.txt")));
+    EXPECT_TRUE(folder.read("b.txt").startsWith("REC 31/12/2027 23:59\r\n"));
 }
 
 // The record date takes the regional date and time separators; a separator the

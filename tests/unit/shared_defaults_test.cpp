@@ -1,4 +1,5 @@
 #include "core/shared.h"
+#include "support/fixed_wall_clock.h"
 #include "support/temp_program_folder.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 TEST(SharedDefaults, SettingsHoldTheirBuiltInValues)
 {
     DateOrder = 0;
+    FixedWallClock clock(2026, 3, 14);
     TempProgramFolder folder;
     EXPECT_EQ(LaneNames[0], "Lane 1");
     EXPECT_EQ(LaneNames[7], "Lane 8");
@@ -27,15 +29,16 @@ TEST(SharedDefaults, SettingsHoldTheirBuiltInValues)
     EXPECT_EQ(SessionRecordTime, "1000");
     EXPECT_EQ(LastLapTimesPath, " ");
     EXPECT_EQ(RangeStartDate, "17/12/2001");
-    EXPECT_EQ(RangeEndDate, QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(RangeEndDate, "14/03/2026");  // today, by the wall clock
 }
 
 TEST(SharedDefaults, MonthFirstDateDefaults)
 {
     DateOrder = 1;
+    FixedWallClock clock(2031, 11, 2);
     TempProgramFolder folder;
     EXPECT_EQ(RangeStartDate, "12/17/2001");
-    EXPECT_EQ(RangeEndDate, QDate::currentDate().toString("MM/dd/yyyy"));
+    EXPECT_EQ(RangeEndDate, "11/02/2031");
     DateOrder = 0;
 }
 

@@ -1,0 +1,221 @@
+#include "support/recording_print_surface.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <cmath>
+
+QList<PrintCall> RecordedPrintJob::Calls(PrintCallKind kind) const
+{
+    QList<PrintCall> found;
+    for (const PrintCall& c : calls) {
+        if (c.kind == kind)
+            found.append(c);
+    }
+    return found;
+}
+
+QStringList RecordedPrintJob::Texts(int page) const
+{
+    QStringList texts;
+    for (const PrintCall& c : calls) {
+        if (c.kind == PrintCallKind::Text && (page <= 0 || c.page == page))
+            texts.append(c.text);
+    }
+    return texts;
+}
+
+const PrintCall* RecordedPrintJob::FindText(const QString& text) const
+{
+    for (const PrintCall& c : calls) {
+        if (c.kind == PrintCallKind::Text && c.text == text)
+            return &c;
+    }
+    return nullptr;
+}
+
+QList<PageOrientation> RecordedPrintJob::Orientations() const
+{
+    QList<PageOrientation> pagesSeen;
+    for (const PrintCall& c : calls) {
+        if (c.kind == PrintCallKind::Begin || c.kind == PrintCallKind::NewPage) {
+            if (c.page > pagesSeen.size())
+                pagesSeen.append(c.orientation);
+        }
+    }
+    return pagesSeen;
+}
+
+RecordingPrintSurface::RecordingPrintSurface(std::shared_ptr<RecordedPrintJob> record,
+                                             QSize portraitPage, bool failBegin, bool failEnd)
+    : record_(std::move(record)), portraitPage_(portraitPage), failBegin_(failBegin),
+      failEnd_(failEnd)
+{
+}
+
+PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
+{
+    PrintCall call = state_;
+    call.kind = kind;
+    call.page = record_->pages;
+    call.x = call.y = call.x2 = call.y2 = 0;
+    call.text.clear();
+    call.filled = false;
+    call.imageSize = {};
+    record_->calls.append(call);
+    return record_->calls.last();
+}
+
+bool RecordingPrintSurface::Begin(PageOrientation orientation)
+{
+    if (failBegin_ || record_->begun) {
+        Add(PrintCallKind::Begin);
+        return false;
+    }
+    record_->begun = true;
+    record_->pages = 1;
+    state_.orientation = orientation;
+    Add(PrintCallKind::Begin);
+    return true;
+}
+
+void RecordingPrintSurface::NewPage(PageOrientation orientation)
+{
+    if (record_->begun && !record_->ended) {
+        ++record_->pages;
+        state_.orientation = orientation;
+    }
+    Add(PrintCallKind::NewPage);
+}
+
+bool RecordingPrintSurface::End()
+{
+    Add(PrintCallKind::End);
+    if (failEnd_ || !record_->begun || record_->ended)
+        return false;
+    record_->ended = true;
+    return true;
+}
+
+QString RecordingPrintSurface::Destination() const { return QStringLiteral("recorder"); }
+
+int RecordingPrintSurface::PageWidth() const
+{
+    return state_.orientation == PageOrientation::Landscape ? portraitPage_.height()
+                                                            : portraitPage_.width();
+}
+
+int RecordingPrintSurface::PageHeight() const
+{
+    return state_.orientation == PageOrientation::Landscape ? portraitPage_.width()
+                                                            : portraitPage_.height();
+}
+
+void RecordingPrintSurface::SetFont(const PrintFont& font)
+{
+    state_.font = font;
+    Add(PrintCallKind::SetFont);
+}
+
+void RecordingPrintSurface::SetColour(const QColor& colour)
+{
+    state_.colour = colour;
+    Add(PrintCallKind::SetColour);
+}
+
+void RecordingPrintSurface::SetMonochrome(bool monochrome)
+{
+    state_.monochrome = monochrome;
+    Add(PrintCallKind::SetMonochrome);
+}
+
+void RecordingPrintSurface::SetTransparent(bool transparent)
+{
+    state_.transparent = transparent;
+    Add(PrintCallKind::SetTransparent);
+}
+
+void RecordingPrintSurface::SetBackColour(const QColor& colour)
+{
+    state_.backColour = colour;
+    Add(PrintCallKind::SetBackColour);
+}
+
+void RecordingPrintSurface::SetPen(int widthPixels, PenStyle style)
+{
+    state_.penWidth = widthPixels;
+    state_.penStyle = style;
+    Add(PrintCallKind::SetPen);
+}
+
+void RecordingPrintSurface::Text(int x, int y, const QString& text)
+{
+    PrintCall& c = Add(PrintCallKind::Text);
+    c.x = x;
+    c.y = y;
+    c.text = text;
+}
+
+namespace {
+// The font at one twip a pixel, so its metrics come out in twips.
+QFontMetricsF TwipMetrics(const PrintFont& f)
+{
+    QFont font(PrintFontFamily(f.name));
+    font.setPixelSize(std::max(1, static_cast<int>(std::nearbyint(f.points * 20))));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return QFontMetricsF(font);
+}
+}  // namespace
+
+int RecordingPrintSurface::TextWidth(const QString& text) const
+{
+    return static_cast<int>(std::nearbyint(TwipMetrics(state_.font).horizontalAdvance(text)));
+}
+
+int RecordingPrintSurface::TextHeight(const QString& text) const
+{
+    const int lines = 1 + static_cast<int>(text.count(u'\n'));
+    return static_cast<int>(std::nearbyint(TwipMetrics(state_.font).height() * lines));
+}
+
+void RecordingPrintSurface::Line(int x1, int y1, int x2, int y2)
+{
+    PrintCall& c = Add(PrintCallKind::Line);
+    c.x = x1;
+    c.y = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+}
+
+void RecordingPrintSurface::Box(int x1, int y1, int x2, int y2, bool filled)
+{
+    PrintCall& c = Add(PrintCallKind::Box);
+    c.x = x1;
+    c.y = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+    c.filled = filled;
+}
+
+void RecordingPrintSurface::Picture(const QImage& image, int x, int y, int width, int height)
+{
+    PrintCall& c = Add(PrintCallKind::Picture);
+    c.x = x;
+    c.y = y;
+    c.x2 = x + width;
+    c.y2 = y + height;
+    c.imageSize = image.size();
+}
+
+PrintRecorder::PrintRecorder()
+{
+    SetPrintSurfaceFactory([this](const QString& jobName) -> std::unique_ptr<PrintSurface> {
+        auto record = std::make_shared<RecordedPrintJob>();
+        record->name = jobName;
+        jobs.push_back(record);
+        return std::make_unique<RecordingPrintSurface>(record, portraitPage, failBegin, failEnd);
+    });
+}
+
+PrintRecorder::~PrintRecorder() { SetPrintSurfaceFactory({}); }
