@@ -10,6 +10,7 @@
 #include "sequences/sequence_model.h"
 #include "sorts/online_standings.h"
 #include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -17,52 +18,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
-
-// Records what a printout draws: texts with their places, pages, and whether it ends.
-struct PrintLog {
-    QStringList texts;   // "x,y:text"
-    int pages = 0;
-    bool ended = false;
-    bool beginResult = true;
-    bool landscape = false;
-};
-
-class RecordingSurface : public PrintSurface {
-public:
-    explicit RecordingSurface(PrintLog& log) : log_(log) {}
-    bool Begin(PageOrientation o) override
-    {
-        log_.landscape = o == PageOrientation::Landscape;
-        log_.pages = 1;
-        return log_.beginResult;
-    }
-    void NewPage(PageOrientation) override { ++log_.pages; }
-    bool End() override { return log_.ended = true; }
-    QString Destination() const override { return "recorder"; }
-    int PageWidth() const override { return 15000; }
-    int PageHeight() const override { return 11000; }
-    void SetFont(const PrintFont&) override {}
-    void SetColour(const QColor&) override {}
-    void SetMonochrome(bool) override {}
-    void SetTransparent(bool) override {}
-    void SetBackColour(const QColor&) override {}
-    void SetPen(int, PenStyle) override {}
-    void Text(int x, int y, const QString& t) override
-    {
-        log_.texts << QStringLiteral("%1,%2:%3").arg(x).arg(y).arg(t);
-    }
-    int TextWidth(const QString& t) const override { return int(t.size()) * 100; }
-    int TextHeight(const QString&) const override { return 200; }
-    void Line(int, int, int, int) override {}
-    void Box(int, int, int, int, bool) override {}
-    void Picture(const QImage&, int, int, int, int) override {}
-
-private:
-    PrintLog& log_;
-};
-
-}  // namespace
 
 class OnlineStandingsTest : public QObject {
     Q_OBJECT
@@ -81,7 +36,7 @@ private:
     void Entrants(int n);
     std::unique_ptr<TempProgramFolder> folder_;
     std::unique_ptr<MessageRecorder> messages_;
-    PrintLog log_;
+    std::unique_ptr<PrintRecorder> printer_;
 };
 
 void OnlineStandingsTest::init()
@@ -89,8 +44,7 @@ void OnlineStandingsTest::init()
     folder_ = std::make_unique<TempProgramFolder>();
     messages_ = std::make_unique<MessageRecorder>();
     ResetSequenceModel();
-    log_ = PrintLog();
-    SetPrintSurfaceFactory([this](const QString&) { return std::make_unique<RecordingSurface>(log_); });
+    printer_ = std::make_unique<PrintRecorder>();
     SetWallClock(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
     DateOrder = 0;
     ShowTotalPoints = kFalse;
@@ -103,7 +57,7 @@ void OnlineStandingsTest::init()
 
 void OnlineStandingsTest::cleanup()
 {
-    SetPrintSurfaceFactory({});
+    printer_.reset();
     SetWallClock(QDateTime());
     messages_.reset();
     folder_.reset();
@@ -172,22 +126,32 @@ void OnlineStandingsTest::printoutBreaksAfterEighteenRows()
     Entrants(18);
     Sort w;
     w.Printcom->click();
-    QVERIFY(log_.landscape);
-    QVERIFY(log_.ended);
-    QCOMPARE(log_.pages, 2);
-    QVERIFY(log_.texts.contains("5600,1630:View Printed on 05/03/2024 14:30"));
-    QVERIFY(log_.texts.contains("7450,1000:Page Number = "));
-    QVERIFY(log_.texts.contains("9000,1000:2"));
-    QVERIFY(log_.texts.contains("5500,6000:D0"));
-    QVERIFY(log_.texts.contains("9500,6000:  100.000"));
-    QVERIFY(log_.texts.contains("8800,2600:4"));
+        QCOMPARE(int(printer_->jobs.size()), 1);
+    const RecordedPrintJob& job = printer_->Last();
+    QVERIFY(job.ended);
+    QCOMPARE(job.pages, 2);
+    QCOMPARE(job.Orientations(), (QList<PageOrientation>{PageOrientation::Landscape, PageOrientation::Landscape}));
+    auto at = [&](const QString& text, int x, int y) {
+        const PrintCall* c = job.FindText(text);
+        return c && c->x == x && c->y == y;
+    };
+    QVERIFY(at("View Printed on 05/03/2024 14:30", 5600, 1630));
+    QVERIFY(at("Lapvane Online Race Sort", 5000, 1000));
+    QVERIFY(job.FindText("Lapvane Online Race Sort")->font.bold);
+    QVERIFY(at("Page Number = ", 7450, 1000));
+    QVERIFY(at("2", 9000, 1000));
+    QVERIFY(at("D0", 5500, 6000));
+    QVERIFY(at("  100.000", 9500, 6000));
+    QVERIFY(at("D17", 5500, 6000 + 17 * 250));
+    QCOMPARE(job.Texts(2).count("Driver"), 1);  // the second page: headings and an empty table
+    QVERIFY(at("4", 8800, 2600));
     QCOMPARE(messages_->boxes.size(), 0);
 }
 
 void OnlineStandingsTest::printerFailureIsReported()
 {
     Entrants(2);
-    log_.beginResult = false;
+    printer_->failBegin = true;
     Sort w;
     w.Printcom->click();
     QCOMPARE(messages_->boxes.size(), 1);
