@@ -34,9 +34,10 @@ bool ReadWhole(QStringView text, int32_t& out)
     return true;
 }
 
-bool ReadTime(const QString& text, double& out)
+// A time or lap count: the regional decimal comma is taken too, as ParseNumber does.
+bool ReadTime(QStringView text, double& out)
 {
-    const double v = ParseNumber(text);
+    const double v = DecimalSeparatorIsPoint() ? ReadNumber(text) : ParseNumber(text.toString());
     if (!NumberInRange(v))
         return false;
     out = v;
@@ -55,9 +56,21 @@ QString TextFrom(const QString& item, int column)
     return FromColumn(item, column);
 }
 
-bool KeyIs(QStringView key, const char* name)
+template <size_t N>
+bool KeyIs(QStringView key, const char (&name)[N])
 {
-    return key == QLatin1String(name);
+    if (key.size() != qsizetype(N - 1))
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (key[qsizetype(i)].unicode() != char16_t(name[i]))
+            return false;
+    return true;
+}
+
+// The text equals the upper-cased filter without regard to case.
+bool SameName(const QString& text, const QString& upper)
+{
+    return text.size() == upper.size() && text.compare(upper, Qt::CaseInsensitive) == 0;
 }
 
 uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
@@ -87,11 +100,11 @@ uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
     const bool typePasses = (r.type == QLatin1String("RACE") && f.races) || practice;
     if (!typePasses)
         failed |= kTestSessionType;
-    if (f.classTest && !(r.hasClass && r.classText.toUpper() == f.classUpper))
+    if (f.classTest && !(r.hasClass && SameName(r.classText, f.classUpper)))
         failed |= kTestClass;
-    if (f.driverTest && e.driver.toUpper() != f.driverUpper)
+    if (f.driverTest && !SameName(e.driver, f.driverUpper))
         failed |= kTestDriver;
-    if (f.carTest && e.car.toUpper() != f.carUpper)
+    if (f.carTest && !SameName(e.car, f.carUpper))
         failed |= kTestCar;
     if (LaneExcluded(f.laneFilter, e.lane))
         failed |= kTestLane;
@@ -214,6 +227,8 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
     int64_t sequences = 0;
     const QString& testKey = rules.testKey;
     TextItem item;
+    double testValue = 0;
+    bool testRead = false;
 
     auto endRecord = [&] {
         if (inRecord && hooks.onRecordEnd)
@@ -244,7 +259,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
             if (KeyIs(key, "RL")) {
                 double v;
                 const QString t = TextFrom(text, 4).trimmed();
-                if (ReadTime(t, v)) {
+                if (ReadTime(QStringView(t), v)) {
                     rec.hasRaceLength = true;
                     rec.raceLength = v;
                     rec.raceLengthText = t;
@@ -252,12 +267,11 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 continue;
             }
             if (KeyIs(key, "RT")) {
-                double v;
-                const QString t = TextFrom(text, 4);
-                if (entryOpen && ReadTime(t, v)) {
+                testRead = ReadTime(ValueFrom(text, 4), testValue);
+                if (entryOpen && testRead) {
                     entry.hasReaction = true;
-                    entry.reactionText = t;
-                    entry.reaction = v;
+                    entry.reaction = testValue;
+                    entry.reactionIsBest = rec.hasBestReaction && ValueFrom(text, 4) == rec.bestReaction;
                 }
                 if (key == testKey)
                     break;
@@ -322,7 +336,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 rec.laneCounter = 0;
             } else if (KeyIs(key, "TL")) {
                 double v;
-                if (ReadTime(TextFrom(text, 4), v)) {
+                if (ReadTime(ValueFrom(text, 4), v)) {
                     rec.hasTrackLength = true;
                     rec.trackLength = v;
                 }
@@ -342,10 +356,8 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 rec.raceKind = RaceKind::Laps;
             } else if (KeyIs(key, "LAPS")) {
                 double v;
-                const QString t = TextFrom(text, 6);
-                if (entryOpen && ReadTime(t, v)) {
+                if (entryOpen && ReadTime(ValueFrom(text, 6), v)) {
                     entry.hasLaps = true;
-                    entry.lapsText = t;
                     entry.laps = v;
                 }
             } else if (KeyIs(key, "LLAP")) {
@@ -389,10 +401,10 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
             continue;
         case 'A':
             if (KeyIs(key, "AT")) {
-                double v;
-                if (entryOpen && ReadTime(TextFrom(text, 4), v)) {
+                testRead = ReadTime(ValueFrom(text, 4), testValue);
+                if (entryOpen && testRead) {
                     entry.hasAverage = true;
-                    entry.average = v;
+                    entry.average = testValue;
                 }
                 if (key == testKey)
                     break;
@@ -400,12 +412,11 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
             continue;
         case 'B':
             if (KeyIs(key, "BT")) {
-                double v;
-                const QString t = TextFrom(text, 4);
-                if (entryOpen && ReadTime(t, v)) {
+                testRead = ReadTime(ValueFrom(text, 4), testValue);
+                if (entryOpen && testRead) {
                     entry.hasBest = true;
-                    entry.bestText = t;
-                    entry.best = v;
+                    entry.best = testValue;
+                    entry.bestIsFastest = rec.hasFastestLap && ValueFrom(text, 4) == rec.fastestLap;
                 }
                 if (key == testKey)
                     break;
@@ -418,13 +429,12 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
         // The test point of the entry.
         if (!entryOpen)
             continue;
-        double value;
-        if (!ReadTime(TextFrom(text, 4), value)) {
+        if (!testRead) {
             entryOpen = false;
             entry = ScanEntry();
             continue;
         }
-        entry.testValue = value;
+        entry.testValue = testValue;
         entry.failed = Failures(filter, rec, entry);
         if (hooks.onEntry)
             hooks.onEntry(rec, entry);

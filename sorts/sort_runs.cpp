@@ -42,7 +42,8 @@ bool DriverTestInForce()
     return !DriverFilter.trimmed().isEmpty();
 }
 
-// Rows keyed by an upper-cased name, in the order they were opened.
+// Rows keyed by an upper-cased name, in the order they were opened. A text met before
+// finds its row at once, without being tidied and upper-cased again.
 class RowIndex {
 public:
     // The row of key, or -1.
@@ -55,8 +56,28 @@ public:
     }
     int Count() const { return count_; }
 
+    // The row of a stored text, keyed by its ProperName form (proper) or by itself,
+    // without regard to case; a new row calls onNew(row, name) with the key's form.
+    template <typename OnNew>
+    int Row(const QString& text, bool proper, OnNew onNew)
+    {
+        const auto known = texts_.constFind(text);
+        if (known != texts_.constEnd())
+            return *known;
+        const QString name = proper ? Proper(text) : text;
+        const QString key = name.toUpper();
+        int row = Find(key);
+        if (row < 0) {
+            row = Add(key);
+            onNew(row, name);
+        }
+        texts_.insert(text, row);
+        return row;
+    }
+
 private:
     QHash<QString, int> index_;
+    QHash<QString, int> texts_;
     int count_ = 0;
 };
 
@@ -92,18 +113,14 @@ SortOutcome RunLeagueSort()
     RowEntryLists<int64_t> races;
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const int32_t points = EntryLeaguePoints(rec, e);
         if (!e.Passes(tests))
             return;
-        const QString name = Proper(e.driver);
-        const QString key = name.toUpper();
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
+        const int32_t points = EntryLeaguePoints(rec, e);
+        const int row = index.Row(e.driver, true, [&](int, const QString& name) {
             drivers.push_back(name);
             cars.push_back(Proper(e.car));
             totals.push_back(0);
-        }
+        });
         if (perEntry)
             races.Add(row, points);
         else
@@ -232,16 +249,13 @@ SortOutcome RunClassLeagueSort()
     RowEntryLists<int64_t> entries;
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const int32_t points = EntryLeaguePoints(rec, e);
         if (!e.Passes(tests))
             return;
-        const QString key = rec.classText.toUpper();
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
-            names.push_back(Proper(rec.classText));
+        const int32_t points = EntryLeaguePoints(rec, e);
+        const int row = index.Row(rec.classText, false, [&](int, const QString& name) {
+            names.push_back(Proper(name));
             totals.push_back(0);
-        }
+        });
         if (perEntry)
             entries.Add(row, points);
         else
@@ -288,17 +302,13 @@ SortOutcome RunConstructorsSort()
     RowEntryLists<int64_t> entries;
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const int32_t points = EntryLeaguePoints(rec, e);
         if (!e.Passes(tests))
             return;
-        const QString name = Proper(e.car);
-        const QString key = name.toUpper();
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
+        const int32_t points = EntryLeaguePoints(rec, e);
+        const int row = index.Row(e.car, true, [&](int, const QString& name) {
             names.push_back(name);
             totals.push_back(0);
-        }
+        });
         if (perEntry)
             entries.Add(row, points);
         else
@@ -425,15 +435,14 @@ SortOutcome RunDriverStatistics()
             }
         }
         if (e.Passes(fieldTests)) {
-            const QString key = e.driver.toUpper();
-            int row = index.Find(key);
-            if (row < 0) {
-                row = index.Add(key);
-                drivers.push_back(e.driver);
+            bool added = false;
+            const int row = index.Row(e.driver, false, [&](int, const QString& name) {
+                drivers.push_back(name);
                 bestAverages.push_back(average);
-            } else if (bestAverages[row] > average) {
+                added = true;
+            });
+            if (!added && bestAverages[row] > average)
                 bestAverages[row] = average;
-            }
         }
     };
     RunResultsScan(reader, filter, ScanRules(), hooks);
@@ -568,16 +577,12 @@ SortOutcome RunLapSort(bool timedOnly)
         double entryLaps = e.hasLaps ? e.laps : 0.0;
         if (segmented && rec.heat != rec.hq)
             entryLaps = std::trunc(entryLaps);
-        const QString name = Proper(teams ? e.car : e.driver);
-        const QString key = name.toUpper();
         lastClass = rec.classText;
         anyAccepted = true;
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
+        const int row = index.Row(teams ? e.car : e.driver, true, [&](int, const QString& name) {
             names.push_back(name);
             cars.push_back(Proper(e.car));
-        }
+        });
         laps.Add(row, entryLaps);
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
@@ -675,19 +680,17 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
         const double stored = e.hasLaps ? e.laps : 0.0;
         const double counted = segmented && rec.heat != rec.hq ? std::trunc(stored) : stored;
         const double total = e.testValue * stored;
-        const QString driver = Proper(e.driver);
-        const QString car = Proper(e.car);
-        const QString key = (teams ? car : driver).toUpper();
         lastClass = rec.classText;
         anyAccepted = true;
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
-            drivers.push_back(driver);
-            cars.push_back(car);
+        bool added = false;
+        const int row = index.Row(teams ? e.car : e.driver, true, [&](int, const QString&) {
+            drivers.push_back(Proper(e.driver));
+            cars.push_back(Proper(e.car));
             laps.push_back(counted);
             times.push_back(total);
-        } else {
+            added = true;
+        });
+        if (!added) {
             laps[row] += counted;
             times[row] += total;
         }
@@ -821,17 +824,16 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
     hooks.onEntry = [&](const ScanRecord&, const ScanEntry& e) {
         if (!e.Passes(tests))
             return;
-        const QString key = e.driver.toUpper();
-        if (namedOnly && !named.contains(key))
+        if (namedOnly && !named.contains(e.driver.toUpper()))
             return;
-        int row = index.Find(key);
-        if (row < 0) {
-            index.Add(key);
-            drivers.push_back(e.driver);
+        bool added = false;
+        const int row = index.Row(e.driver, false, [&](int, const QString& name) {
+            drivers.push_back(name);
             times.push_back(e.testValue);
-        } else if (e.testValue < times[row]) {
+            added = true;
+        });
+        if (!added && e.testValue < times[row])
             times[row] = e.testValue;
-        }
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
         if ((rec.type == QLatin1String("TP") && filter.timedPractice)
