@@ -51,9 +51,15 @@ QStringView ValueFrom(const QString& item, int column)
     return QStringView(item).mid(column - 1);
 }
 
-QString TextFrom(const QString& item, int column)
+// The item's text from a column, taken over from the item (no copy is made); the
+// item is read no further.
+QString TakeFrom(QString& item, int column)
 {
-    return FromColumn(item, column);
+    QString t = std::move(item);
+    if (column - 1 >= t.size())
+        return QString();
+    t.remove(0, column - 1);
+    return t;
 }
 
 template <size_t N>
@@ -88,8 +94,7 @@ uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
             failed |= kTestSequence;
     }
     bool handicap = r.handicapExcluded;
-    const bool practice = (r.type == QLatin1String("TP") && f.timedPractice)
-                          || (r.type == QLatin1String("UP") && f.freePractice);
+    const bool practice = (r.isTimedPractice && f.timedPractice) || (r.isFreePractice && f.freePractice);
     if (f.practiceClearsHandicap && practice)
         handicap = false;
     if (handicap)
@@ -97,7 +102,7 @@ uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
     if (!f.allTrackLengths
         && !(r.hasTrackLength && RoundHalfEven(r.trackLength) == f.trackLength))
         failed |= kTestTrackLength;
-    const bool typePasses = (r.type == QLatin1String("RACE") && f.races) || practice;
+    const bool typePasses = (r.isRace && f.races) || practice;
     if (!typePasses)
         failed |= kTestSessionType;
     if (f.classTest && !(r.hasClass && SameName(r.classText, f.classUpper)))
@@ -225,7 +230,12 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
     bool inRecord = false;
     bool entryOpen = false;
     int64_t sequences = 0;
-    const QString& testKey = rules.testKey;
+    const bool testAtBest = rules.testKey == QLatin1String("BT");
+    const bool testAtAverage = rules.testKey == QLatin1String("AT");
+    const bool testAtReaction = rules.testKey == QLatin1String("RT");
+    // Records of one day share the date test.
+    QString lastDay;
+    bool lastDayExcluded = false;
     TextItem item;
     double testValue = 0;
     bool testRead = false;
@@ -236,7 +246,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
     };
 
     while (reader.Read(item)) {
-        const QString& text = item.text;
+        QString& text = item.text;
         const int blank = text.indexOf(QLatin1Char(' '));
         const QStringView key = blank < 0 ? QStringView(text) : QStringView(text).left(blank);
         if (key.isEmpty() || key.size() > 4)
@@ -248,8 +258,16 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 endRecord();
                 rec = ScanRecord();
                 rec.sequenceCount = sequences;
-                rec.stamp = TextFrom(text, 5);
-                rec.dateExcluded = DateExcluded(filter, rec.stamp);
+                rec.stamp = TakeFrom(text, 5);
+                {
+                    const int blankAt = rec.stamp.indexOf(QLatin1Char(' '));
+                    const QString day = blankAt < 0 ? rec.stamp : rec.stamp.left(blankAt);
+                    if (day != lastDay || lastDay.isEmpty()) {
+                        lastDay = day;
+                        lastDayExcluded = DateExcluded(filter, rec.stamp);
+                    }
+                    rec.dateExcluded = lastDayExcluded;
+                }
                 rec.handicapExcluded = filter.handicapSelection >= 4;
                 entry = ScanEntry();
                 entryOpen = false;
@@ -258,7 +276,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
             }
             if (KeyIs(key, "RL")) {
                 double v;
-                const QString t = TextFrom(text, 4).trimmed();
+                const QString t = FromColumn(text, 4).trimmed();
                 if (ReadTime(QStringView(t), v)) {
                     rec.hasRaceLength = true;
                     rec.raceLength = v;
@@ -273,7 +291,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                     entry.reaction = testValue;
                     entry.reactionIsBest = rec.hasBestReaction && ValueFrom(text, 4) == rec.bestReaction;
                 }
-                if (key == testKey)
+                if (testAtReaction)
                     break;
                 continue;
             }
@@ -318,7 +336,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 }
             } else if (KeyIs(key, "CLAS")) {
                 rec.hasClass = true;
-                rec.classText = TextFrom(text, 6);
+                rec.classText = TakeFrom(text, 6);
             } else if (KeyIs(key, "CAR")) {
                 if (rules.entryOpensAtCar) {
                     rec.laneCounter++;
@@ -327,12 +345,15 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                     entry.position = EntryFilePosition(reader);
                 }
                 if (entryOpen)
-                    entry.car = TextFrom(text, 5);
+                    entry.car = TakeFrom(text, 5);
             }
             continue;
         case 'T':
             if (KeyIs(key, "TYPE")) {
-                rec.type = TextFrom(text, 6);
+                rec.type = TakeFrom(text, 6);
+                rec.isRace = rec.type == QLatin1String("RACE");
+                rec.isTimedPractice = rec.type == QLatin1String("TP");
+                rec.isFreePractice = rec.type == QLatin1String("UP");
                 rec.laneCounter = 0;
             } else if (KeyIs(key, "TL")) {
                 double v;
@@ -371,13 +392,13 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
         case 'F':
             if (KeyIs(key, "FT")) {
                 rec.hasFastestLap = true;
-                rec.fastestLap = TextFrom(text, 4);
+                rec.fastestLap = TakeFrom(text, 4);
             }
             continue;
         case 'X':
             if (KeyIs(key, "XT")) {
                 rec.hasBestReaction = true;
-                rec.bestReaction = TextFrom(text, 4);
+                rec.bestReaction = TakeFrom(text, 4);
             }
             continue;
         case 'D':
@@ -387,7 +408,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 entryOpen = true;
                 entry.lane = rec.laneCounter;
                 entry.position = EntryFilePosition(reader);
-                entry.driver = TextFrom(text, 5);
+                entry.driver = TakeFrom(text, 5);
             }
             continue;
         case 'P':
@@ -406,7 +427,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                     entry.hasAverage = true;
                     entry.average = testValue;
                 }
-                if (key == testKey)
+                if (testAtAverage)
                     break;
             }
             continue;
@@ -418,7 +439,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                     entry.best = testValue;
                     entry.bestIsFastest = rec.hasFastestLap && ValueFrom(text, 4) == rec.fastestLap;
                 }
-                if (key == testKey)
+                if (testAtBest)
                     break;
             }
             continue;

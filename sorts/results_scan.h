@@ -90,6 +90,9 @@ struct ScanRecord {
     bool handicapExcluded = false;   // running result of the handicap table
     int32_t capKind = 0;             // 0 when no CAP line
     QString type;                    // TYPE text; empty when missing
+    bool isRace = false;             // TYPE "RACE" (exact case)
+    bool isTimedPractice = false;    // TYPE "TP"
+    bool isFreePractice = false;     // TYPE "UP"
     bool hasClass = false;
     QString classText;
     bool hasTrackLength = false;

@@ -172,7 +172,7 @@ SortOutcome RunTimeSort()
     std::vector<double> times;
     std::vector<int32_t> positions;
     std::vector<QString> keys;
-    QHash<QString, int> keyRows;
+    RowIndex keyRows;
     QHash<int32_t, int> laneRows;
     const int16_t mode = TimeSortMode;
     ScanHooks hooks;
@@ -185,29 +185,28 @@ SortOutcome RunTimeSort()
             positions.push_back(position);
             return;
         }
-        int row = -1;
-        QString key;
+        bool added = false;
+        auto addRow = [&](int, const QString& key) {
+            times.push_back(e.testValue);
+            positions.push_back(position);
+            keys.push_back(key);
+            added = true;
+        };
+        int row;
         if (mode == 2) {
             row = laneRows.value(e.lane, -1);
-        } else {
-            key = mode == 1 ? e.driver : mode == 3 ? e.car : rec.classText;
-            row = keyRows.value(key.toUpper(), -1);
-        }
-        if (row >= 0) {
-            if (times[row] > e.testValue) {
-                times[row] = e.testValue;
-                positions[row] = position;
+            if (row < 0) {
+                row = int(times.size());
+                laneRows.insert(e.lane, row);
+                addRow(row, QString::number(e.lane));
             }
-            return;
+        } else {
+            row = keyRows.Row(mode == 1 ? e.driver : mode == 3 ? e.car : rec.classText, false, addRow);
         }
-        row = int(times.size());
-        times.push_back(e.testValue);
-        positions.push_back(position);
-        keys.push_back(mode == 2 ? QString::number(e.lane) : key);
-        if (mode == 2)
-            laneRows.insert(e.lane, row);
-        else
-            keyRows.insert(key.toUpper(), row);
+        if (!added && times[row] > e.testValue) {
+            times[row] = e.testValue;
+            positions[row] = position;
+        }
     };
     RunResultsScan(reader, filter, rules, hooks);
 
@@ -698,7 +697,7 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
         if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
             SelectedRecordStamp = rec.stamp;
-        if (rec.type == QLatin1String("RACE") && rec.raceKind != RaceKind::None)
+        if (rec.isRace && rec.raceKind != RaceKind::None)
             raceFound = true;
     };
     RunResultsScan(reader, filter, rules, hooks);
@@ -814,6 +813,7 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
     if (bestTimes)
         tests &= ~kTestHandicap;
     QSet<QString> named;
+    QHash<QString, bool> namedTexts;  // each stored text looked up once
     for (int j = 0; j < count; ++j)
         named.insert(HandicapNames[j].toUpper());
 
@@ -824,8 +824,13 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
     hooks.onEntry = [&](const ScanRecord&, const ScanEntry& e) {
         if (!e.Passes(tests))
             return;
-        if (namedOnly && !named.contains(e.driver.toUpper()))
-            return;
+        if (namedOnly) {
+            auto known = namedTexts.constFind(e.driver);
+            if (known == namedTexts.constEnd())
+                known = namedTexts.insert(e.driver, named.contains(e.driver.toUpper()));
+            if (!*known)
+                return;
+        }
         bool added = false;
         const int row = index.Row(e.driver, false, [&](int, const QString& name) {
             drivers.push_back(name);
@@ -836,8 +841,7 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
             times[row] = e.testValue;
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
-        if ((rec.type == QLatin1String("TP") && filter.timedPractice)
-            || (rec.type == QLatin1String("UP") && filter.freePractice))
+        if ((rec.isTimedPractice && filter.timedPractice) || (rec.isFreePractice && filter.freePractice))
             DriverHandicapRace = kFalse;
     };
     RunResultsScan(reader, filter, rules, hooks);
