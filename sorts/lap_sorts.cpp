@@ -65,11 +65,7 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
 
     CentreOnScreen(this);
     LoadDateLists();
-    const bool found = LoadNames(Carbox, 0, CarFilter);
-    if (found)
-        LoadNames(Drivebox, -1, DriverFilter);
-    else
-        Drivebox->setEditText(DriverFilter.trimmed());
+    LoadNamesInTurn(Carbox, 0, CarFilter, Drivebox, -1, DriverFilter);
     LoadClassList();
     LoadNumberLists();
     HeatSelect = 0;
@@ -196,11 +192,7 @@ Time_Total::Time_Total(QWidget* parent)
 
     CentreOnScreen(this);
     LoadDateLists();
-    const bool found = LoadNames(Carbox, 0, CarFilter);
-    if (found)
-        LoadNames(Drivebox, -1, DriverFilter);
-    else
-        Drivebox->setEditText(DriverFilter.trimmed());
+    LoadNamesInTurn(Carbox, 0, CarFilter, Drivebox, -1, DriverFilter);
     LoadClassList();
     LoadNumberLists();
     FillNumberList(*Lapbox, 30);

@@ -52,11 +52,7 @@ pos_sort::pos_sort(QWidget* parent)
 
     CentreOnScreen(this);
     LoadDateLists();
-    const bool found = LoadNames(Drivebox, -1, DriverFilter);
-    if (found)
-        LoadNames(Carbox, 0, CarFilter);
-    else
-        Carbox->setEditText(CarFilter.trimmed());
+    LoadNamesInTurn(Drivebox, -1, DriverFilter, Carbox, 0, CarFilter);
     LoadClassList();
     LoadNumberLists();
     ViewCount = FullScreenLayout == 0 ? 15 : ScreenAtLeast1024 == kTrue ? 25 : 18;

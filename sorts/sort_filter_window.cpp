@@ -414,6 +414,15 @@ bool SortFilterWindow::LoadNames(QComboBox* box, int16_t kind, const QString& te
     return found;
 }
 
+void SortFilterWindow::LoadNamesInTurn(QComboBox* first, int16_t firstKind, const QString& firstText,
+                                       QComboBox* second, int16_t secondKind, const QString& secondText)
+{
+    if (LoadNames(first, firstKind, firstText))
+        LoadNames(second, secondKind, secondText);
+    else
+        second->setEditText(secondText.trimmed());
+}
+
 void SortFilterWindow::ReadDates()
 {
     if (!members_.dates)

@@ -149,6 +149,10 @@ protected:
     void LoadResultsFileOptions();
     // The driver box (kind -1) or car box (0) from the last sequence; its text then set.
     bool LoadNames(QComboBox* box, int16_t kind, const QString& text);
+    // The first box from the last sequence; the second only when that found a file, so
+    // a missing file is reported once. Both texts are set either way.
+    void LoadNamesInTurn(QComboBox* first, int16_t firstKind, const QString& firstText, QComboBox* second,
+                         int16_t secondKind, const QString& secondText);
 
     // Reading at "&Sort".
     void ReadDates();

@@ -95,6 +95,64 @@ SortOutcome NoDriversFound()
 
 // ---- League points ----
 
+namespace {
+
+int32_t Clamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Rows of a league: one per name, in the order first met, with the car of its first
+// entry and its total (every entry, or the best or all but the worst N of its entries).
+struct LeagueRows {
+    std::vector<QString> names;
+    std::vector<QString> cars;
+    std::vector<int64_t> totals;
+};
+
+// Scans the open reader, giving each accepted entry's league points to the row of
+// keyOf(record, entry) (tidied by ProperName when proper), then totals the rows.
+template <typename KeyOf>
+LeagueRows ScanLeague(ItemReader& reader, const ScanFilter& filter, const ScanRules& rules, uint32_t tests,
+                      bool proper, KeyOf keyOf)
+{
+    const bool perEntry = SelectExcludeCount != 0;
+    RowIndex index;
+    LeagueRows rows;
+    RowEntryLists<int64_t> entries;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        if (!e.Passes(tests))
+            return;
+        const int32_t points = EntryLeaguePoints(rec, e);
+        const int row = index.Row(keyOf(rec, e), proper, [&](int, const QString& name) {
+            rows.names.push_back(proper ? name : Proper(name));
+            rows.cars.push_back(Proper(e.car));
+            rows.totals.push_back(0);
+        });
+        if (perEntry)
+            entries.Add(row, points);
+        else
+            rows.totals[row] += points;
+    };
+    RunResultsScan(reader, filter, rules, hooks);
+    if (perEntry && !rows.names.empty()) {
+        entries.rows.resize(rows.names.size());
+        rows.totals = entries.Totals(SelectBestMode, SelectExcludeCount);
+    }
+    return rows;
+}
+
+// RowPoints of the rows, with spare slots after them.
+void SetRowPoints(const LeagueRows& rows, size_t spare)
+{
+    RowPoints.assign(rows.totals.size() + spare, 0);
+    for (size_t i = 0; i < rows.totals.size(); ++i)
+        RowPoints[i] = Clamp32(rows.totals[i]);
+}
+
+}  // namespace
+
 SortOutcome RunLeagueSort()
 {
     RowCount = 0;
@@ -104,47 +162,20 @@ SortOutcome RunLeagueSort()
     ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = DriverTestInForce();
     filter.carTest = false;
-    const uint32_t tests = kCommonTests | kTestClass | kTestDriver;
-    const bool perEntry = SelectExcludeCount != 0;
-
-    RowIndex index;
-    std::vector<QString> drivers, cars;
-    std::vector<int64_t> totals;
-    RowEntryLists<int64_t> races;
-    ScanHooks hooks;
-    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        if (!e.Passes(tests))
-            return;
-        const int32_t points = EntryLeaguePoints(rec, e);
-        const int row = index.Row(e.driver, true, [&](int, const QString& name) {
-            drivers.push_back(name);
-            cars.push_back(Proper(e.car));
-            totals.push_back(0);
-        });
-        if (perEntry)
-            races.Add(row, points);
-        else
-            totals[row] += points;
-    };
-    RunResultsScan(reader, filter, ScanRules(), hooks);
-
-    const int rows = index.Count();
-    if (rows == 0)
+    const LeagueRows rows = ScanLeague(reader, filter, ScanRules(), kCommonTests | kTestClass | kTestDriver, true,
+                                       [](const ScanRecord&, const ScanEntry& e) { return e.driver; });
+    const int n = int(rows.names.size());
+    if (n == 0)
         return NoDriversFound();
-    if (perEntry) {
-        races.rows.resize(rows);
-        totals = races.Totals(SelectBestMode, SelectExcludeCount);
-    }
     ClearResultRows();
-    GrowRows(RowDrivers, rows + 1);
-    GrowRows(RowCars, rows + 1);
-    RowPoints.assign(rows + 1, 0);
-    for (int i = 0; i < rows; ++i) {
-        RowDrivers[i] = drivers[i];
-        RowCars[i] = cars[i];
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
+    GrowRows(RowDrivers, n + 1);
+    GrowRows(RowCars, n + 1);
+    SetRowPoints(rows, 1);
+    for (int i = 0; i < n; ++i) {
+        RowDrivers[i] = rows.names[i];
+        RowCars[i] = rows.cars[i];
     }
-    RowCount = rows;
+    RowCount = n;
     return SortOutcome::Rows();
 }
 
@@ -239,44 +270,16 @@ SortOutcome RunClassLeagueSort()
     ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = true;
     filter.classTest = false;
-    const uint32_t tests = kCommonTests | kTestDriver;
-    const bool perEntry = SelectExcludeCount != 0;
-
-    RowIndex index;
-    std::vector<QString> names;
-    std::vector<int64_t> totals;
-    RowEntryLists<int64_t> entries;
-    ScanHooks hooks;
-    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        if (!e.Passes(tests))
-            return;
-        const int32_t points = EntryLeaguePoints(rec, e);
-        const int row = index.Row(rec.classText, false, [&](int, const QString& name) {
-            names.push_back(Proper(name));
-            totals.push_back(0);
-        });
-        if (perEntry)
-            entries.Add(row, points);
-        else
-            totals[row] += points;
-    };
-    RunResultsScan(reader, filter, ScanRules(), hooks);
-
-    const int rows = index.Count();
-    if (rows == 0)
+    const LeagueRows rows = ScanLeague(reader, filter, ScanRules(), kCommonTests | kTestDriver, false,
+                                       [](const ScanRecord& r, const ScanEntry&) { return r.classText; });
+    const int n = int(rows.names.size());
+    if (n == 0)
         return SortOutcome::Fail(QStringLiteral("No Classes Found"), QStringLiteral("Sort Error"));
-    if (perEntry) {
-        entries.rows.resize(rows);
-        totals = entries.Totals(SelectBestMode, SelectExcludeCount);
-    }
     ClearResultRows();
-    RowClasses.assign(rows + 1, QString());
-    RowPoints.assign(rows + 1, 0);
-    for (int i = 0; i < rows; ++i) {
-        RowClasses[i] = names[i];
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
-    }
-    ClassRowCount = rows;
+    RowClasses.assign(rows.names.begin(), rows.names.end());
+    RowClasses.emplace_back();
+    SetRowPoints(rows, 1);
+    ClassRowCount = n;
     return SortOutcome::Rows();
 }
 
@@ -292,51 +295,22 @@ SortOutcome RunConstructorsSort()
     filter.driverTest = false;
     ScanRules rules;
     rules.entryOpensAtCar = true;
-    const uint32_t tests = kCommonTests | kTestClass | kTestCar;
-    const bool perEntry = SelectExcludeCount != 0;
-
-    RowIndex index;
-    std::vector<QString> names;
-    std::vector<int64_t> totals;
-    RowEntryLists<int64_t> entries;
-    ScanHooks hooks;
-    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        if (!e.Passes(tests))
-            return;
-        const int32_t points = EntryLeaguePoints(rec, e);
-        const int row = index.Row(e.car, true, [&](int, const QString& name) {
-            names.push_back(name);
-            totals.push_back(0);
-        });
-        if (perEntry)
-            entries.Add(row, points);
-        else
-            totals[row] += points;
-    };
-    RunResultsScan(reader, filter, rules, hooks);
-
-    const int rows = index.Count();
-    if (rows == 0)
+    const LeagueRows rows = ScanLeague(reader, filter, rules, kCommonTests | kTestClass | kTestCar, true,
+                                       [](const ScanRecord&, const ScanEntry& e) { return e.car; });
+    const int n = int(rows.names.size());
+    if (n == 0)
         return SortOutcome::Fail(QStringLiteral("No car's Found"), QStringLiteral("Sort Error"));
-    bool anyName = false;
-    for (const QString& n : names)
-        anyName = anyName || !n.isEmpty();
-    if (!anyName)
+    if (std::all_of(rows.names.begin(), rows.names.end(), [](const QString& s) { return s.isEmpty(); }))
         return SortOutcome::Fail(QStringLiteral("No Car's Found"), QStringLiteral("Sort Error"));
-    if (perEntry) {
-        entries.rows.resize(rows);
-        totals = entries.Totals(SelectBestMode, SelectExcludeCount);
-    }
     ClearResultRows();
-    GrowRows(RowCars, rows + 2);
-    RowPoints.assign(rows + 2, 0);
-    for (int i = 0; i < rows; ++i) {
-        RowCars[i] = names[i];
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
-    }
-    TeamRowCount = rows;
+    GrowRows(RowCars, n + 2);
+    SetRowPoints(rows, 2);
+    for (int i = 0; i < n; ++i)
+        RowCars[i] = rows.names[i];
+    TeamRowCount = n;
     return SortOutcome::Rows();
 }
+
 
 // ---- Driver statistics ----
 
@@ -458,8 +432,8 @@ SortOutcome RunDriverStatistics()
     ClearResultRows();
     RowPoints.assign(racePoints.size() + 2, 0);
     for (size_t i = 0; i < racePoints.size(); ++i)
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(racePoints[i], INT32_MIN, INT32_MAX));
-    RowPoints[0] = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+        RowPoints[i] = Clamp32(racePoints[i]);
+    RowPoints[0] = Clamp32(total);
     const int rows = index.Count();
     GrowRows(RowDrivers, rows + 2);
     RowTimes.assign(rows + 2, 0.0);
