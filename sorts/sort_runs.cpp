@@ -81,6 +81,17 @@ private:
     int count_ = 0;
 };
 
+// Opens the active results file and takes the shared filter, the driver test in force
+// when a driver was entered.
+bool OpenScan(ItemReader& reader, ScanFilter& filter)
+{
+    if (!OpenActiveResults(reader))
+        return false;
+    filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    return true;
+}
+
 }  // namespace
 
 SortOutcome FileNotFound()
@@ -157,10 +168,9 @@ SortOutcome RunLeagueSort()
 {
     RowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.carTest = false;
     const LeagueRows rows = ScanLeague(reader, filter, ScanRules(), kCommonTests | kTestClass | kTestDriver, true,
                                        [](const ScanRecord&, const ScanEntry& e) { return e.driver; });
@@ -185,10 +195,9 @@ SortOutcome RunTimeSort()
 {
     RowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.allTrackLengths = false;
     filter.lastHeats = LastHeatsFilter;
     filter.races = IncludeRaces == kTrue;
@@ -265,9 +274,9 @@ SortOutcome RunClassLeagueSort()
     if (DriverFilter.trimmed().isEmpty())
         return SortOutcome::Fail(QStringLiteral("Driver not defined"), QStringLiteral("Error Detected"));
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = true;
     filter.classTest = false;
     const LeagueRows rows = ScanLeague(reader, filter, ScanRules(), kCommonTests | kTestDriver, false,
@@ -289,9 +298,9 @@ SortOutcome RunConstructorsSort()
 {
     TeamRowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = false;
     ScanRules rules;
     rules.entryOpensAtCar = true;
@@ -345,9 +354,9 @@ SortOutcome RunDriverStatistics()
     if (DriverFilter.trimmed().isEmpty())
         return SortOutcome::Fail(QStringLiteral("Driver not defined"), QStringLiteral("Error Detected"));
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = true;
     filter.allTrackLengths = false;
     filter.carTest = false;
@@ -452,10 +461,9 @@ SortOutcome RunPositionSort()
 {
     RowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.lastHeats = LastHeatsFilter;
     const uint32_t tests = kCommonTests | kTestClass | kTestDriver | kTestCar | kTestLastHeats;
     PlaceEntryCounts.fill(0);
@@ -616,10 +624,9 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
     RowCount = 0;
     RowClasses.assign(2, QString());
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.carTest = carTest;
     filter.carUpper = carFilter.toUpper();
     filter.allTrackLengths = false;
