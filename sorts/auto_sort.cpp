@@ -60,7 +60,7 @@ auto_sort::auto_sort(QWidget* parent) : SortFilterWindow("auto_sort", "Handicap 
     Lapbox->setToolTip("Specify Race Length");
     PlaceTwips(Lapbox, 120, top + 250, 2450, 360);
     ClearSelectionOnLeave(Lapbox);
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();

@@ -61,7 +61,7 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
     Teams = AddOption(TeamFrame, "Teams", "  Teams", QString(), 1);
     connect(Drivers, &QRadioButton::clicked, this, [] { ShowTeams = kFalse; });
     connect(Teams, &QRadioButton::clicked, this, [] { ShowTeams = kTrue; });
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();
@@ -188,7 +188,7 @@ Time_Total::Time_Total(QWidget* parent)
         SegmentedScores = kFalse;
     });
     ClearSelectionOnLeave(Lapbox);
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();

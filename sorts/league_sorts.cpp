@@ -29,6 +29,7 @@ L_sort::L_sort(QWidget* parent) : SortFilterWindow("L_sort", "Drivers Class Leag
     Current_tk->setToolTip("Only use current track length");
     All_trks->setText(" All Track Lengths");
     All_trks->setToolTip("Use all track lengths");
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;
@@ -67,6 +68,7 @@ C_sort::C_sort(QWidget* parent)
     Heatsonly->setToolTip("Exclude Finals");
     Finals->setToolTip("Use only final races");
     Option6->setToolTip("Only Track Handicap Races");
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;

@@ -48,7 +48,7 @@ pos_sort::pos_sort(QWidget* parent)
     QRadioButton* orders[] = {Avebox, Bestbox, Lapqty};
     for (int i = 0; i < 3; ++i)
         connect(orders[i], &QRadioButton::clicked, this, [i] { PositionSortOrder = int16_t(i); });
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();

@@ -109,8 +109,8 @@ SortFilterWindow::SortFilterWindow(const char* name, const QString& caption, int
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetWidgetFontPoints(this, 12);
+    helpContext_ = helpContext;
     Build(widthTwips, heightTwips);
-    InstallFunctionKeys(this, helpContext);
 }
 
 QComboBox* SortFilterWindow::MakeBox(const char* name, QWidget* parent, int left, int top, int width)
@@ -282,7 +282,16 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
     minWidth_ = std::max(widthTwips, rightLeft_ + rightWidth + 120);
     minHeight_ = std::max(heightTwips, bottom + 600);
     FitWindow();
+}
+
+void SortFilterWindow::FinishWindow()
+{
+    FitWindow();
+    if (finished_)
+        return;
+    finished_ = true;
     InstallHoverBold(this);
+    InstallFunctionKeys(this, helpContext_);
 }
 
 void SortFilterWindow::FitWindow()
@@ -476,6 +485,7 @@ void SortFilterWindow::RunAndShow(const std::function<SortOutcome()>& run, SortD
 
 p_sort::p_sort(QWidget* parent) : SortFilterWindow("p_sort", "League Points", 9630, 7260, 5, parent)
 {
+    FinishWindow();
     CentreOnScreen(this);
     HeatSelect = 0;
     AllTrackLengths = kFalse;

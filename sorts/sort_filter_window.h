@@ -140,6 +140,9 @@ protected:
     void ClearSelectionOnLeave(QComboBox* box);
     // Grows the window to hold every frame added.
     void FitWindow();
+    // Called once the window's own controls exist: fits the window and installs hover
+    // bold and the F1 help on every control.
+    void FinishWindow();
 
     // Load steps shared by the windows, each as the filter window does it.
     void LoadDateLists();
@@ -173,6 +176,8 @@ private:
     int rightLeft_ = 0;
     int rightTop_ = 120;
     int rightWidth_ = 3000;
+    int helpContext_ = 0;
+    bool finished_ = false;
     int minWidth_ = 0;
     int minHeight_ = 0;
 };

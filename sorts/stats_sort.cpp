@@ -33,7 +33,7 @@ Stats::Stats(QWidget* parent) : SortFilterWindow("Stats", "Drivers Statistics", 
     Timebox->setToolTip("Set time for timed races");
     PlaceTwips(Timebox, 120, 540, 1400, 360);
     ClearSelectionOnLeave(Timebox);
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;

@@ -48,7 +48,7 @@ time_sort::time_sort(QWidget* parent) : SortFilterWindow("time_sort", "Time Sort
     racebox = AddCheck(TypeFrame, "racebox", "Race", QString(), 0, &IncludeRaces);
     Timedbox = AddCheck(TypeFrame, "Timedbox", "Timed Practice", QString(), 1, &IncludeTimedPractice);
     freebox = AddCheck(TypeFrame, "freebox", "Free Practice", QString(), 2, &IncludeFreePractice);
-    FitWindow();
+    FinishWindow();
 
     // Load.
     CentreOnScreen(this);

@@ -61,7 +61,7 @@ v_sort::v_sort(QWidget* parent) : SortFilterWindow("v_sort", "Offline  Viewer", 
         if (old == racebox)
             Race_Class->lineEdit()->selectAll();
     });
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;

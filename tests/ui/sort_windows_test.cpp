@@ -6,6 +6,7 @@
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "platform/one_row_list.h"
+#include "platform/window_support.h"
 #include "setup/handicap_list.h"
 #include "sorts/display_openers.h"
 #include "sorts/sort_windows.h"
@@ -37,6 +38,7 @@ private slots:
     void currentSequenceChosenWhenItsFileExists();
     void viewerFilterHoldsTheFileOpenForTheViewer();
     void handicapSortClosesAndWritesTheList();
+    void f1OpensHelpAtEachWindowsContext();
 
 private:
     void WriteResults();
@@ -253,6 +255,29 @@ void SortWindowsTest::handicapSortClosesAndWritesTheList()
     QCOMPARE(HandicapValues[0], 0);  // equal times: nobody loses anything
     QCOMPARE(RowDrivers[0], QString());
     QCOMPARE(int(RowDrivers.size()), kRowSlots);
+}
+
+void SortWindowsTest::f1OpensHelpAtEachWindowsContext()
+{
+    QList<int> ids;
+    SetHelpResponder([&](int id) { ids.append(id); });
+    const std::vector<std::pair<WindowFactory, int>> windows = {
+        {[] { return new p_sort; }, 5},     {[] { return new time_sort; }, 4},
+        {[] { return new pos_sort; }, 3},   {[] { return new L_sort; }, 7},
+        {[] { return new C_sort; }, 6},     {[] { return new Lapsort; }, 42},
+        {[] { return new Time_Total; }, 50}, {[] { return new Stats; }, 36},
+        {[] { return new auto_sort; }, 34}, {[] { return new v_sort; }, 8},
+    };
+    for (const auto& [make, context] : windows) {
+        ids.clear();
+        std::unique_ptr<SortFilterWindow> w(make());
+        // On the window and on a control its own part added last.
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        const auto children = w->findChildren<QRadioButton*>();
+        QTest::keyClick(children.last(), Qt::Key_F1);
+        QCOMPARE(ids, (QList<int>{context, context}));
+    }
+    SetHelpResponder({});
 }
 
 QTEST_MAIN(SortWindowsTest)
