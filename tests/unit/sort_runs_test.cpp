@@ -149,6 +149,27 @@ TEST_F(SortRunsTest, LeagueBestAndWorst)
     }
 }
 
+TEST(LeagueTotals, WorkedExamples)
+{
+    struct Case { std::vector<int64_t> entries; bool best; int n; int64_t total; };
+    const Case cases[] = {
+        {{8, 2, 5, 9}, false, 3, 9},  {{8, 2, 5, 9}, false, 5, 0}, {{8, 2, 5, 9}, true, 2, 17},
+        {{8, 2, 5, 9}, true, 6, 24},  {{5, 3, 3}, true, 2, 8},      {{5, 3, 3}, false, 1, 8},
+        {{5, 3, 3}, false, 3, 0},     {{5, 3, 3}, false, 5, 0},     {{0, 0}, true, 4, 0},
+        {{5, 0, 7}, false, 1, 12},    {{5, 0, 7}, false, 3, 0},     {{5, 0, 7, 7}, true, 3, 19},
+        {{1200, 3}, false, 2, 200},
+    };
+    for (const Case& c : cases) {
+        const int64_t total = c.best ? SelectBestTotal(c.entries, c.n) : RemoveWorstTotal(c.entries, c.n);
+        EXPECT_EQ(total, c.total) << c.best << " " << c.n;
+    }
+    const std::vector<double> laps = {30, 28, 28};
+    EXPECT_EQ(SelectBestTotal(laps, 2), 58);
+    EXPECT_EQ(RemoveWorstTotal(laps, 1), 58);
+    EXPECT_EQ(RemoveWorstTotal(laps, 3), 0);
+    EXPECT_EQ(SelectBestTotal(laps, 1), 30);
+}
+
 // The totals equal the passes done one at a time over each row's entries.
 TEST(LeagueTotals, MatchThePassesDoneNaively)
 {
