@@ -129,7 +129,10 @@ public:
 protected:
     // The frames down the right-hand side start here; a window adds its own below them.
     int NextRightFrameTop() const { return rightTop_; }
+    // A window's own frame, placed in whichever column ends higher.
     QGroupBox* AddRightFrame(const QString& caption, int heightTwips);
+    // Makes the fields frame taller; returns the top, inside the frame, of the room added.
+    int GrowFieldsFrame(int twips);
     int RightColumnLeft() const { return rightLeft_; }
     QRadioButton* AddOption(QGroupBox* frame, const char* name, const QString& caption,
                             const QString& tip, int index);
@@ -175,6 +178,8 @@ private:
 
     int rightLeft_ = 0;
     int rightTop_ = 120;
+    int leftTop_ = 0;
+    bool built_ = false;
     int rightWidth_ = 3000;
     int helpContext_ = 0;
     bool finished_ = false;
