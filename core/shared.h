@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 using Flag = int16_t;
@@ -182,8 +183,14 @@ extern Flag TempRaceFileExists;
 // They grow with the rows a sort keeps but never hold fewer than kRowSlots slots,
 // since the race window indexes them by lane.
 inline constexpr int kRowSlots = 111;
-extern std::vector<QString> RowDrivers;
-extern std::vector<QString> RowCars;
+// A growable table of texts that also fills like the fixed tables do.
+class RowTextTable : public std::vector<QString> {
+public:
+    using std::vector<QString>::vector;
+    void fill(const QString& text) { std::fill(begin(), end(), text); }
+};
+extern RowTextTable RowDrivers;
+extern RowTextTable RowCars;
 extern int32_t RowCount;
 
 // ---- Screen flags (set by the load step from the screen width) ----

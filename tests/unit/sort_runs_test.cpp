@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         DateOrder = 0;
+        HeatNumber = 0;
         RangeStartDate = "01/01/2024";
         RangeEndDate = "31/12/2024";
         StartDateFilterSet = kTrue;
