@@ -68,6 +68,7 @@ void Setup()
 void DefaultFilter()
 {
     SetResultRowDefaults();
+    HeatNumber = 0;
     RangeStartDate = "01/01/2019";
     RangeEndDate = "31/12/2030";
     StartDateFilterSet = kTrue;
