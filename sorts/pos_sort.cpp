@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,6 +50,12 @@ pos_sort::pos_sort(QWidget* parent)
     for (int i = 0; i < 3; ++i)
         connect(orders[i], &QRadioButton::clicked, this, [i] { PositionSortOrder = int16_t(i); });
     FinishWindow();
+    // The last-heats box lets go of its highlighted text at every change, not only when
+    // it loses the focus.
+    connect(Lastbox, &QComboBox::editTextChanged, this, [this] {
+        if (Lastbox->lineEdit()->hasSelectedText())
+            Lastbox->lineEdit()->deselect();
+    });
 
     CentreOnScreen(this);
     LoadDateLists();

@@ -381,7 +381,7 @@ SortOutcome RunDriverStatistics()
                                            &FifthPlaces, &SixthPlaces, &SeventhPlaces, &EighthPlaces};
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const double average = e.hasAverage ? e.average : 1000.0;
+        const double average = e.hasAverage && IsTime(e.average) ? e.average : 1000.0;
         if (e.Passes(statsTests)) {
             if (IsTime(e.testValue) && e.testValue < BestTime) {
                 BestTime = e.testValue;
@@ -812,14 +812,16 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
             if (!*known)
                 return;
         }
+        // A stored time of 0 or less, or of 999 or more, is no time: it never hides a real one.
+        const double time = IsTime(e.testValue) ? e.testValue : 1000.0;
         bool added = false;
         const int row = index.Row(e.driver, false, [&](int, const QString& name) {
             drivers.push_back(name);
-            times.push_back(e.testValue);
+            times.push_back(time);
             added = true;
         });
-        if (!added && e.testValue < times[row])
-            times[row] = e.testValue;
+        if (!added && time < times[row])
+            times[row] = time;
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
         if ((rec.isTimedPractice && filter.timedPractice) || (rec.isFreePractice && filter.freePractice))

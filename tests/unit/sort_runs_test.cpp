@@ -447,7 +447,7 @@ TEST_F(SortRunsTest, AutomaticHandicaps)
     EXPECT_EQ(RunAutoHandicapSort(0, false).message, "Laps / Time Not Defined");
     ResultsSession r = Race(1, {Lane("A", "x", 1, "10", "5.00"), Lane("B", "x", 2, "10", "5.40"),
                                 Lane("C", "x", 3, "10", "6.00"), Lane("D", "x", 4, "10", "999.000")});
-    ResultsSession r2 = Race(2, {Lane("A", "x", 1, "10", "5.60")});
+    ResultsSession r2 = Race(2, {Lane("A", "x", 1, "10", "5.60"), Lane("B", "x", 2, "10", "0.000")});
     Write({r, r2});
     RaceByTime = kFalse;
     HandicapAsStartDelay = kTrue;
