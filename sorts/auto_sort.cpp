@@ -27,8 +27,7 @@ auto_sort::auto_sort(QWidget* parent) : SortFilterWindow("auto_sort", "Handicap 
     sel_all->setText(" All Heats");
     Finals->setText(" Finals Only");
     Heatsonly->setText(" No Finals");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
+    SetResultsFileCaptions(" ");
 
     // The race length box sits in the fields frame, below the other boxes.
     const int top = GrowFieldsFrame(700);

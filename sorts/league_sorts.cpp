@@ -21,9 +21,7 @@ L_sort::L_sort(QWidget* parent) : SortFilterWindow("L_sort", "Drivers Class Leag
     Heatbox->setToolTip("Limit sort to a certain heat");
     Finals->setToolTip("Only use final results");
     Heatsonly->setToolTip("Exclude all final results");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
-    Soption->setText(" Current Seq");
+    SetResultsFileCaptions(" ");
     Option6->setToolTip("Only track Handicap Races");
     Current_tk->setText(" Current Trk Length");
     Current_tk->setToolTip("Only use current track length");

@@ -25,9 +25,7 @@ pos_sort::pos_sort(QWidget* parent)
     Finals->setToolTip("Only use final results");
     Heatsonly->setText(" No Finals");
     Heatsonly->setToolTip("Exclude final results");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
-    Soption->setText(" Current Seq");
+    SetResultsFileCaptions(" ");
     Current_tk->setToolTip("Limit sort to current track length");
     All_trks->setToolTip("Allow all track lengths");
     Option2->setText("  No  Handicaps");

@@ -285,6 +285,14 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
     FitWindow();
 }
 
+void SortFilterWindow::SetResultsFileCaptions(const QString& lead)
+{
+    moption->setText(lead + "Master File");
+    toption->setText(lead + "Temporary File");
+    if (Soption)
+        Soption->setText(lead + "Current Seq");
+}
+
 void SortFilterWindow::FinishWindow()
 {
     FitWindow();

@@ -141,6 +141,8 @@ protected:
                         const QString& tip, int index, Flag* flag);
     // Leaving the box replaces its highlighted text by nothing.
     void ClearSelectionOnLeave(QComboBox* box);
+    // The results-file options' captions with the window's leading blanks.
+    void SetResultsFileCaptions(const QString& lead);
     // Grows the window to hold every frame added.
     void FitWindow();
     // Called once the window's own controls exist: fits the window and installs hover

@@ -24,9 +24,7 @@ time_sort::time_sort(QWidget* parent) : SortFilterWindow("time_sort", "Time Sort
     Finals->setToolTip("Only Finals");
     Heatsonly->setText("No Finals");
     Heatsonly->setToolTip("Finals Excluded");
-    moption->setText("Master File");
-    toption->setText("Temporary File");
-    Soption->setText("Current Seq");
+    SetResultsFileCaptions("");
 
     DisplayFrame = AddRightFrame("&Driver Display", 1650);
     Multiple = AddOption(DisplayFrame, "Multiple", "Multiple Entries", "Display all Entries", 0);
