@@ -39,6 +39,7 @@ private slots:
     void viewerFilterHoldsTheFileOpenForTheViewer();
     void handicapSortClosesAndWritesTheList();
     void f1OpensHelpAtEachWindowsContext();
+    void bestOrWorstTakesTheClassAsTyped();
 
 private:
     void WriteResults();
@@ -218,9 +219,13 @@ void SortWindowsTest::viewerFilterHoldsTheFileOpenForTheViewer()
         openWhileShown = ResultsFileIsOpen() && RecordPosition == 1;
     });
     RecordPosition = 40;
+    w.Finals->click();
+    QCOMPARE(HeatSelect, int16_t(1));
     w.seqonly->click();
     QVERIFY(w.Heat_Cap->isHidden());
     QCOMPARE(SequencesOnly, int16_t(-1));
+    QCOMPARE(HeatSelect, int16_t(0));
+    QVERIFY(w.Finals->isChecked());
     w.Sort->click();
     QVERIFY(openWhileShown);
     QVERIFY(!ResultsFileIsOpen());
@@ -278,6 +283,25 @@ void SortWindowsTest::f1OpensHelpAtEachWindowsContext()
         QCOMPARE(ids, (QList<int>{context, context}));
     }
     SetHelpResponder({});
+}
+
+void SortWindowsTest::bestOrWorstTakesTheClassAsTyped()
+{
+    WriteResults();
+    p_sort w;
+    w.Race_Class->setEditText("open wheel racing ");
+    w.Excbox->setEditText("");
+    w.Sort->click();
+    QCOMPARE(CurrentClassName, QString("Open Wheel"));
+    QCOMPARE(ClassFilterSet, kTrue);
+    w.Race_Class->setEditText("  open wheel racing ");
+    w.Excbox->setEditText("2");
+    w.Sort->click();
+    QCOMPARE(SelectExcludeCount, int16_t(2));
+    QCOMPARE(CurrentClassName, QString("open wheel racing"));
+    w.Race_Class->setEditText("");
+    w.Sort->click();
+    QCOMPARE(ClassFilterSet, kFalse);
 }
 
 QTEST_MAIN(SortWindowsTest)
