@@ -2,6 +2,8 @@
 
 Flag ShowTotalPoints = kFalse;
 
+Flag SequenceComplete = kFalse;
+
 Flag BigScreenLayoutActive = kFalse;
 
 std::vector<double> RowTimes;
