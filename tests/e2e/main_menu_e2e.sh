@@ -3,14 +3,8 @@
 # F1 and Esc on the main menu open the help window, Esc closes it, Exit ends the program.
 # Usage: main_menu_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
-. "$(dirname "$0")/e2e_common.sh"
-start_x 1024x768x24
+. "$(dirname "$0")/x_session.sh"
 
-# No picture show, no sound, class names present: the menu comes up without messages.
-install_program "$build" ''
-(cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
-prog=$!
-pids="$prog $pids"
 wait_window '^Race Management Software' || fail "the main menu did not open"
 main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
 xdotool windowactivate --sync "$main" 2>/dev/null
