@@ -184,9 +184,12 @@ public:
     void CheckAllLanesFinished();
     void FinishLane(int lane);
     void FinishLaneOnLapLimit(int lapsBehind, int lane);
+    // The class record cells of the information panel (saved copies restored
+    // outside a sequence).
+    void ShowClassRecordCells();
 
-    // ---- Seams: routines of the race engine II, the race screen and the session part
-    // that the engine calls. Each has a stand-in body in race/engine/engine_seams.cpp,
+    // ---- Seams: routines of the race engine II (per-lane update, positions, lights,
+    // power, fuel, sounds) and of the session part that the engine calls. Each has a stand-in body in race/engine/engine_seams.cpp,
     // marked there, until the routine's own part replaces it. ----
     void UpdateLaneDisplay(int lane, int code);
     void LiveRacePosition(int lane);
@@ -224,10 +227,6 @@ public:
     // session) and "View Performance Data" (shown with throttle capture).
     void HideForcePartial();
     void ShowPerformanceExport(bool shown);
-    // The class record cells of the information panel (saved copies restored
-    // outside a sequence).
-    void ShowClassRecordCells();
-
 
     // A close is refused while a run is in progress (unless the link was lost).
     void reject() override;
@@ -244,7 +243,7 @@ private:
     bool ReadUsbReportAlive();
     // Resets a lane's sensor latch on the board in use.
     void ResetLaneChannel(int lane);
-    // The lane finishes by the lap rules: completed, power cut at finish, released.
+    // The lane finishes: completed, its power cut when the finish removes it, released.
     void FinishLaneByLaps(int lane);
     // After a counted lap (sensor or key): positions, lead laps and the lane fields;
     // the race's finish rules (true when the lane finished); a pending stop-go cut or

@@ -279,11 +279,7 @@ void Race::CheckAllLanesFinished()
 void Race::FinishLane(int lane)
 {
     st.LaneFinishedMarks[lane] = kTrue;
-    LaneCompleted[lane] = kTrue;
-    LaneFinished[lane] = kTrue;
-    if (RemovePowerAtFinish)
-        CutLanePower(lane);
-    ReleaseFinishedLane(lane);
+    FinishLaneByLaps(lane);
     ShowFinishPosition(lane);
 }
 
@@ -296,10 +292,6 @@ void Race::FinishLaneOnLapLimit(int lapsBehind, int lane)
         return;
     }
     st.LapTimeAtFinish[lane] = RaceClockMs / 1000.0 - LastCrossingTimes[lane];
-    LaneCompleted[lane] = kTrue;
-    LaneFinished[lane] = kTrue;
-    if (RemovePowerAtFinish)
-        CutLanePower(lane);
-    ReleaseFinishedLane(lane);
+    FinishLaneByLaps(lane);
     ShowFinishPosition(lane);
 }
