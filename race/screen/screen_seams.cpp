@@ -1,4 +1,4 @@
-// Forwarding functions of the race screen: see screen_seams.h.
+// Stand-ins of the race screen: see screen_seams.h.
 #include "race/screen/screen_seams.h"
 
 #include "race/race.h"
@@ -7,18 +7,6 @@
 LaneTable<int16_t> HeatPoints{};
 LaneTable<int16_t> LaneOverallPositions{};
 
-void ScreenReadLaneSensors(Race& race)
-{
-    race.ReadLaneSensors();
-}
-void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane)
-{
-    race.FinishLaneOnLapLimit(lapsBehind, lane);
-}
-void ScreenWriteLaneLights(Race& race)
-{
-    race.WriteLaneLights();
-}
 // STAND-IN until the race engine II lands ComputeHeatPoints.
 void ScreenComputeHeatPoints(Race&) {}
 
