@@ -1,4 +1,4 @@
-// Forwarding functions of the race screen: see screen_seams.h.
+// Stand-ins of the race screen: see screen_seams.h.
 #include "race/screen/screen_seams.h"
 
 #include "race/race.h"
