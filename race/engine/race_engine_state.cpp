@@ -9,7 +9,7 @@ Flag StartAborted = kFalse;
 QString SessionStateText;
 int16_t LanesInUse = 0;
 int16_t LanesInUseMask = 0;
-int16_t HeatNumber = 0;
+int16_t HeatNumber = 100;
 Flag SessionStored = kTrue;
 int16_t LockoutExtension = 0;
 int32_t MinLapTenthsMs = 0;
@@ -72,7 +72,7 @@ void ResetRaceEngineState()
     SessionStateText.clear();
     LanesInUse = 0;
     LanesInUseMask = 0;
-    HeatNumber = 0;
+    HeatNumber = 100;
     SessionStored = kTrue;
     LockoutExtension = 0;
     MinLapTenthsMs = 0;
