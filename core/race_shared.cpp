@@ -12,3 +12,6 @@ Flag BigScreenLayoutActive = kFalse;
 std::vector<double> RowTimes;
 std::vector<int32_t> RowPositions;
 int32_t RowsFound = 0;
+
+// SessionType, LanesInUse and HeatNumber are defined by the race engine, which owns
+// them (race/engine/race_engine_state.cpp).

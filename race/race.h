@@ -15,6 +15,7 @@ class PicturePanel;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -358,6 +359,11 @@ public:
     // The pointer entered a control of the window: its hover rule.
     void HoverOver(QWidget* control);
 
+protected:
+    // The window's key handler for the keys its controls pass on; Esc does not close
+    // the window (it has no cancel button).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void InstallInputFilter();
     void PlaceForFullScreen();
@@ -372,6 +378,8 @@ private:
     // The session's date stamp (RecordStamp) into the information panel, and the
     // lap-time captions back to their units.
     void TakeSessionStamp();
+    // The class lap record in rows 4 and 5 under a caption, or those cells emptied.
+    void ShowRecordRows(const QString& caption);
     class InputFilter;
     QObject* inputFilter_ = nullptr;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours)
+#include "setup/handicap_list.h"  // LaneColoursChanged
 
 #include <QString>
 #include <vector>
@@ -19,9 +20,6 @@ extern QString SessionRecordDriver;
 // -1 when the interface measures lane voltages (the fuel simulation can read throttles);
 // set when the race window opens.
 extern Flag FuelHardwareAvailable;
-// -1 when the online setup changed the lane colours (the race window re-lays its boxes);
-// defined by the setup windows (setup/handicap_list.cpp).
-extern Flag LaneColoursChanged;
 
 // Puts every variable of this header back to its program-start value.
 void ResetRaceScreenShared();

@@ -1,7 +1,8 @@
 # Shared by the end-to-end scripts (sourced, POSIX sh): a virtual X server at
 # 1024x768 with openbox, the program installed into a fresh program folder without
-# the picture show or sound, and started there. Needs $build; sets $work, $folder,
-# $prog and DISPLAY; skips (77) without Xvfb, openbox or xdotool.
+# the picture show or sound, and started there. Needs $build, takes extra settings
+# lines in $settings; sets $work, $folder, $prog and DISPLAY; skips (77) without Xvfb,
+# openbox or xdotool.
 for tool in Xvfb openbox xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
@@ -27,7 +28,8 @@ wm=$!
 folder="$work/Kestrun"
 cmake --install "$build" --prefix "$folder" >/dev/null || fail "install"
 # No picture show, no sound, class names present: the menu comes up without messages.
-printf '"SS",0\r\n"IN",0\r\n"END",0\r\n' >"$folder/online.txt"
+# A script may add settings lines in $settings ('"PI",1\r\n').
+printf '"SS",0\r\n"IN",0\r\n%b"END",0\r\n' "${settings:-}" >"$folder/online.txt"
 printf '"CLS1 Open"\r\n' >"$folder/Classnam.txt"
 (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
 prog=$!
