@@ -1,10 +1,5 @@
 #include "core/race_shared.h"
 
-std::array<double, kEntrantSlots> EntrantTotalLaps{};
-std::array<int16_t, kEntrantSlots> EntrantTotalPoints{};
-std::array<double, kEntrantSlots> EntrantTotalTimes{};
-std::array<double, kEntrantSlots> FractionalLapTotals{};
-Flag FractionalLapScoring = kFalse;
 Flag ShowTotalPoints = kFalse;
 
 Flag BigScreenLayoutActive = kFalse;
@@ -13,5 +8,6 @@ std::vector<double> RowTimes;
 std::vector<int32_t> RowPositions;
 int32_t RowsFound = 0;
 
-// SessionType, LanesInUse and HeatNumber are defined by the race engine, which owns
-// them (race/engine/race_engine_state.cpp).
+int16_t SessionType = 0;
+int16_t LanesInUse = 0;
+int16_t HeatNumber = 100;

@@ -26,6 +26,7 @@ extern std::array<QString, kNameEntries> SequenceDriverNames;
 extern int16_t PositionsPerHeat;  // the places of one heat (rows of the heat table used)
 
 // ---- Sequence totals, by entrant position 0 to 110 (the place in heat 1) ----
+// Kept and defined by the race engine (race/engine/race_rules.cpp).
 inline constexpr int kEntrantSlots = 111;
 extern std::array<double, kEntrantSlots> EntrantTotalLaps;
 extern std::array<int16_t, kEntrantSlots> EntrantTotalPoints;
@@ -47,8 +48,8 @@ extern std::vector<int32_t> RowPositions;   // file position of each row's recor
 extern int32_t RowsFound;                   // entries found before capping at RowCount
 
 // ---- Race window values that the sequence editors' accept and driver entry set ----
-// The race engine owns and defines these (race/engine/race_engine_state.h declares
-// them again); the core declares them for the windows that may not include race/.
+// The race engine and the race session own these; they take over the definitions
+// when they land.
 extern int16_t SessionType;   // 0 race, 1 timed practice, 2 free practice
 extern int16_t LanesInUse;    // lanes raced, 1 to 8
 extern int16_t HeatNumber;    // the race window's heat pointer; 100 outside a sequence

@@ -147,7 +147,9 @@ void Race::UpdateSessionStatus()
         if (st.StartDelaysPending == kTrue) {
             int released = 0;
             for (int lane = 0; lane < LanesInUse && lane < 8; ++lane) {
-                if (FalseStartPending[lane] == kTrue) {
+                // Only once the penalty window has ended: a pass before it would
+                // start the delay from 0 and release the lane before its penalty ends.
+                if (FalseStartPending[lane] == kTrue && !FalseStartPenaltyActive) {
                     st.LaneStartSeconds[lane] = LaneTotalHandicaps[lane] + penaltyEnd;
                     FalseStartPending[lane] = kFalse;
                 }

@@ -1,8 +1,9 @@
 // Program-wide variables that the race screen owns.
 #pragma once
 
-#include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours)
 #include "setup/handicap_list.h"  // LaneColoursChanged
+
+#include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours)
 
 #include <QString>
 #include <vector>
@@ -20,6 +21,7 @@ extern QString SessionRecordDriver;
 // -1 when the interface measures lane voltages (the fuel simulation can read throttles);
 // set when the race window opens.
 extern Flag FuelHardwareAvailable;
+// -1 when the online setup changed the lane colours (the race window re-lays its boxes).
 
 // Puts every variable of this header back to its program-start value.
 void ResetRaceScreenShared();

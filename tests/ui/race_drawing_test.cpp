@@ -649,8 +649,15 @@ void RaceDrawingTest::gridPositionsAndPoints()
     QCOMPARE(r.disp_box->TextMatrix(2, 0), QString(" FIRST"));
     QCOMPARE(r.disp_box->TextMatrix(2, 1), QString(" Second"));
 
-    HeatPoints = {10, 8, 6, 0, 0, 0, 0, 0, 0};
+    // The grid computes the points of the heat: places only.
+    PositionPoints = {10, 8, 6, 0, 0, 0, 0, 0, 0};
+    BestLapBonus = 0;
+    BestReactionBonus = 0;
+    LapPoints = 0;
+    LeadLapPoints = 0;
+    MostLeadLapsBonus = 0;
     r.ShowGridPoints();
+    QCOMPARE(HeatPoints[1], int16_t(8));
     QCOMPARE(r.disp_box->TextMatrix(14, 0), QString("10"));
     QCOMPARE(r.disp_box->TextMatrix(14, 2), QString());  // no laps, no points
 
