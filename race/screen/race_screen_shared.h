@@ -5,7 +5,6 @@
 #include "setup/handicap_list.h"  // LaneColoursChanged
 
 #include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours)
-#include "setup/handicap_list.h"  // LaneColoursChanged
 
 #include <QString>
 #include <vector>
