@@ -1,0 +1,861 @@
+// The manual sequence editor's operations on a whole plan: check and accept, the
+// handicap frame, files and merges, the generators, shift, sort, clear and the
+// lane-notation conversions.
+#include "manual_sequences/manualseq.h"
+
+#include "core/alert.h"
+#include "core/lists.h"
+#include "core/menu_state.h"
+#include "core/names_numbers.h"
+#include "core/rounding.h"
+#include "manual_sequences/manseq_seams.h"
+#include "manual_sequences/manual_files.h"
+#include "manual_sequences/manual_rules.h"
+#include "platform/file_dialog.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/popup_menu.h"
+#include "platform/wave_player.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "setup/handicap_list.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+namespace {
+
+void Message(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Error Detected"))
+{
+    PlayAlertSound();
+    ShowMessage(text, title, MsgButtons::Ok, MsgIcon::Information, parent);
+}
+
+int Popup(QWidget* parent, const char* menuName, const QStringList& captions,
+          const QList<bool>& enabled = {})
+{
+    PopupMenuRequest request;
+    request.menuName = QString::fromLatin1(menuName);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        PopupEntry e;
+        e.caption = captions[i];
+        e.enabled = enabled.value(i, true);
+        request.entries.append(e);
+    }
+    return ShowPopupMenu(request, parent);
+}
+
+bool IsPlaceholder(const QString& name)
+{
+    return name == QLatin1String(kFillerDriverName) || name.startsWith(QLatin1String("Moveup"));
+}
+
+// Everything a sequence file read may change, so that a file that turns out to hold
+// no sequence leaves the editor as it was.
+struct ModelSnapshot {
+    int16_t type = SequenceType, scheme = SequenceScheme, startDrivers = StartDriverCount,
+            heatCount = HeatCount, lanes = SequenceLanes, fileLanes = SequenceFileLanes,
+            namesRead = NamesRead, tracks = ManualTrackCount, marshals = ManualMarshalCount,
+            heats = ManualHeatCount;
+    QString cls = SequenceClass, holdoff = SequenceHoldoff, fileName = SequenceFileName,
+            path = CurrentSequencePath;
+    Flag found = SequenceFound, large = SequenceLargeFormat, elim = EliminationSequence,
+         final = FinalSequence, convert = SequenceConvert, manual = SequenceIsManual;
+    std::array<int16_t, 9> laneSlots = LaneStartSlots;
+    std::array<int16_t, kMarshalSlots> marshalSlots = MarshalStartSlots;
+    std::array<QString, kNameEntries> drivers = SequenceDriverNames, cars = SequenceCarNames;
+    HeatGrid table = HeatTable;
+
+    void Restore() const
+    {
+        SequenceType = type; SequenceScheme = scheme; StartDriverCount = startDrivers;
+        HeatCount = heatCount; SequenceLanes = lanes; SequenceFileLanes = fileLanes;
+        NamesRead = namesRead; ManualTrackCount = tracks; ManualMarshalCount = marshals;
+        ManualHeatCount = heats; SequenceClass = cls; SequenceHoldoff = holdoff;
+        SequenceFileName = fileName; CurrentSequencePath = path; SequenceFound = found;
+        SequenceLargeFormat = large; EliminationSequence = elim; FinalSequence = final;
+        SequenceConvert = convert; SequenceIsManual = manual; LaneStartSlots = laneSlots;
+        MarshalStartSlots = marshalSlots; SequenceDriverNames = drivers; SequenceCarNames = cars;
+        HeatTable = table;
+    }
+};
+
+}  // namespace
+
+// ---- Check and accept ----
+
+void Manualseq::acceptbox_Click()
+{
+    RowDrivers.fill(QString());
+    RowCars.fill(QString());
+    StartDriverCount = 0;
+    SequenceCheckFailed = kFalse;
+    DisableEditor();
+    if (LaneNotation == kTrue) {
+        ConvertToDriverNames();
+        if (SequenceCheckFailed == kTrue)
+            return;
+    }
+    RunCheck();
+    if (SequenceCheckFailed == kTrue)
+        return;
+    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
+    HandicapCheckFailed = kFalse;
+    std::fill(LaneDriverHandicaps.begin(), LaneDriverHandicaps.begin() + 8, 0);
+    std::fill(LaneTotalHandicaps.begin(), LaneTotalHandicaps.begin() + 8, 0);
+    if (DriverHandicapChoice == kTrue) {
+        LookupDriverHandicaps(kTrue);
+        if (HandicapCheckFailed == kTrue)
+            return;
+    }
+    CurrentClassName = SequenceClass;
+    SequencePending = kTrue;
+    SessionType = SequenceType;
+    LanesInUse = ManualTrackCount;
+    const int lanes = std::clamp<int>(ManualTrackCount, 0, 8);
+    for (int i = 0; i < lanes; ++i) {
+        const int n = HeatTable[i][0];
+        const QString driver = n >= 0 && n < kNameEntries ? SequenceDriverNames[n] : QString();
+        RowDrivers[i] = driver;
+        RowCars[i] = n >= 0 && n < kNameEntries ? SequenceCarNames[n] : QString();
+        if (DriverHandicapChoice == kTrue) {
+            // A placeholder, or an entrant past the handicap texts, races without one.
+            if (IsPlaceholder(driver) || n < 0 || n >= kHandicapEntries) {
+                LaneDriverHandicaps[i] = 0;
+            } else {
+                const double v = RoundHalfEven(ReadNumber(SequenceDriverHandicaps[n]));
+                LaneDriverHandicaps[i] = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+            }
+        }
+    }
+    HeatNumber = 1;
+    DriverHandicapRace = DriverHandicapChoice;
+    LaneHandicapsEnabled = LaneHandicapChoice;
+    SequenceFileName = Seq1name->currentText();
+    SequenceScheme = 7;
+    SequenceHoldoff = holdbox->text().trimmed();
+    if (DriverHandicapChoice == kTrue)
+        for (int i = 0; i < 8; ++i)
+            LaneTotalHandicaps[i] = LaneDriverHandicaps[i];
+    if (LaneHandicapChoice == kTrue)
+        for (int i = 0; i < 8; ++i)
+            LaneTotalHandicaps[i] = LaneHandicaps[i] + LaneDriverHandicaps[i];
+    if (!WriteSequenceWithHeats(LastManualSequencePath)) {
+        // The race must not run a sequence that was not kept.
+        SequencePending = kFalse;
+        Message(this, QStringLiteral("Unable to Create File"));
+        return;
+    }
+    QDialog::accept();
+}
+
+void Manualseq::capbox_Click()
+{
+    const int choice = Popup(this, "hcapmenu", {"Transfer all Drivers", "Transfer Only Used Drivers"});
+    if (choice == 0)
+        transferall_Click();
+    else if (choice == 1)
+        transferused_Click();
+}
+
+void Manualseq::transferall_Click() { TransferHandicapDrivers(false); }
+void Manualseq::transferused_Click() { TransferHandicapDrivers(true); }
+
+void Manualseq::TransferHandicapDrivers(bool usedOnly)
+{
+    StartDriverCount = 0;
+    SequenceCheckFailed = kFalse;
+    DisableEditor();
+    RunCheck();
+    if (SequenceCheckFailed == kTrue)
+        return;
+    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
+    HandicapListCount = 0;
+    constexpr int kListEnd = kHandicapSlots - 1;  // slots 0 to 109 take names
+    const auto append = [](const QString& name) {
+        if (HandicapListCount < kListEnd)
+            HandicapNames[HandicapListCount++] = name;
+    };
+    if (usedOnly) {
+        const int places = std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces);
+        for (int p = 0; p < places; ++p) {
+            const int n = HeatTable[p][0];
+            const QString name = n >= 0 && n < kNameEntries ? SequenceDriverNames[n] : QString();
+            if (!IsPlaceholder(name))
+                append(name);
+        }
+    } else {
+        for (int s = 0; s < EntryCapacity; ++s)
+            if (!SequenceDriverNames[s].trimmed().isEmpty())
+                append(SequenceDriverNames[s]);
+    }
+    for (int i = HandicapListCount; i < kListEnd; ++i)
+        HandicapNames[i].clear();
+    QString cls = Class1text->currentText();
+    CurrentClassName = ProperName(cls);
+    OpenHandcap(this);
+}
+
+void Manualseq::trkbox_Click()
+{
+    QString cls = Class1text->currentText();
+    CurrentClassName = ProperName(cls);
+    LanesInUse = ManualTrackCount;
+    OpenTrackHandicap(this);
+}
+
+// ---- Files ----
+
+void Manualseq::FillSequenceFileList()
+{
+    Seq1name->clear();
+    for (int n = 1; n <= 20; ++n)
+        Seq1name->addItem(AppFolder + QStringLiteral("MSeq%1.txt").arg(n));
+    CurrentSequencePath = AppFolder + QStringLiteral("MSeq1.txt");
+    Seq1name->setEditText(CurrentSequencePath);
+}
+
+void Manualseq::browse1_Click()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Select Sequence File");
+    request.filter = QStringLiteral("TXT (*.txt)|*.txt|CSV (*.csv)|*.csv|All (*.*)|*.*");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.mustExist = true;
+    request.fileName = CurrentSequencePath;
+    request.folder = QFileInfo(CurrentSequencePath).absolutePath();
+    const QString path = AskFile(request, this);
+    if (path.isEmpty()) {
+        SystemBeep();
+        return;
+    }
+    Seq1name->setEditText(path);
+}
+
+void Manualseq::load1_Click()
+{
+    const int choice = Popup(this, "Load_Menu",
+                             {"&Last Sequence Used", "&Sequence Specified", "&Final Sequence"});
+    if (choice == 0)
+        Last_seq_Click();
+    else if (choice == 1)
+        Spec_seq_Click();
+    else if (choice == 2)
+        Final_seq_Click();
+}
+
+void Manualseq::Last_seq_Click() { LoadFrom(LastManualSequencePath, false); }
+void Manualseq::Spec_seq_Click() { LoadFrom(Seq1name->currentText(), false); }
+void Manualseq::Final_seq_Click() { LoadFrom(ManualFinalPath, true); }
+
+void Manualseq::LoadFrom(const QString& path, bool final)
+{
+    CurrentSequencePath = path;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
+        Message(this, final ? QStringLiteral("Final Sequence Not Found") : QStringLiteral("Sequence Not Found"));
+        return;
+    }
+    LaneNotation = kFalse;
+    LoadManualSequence(path);
+}
+
+void Manualseq::LoadManualSequence(const QString& path)
+{
+    SequenceScheme = 7;
+    LanesCapped = kFalse;
+    DisableEditor();
+    const ModelSnapshot before;
+    CurrentSequencePath = Seq1name->currentText();
+    SequenceFound = kFalse;
+    // The header is reset and names 0 to 99 cleared before the file fills them.
+    FinalSequence = kFalse;
+    const int lanes = std::clamp<int>(LanesAvailable, 0, kLaneSlots);
+    std::fill(LaneStartSlots.begin(), LaneStartSlots.begin() + lanes, 0);
+    std::fill(MarshalStartSlots.begin(), MarshalStartSlots.begin() + 99, 0);
+    SequenceClass.clear();
+    SequenceType = 0;
+    StartDriverCount = LanesAvailable;
+    SequenceLanes = LanesAvailable;
+    for (int s = 0; s < 100; ++s) {
+        SequenceDriverNames[s].clear();
+        SequenceCarNames[s].clear();
+    }
+    const SequenceReadResult read = ReadSequenceFile(path);
+    if (read != SequenceReadResult::Read || SequenceFound == kFalse) {
+        before.Restore();
+        CurrentSequencePath = path;
+        Message(this, QStringLiteral("Sequence Not Found"));
+        return;
+    }
+    holdbox->clear();
+    Finalcheck->setChecked(FinalSequence != 0);
+    FinalSequence = FinalSequence != 0 ? kTrue : kFalse;
+    holdbox->setText(SequenceHoldoff);
+    if (SequenceLargeFormat == kTrue && ScreenAtLeast1024 == kFalse) {
+        Message(this, QStringLiteral("Additional Drivers Discarded and Load Aborted"),
+                QStringLiteral("Sequence Created on Large Format Display"));
+        SequenceDriverNames[kLargeFormatFillerEntry] = QString::fromLatin1(kFillerDriverName);
+        SequenceCarNames[kLargeFormatFillerEntry] = QString::fromLatin1(kFillerCarName);
+    }
+    ShowEntryTable();
+    ShowSequenceHeader();
+    Gridseq1->setEnabled(true);
+    clrbox->setEnabled(true);
+
+    // The race uses the group marks of an elimination file only.
+    EliminationHeats.fill(kFalse);
+    if (SequenceIsManual == kTrue && EliminationSequence == kTrue && ManualTrackCount > 0)
+        for (int k = ManualTrackCount + 1; k <= std::min<int>(ManualHeatCount, kHeatTableHeats);
+             k += ManualTrackCount)
+            EliminationHeats[k - 1] = kTrue;
+
+    if (SequenceIsManual == kTrue) {
+        SetQuantityBox(Trackbox, ManualTrackCount);
+        SetQuantityBox(heatbox, ManualHeatCount);
+        SetQuantityBox(Marshbox, ManualMarshalCount);
+        LayoutHeatGrid();
+        ShowHeatTableInGrid(*mangrid, ManualHeatCount, GridPositions);
+    } else {
+        ClearHeatGrid();
+        for (QLineEdit* b : Boxcolors)
+            b->hide();
+        mangrid->hide();
+        HideGridButtons(true);
+        Start_label->setText(QStringLiteral("Only Automatic Sequence Found - Press Set Grid"));
+        Start_label->show();
+    }
+    if (LanesCapped == kTrue)
+        Message(this, QStringLiteral("Additional Lane Numbers Discarded"),
+                QStringLiteral("Lanes Stored Greater Than Available"));
+    else if (SequenceConvert == kTrue && SequenceIsManual == kTrue)
+        ConvertToLaneNames();
+}
+
+void Manualseq::Store1_Click()
+{
+    SequenceCheckFailed = kFalse;
+    const bool convertBack = LaneNotation == kTrue;
+    if (convertBack)
+        ConvertToDriverNames();
+    else
+        RunCheck();
+    if (SequenceCheckFailed == kTrue)
+        return;
+    DisableEditor();
+    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
+    mangrid->SetHighlightSelection(false);
+    CurrentSequencePath = Seq1name->currentText();
+    SequenceFileName = Seq1name->currentText();
+    SequenceHoldoff = holdbox->text().trimmed();
+    if (convertBack)
+        LaneNotation = kTrue;
+    const bool written = WriteSequenceWithHeats(CurrentSequencePath);
+    if (convertBack)
+        ConvertToLaneNames();
+    if (!written)
+        Message(this, QStringLiteral("Unable to Create File"));
+}
+
+void Manualseq::importbox_Click()
+{
+    const int choice = Popup(this, "Merge_Menu", {"Merge Text File", "Merge Sequence File"});
+    if (choice == 0)
+        MergeText_Click();
+    else if (choice == 1)
+        MergeSeq_Click();
+}
+
+void Manualseq::MergeText_Click()
+{
+    DisableEditor();
+    NamesRead = 0;
+    NamesImportPath = Seq1name->currentText();
+    ShowSequenceHeader();
+    SortEntryTable();
+    NamesRead = EntryCapacity;
+    for (int s = 0; s < EntryCapacity; ++s) {
+        if (SequenceDriverNames[s].trimmed().isEmpty()) {
+            NamesRead = static_cast<int16_t>(s);
+            break;
+        }
+    }
+    Gridseq1->setEnabled(true);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ImportResult result = ReadImportNames(NamesImportPath, EntryCapacity, &NamesRead);
+    QGuiApplication::restoreOverrideCursor();
+    switch (result) {
+    case ImportResult::Missing:
+        Message(this, QStringLiteral("Import File not found"));
+        break;
+    case ImportResult::Overflow:
+        Message(this, QStringLiteral("Overflow Detected"));
+        ShowEntryTable();
+        break;
+    case ImportResult::Empty:
+        Message(this, QStringLiteral("No Driver's Found"), QStringLiteral("Sort Error"));
+        break;
+    case ImportResult::Read:
+        ShowEntryTable();
+        break;
+    }
+    SortEntryTable();
+}
+
+void Manualseq::MergeSeq_Click()
+{
+    DisableEditor();
+    SortEntryTable();
+    FirstFreeSlot = EntryCapacity;
+    for (int s = 0; s <= EntryCapacity; ++s) {
+        if (SequenceDriverNames[s].trimmed().isEmpty()) {
+            FirstFreeSlot = static_cast<int16_t>(s);
+            break;
+        }
+    }
+    CurrentSequencePath = Seq1name->currentText();
+    const QFileInfo info(CurrentSequencePath);
+    if (CurrentSequencePath.isEmpty() || !info.isFile() ||
+        !ReadMergeNames(CurrentSequencePath, &MergeDrivers, &MergeCars)) {
+        Message(this, QStringLiteral("Sequence Not Found"));
+        return;
+    }
+    LaneNotation = kFalse;
+    DropKnownMergeNames(&MergeDrivers, &MergeCars, EntryCapacity);
+    const int found = static_cast<int>(MergeDrivers.size());
+    MergeCount = static_cast<int16_t>(std::min(found, kMergeListEntries));
+    int j = 0;
+    for (int s = FirstFreeSlot; s < EntryCapacity && j < MergeCount; ++s, ++j) {
+        SequenceDriverNames[s] = MergeDrivers[j];
+        SequenceCarNames[s] = MergeCars.value(j);
+    }
+    SortEntryTable();
+    const int free = EntryCapacity - FirstFreeSlot;
+    if (found > free)
+        Message(this, QStringLiteral("%1 additional Drivers Discarded").arg(found - free),
+                QStringLiteral("Warning - To Many Names"));
+}
+
+// ---- Group and four-by-four generators ----
+
+QString Manualseq::Cell(int row, int heat) const
+{
+    return mangrid->TextMatrix(row, heat);
+}
+
+void Manualseq::SetCell(int row, int heat, const QString& text)
+{
+    mangrid->SetTextMatrix(row, heat, text);
+}
+
+void Manualseq::RotateLaneDrivers(int a, int b, int d)
+{
+    const int T = ManualTrackCount;
+    for (int k = 1; k <= T; ++k) {
+        const int next = TwoLaneRotation == kTrue ? (k == 1 ? 2 : 1) : LaneCircuitNext(T, k);
+        SetCell(d + next, b, Cell(k, a));
+    }
+}
+
+void Manualseq::MoveFirstMarshalGroupToLanes(int a, int b)
+{
+    const int T = ManualTrackCount;
+    for (int k = 1; k <= T; ++k)
+        SetCell(k, b, Cell(T + k, a));
+}
+
+void Manualseq::CopyPositionRows(int a, int b, int u, int s, int e)
+{
+    for (int i = s + ManualTrackCount + 1; i <= e; ++i)
+        SetCell(i - u, b, Cell(i, a));
+}
+
+void Manualseq::FourByFourStep(int a, int b)
+{
+    for (int k = 1; k <= 8; ++k)
+        SetCell(FourByFourNext(k), b, Cell(k, a));
+}
+
+void Manualseq::sp_com_Click()
+{
+    const int choice = Popup(this, "Special_Menu",
+                             {"Group Size = 2", "Group Size = Track Qty", "Four by Four"},
+                             {true, true, FourByFourEnabled});
+    if (choice == 0)
+        Group_2_Click();
+    else if (choice == 1)
+        Group_Trk_Click();
+    else if (choice == 2 && FourByFourEnabled)
+        Fourbyfour_Click();
+}
+
+void Manualseq::Group_2_Click()
+{
+    EliminationSequence = kFalse;
+    GenerateGroupSequence(2);
+}
+
+void Manualseq::Group_Trk_Click()
+{
+    EliminationSequence = kFalse;
+    GenerateGroupSequence(ManualTrackCount);
+}
+
+void Manualseq::Group_4_Click()
+{
+    EliminationSequence = kFalse;
+    GenerateGroupSequence(4);
+}
+
+void Manualseq::Group_6_Click()
+{
+    EliminationSequence = kFalse;
+    GenerateGroupSequence(6);
+}
+
+void Manualseq::Group_8_Click()
+{
+    EliminationSequence = kFalse;
+    GenerateGroupSequence(8);
+}
+
+void Manualseq::Fourbyfour_Click()
+{
+    EliminationSequence = kFalse;
+    GenerateFourByFour();
+}
+
+bool Manualseq::GenerateGroupSequence(int g)
+{
+    LaneNotation = kFalse;
+    Finalcheck->setChecked(false);
+    FinalSequence = kFalse;
+    TwoLaneRotation = kFalse;
+    if (!CheckGridQuantities(Trackbox->currentText(), heatbox->currentText(), Marshbox->currentText()))
+        return false;
+    const int T = ManualTrackCount;
+    const int M = ManualMarshalCount;
+    if (T < 3)
+        TwoLaneRotation = kTrue;
+    if (T != 2 && T != 4 && T != 6 && T != 8) {
+        Message(this, QStringLiteral("Start Driver's must be 2,4,6 or 8"));
+        return false;
+    }
+    for (int r = 1; r <= M + T; ++r) {
+        if (Cell(r, 1).isEmpty()) {
+            Message(this, QStringLiteral("Move Ups or Blanks Already in First Column"),
+                    QStringLiteral("Sequence Creation Aborted"));
+            return false;
+        }
+    }
+    const int rest = M % T;
+    const bool rounded = rest != 0;
+    const int marshals = rounded ? M + (T - rest) : M;
+    if (T + marshals > Max_size) {
+        SequenceCheckFailed = kTrue;
+        Message(this, QStringLiteral("Maximum Heats > Max_size"));
+        return false;
+    }
+    ManualMarshalCount = static_cast<int16_t>(marshals);
+    if (rounded)
+        SetQuantityBox(Marshbox, marshals);
+    SetQuantityBox(heatbox, marshals + T);
+    ApplyResize();
+    bool filled = false;
+    for (int r = 1; r <= GridPositions; ++r) {
+        if (Cell(r, 1).isEmpty()) {
+            SetCell(r, 1, QString::fromLatin1(kFillerDriverName));
+            filled = true;
+        }
+    }
+    GroupLanes = static_cast<int16_t>(T);
+    GroupCount = static_cast<int16_t>((marshals + T) / T);
+    if (rounded || filled)
+        ShowNoDriverInEntryTable();
+    if (rounded)
+        for (int r = GridPositions - (marshals - M) + 1; r <= GridPositions; ++r)
+            SetCell(r, 1, QString::fromLatin1(kFillerDriverName));
+    for (int a = 1; a <= ManualHeatCount - 1; ++a) {
+        const int b = a + 1;
+        if (GroupCount == 1) {
+            RotateLaneDrivers(a, b, 0);
+        } else if (a % g != 0) {
+            RotateLaneDrivers(a, b, 0);
+            CopyPositionRows(a, b, 0, 0, GridPositions);
+        } else {
+            MoveFirstMarshalGroupToLanes(a, b);
+            if (GroupCount == 3)
+                CopyPositionRows(a, b, T, 0, GridPositions);
+            else if (GroupCount > 3)
+                CopyPositionRows(a, b, T, T, GridPositions);
+            RotateLaneDrivers(a, b, (GroupCount - 1) * T);
+        }
+    }
+    return true;
+}
+
+void Manualseq::GenerateFourByFour()
+{
+    LaneNotation = kFalse;
+    if (!CheckGridQuantities(Trackbox->currentText(), heatbox->currentText(), Marshbox->currentText()))
+        return;
+    Finalcheck->setChecked(false);
+    FinalSequence = kFalse;
+    const int T = ManualTrackCount;
+    const int M = ManualMarshalCount;
+    if (T < 8) {
+        Message(this, QStringLiteral("Start Driver's < 8"));
+        return;
+    }
+    if (M > 0)
+        Message(this, QStringLiteral("Marshalls will be ignored"), QStringLiteral("Marshalls Detected"));
+    for (int r = 1; r <= M + T; ++r) {
+        const QString t = Cell(r, 1);
+        if (t.isEmpty() || t.startsWith(QLatin1String("Moveup"))) {
+            Message(this, QStringLiteral("Blanks Already in First Column"),
+                    QStringLiteral("Sequence Creation Aborted"));
+            return;
+        }
+    }
+    SetQuantityBox(heatbox, T / 2);
+    ApplyResize();
+    bool filled = false;
+    for (int r = 1; r <= GridPositions; ++r) {
+        if (Cell(r, 1).isEmpty()) {
+            SetCell(r, 1, QString::fromLatin1(kFillerDriverName));
+            filled = true;
+        }
+    }
+    if (filled)
+        ShowNoDriverInEntryTable();
+    for (int a = 1; a <= ManualHeatCount - 1; ++a)
+        FourByFourStep(a, a + 1);
+}
+
+// ---- Elimination ----
+
+void Manualseq::Elimbox_Click()
+{
+    QStringList captions;
+    for (int i = 1; i <= 7; ++i)
+        captions << QStringLiteral("Move Up by %1").arg(i);
+    const int choice = Popup(this, "Elim_Menu", captions);
+    if (choice >= 0 && choice < 7)
+        Move_Click(choice + 1);
+}
+
+void Manualseq::Move_Click(int moveUp)
+{
+    MoveUpCount = static_cast<int16_t>(moveUp);
+    GenerateElimination();
+}
+
+void Manualseq::GenerateElimination()
+{
+    if (!CheckGridQuantities(Trackbox->currentText(), heatbox->currentText(), Marshbox->currentText()))
+        return;
+    const int T = ManualTrackCount;
+    const int M = ManualMarshalCount;
+    if (T < 2)
+        return Message(this, QStringLiteral("Less than 2 tracks available"));
+    if (T == 3 || T == 5 || T == 7)
+        return Message(this, QStringLiteral("Start Driver's must be 2,4,6 or 8"));
+    if (M < 1)
+        return Message(this, QStringLiteral("No Marshalls available"));
+    if (MoveUpCount >= T)
+        return Message(this, QStringLiteral("Move Up >= Max Tracks Specified"),
+                       QStringLiteral("Sequence Creation Aborted"));
+    if (SequenceType != 0)
+        return Message(this, QStringLiteral("Eliminate must be a Race Only"),
+                       QStringLiteral("Sequence Creation Aborted"));
+    const int N = T + M;
+    PositionsPerHeat = static_cast<int16_t>(N);
+    StayingDrivers = static_cast<int16_t>(T - MoveUpCount);
+    for (int r = 1; r <= N; ++r) {
+        const QString t = Cell(r, 1);
+        if (t.isEmpty() || t.startsWith(QLatin1String("Moveup")) ||
+            t.left(9) == QLatin1String(kFillerDriverName))
+            return Message(this, QStringLiteral("Move Ups or No Drivers Already in First Column"),
+                           QStringLiteral("Sequence Creation Aborted"));
+    }
+    QStringList start;
+    for (int k = 0; k < N; ++k) {
+        StartListNames[k] = Cell(k + 1, 1);
+        start << StartListNames[k];
+    }
+    ShowNoDriverInEntryTable();
+    for (int i = 0; i < MoveUpCount; ++i)
+        SequenceDriverNames[kFirstMoveupEntry + i] = MoveupName(i + 1);
+    // The list is built whole first, so one too long changes neither grid nor boxes.
+    EliminationStartList = ArrangeEliminationList(start, T, MoveUpCount);
+    if (EliminationStartList.size() > Max_size) {
+        SequenceCheckFailed = kTrue;
+        return Message(this, QStringLiteral("Maximum Heats > Max_size"));
+    }
+    PositionsPerHeat = static_cast<int16_t>(EliminationStartList.size());
+    SetQuantityBox(heatbox, 1);
+    SetQuantityBox(Marshbox, PositionsPerHeat - T);
+    ManualHeatCount = 1;
+    ManualMarshalCount = static_cast<int16_t>(PositionsPerHeat - T);
+    ApplyResize();
+    for (int k = 0; k < PositionsPerHeat; ++k)
+        SetCell(PositionsPerHeat - k, 1, EliminationStartList[k]);
+    if (!GenerateGroupSequence(T))
+        return;
+    HeatCount = static_cast<int16_t>(ReadQuantity(heatbox->currentText()));
+    EliminationHeats.fill(kFalse);
+    for (int k = 1; k <= std::min<int>(HeatCount, kHeatTableHeats); ++k)
+        EliminationHeats[k - 1] = (k > T && (k - 1) % T == 0) ? kTrue : kFalse;
+    EliminationSequence = kTrue;
+    Finalcheck->setChecked(true);
+    FinalSequence = kTrue;
+}
+
+// ---- Shift, sort, clear, conversions ----
+
+void Manualseq::Shiftcom_Click()
+{
+    QStringList captions;
+    for (int i = 1; i <= 4; ++i)
+        captions << QStringLiteral("Shift Down %1").arg(i);
+    for (int i = 1; i <= 4; ++i)
+        captions << QStringLiteral("Shift Up %1").arg(i);
+    const int choice = Popup(this, "Sel_shift", captions);
+    if (choice >= 0 && choice < 4)
+        ShiftHeats(choice + 1);
+    else if (choice >= 4 && choice < 8)
+        ShiftHeats(-(choice - 3));
+}
+
+void Manualseq::ShiftHeats(int d)
+{
+    if (ManualHeatCount < 2)
+        return;
+    for (int a = 1; a <= ManualHeatCount - 1; ++a)
+        for (int r = 1; r <= GridPositions; ++r)
+            SetCell(ShiftedRow(r, d, GridPositions), a + 1, Cell(r, a));
+    if (LaneNotation == kTrue)
+        ConvertToLaneNames();
+}
+
+void Manualseq::SortEntryTable()
+{
+    DisableEditor();
+    TidyDriverList(EntryCapacity);
+    ShowEntryTable();
+}
+
+void Manualseq::Sortcom_Click() { SortEntryTable(); }
+
+void Manualseq::Newcom_Click()
+{
+    EliminationSequence = kFalse;
+    LaneNotation = kFalse;
+    Start_label->hide();
+    double lanes, heats, marshals;
+    if (!ReadBoxes(&lanes, &heats, &marshals))
+        return;
+    ManualTrackCount = static_cast<int16_t>(lanes);
+    ManualHeatCount = static_cast<int16_t>(heats);
+    ManualMarshalCount = static_cast<int16_t>(marshals);
+    LayoutHeatGrid();
+    DisableEditor();
+    NamesRead = 0;
+    ClearHeatGrid();
+    for (int s = 0; s < EntryClearCount; ++s) {
+        SequenceDriverNames[s].clear();
+        SequenceCarNames[s].clear();
+    }
+    ShowEntryTable();
+}
+
+void Manualseq::clrbox_Click()
+{
+    EliminationSequence = kFalse;
+    const int choice = Popup(this, "Clear_menu", {"Clear All", "Clear Heats"});
+    if (choice == 0)
+        Clear_all_Click();
+    else if (choice == 1)
+        Clear_heat_Click();
+}
+
+void Manualseq::Clear_all_Click()
+{
+    LaneNotation = kFalse;
+    ClearHeatGrid();
+    for (int s = 0; s < EntryClearCount; ++s) {
+        SequenceDriverNames[s].clear();
+        SequenceCarNames[s].clear();
+    }
+    ShowEntryTable();
+}
+
+void Manualseq::Clear_heat_Click()
+{
+    LaneNotation = kFalse;
+    ClearHeatGrid();
+}
+
+void Manualseq::Clrsel_Click()
+{
+    EliminationSequence = kFalse;
+    ClearSelectedCells();
+}
+
+void Manualseq::Convert_tk_Click() { ConvertToLaneNames(); }
+void Manualseq::Convert_drv_Click() { ConvertToDriverNames(); }
+
+void Manualseq::ConvertToLaneNames()
+{
+    SequenceCheckFailed = kFalse;
+    RunCheck();
+    if (SequenceCheckFailed == kTrue)
+        return;
+    DisableEditor();
+    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
+    mangrid->SetHighlightSelection(false);
+    const int T = ManualTrackCount;
+    for (int h = 2; h <= ManualHeatCount; ++h) {
+        for (int r = 1; r <= GridPositions; ++r) {
+            const QString t = Cell(r, h);
+            QString shown = t;
+            for (int k = 1; k <= GridPositions; ++k)
+                if (Cell(k, 1) == t)
+                    shown = k <= T ? LaneName(k - 1) : MarshalLabel(k - T);
+            SetCell(r, h, shown);
+        }
+    }
+    LaneNotation = kTrue;
+}
+
+void Manualseq::ConvertToDriverNames()
+{
+    SequenceCheckFailed = kFalse;
+    RunCheck();
+    if (SequenceCheckFailed == kTrue)
+        return;
+    DisableEditor();
+    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
+    mangrid->SetHighlightSelection(false);
+    const int T = ManualTrackCount;
+    for (int h = 2; h <= ManualHeatCount; ++h) {
+        for (int r = 1; r <= GridPositions; ++r) {
+            const QString t = Cell(r, h);
+            QString shown = t;
+            for (int k = 1; k <= GridPositions; ++k) {
+                const QString label = k <= T ? LaneName(k - 1) : MarshalLabel(k - T);
+                if (t == label)
+                    shown = Cell(k, 1);
+            }
+            SetCell(r, h, shown);
+        }
+    }
+    LaneNotation = kFalse;
+}
