@@ -769,7 +769,7 @@ void Manualseq::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         // Esc presses "Ca&ncel" only while it is shown.
-        if (Cancelcom->isVisible())
+        if (!Cancelcom->isHidden())
             Cancelcom->click();
         return;
     }
@@ -818,7 +818,10 @@ void Manualseq::mangrid_Click()
 {
     if (mangrid->MouseRow() < 1 || mangrid->MouseCol() < 1)
         return;
-    const QString name = editbox->text().left(10).trimmed();
+    // The name as the entry table holds it: the editor keeps the text as typed, and a
+    // name in another case would match no entrant when the grid is stored.
+    QString typed = editbox->text();
+    const QString name = ProperName(typed);
     if (!editbox->isEnabled() || EditorHoldsCar == kTrue)
         return;
     if (LaneNotation == kTrue && mangrid->Col() != 1) {
