@@ -197,15 +197,28 @@ int16_t CompareDates(const QString& first, const QString& second)
             return kNotADate;
         return *a > *b ? 1 : (*a < *b ? 2 : 0);
     }
-    const auto key = [](const QString& text) {
-        const auto year = static_cast<int64_t>(ReadNumber(QStringView(text).mid(6, 4)));
-        const auto month = static_cast<int64_t>(ReadNumber(QStringView(text).mid(3, 2)));
-        const auto day = static_cast<int64_t>(ReadNumber(QStringView(text).mid(0, 2)));
-        return std::tuple(year, month, day);
+    // Each part read as a number from its characters; a part beyond what its
+    // characters can hold as digits (an exponent form such as "9e99") is no date.
+    const auto part = [](const QString& text, qsizetype from, qsizetype length,
+                         double limit) -> std::optional<int64_t> {
+        const double value = ReadNumber(QStringView(text).mid(from, length));
+        if (!(std::fabs(value) <= limit))
+            return std::nullopt;
+        return static_cast<int64_t>(value);
+    };
+    const auto key = [&part](const QString& text) -> std::optional<std::tuple<int64_t, int64_t, int64_t>> {
+        const auto year = part(text, 6, 4, 9999.0);
+        const auto month = part(text, 3, 2, 99.0);
+        const auto day = part(text, 0, 2, 99.0);
+        if (!year || !month || !day)
+            return std::nullopt;
+        return std::tuple(*year, *month, *day);
     };
     const auto a = key(first);
     const auto b = key(second);
-    return a > b ? 1 : (a < b ? 2 : 0);
+    if (!a || !b)
+        return kNotADate;
+    return *a > *b ? 1 : (*a < *b ? 2 : 0);
 }
 
 double ReadNumber(QStringView text)
@@ -336,8 +349,13 @@ int16_t PointsFromValue(const QString& lapCount)
     const double laps = std::trunc(ParseNumber(lapCount));
     if (!std::isfinite(laps))
         return 0;
-    const double whole = std::clamp(laps, -1e15, 1e15);
-    const int64_t points = static_cast<int64_t>(whole) / LapPointsDivisor * LapPoints;
+    // Any quotient beyond the 16-bit range gives points beyond it too (or 0 points),
+    // so holding it there keeps the product well inside 64 bits.
+    constexpr int64_t kQuotientLimit = int64_t(1) << 16;
+    const int64_t whole = static_cast<int64_t>(std::clamp(laps, -1e15, 1e15));
+    const int64_t quotient =
+        std::clamp<int64_t>(whole / LapPointsDivisor, -kQuotientLimit, kQuotientLimit);
+    const int64_t points = quotient * LapPoints;
     return static_cast<int16_t>(std::clamp<int64_t>(points, INT16_MIN, INT16_MAX));
 }
 

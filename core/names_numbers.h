@@ -67,7 +67,9 @@ std::optional<QDate> ReadDate(QStringView text, bool monthFirst);
 // after the dates are ignored). With DateOrder 0 or 1 the texts are read as dates
 // in that order, and kNotADate is returned when either text is not a date; the
 // caller skips that record or shows its own error. With DateOrder 2 both texts are
-// taken as "dd/mm/yyyy" by character position; unreadable parts count as 0.
+// taken as "dd/mm/yyyy" by character position; unreadable parts count as 0, and a
+// part whose number lies beyond what its characters hold as digits ("9e99") makes
+// the text not a date. A date part of many digits never overflows.
 int16_t CompareDates(const QString& first, const QString& second);
 
 // ---- Numbers ----
@@ -110,7 +112,7 @@ double SpeedFromLapTime(double lapSeconds);
 
 // League points for a lap count text: whole laps / LapPointsDivisor (whole numbers)
 // x LapPoints. A divisor below 1 gives 0 points; a result beyond the 16-bit range is
-// held at its limit.
+// held at its limit, however many digits the count has.
 int16_t PointsFromValue(const QString& lapCount);
 
 // 0 "Select All", 1 "No Handicaps", 2 "Plus Track", 3 "Plus Drivers", 4 "Only Track",

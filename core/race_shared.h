@@ -3,16 +3,27 @@
 // names and the places per heat; the race engine keeps the sequence totals; the race
 // window sets the standings mode and the big-screen flag; the sort windows fill the
 // result rows. They are declared here, with their names and sizes, until their owners
-// declare them; the owner then takes over the definitions in race_shared.cpp.
+// declare them; the owner then takes over the definitions in race_shared.cpp. The
+// sequence model's part is declared here for good (core/ reads it and includes no
+// feature folder) and defined by the model (sequences/sequence_model.cpp).
 #pragma once
 
 #include "core/shared.h"
-#include "sequences/sequence_model.h"  // HeatTable, SequenceDriverNames, PositionsPerHeat
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+// ---- The loaded sequence, as the rankings read it ----
+inline constexpr int kNameEntries = 121;      // name tables 0 to 120
+inline constexpr int kHeatTablePlaces = 102;  // places 0 to 101
+inline constexpr int kHeatTableHeats = 102;   // heat indexes 0 to 101
+using HeatGrid = std::array<std::array<int16_t, kHeatTableHeats>, kHeatTablePlaces>;
+// HeatTable[place][heat index]: the 0-based name index of whoever holds that place.
+extern HeatGrid HeatTable;
+extern std::array<QString, kNameEntries> SequenceDriverNames;
+extern int16_t PositionsPerHeat;  // the places of one heat (rows of the heat table used)
 
 // ---- Sequence totals, by entrant position 0 to 110 (the place in heat 1) ----
 inline constexpr int kEntrantSlots = 111;

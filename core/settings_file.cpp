@@ -146,6 +146,21 @@ bool WholeValueAllowed(const QString& key, int64_t value)
         return value >= 1 && value <= 20;
     if (key == QLatin1String("XR") || key == QLatin1String("PR"))
         return value >= 1 && value <= 5;
+    // The power control setup offers 1 to 10 s and stores 0 without false-start
+    // detection; the fuel setup accepts a burn rate addition of 0 to 100 percent.
+    if (key == QLatin1String("WT"))
+        return value >= 0 && value <= 10;
+    if (key == QLatin1String("AM"))
+        return value >= 0 && value <= 100;
+    return true;
+}
+
+// Decimal values a setting can safely hold: the voltage exponent of the fuel burn
+// is 1 to 5, as the fuel setup accepts it.
+bool DecimalValueAllowed(const QString& key, double value)
+{
+    if (key == QLatin1String("EX"))
+        return value >= 1.0 && value <= 5.0;
     return true;
 }
 
@@ -264,7 +279,8 @@ bool StoreSettingValue(const SettingKey& key, const QString& value)
             converted = *number != 0.0 ? double(kTrue) : double(kFalse);
         break;
     case R::Decimal:
-        if (const auto number = FiniteValue(ParseNumber(value)))
+        if (const auto number = FiniteValue(ParseNumber(value));
+            number && DecimalValueAllowed(name, *number))
             converted = *number;
         break;
     case R::Percent:

@@ -56,7 +56,8 @@ const SettingKey* FindSettingKey(const QString& key);
 // window's reader does with its working copies).
 // False, and the variable unchanged, when the number does not fit the variable or
 // lies outside what the setting can safely hold (SF not 24, 32 or 64; SX below 1;
-// CT outside 1-20; XR or PR outside 1-5; TS below 1).
+// CT outside 1-20; XR or PR outside 1-5; TS below 1; WT outside 0-10; AM outside
+// 0-100; EX outside 1-5).
 bool StoreSettingValue(const SettingKey& key, const QString& value);
 
 // Reads key and value pairs from the settings file at path up to "END" or the end

@@ -1,6 +1,6 @@
 #include "files/text_items.h"
 
-#include <QFile>
+#include "files/file_access.h"
 
 #include <algorithm>
 
@@ -100,17 +100,14 @@ QString FromColumn(const QString& item, int column)
 ItemReader::ItemReader(QByteArray bytes) : bytes_(std::move(bytes))
 {
     if (bytes_.startsWith("\xEF\xBB\xBF"))
-        pos_ = 3;
+        pos_ = 3;  // the line still starts at byte 0
 }
 
 bool ItemReader::Open(const QString& path)
 {
     *this = ItemReader();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray data;
+    if (ReadRegularFile(path, data) != FileRead::Read)
         return false;
     *this = ItemReader(std::move(data));
     return true;
@@ -119,6 +116,7 @@ bool ItemReader::Open(const QString& path)
 void ItemReader::Seek(int64_t offset)
 {
     pos_ = std::clamp<int64_t>(offset, 0, bytes_.size());
+    lineStart_ = LineStartOf(pos_);
     afterComma_ = false;
 }
 
@@ -152,8 +150,13 @@ QString ItemReader::Decode(int64_t start, int64_t end) const
 {
     start = std::clamp<int64_t>(start, 0, bytes_.size());
     end = std::clamp<int64_t>(end, start, bytes_.size());
+    return DecodeInLine(LineStartOf(start), start, end);
+}
+
+QString ItemReader::DecodeInLine(int64_t lineStart, int64_t start, int64_t end) const
+{
     const char* data = bytes_.constData() + start;
-    if (LineIsUtf8(LineStartOf(start)))
+    if (LineIsUtf8(lineStart))
         return QString::fromUtf8(data, end - start);
     return DecodeWindows1252(data, end - start);
 }
@@ -179,7 +182,10 @@ void ItemReader::ConsumeLineEnd()
             ++pos_;
     } else if (bytes_.constData()[pos_] == '\n') {
         ++pos_;
+    } else {
+        return;
     }
+    lineStart_ = pos_;
 }
 
 bool ItemReader::AtEnd() const
@@ -211,7 +217,7 @@ bool ItemReader::Read(TextItem& item)
     }
     afterComma_ = false;
     item.start = pos_;
-    item.lineStart = LineStartOf(pos_);
+    item.lineStart = lineStart_;
 
     if (pos_ < bytes_.size() && bytes_.constData()[pos_] == '"') {
         item.quoted = true;
@@ -219,7 +225,7 @@ bool ItemReader::Read(TextItem& item)
         int64_t i = textStart;
         while (i < bytes_.size() && bytes_.constData()[i] != '"' && !IsLineEndByte(bytes_.constData()[i]))
             ++i;
-        item.text = Decode(textStart, i);
+        item.text = DecodeInLine(lineStart_, textStart, i);
         if (i < bytes_.size() && bytes_.constData()[i] == '"')
             ++i;
         item.end = i;
@@ -234,7 +240,7 @@ bool ItemReader::Read(TextItem& item)
         int64_t last = i;
         while (last > pos_ && IsBlank(bytes_.constData()[last - 1]))
             --last;
-        item.text = Decode(pos_, last);
+        item.text = DecodeInLine(lineStart_, pos_, last);
         item.end = last;
         pos_ = i;
     }
@@ -263,7 +269,7 @@ bool ItemReader::ReadLine(QString& line)
     if (pos_ >= bytes_.size())
         return false;
     const int64_t end = LineEndOf(pos_);
-    line = Decode(pos_, end);
+    line = DecodeInLine(lineStart_, pos_, end);
     pos_ = end;
     ConsumeLineEnd();
     return true;

@@ -15,6 +15,11 @@
 // Every item carries the exact byte offsets where it stands in the file, for
 // readers that later seek back or rewrite part of a file.
 //
+// Reading is linear in the size of the data, however long a line: the reader keeps
+// the start of the current line as it goes (only Seek and Decode look back for it).
+// Open reads only a regular file: a folder, FIFO, device, or the temporary file of an
+// unfinished write (files/file_access.h) cannot be opened, as a missing file.
+//
 // Typical use:
 //     ItemReader in;
 //     if (!in.Open(path)) { ...report the file missing... }
@@ -44,8 +49,8 @@ public:
     // Reads items from bytes already in memory.
     explicit ItemReader(QByteArray bytes);
 
-    // Loads the whole file; false when it is missing or cannot be read (the reader
-    // is then empty).
+    // Loads the whole file; false when it is missing, is not a regular file or cannot
+    // be read (the reader is then empty). Never waits: a FIFO is refused at once.
     bool Open(const QString& path);
 
     // True when no further item remains (only blanks and line ends are left).
@@ -63,7 +68,7 @@ public:
     QList<TextItem> ReadLineItems();
 
     // Byte position of the next read, and a jump to a byte position (an item's start,
-    // or a line start).
+    // or a line start); a jump looks back once for the start of its line.
     int64_t Offset() const { return pos_; }
     void Seek(int64_t offset);
 
@@ -75,12 +80,14 @@ private:
     int64_t LineStartOf(int64_t offset) const;
     int64_t LineEndOf(int64_t offset) const;
     bool LineIsUtf8(int64_t lineStart) const;
+    QString DecodeInLine(int64_t lineStart, int64_t start, int64_t end) const;
     void SkipBlanks();
     bool AtLineEnd() const;
     void ConsumeLineEnd();
 
     QByteArray bytes_;
     int64_t pos_ = 0;
+    int64_t lineStart_ = 0;    // first byte of the line that holds pos_
     bool afterComma_ = false;  // the previous item ended at a comma: an item follows
     mutable int64_t cachedLine_ = -1;
     mutable bool cachedUtf8_ = true;

@@ -1,17 +1,37 @@
 #include "files/text_writer.h"
 
-#include <QDir>
+#include "files/file_access.h"
+
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Permissions of a file the program creates: read and write for its owner, read for
+// everyone else.
+constexpr mode_t kNewFileMode = 0644;
+
+std::atomic<int> g_faultStep{-1};
+
+// True, with errno set as a failing system call sets it, when the test seam makes
+// this step fail.
+bool FaultAt(WriteStep step)
+{
+    if (g_faultStep.load(std::memory_order_relaxed) != static_cast<int>(step))
+        return false;
+    errno = EIO;
+    return true;
+}
 
 void SetError(QString* error, const QString& text)
 {
@@ -19,78 +39,147 @@ void SetError(QString* error, const QString& text)
         *error = text;
 }
 
-QString SystemError()
+QString SystemError(const QString& path)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Flushes the folder entry of a renamed file; a folder that refuses is passed over.
+// The file a write of path lands on: a chain of symbolic links is followed to the
+// file it names (which need not exist yet), so the links themselves stay.
+QString WriteTarget(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// Flushes the folder entry of a renamed file. A folder that cannot be synced (some
+// file systems refuse) is passed over: the rename has already taken place.
 void SyncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-}  // namespace
-
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+// Removes what killed writes of the file name left in folder.
+void RemoveStaleTemporaries(const QString& folder, const QString& name)
 {
-    const QFileInfo target(path);
-    const QString folder = target.absolutePath();
-    if (target.isDir()) {
-        SetError(error, path + " is a folder");
-        return false;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (IsWriteTemporaryOf(it.fileName(), name))
+            ::unlink(QFile::encodeName(it.filePath()).constData());
     }
+}
 
-    QTemporaryFile temp(folder + "/." + target.fileName() + ".XXXXXX");
-    temp.setAutoRemove(true);
-    if (!temp.open()) {
-        SetError(error, temp.errorString());
+// Looks at what stands at target: nothing (mode stays as given) or a regular file
+// (mode becomes its permissions) are fine; anything else is refused.
+bool WritableTarget(const QString& target, mode_t& mode, QString* error)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(target).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        SetError(error, SystemError(target));
         return false;
     }
-    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
-        SetError(error, temp.errorString());
+    if (!S_ISREG(info.st_mode)) {
+        SetError(error, target + QStringLiteral(" is not a file"));
         return false;
     }
-    if (::fsync(temp.handle()) != 0) {
-        SetError(error, SystemError());
+    mode = info.st_mode & 07777;
+    return true;
+}
+
+// Writes bytes into a new temporary file beside target, syncs it and renames it over
+// target, then syncs the folder. The temporary file is removed on any failure.
+bool WriteThroughTemporary(const QString& target, const QByteArray& bytes, mode_t mode,
+                           QString* error)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    RemoveStaleTemporaries(folder, info.fileName());
+
+    const QByteArray suffix(kWriteTemporarySuffix);
+    QByteArray tempName =
+        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"))
+        + suffix;
+    const int fd = FaultAt(WriteStep::Open)
+        ? -1
+        : ::mkostemps(tempName.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, SystemError(target));
         return false;
     }
-    const QFileDevice::Permissions perms = target.exists()
-        ? QFile::permissions(path)
-        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-           | QFileDevice::ReadOther);
-    temp.setPermissions(perms);
-    const QString tempName = temp.fileName();
-    temp.close();
-    if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0) {
-        SetError(error, SystemError());
-        return false;  // the temporary file is removed with temp
+    const auto fail = [&](FILE* stream) {
+        SetError(error, SystemError(target));
+        if (stream)
+            std::fclose(stream);
+        else
+            ::close(fd);
+        ::unlink(tempName.constData());
+        return false;
+    };
+
+    FILE* stream = ::fdopen(fd, "wb");
+    if (!stream)
+        return fail(nullptr);
+    const size_t size = static_cast<size_t>(bytes.size());
+    if (FaultAt(WriteStep::Write) || std::fwrite(bytes.constData(), 1, size, stream) != size)
+        return fail(stream);
+    if (FaultAt(WriteStep::Flush) || std::fflush(stream) != 0)
+        return fail(stream);
+    if (::fchmod(fd, mode) != 0)
+        return fail(stream);
+    if (FaultAt(WriteStep::Sync) || ::fsync(fd) != 0)
+        return fail(stream);
+    if (std::fclose(stream) != 0) {  // the descriptor is released whatever it returns
+        SetError(error, SystemError(target));
+        ::unlink(tempName.constData());
+        return false;
     }
-    temp.setAutoRemove(false);  // it has become the target
+    if (FaultAt(WriteStep::Rename)
+        || ::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+        SetError(error, SystemError(target));
+        ::unlink(tempName.constData());
+        return false;
+    }
     SyncFolder(folder);
     return true;
 }
 
+}  // namespace
+
+void SetWriteFaultForTests(std::optional<WriteStep> step)
+{
+    g_faultStep.store(step ? static_cast<int>(*step) : -1, std::memory_order_relaxed);
+}
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString target = WriteTarget(path);
+    mode_t mode = kNewFileMode;
+    if (!WritableTarget(target, mode, error))
+        return false;
+    return WriteThroughTemporary(target, bytes, mode, error);
+}
+
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        SetError(error, file.errorString());
+    const QString target = WriteTarget(path);
+    mode_t mode = kNewFileMode;
+    if (!WritableTarget(target, mode, error))
         return false;
-    }
-    const qint64 oldSize = file.size();
-    const bool written = file.write(bytes) == bytes.size() && file.flush()
-        && ::fsync(file.handle()) == 0;
-    if (!written) {
-        SetError(error, file.errorString());
-        file.resize(oldSize);
+    QByteArray contents;
+    const FileRead read = ReadRegularFile(target, contents, error);
+    if (read != FileRead::Read && read != FileRead::Missing)
         return false;
-    }
-    return true;
+    contents.append(bytes);
+    return WriteThroughTemporary(target, contents, mode, error);
 }
 
 QString NumberForm(int64_t value)
@@ -119,7 +208,15 @@ QString SafeFileText(const QString& text)
 
 QString QuotedItem(const QString& text)
 {
-    return QLatin1Char('"') + SafeFileText(text) + QLatin1Char('"');
+    QString out;
+    out.reserve(text.size() + 2);
+    out.append(QLatin1Char('"'));
+    for (QChar c : text) {
+        if (c != QLatin1Char('"') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            out.append(c);
+    }
+    out.append(QLatin1Char('"'));
+    return out;
 }
 
 void KeyedLineWriter::AddLine(const QString& line)

@@ -1,5 +1,7 @@
 #include "platform/print_surface.h"
 
+#include "platform/fonts.h"
+
 #include "platform/messagebox.h"
 #include "platform/wall_clock.h"
 #include "platform/window_support.h"
@@ -333,21 +335,7 @@ bool RunPrintJob(const QString& jobName, PageOrientation firstPage,
     return printed;
 }
 
-QString PrintFontFamily(const QString& name)
-{
-    static const struct { const char* name; const char* twin; } kTwins[] = {
-        {"Times New Roman", "Liberation Serif"},
-        {"Arial", "Liberation Sans"},
-        {"MS Sans Serif", "Liberation Sans"},
-        {"Courier New", "Liberation Mono"},
-    };
-    const QString trimmed = name.trimmed();
-    for (const auto& t : kTwins) {
-        if (trimmed.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
-            return QLatin1String(t.twin);
-    }
-    return trimmed;
-}
+QString PrintFontFamily(const QString& name) { return MetricTwin(name); }
 
 void SetPrintFolder(const QString& folder) { FolderSetting() = folder; }
 

@@ -7,10 +7,14 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 std::function<void(int)>& HelpResponder()
@@ -209,11 +213,20 @@ void ShowHelp(int contextId)
         browser->setOpenExternalLinks(false);
         layout->addWidget(browser);
         window->resize(640, 480);
+        // Esc closes the help and leaves the window that asked for it as it was.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
     }
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
     QUrl url = QUrl::fromLocalFile(path);
     url.setFragment(AnchorFor(contextId));
     browser->setSource(url);
+    // Room below the end, so the last sections too can open with their heading at the top.
+    QTextFrame* root = browser->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setBottomMargin(std::max(0, window->height() - 60));
+    root->setFrameFormat(format);
     browser->scrollToAnchor(AnchorFor(contextId));
     window->show();
     window->raise();

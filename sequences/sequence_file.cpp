@@ -84,18 +84,72 @@ std::optional<int> MarshalValue(const QString& item)
 
 Flag FlagOf(int value) { return value != 0 ? kTrue : kFalse; }
 
+// Everything a sequence file can set. A read fills a copy of the model's fields and
+// the model takes the copy over only when the whole file was read and it holds a
+// sequence, so a damaged file, or a file of another kind chosen by mistake, leaves
+// the sequence loaded before as it was.
+struct FileFields {
+    int16_t type, scheme, startDriverCount, heatCount, lanes, fileLanes;
+    int16_t namesRead, manualTracks, manualMarshals, manualHeats;
+    Flag found, isManual, largeFormat, elimination, finalSequence, convert;
+    QString className, holdoff, fileName, currentPath;
+    std::array<QString, kNameEntries> driverNames, carNames;
+    std::array<int16_t, 9> laneSlots;
+    std::array<int16_t, kMarshalSlots> marshalSlots;
+    HeatGrid heats;
+
+    static FileFields FromModel()
+    {
+        return {SequenceType, SequenceScheme, StartDriverCount, HeatCount, SequenceLanes,
+                SequenceFileLanes, NamesRead, ManualTrackCount, ManualMarshalCount,
+                ManualHeatCount, SequenceFound, SequenceIsManual, SequenceLargeFormat,
+                EliminationSequence, FinalSequence, SequenceConvert, SequenceClass,
+                SequenceHoldoff, SequenceFileName, CurrentSequencePath, SequenceDriverNames,
+                SequenceCarNames, LaneStartSlots, MarshalStartSlots, HeatTable};
+    }
+
+    void ToModel() const
+    {
+        SequenceType = type;
+        SequenceScheme = scheme;
+        StartDriverCount = startDriverCount;
+        HeatCount = heatCount;
+        SequenceLanes = lanes;
+        SequenceFileLanes = fileLanes;
+        NamesRead = namesRead;
+        ManualTrackCount = manualTracks;
+        ManualMarshalCount = manualMarshals;
+        ManualHeatCount = manualHeats;
+        SequenceFound = found;
+        SequenceIsManual = isManual;
+        SequenceLargeFormat = largeFormat;
+        EliminationSequence = elimination;
+        FinalSequence = finalSequence;
+        SequenceConvert = convert;
+        SequenceClass = className;
+        SequenceHoldoff = holdoff;
+        SequenceFileName = fileName;
+        CurrentSequencePath = currentPath;
+        SequenceDriverNames = driverNames;
+        SequenceCarNames = carNames;
+        LaneStartSlots = laneSlots;
+        MarshalStartSlots = marshalSlots;
+        HeatTable = heats;
+    }
+};
+
 // The file named by a NAM line, placed in the program folder: a name from a file
 // never points the editors at another folder.
-void TakeSequenceName(const QString& name)
+void TakeSequenceName(FileFields& f, const QString& name)
 {
-    SequenceFileName = name;
+    f.fileName = name;
     QString base = name;
     const qsizetype cut = std::max(base.lastIndexOf(QLatin1Char('/')),
                                    base.lastIndexOf(QLatin1Char('\\')));
     base = base.mid(cut + 1).trimmed();
     if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
         return;
-    CurrentSequencePath = AppFolder + base;
+    f.currentPath = AppFolder + base;
 }
 
 // The column of the text of a DRV or CAR line: the key, its number and one blank.
@@ -109,10 +163,10 @@ int NameColumn(int namesRead)
 }
 
 // The manual section, read from the start of the file again.
-SequenceReadResult ReadManualSection(const QByteArray& bytes)
+SequenceReadResult ReadManualSection(const QByteArray& bytes, FileFields& f)
 {
-    SequenceIsManual = kTrue;
-    SequenceFound = kTrue;
+    f.isManual = kTrue;
+    f.found = kTrue;
     ItemReader in(bytes);
     int h = -1;
     int k = 0;
@@ -128,24 +182,24 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
             const auto v = WholeValueFrom(t, 4);
             if (!v || *v < 0 || *v > kMaxFileLanes || *v + fileMarshals > kMaxFilePlaces)
                 return SequenceReadResult::Stopped;
-            ManualTrackCount = static_cast<int16_t>(*v);
+            f.manualTracks = static_cast<int16_t>(*v);
             fileTracks = *v;
         } else if (t.startsWith(QLatin1String("MQ"))) {
             const auto v = WholeValueFrom(t, 4);
             if (!v || *v < 0 || fileTracks + *v > kMaxFilePlaces)
                 return SequenceReadResult::Stopped;
-            ManualMarshalCount = static_cast<int16_t>(*v);
+            f.manualMarshals = static_cast<int16_t>(*v);
             fileMarshals = *v;
         } else if (t.startsWith(QLatin1String("HQ"))) {
             const auto v = WholeValueFrom(t, 4);
             if (!v || *v < 0 || *v > kMaxFileHeats)
                 return SequenceReadResult::Stopped;
-            ManualHeatCount = static_cast<int16_t>(*v);
+            f.manualHeats = static_cast<int16_t>(*v);
         } else if (t.startsWith(QLatin1String("TKC"))) {
             const auto v = WholeValueFrom(t, 5);
             if (!v || *v < 0 || *v > kMaxFileLanes)
                 return SequenceReadResult::Stopped;
-            SequenceFileLanes = static_cast<int16_t>(*v);
+            f.fileLanes = static_cast<int16_t>(*v);
         } else if (t.startsWith(QLatin1String("HT"))) {
             // Cells up to "END"; each "HT" closes a heat and opens the next.
             ++h;
@@ -155,7 +209,7 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
                     break;
                 const QString& c = item.text;
                 if (c.startsWith(QLatin1String("END"))) {
-                    HeatCount = ManualHeatCount;
+                    f.heatCount = f.manualHeats;
                     return SequenceReadResult::Read;
                 }
                 if (c.startsWith(QLatin1String("HT"))) {
@@ -167,16 +221,16 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
                 if (!v || *v < 0 || *v > kMaxCellValue || p >= kMaxFilePlaces ||
                     h >= kMaxFileHeats)
                     return SequenceReadResult::Stopped;
-                HeatTable[p][h] = static_cast<int16_t>(*v);
+                f.heats[p][h] = static_cast<int16_t>(*v);
                 if (h == 0) {
                     // The first heat also gives the start slots.
-                    if (k < ManualTrackCount) {
+                    if (k < f.manualTracks) {
                         if (*v != kEmptyCell)
-                            LaneStartSlots[k] = static_cast<int16_t>(*v + 1);
+                            f.laneSlots[k] = static_cast<int16_t>(*v + 1);
                         ++k;
                     } else {
                         if (*v != kEmptyCell)
-                            MarshalStartSlots[m] = static_cast<int16_t>(*v + 1);
+                            f.marshalSlots[m] = static_cast<int16_t>(*v + 1);
                         ++m;
                     }
                 }
@@ -185,7 +239,95 @@ SequenceReadResult ReadManualSection(const QByteArray& bytes)
             break;
         }
     }
-    HeatCount = ManualHeatCount;
+    f.heatCount = f.manualHeats;
+    return SequenceReadResult::Read;
+}
+
+// The automatic pass over the whole file; the manual pass when it meets "MANUAL".
+SequenceReadResult ReadSequenceItems(ItemReader& in, FileFields& f)
+{
+    f.isManual = kFalse;
+    f.largeFormat = kFalse;
+    f.namesRead = 0;
+    std::fill(f.laneSlots.begin(), f.laneSlots.begin() + kLaneSlots, 0);
+    for (auto& place : f.heats)
+        place.fill(kEmptyCell);
+    int s = 0;
+
+    constexpr auto Stopped = SequenceReadResult::Stopped;
+    TextItem item;
+    while (in.Read(item)) {
+        const QString& t = item.text;
+        auto starts = [&t](const char* key) { return t.startsWith(QLatin1String(key)); };
+        if (starts("MANUAL"))
+            return ReadManualSection(in.Bytes(), f);
+
+        if (starts("TYPE")) {
+            const auto v = WholeValueFrom(t, 6);
+            if (!v)
+                return Stopped;
+            f.type = static_cast<int16_t>(*v);
+        } else if (starts("CLAS")) {
+            f.className = FromColumn(t, 6);
+        } else if (starts("SCH")) {
+            const auto v = WholeValueFrom(t, 5);
+            if (!v)
+                return Stopped;
+            f.scheme = static_cast<int16_t>(*v);
+        } else if (starts("TKC")) {
+            const auto v = WholeValueFrom(t, 5);
+            if (!v || *v < 0 || *v > kMaxFileLanes)
+                return Stopped;
+            f.found = kTrue;
+            f.startDriverCount = f.heatCount = f.lanes = f.fileLanes = static_cast<int16_t>(*v);
+        } else if (starts("SIZE") || starts("ELIM") || starts("FIN") || starts("CONV")) {
+            const bool fin = starts("FIN");
+            const auto v = WholeValueFrom(t, fin ? 4 : 5);
+            if (!v)
+                return Stopped;
+            if (starts("SIZE"))
+                f.largeFormat = FlagOf(*v);
+            else if (starts("ELIM"))
+                f.elimination = FlagOf(*v);
+            else if (fin)
+                f.finalSequence = FlagOf(*v);
+            else
+                f.convert = FlagOf(*v);
+        } else if (starts("HLD")) {
+            f.holdoff = FromColumn(t, 5);
+        } else if (starts("NAM")) {
+            TakeSequenceName(f, FromColumn(t, 5));
+        } else if (starts("TRK")) {
+            const auto v = WholeValueFrom(t, 6);
+            if (!v || *v < 0 || *v > kMaxSlotValue || s >= kMaxFileLanes)
+                return Stopped;
+            f.laneSlots[s] = static_cast<int16_t>(*v);
+            ++s;
+            if (s == f.startDriverCount)
+                s = 0;
+        } else if (starts("MAR")) {
+            const auto v = MarshalValue(t);
+            if (!v || *v < 0 || *v > kMaxSlotValue || s >= kMaxFileMarshalSlots)
+                return Stopped;
+            // A taken slot sets the heat count, which the heat table must hold.
+            const int heats = f.startDriverCount + s + 1;
+            if (*v != 0 && heats > kMaxFileHeats)
+                return Stopped;
+            f.marshalSlots[s] = static_cast<int16_t>(*v);
+            if (*v != 0)
+                f.heatCount = static_cast<int16_t>(heats);
+            ++s;
+        } else if (starts("DRV")) {
+            if (f.namesRead >= kNameEntries)
+                return Stopped;
+            f.driverNames[f.namesRead] = FromColumn(t, NameColumn(f.namesRead));
+        } else if (starts("CAR")) {
+            if (f.namesRead >= kNameEntries)
+                return Stopped;
+            f.carNames[f.namesRead] = FromColumn(t, NameColumn(f.namesRead));
+            ++f.namesRead;
+        }
+    }
     return SequenceReadResult::Read;
 }
 
@@ -234,85 +376,16 @@ SequenceReadResult ReadSequenceFile(const QString& path)
     ItemReader in;
     if (!in.Open(path))
         return SequenceReadResult::Missing;
-
-    SequenceIsManual = kFalse;
-    SequenceLargeFormat = kFalse;
-    NamesRead = 0;
-    std::fill(LaneStartSlots.begin(), LaneStartSlots.begin() + kLaneSlots, 0);
-    ClearHeatTable();
-    int s = 0;
-
-    constexpr auto Stopped = SequenceReadResult::Stopped;
-    TextItem item;
-    while (in.Read(item)) {
-        const QString& t = item.text;
-        auto starts = [&t](const char* key) { return t.startsWith(QLatin1String(key)); };
-        if (starts("MANUAL"))
-            return ReadManualSection(in.Bytes());
-
-        if (starts("TYPE")) {
-            const auto v = WholeValueFrom(t, 6);
-            if (!v)
-                return Stopped;
-            SequenceType = static_cast<int16_t>(*v);
-        } else if (starts("CLAS")) {
-            SequenceClass = FromColumn(t, 6);
-        } else if (starts("SCH")) {
-            const auto v = WholeValueFrom(t, 5);
-            if (!v)
-                return Stopped;
-            SequenceScheme = static_cast<int16_t>(*v);
-        } else if (starts("TKC")) {
-            const auto v = WholeValueFrom(t, 5);
-            if (!v || *v < 0 || *v > kMaxFileLanes)
-                return Stopped;
-            SequenceFound = kTrue;
-            StartDriverCount = HeatCount = SequenceLanes = SequenceFileLanes =
-                static_cast<int16_t>(*v);
-        } else if (starts("SIZE") || starts("ELIM") || starts("FIN") || starts("CONV")) {
-            const bool fin = starts("FIN");
-            const auto v = WholeValueFrom(t, fin ? 4 : 5);
-            if (!v)
-                return Stopped;
-            if (starts("SIZE"))
-                SequenceLargeFormat = FlagOf(*v);
-            else if (starts("ELIM"))
-                EliminationSequence = FlagOf(*v);
-            else if (fin)
-                FinalSequence = FlagOf(*v);
-            else
-                SequenceConvert = FlagOf(*v);
-        } else if (starts("HLD")) {
-            SequenceHoldoff = FromColumn(t, 5);
-        } else if (starts("NAM")) {
-            TakeSequenceName(FromColumn(t, 5));
-        } else if (starts("TRK")) {
-            const auto v = WholeValueFrom(t, 6);
-            if (!v || *v < 0 || *v > kMaxSlotValue || s >= kMaxFileLanes)
-                return Stopped;
-            LaneStartSlots[s] = static_cast<int16_t>(*v);
-            ++s;
-            if (s == StartDriverCount)
-                s = 0;
-        } else if (starts("MAR")) {
-            const auto v = MarshalValue(t);
-            if (!v || *v < 0 || *v > kMaxSlotValue || s >= kMaxFileMarshalSlots)
-                return Stopped;
-            MarshalStartSlots[s] = static_cast<int16_t>(*v);
-            if (*v != 0)
-                HeatCount = static_cast<int16_t>(StartDriverCount + s + 1);
-            ++s;
-        } else if (starts("DRV")) {
-            if (NamesRead >= kNameEntries)
-                return Stopped;
-            SequenceDriverNames[NamesRead] = FromColumn(t, NameColumn(NamesRead));
-        } else if (starts("CAR")) {
-            if (NamesRead >= kNameEntries)
-                return Stopped;
-            SequenceCarNames[NamesRead] = FromColumn(t, NameColumn(NamesRead));
-            ++NamesRead;
-        }
-    }
+    // The fields start from the model's, so a field without a line keeps its value;
+    // whether this file holds a sequence is decided by this file alone.
+    FileFields fields = FileFields::FromModel();
+    fields.found = kFalse;
+    const SequenceReadResult result = ReadSequenceItems(in, fields);
+    if (result != SequenceReadResult::Read)
+        return result;
+    if (fields.found != kTrue)
+        return SequenceReadResult::NotASequence;
+    fields.ToModel();
     return SequenceReadResult::Read;
 }
 

@@ -35,14 +35,18 @@ bool WriteManualSequenceFile(int rowCount, int offset, const QString& path,
                              QString* error = nullptr);
 
 enum class SequenceReadResult {
-    Read,      // the whole file was read
-    Missing,   // the file could not be opened; nothing was changed
-    Stopped,   // a value that is not a number, or lies outside its table, ended the
-               // read at that item; what was read before it stays
+    Read,          // the whole file was read and the model took it over
+    Missing,       // the file could not be opened (or is no regular file)
+    Stopped,       // a value that is not a number, or lies outside its table, ended
+                   // the read at that item
+    NotASequence,  // read to its end, the file held neither a TKC line nor a manual
+                   // section
 };
 
-// Reads a sequence file of either layout into the model. Fields without a line keep
-// their values, except the heat table, which starts with every place empty. The
-// file's NAM sets SequenceFileName, and CurrentSequencePath to the file of that name
-// in the program folder.
+// Reads a sequence file of either layout. The model takes the file over only when
+// the read gives Read; any other result leaves the model exactly as it was. Fields
+// without a line keep their values, except the heat table, which starts with every
+// place empty. The file's NAM sets SequenceFileName, and CurrentSequencePath to the
+// file of that name in the program folder. An automatic file whose MAR lines would
+// make more heats than the heat table holds is Stopped.
 SequenceReadResult ReadSequenceFile(const QString& path);

@@ -8,12 +8,15 @@
 // then the marshal places. Flags are -1 (true) and 0 (false).
 //
 // ManualMarshalCount, SequenceNameSlots, LanesFound, FinalFromManual and the settings
-// read here are declared with the program's shared state (core/shared.h), and
+// read here are declared with the program's shared state (core/shared.h),
 // SequencePending (a sequence waits to be run) with the main menu's flags
-// (core/menu_state.h).
+// (core/menu_state.h), and what the core's rankings read of the model (the heat
+// table, the driver names, the places per heat and their sizes) with the race
+// variables (core/race_shared.h); this model defines them.
 #pragma once
 
 #include "core/menu_state.h"
+#include "core/race_shared.h"
 #include "core/shared.h"
 
 #include <QString>
@@ -37,15 +40,10 @@ inline constexpr int kFirstMoveupEntry = 110;
 inline constexpr int kMoveupCount = 7;
 QString MoveupName(int number);  // "Moveup" + number (1 to 7)
 
-// ---- Table sizes ----
-inline constexpr int kNameEntries = 121;        // name tables 0 to 120
+// ---- Table sizes (kNameEntries, kHeatTablePlaces, kHeatTableHeats: core/race_shared.h) ----
 inline constexpr int kHandicapEntries = 111;    // driver handicaps 0 to 110
 inline constexpr int kLaneSlots = 8;            // lane start slots used (the table has 9)
 inline constexpr int kMarshalSlots = 111;       // marshal start slots 0 to 110
-inline constexpr int kHeatTablePlaces = 102;    // places 0 to 101
-inline constexpr int kHeatTableHeats = 102;     // heat indexes 0 to 101
-
-using HeatGrid = std::array<std::array<int16_t, kHeatTableHeats>, kHeatTablePlaces>;
 
 // ---- Header ----
 extern int16_t SequenceScheme;          // 1 to 6 automatic, 7 manual
@@ -66,7 +64,7 @@ extern Flag SequenceCheckFailed;
 extern QString CurrentSequencePath;
 
 // ---- Entrants ----
-extern std::array<QString, kNameEntries> SequenceDriverNames;
+// SequenceDriverNames: core/race_shared.h
 extern std::array<QString, kNameEntries> SequenceCarNames;
 extern std::array<QString, kHandicapEntries> SequenceDriverHandicaps;
 extern int16_t NamesRead;
@@ -81,15 +79,14 @@ extern int16_t SecondGroupLanes;
 extern int16_t HeatCount;
 extern int16_t SecondGroupSize;
 extern int16_t SequenceLanes;
-extern int16_t PositionsPerHeat;
+// PositionsPerHeat: core/race_shared.h
 extern std::array<int16_t, kNameEntries> StartList;
 extern int16_t ManualTrackCount;        // TQ
 extern int16_t ManualHeatCount;         // HQ
 extern int16_t SequenceFileLanes;
 extern int16_t LanesAvailable;
 
-// ---- The heat table: HeatTable[place][heat index] ----
-extern HeatGrid HeatTable;
+// ---- The heat table, HeatTable[place][heat index]: core/race_shared.h ----
 
 // ---- Elimination sequences ----
 // -1 for a heat (index heat - 1) that starts a new group: the drivers moving up

@@ -8,7 +8,10 @@
 //   - a text override (QString) is written in the key's form: quoted for a text
 //     form, else read as a number first ("12" typed into a points box);
 //   - a number override (double) is written in the key's form (a flag as 1 or 0).
-// Texts lose double quotes, commas and line breaks so no value can break a line.
+// A text is written between double quotes and loses only its double quotes and
+// line breaks, so no value can break a line; its commas stay, as the item reader
+// takes a comma inside quotes as text (a results path "club, night.txt" and a typed
+// number "40,5" come back as they were typed).
 #pragma once
 
 #include <QByteArray>

@@ -1,6 +1,8 @@
 // GoogleTest entry point: a QApplication on the offscreen platform, so logic that
-// touches Qt types (fonts, images, message boxes through a responder) runs headless.
-// Printouts never reach a printer.
+// touches Qt types (fonts, images, message boxes through a responder) runs headless,
+// with the program's font stand-ins. Printouts never reach a printer.
+#include "platform/fonts.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -12,5 +14,6 @@ int main(int argc, char** argv)
     qputenv("KESTRUN_NO_PRINTER", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    InstallFontSubstitutes();
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,28 @@
 // The help window: opens the help document at a context's section; no document, no window.
 #include "platform/window_support.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
+
+namespace {
+// The block whose text carries the anchor, or an invalid block.
+QTextBlock AnchorBlock(const QTextDocument* doc, const QString& anchor)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(anchor))
+                return block;
+        }
+    }
+    return {};
+}
+}  // namespace
 
 class HelpWindowTest : public QObject {
     Q_OBJECT
@@ -45,6 +63,52 @@ private slots:
         ShowHelp(0);
         QCOMPARE(HelpWindow(), first);  // the same window moves to the contents
         QCOMPARE(browser->source().fragment(), QString("contents"));
+        // Esc closes it.
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QTest::keyClick(browser, Qt::Key_Escape);
+        QTRY_VERIFY(HelpWindow() == nullptr);
+    }
+
+    // The shipped document: F1 in each landed window opens its own section, with the
+    // section's heading at the top of the help window (or as near as the end allows).
+    void shippedDocumentOpensAtEachWindowsSection_data()
+    {
+        QTest::addColumn<int>("context");
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("main menu") << 0 << "contents" << "Kestrun Help: Contents";
+        QTest::newRow("HWnotfound") << 12 << "context-12" << "Online Monitor: interface not found";
+        QTest::newRow("Change_add") << 31 << "context-31" << "Base Address";
+        QTest::newRow("HWFound") << 39 << "context-39" << "Online Monitor: interface found";
+        QTest::newRow("Diag") << 44 << "context-44" << "Track Diagnostics";
+    }
+
+    void shippedDocumentOpensAtEachWindowsSection()
+    {
+        QFETCH(int, context);
+        QFETCH(QString, anchor);
+        QFETCH(QString, heading);
+        SetHelpDocumentPath(QStringLiteral(KESTRUN_SOURCE_DIR "/resources/kestrun_help.html"));
+        ShowHelp(context);
+        QVERIFY(HelpWindow());
+        auto* browser = HelpWindow()->findChild<QTextBrowser*>();
+        QVERIFY(browser);
+        QVERIFY(QTest::qWaitForWindowExposed(HelpWindow()));
+        QCOMPARE(browser->source().fragment(), anchor);
+        const QTextBlock block = AnchorBlock(browser->document(), anchor);
+        QVERIFY2(block.isValid(), qPrintable(anchor));
+        QCOMPARE(block.text(), heading);
+        // The section has real text: the blocks up to the next heading.
+        int sectionChars = 0;
+        for (QTextBlock b = block.next(); b.isValid() && b.blockFormat().headingLevel() == 0; b = b.next())
+            sectionChars += b.text().size();
+        QVERIFY2(sectionChars > 300, qPrintable(QString::number(sectionChars)));
+        // Scrolled to it: the heading is at the top, the last section's too.
+        const int top = int(browser->document()->documentLayout()->blockBoundingRect(block).top());
+        const QScrollBar* bar = browser->verticalScrollBar();
+        QCOMPARE(bar->value(), top);
+        if (context != 0)
+            QVERIFY(bar->value() > 0);  // the section is not at the top of the document
     }
 };
 

@@ -1,11 +1,12 @@
 // The main window: load step messages, keys, hover bold, menu flags, Exit and closing.
+#include "app/main_window.h"
 #include "core/alert.h"
 #include "core/lists.h"
-#include "core/main_window.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
+#include "support/caption_fit.h"
 #include "support/manual_clock.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
@@ -13,8 +14,10 @@
 #include "support/temp_program_folder.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -118,6 +121,65 @@ private slots:
         QCOMPARE(w.geometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(SequenceNameSlots, int16_t(119));
         QCOMPARE(LastLapTimesPath, QString(" "));
+    }
+
+    void loadMessagesAreCentredAlike()
+    {
+        // Real message boxes: each is noted and closed as it comes up.
+        messages.reset();
+        QList<QPair<QString, QPoint>> shown;
+        modalCloser.disconnect();
+        connect(&modalCloser, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                shown.append({box->text(), box->frameGeometry().center()});
+            if (modal)
+                modal->close();
+        });
+        Main w(folder->path());
+        w.move(300, 200);  // anywhere but where the screen's centre is
+        w.Main_Load();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].first, QString("Setup File not found"));
+        QCOMPARE(shown[1].first, QString("Class Name File Not Found"));
+        const QPoint first = shown[0].second;
+        const QPoint second = shown[1].second;
+        QVERIFY2((first - second).manhattanLength() <= 2,
+                 qPrintable(QString("first at %1,%2, second at %3,%4")
+                                .arg(first.x()).arg(first.y()).arg(second.x()).arg(second.y())));
+    }
+
+    void windowUsesItsFontsAndNoCaptionIsCut()
+    {
+        for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200)}) {
+            SetScreenSizeForTest(screen);
+            auto w = LoadedMain();
+            const QStringList clipped = ClippedCaptions(w.get(), {.boldButtons = true});
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+        }
+        auto w = LoadedMain();
+        const struct {
+            QWidget* control;
+            int pixels;
+            bool bold, italic;
+        } table[] = {
+            {w.get(), 16, false, false},       {w->Label11, 27, true, true},
+            {w->Frame1, 16, false, false},     {w->Frame2, 16, false, false},
+            {w->online, 16, false, false},     {w->Exitbox, 16, false, false},
+            {w->Label8, 11, false, true},      {w->Label13, 11, false, true},
+            {w->Timesort, 13, false, false},   {w->Manseq, 13, false, false},
+            {w->Frame2->findChild<QLabel*>(), 13, false, false},
+        };
+        for (const auto& row : table) {
+            QVERIFY(row.control);
+            const QFontInfo info(row.control->font());
+            QCOMPARE(info.family(), QString("Liberation Serif"));
+            QCOMPARE(info.pixelSize(), row.pixels);
+            QCOMPARE(info.bold(), row.bold);
+            QCOMPARE(info.italic(), row.italic);
+        }
+        for (QPushButton* b : w->HoverButtons())
+            QCOMPARE(QFontInfo(b->font()).family(), QString("Liberation Serif"));
     }
 
     void captionFollowsTheRegionalDateOrder()

@@ -1,6 +1,6 @@
 // "&Online" and the found dialog on the simulated boards: detection, the dialogs in
 // turn, the retry loop, the light bits and closing the card.
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "support/fake_pci_sysfs.h"

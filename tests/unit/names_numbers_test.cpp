@@ -166,6 +166,14 @@ TEST(Dates, CompareDatesByRegionalOrder)
         {2, "01/01/2002", "31/12/2001", 1},
         {2, "17/12/2001", "17/12/2001 10:00", 0},
         {2, "garbage", "", 0},                              // unreadable parts count as 0
+        // Date parts of many digits are no date, and never overflow.
+        {0, "111111111111111111111111111111", "17/12/2001", kNotADate},
+        {1, "12/17/999999999999999999999999999999", "12/17/2001", kNotADate},
+        {0, "17/12/2001", "17/999999999999999999999999999999/2001", kNotADate},
+        {2, "17/12/999999999999999999999999999999", "17/12/2001", 1},  // years by 4 characters
+        {2, "17/12/9e99", "17/12/2001", kNotADate},
+        {2, "17/12/2001", "17/12/-9e9", kNotADate},
+        {2, "9e/9e/9999", "01/01/9999", 1},                 // "9e" is 9
     };
     const int16_t oldOrder = DateOrder;
     for (const auto& row : table) {
@@ -227,6 +235,13 @@ TEST(NamesAndUnits, PointsFromLapCounts)
         {0, 1, "57", 0},      {2, 10, "57.9", 10}, {3, 1, "12", 36}, {1, 5, "4.99", 0},
         {1, 0, "50", 0},      {1, -2, "50", 0},    {2, 1, "junk", 0},
         {100, 1, "5000", INT16_MAX},
+        // Counts of 30 digits hold at the limit instead of overflowing.
+        {INT16_MAX, 1, "999999999999999999999999999999", INT16_MAX},
+        {INT16_MAX, 1, "-999999999999999999999999999999", INT16_MIN},
+        {INT16_MIN, 1, "999999999999999999999999999999", INT16_MIN},
+        {1, INT16_MAX, "999999999999999999999999999999", INT16_MAX},
+        {0, 1, "999999999999999999999999999999", 0},
+        {INT16_MAX, 1, "1e308", INT16_MAX},
     };
     for (const auto& row : table) {
         LapPoints = row.points;

@@ -1,6 +1,7 @@
 #include "core/shared.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
+#include "setup/settings_writer.h"
 #include "support/fixed_wall_clock.h"
 #include "support/regional_locale.h"
 #include "support/sequence_fixture.h"
@@ -339,11 +340,11 @@ TEST_F(SequenceFile, ManualCountsOfAnEarlierFileDoNotLimitTheNext)
 
 TEST_F(SequenceFile, NameOfAnotherFolderStaysInTheProgramFolder)
 {
-    folder.write("a.txt", Lines({"NAM ../../etc/Seq9.txt"}));
+    folder.write("a.txt", Lines({"TKC  2 ", "NAM ../../etc/Seq9.txt"}));
     ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
     EXPECT_EQ(SequenceFileName, "../../etc/Seq9.txt");
     EXPECT_EQ(CurrentSequencePath, AppFolder + "Seq9.txt");
-    folder.write("b.txt", Lines({"NAM C:\\slot\\Seq3.txt"}));
+    folder.write("b.txt", Lines({"TKC  2 ", "NAM C:\\slot\\Seq3.txt"}));
     ASSERT_EQ(ReadSequenceFile(folder.file("b.txt")), SequenceReadResult::Read);
     EXPECT_EQ(CurrentSequencePath, AppFolder + "Seq3.txt");
 }
@@ -361,10 +362,49 @@ TEST_F(SequenceFile, FailuresAreReported)
 
 // ---- One corrupt file per bound of the reader ----
 
+// Everything a sequence file can set, as one text to compare.
+QString ModelText()
+{
+    QStringList t;
+    for (int v : {int(SequenceType), int(SequenceScheme), int(StartDriverCount), int(HeatCount),
+                  int(SequenceLanes), int(SequenceFileLanes), int(NamesRead),
+                  int(ManualTrackCount), int(ManualMarshalCount), int(ManualHeatCount),
+                  int(SequenceFound), int(SequenceIsManual), int(SequenceLargeFormat),
+                  int(EliminationSequence), int(FinalSequence), int(SequenceConvert)})
+        t << QString::number(v);
+    t << SequenceClass << SequenceHoldoff << SequenceFileName << CurrentSequencePath;
+    for (int i = 0; i < kNameEntries; ++i)
+        t << SequenceDriverNames[i] << SequenceCarNames[i];
+    for (int16_t v : LaneStartSlots)
+        t << QString::number(v);
+    for (int16_t v : MarshalStartSlots)
+        t << QString::number(v);
+    for (const auto& place : HeatTable)
+        for (int16_t v : place)
+            t << QString::number(v);
+    return t.join(QLatin1Char('|'));
+}
+
+// A sequence on screen: entrants, slots, a header and a heat table.
+void LoadedSequence()
+{
+    SetUpEntrants(5, 4);
+    SequenceType = 1;
+    SequenceClass = QStringLiteral("Open");
+    SequenceScheme = 2;
+    SequenceLanes = StartDriverCount = HeatCount = 4;
+    SequenceFileName = QStringLiteral("Seq1.txt");
+    SequenceFound = kTrue;
+    NamesRead = 5;
+    ManualTrackCount = 2;
+    ManualHeatCount = 3;
+    HeatTable[0][0] = 2;
+    HeatTable[3][2] = 4;
+}
+
 struct CorruptCase {
     const char* name;
     std::function<QStringList()> lines;
-    std::function<void()> readBefore;   // what was read before the bad item stays
 };
 
 void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
@@ -386,60 +426,77 @@ QStringList ManualHead(int tq, int mq, int hq)
 const std::vector<CorruptCase>& CorruptCases()
 {
     static const std::vector<CorruptCase> cases = {
-        {"TypeNotANumber", [] { return QStringList{"CLAS Open", "TYPE x"}; },
-         [] { EXPECT_EQ(SequenceClass, "Open"); }},
-        {"SchemeEmpty", [] { return QStringList{"TYPE  2 ", "SCH "}; },
-         [] { EXPECT_EQ(SequenceType, 2); }},
-        {"SchemeOverflows", [] { return QStringList{"TYPE  2 ", "SCH  40000 "}; },
-         [] { EXPECT_EQ(SequenceType, 2); }},
-        {"NineLanes", [] { return QStringList{"SCH  3 ", "TKC  9 "}; },
-         [] { EXPECT_EQ(SequenceScheme, 3); EXPECT_EQ(SequenceFound, kFalse); }},
-        {"NegativeLanes", [] { return QStringList{"TKC -1 "}; },
-         [] { EXPECT_EQ(SequenceFound, kFalse); }},
+        {"TypeNotANumber", [] { return QStringList{"CLAS Open", "TYPE x"}; }},
+        {"SchemeEmpty", [] { return QStringList{"TYPE  2 ", "SCH "}; }},
+        {"SchemeOverflows", [] { return QStringList{"TYPE  2 ", "SCH  40000 "}; }},
+        {"NineLanes", [] { return QStringList{"SCH  3 ", "TKC  9 "}; }},
+        {"NegativeLanes", [] { return QStringList{"TKC -1 "}; }},
         {"NinthLaneSlot",
-         [] { return QStringList{"TKC  0 "} + Repeat("TRK%1 1 ", 1, 9); },
-         [] { EXPECT_EQ(LaneStartSlots[7], 1); }},
-        {"SlotBeyondTheNames", [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 122 "}; },
-         [] { EXPECT_EQ(LaneStartSlots[0], 1); EXPECT_EQ(LaneStartSlots[1], 0); }},
+         [] { return QStringList{"TKC  0 "} + Repeat("TRK%1 1 ", 1, 9); }},
+        {"SlotBeyondTheNames", [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 122 "}; }},
         {"MarshalSlot111",
-         [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 2 "} + Repeat("MAR%1 3 ", 1, 111); },
-         [] { EXPECT_EQ(MarshalStartSlots[109], 3); EXPECT_EQ(MarshalStartSlots[110], 0);
-              EXPECT_EQ(HeatCount, 112); }},
-        {"MarshalValueMissing", [] { return QStringList{"MAR1 4 ", "MAR2"}; },
-         [] { EXPECT_EQ(MarshalStartSlots[0], 4); }},
+         [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 2 "} + Repeat("MAR%1 3 ", 1, 111); }},
+        {"EmptyMarshalSlot111",
+         [] { return QStringList{"TKC  2 ", "TRK1 1 ", "TRK2 2 "} + Repeat("MAR%1 0 ", 1, 111); }},
+        {"HeatsBeyondTheTable",  // the 95th marshal of 8 lanes would make heat 103
+         [] { return QStringList{"TKC  8 "} + Repeat("TRK%1 1 ", 1, 8) + Repeat("MAR%1 2 ", 1, 95); }},
+        {"MarshalValueMissing", [] { return QStringList{"MAR1 4 ", "MAR2"}; }},
         {"NamePair122",
          [] { QStringList l;
               for (int n = 1; n <= 122; ++n)
                   l << QStringLiteral("DRV%1 D%1").arg(n) << QStringLiteral("CAR%1 C%1").arg(n);
-              return l; },
-         [] { EXPECT_EQ(NamesRead, 121); EXPECT_EQ(SequenceDriverNames[120], "D121"); }},
-        {"NineManualLanes", [] { return ManualHead(9, 0, 1); },
-         [] { EXPECT_EQ(SequenceIsManual, kTrue); }},
-        {"MorePlacesThanTheTable", [] { return ManualHead(2, 101, 1); },
-         [] { EXPECT_EQ(ManualTrackCount, 2); }},
-        {"MoreHeatsThanTheTable", [] { return ManualHead(2, 0, 103); },
-         [] { EXPECT_EQ(ManualMarshalCount, 0); }},
+              return l; }},
+        {"NineManualLanes", [] { return ManualHead(9, 0, 1); }},
+        {"MorePlacesThanTheTable", [] { return ManualHead(2, 101, 1); }},
+        {"MoreHeatsThanTheTable", [] { return ManualHead(2, 0, 103); }},
         {"Heat103",
          [] { QStringList l = ManualHead(2, 0, 102);
               for (int h = 1; h <= 103; ++h)
                   l << QStringLiteral("HT %1 ").arg(h) << " 0 " << " 1 ";
-              return l + QStringList{"END"}; },
-         [] { EXPECT_EQ(HeatTable[1][101], 1); EXPECT_NE(HeatCount, 102); }},
+              return l + QStringList{"END"}; }},
         {"Place103",
          [] { return ManualHead(2, 100, 1) + QStringList{"HT  1 "} +
-                     Repeat(" %1 ", 0, 102) + QStringList{"END"}; },
-         [] { EXPECT_EQ(HeatTable[101][0], 101); }},
+                     Repeat(" %1 ", 0, 102) + QStringList{"END"}; }},
         {"CellBeyondTheNames",
-         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " 3 ", " 121 ", "END"}; },
-         [] { EXPECT_EQ(HeatTable[0][0], 3); EXPECT_EQ(HeatTable[1][0], kEmptyCell); }},
+         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " 3 ", " 121 ", "END"}; }},
         {"NegativeCell",
-         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " -1 ", "END"}; },
-         [] { EXPECT_EQ(HeatTable[0][0], kEmptyCell); }},
+         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " -1 ", "END"}; }},
         {"CellNotANumber",
-         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " 2 ", "Ann", "END"}; },
-         [] { EXPECT_EQ(HeatTable[0][0], 2); }},
+         [] { return ManualHead(2, 0, 1) + QStringList{"HT  1 ", " 2 ", "Ann", "END"}; }},
     };
     return cases;
+}
+
+// A file of another kind chosen by mistake: the sequence on screen stays.
+TEST(SequenceFileOfAnotherKind, LeavesTheModelAsItWas)
+{
+    TempProgramFolder folder;
+    LoadedSequence();
+    const QString before = ModelText();
+    folder.write("online.txt", SettingsFileBytes(SettingsWriter::OfflineSetup));
+    EXPECT_EQ(ReadSequenceFile(folder.file("online.txt")), SequenceReadResult::NotASequence);
+    EXPECT_EQ(ModelText(), before);
+    // A lane name that begins like a marshal line ends the read instead.
+    folder.write("online.txt",
+                 SettingsFileBytes(SettingsWriter::OfflineSetup, {{"N1", QString("MARK")}}));
+    EXPECT_EQ(ReadSequenceFile(folder.file("online.txt")), SequenceReadResult::Stopped);
+    EXPECT_EQ(ModelText(), before);
+    // A folder where a file was expected.
+    EXPECT_EQ(ReadSequenceFile(folder.path()), SequenceReadResult::Missing);
+    EXPECT_EQ(ModelText(), before);
+}
+
+// Eight lanes and 94 marshals make 102 heats, the whole heat table.
+TEST(SequenceFileHeatCount, FillsTheHeatTableToItsLastHeat)
+{
+    TempProgramFolder folder;
+    ResetSequenceModel();
+    QStringList lines = QStringList{"TKC  8 "} + Repeat("TRK%1 1 ", 1, 8)
+        + Repeat("MAR%1 2 ", 1, 94) + Repeat("MAR%1 0 ", 95, 110);
+    folder.write("a.txt", Lines(lines));
+    ASSERT_EQ(ReadSequenceFile(folder.file("a.txt")), SequenceReadResult::Read);
+    EXPECT_EQ(HeatCount, kHeatTableHeats);
+    EXPECT_EQ(MarshalStartSlots[93], 2);
 }
 
 class CorruptSequenceFile : public ::testing::TestWithParam<CorruptCase> {
@@ -447,14 +504,14 @@ protected:
     TempProgramFolder folder;
 };
 
-TEST_P(CorruptSequenceFile, EndsTheReadAtTheBadItem)
+TEST_P(CorruptSequenceFile, EndsTheReadAndLeavesTheModelAsItWas)
 {
-    ResetSequenceModel();
+    LoadedSequence();
+    const QString before = ModelText();
     const CorruptCase& c = GetParam();
     folder.write("bad.txt", Lines(c.lines() + QStringList{"NAM After.txt"}));
     EXPECT_EQ(ReadSequenceFile(folder.file("bad.txt")), SequenceReadResult::Stopped);
-    EXPECT_TRUE(SequenceFileName.isEmpty());  // nothing after the bad item was read
-    c.readBefore();
+    EXPECT_EQ(ModelText(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, CorruptSequenceFile, ::testing::ValuesIn(CorruptCases()),

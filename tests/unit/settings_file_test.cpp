@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(SettingsFile, OtherValuesRoundTripThroughBothWriters)
     HoldoffSeconds = 1.7;
     SkidSeconds = 0.75;
     FuelBurnRate = 12.3456;
-    VoltageExponent = 0.9;
+    VoltageExponent = 2.5;
     YellowFuelLevel = 0.125;
     RedFuelLevel = 0.07;
     PortAddress = 256;
@@ -276,6 +277,11 @@ TEST_F(SettingsFile, ValueConversions)
         {"HT", "2.5", 2},     {"YE", "30", 0.3},    {"RE", "15", 0.15}, {"BR", "1e999", 75},
         {"CT", "21", 5},      {"CT", "20", 20},     {"XR", "0", 2},     {"PR", "6", 5},
         {"TS", "0", 200},     {"SF", "64", 64},
+        // Ranges of the setup windows: outside them the default stays.
+        {"WT", "10", 10},     {"WT", "0", 0},       {"WT", "11", 2},    {"WT", "-1", 2},
+        {"AM", "100", 100},   {"AM", "0", 0},       {"AM", "101", 25},  {"AM", "-5", 25},
+        {"EX", "\"5.0\"", 5}, {"EX", "\"1.0\"", 1}, {"EX", "\"0.9\"", 1.1},
+        {"EX", "\"5.1\"", 1.1}, {"EX", "\"-3\"", 1.1},
     };
     for (const auto& row : table) {
         SetBuiltInDefaults();
@@ -380,8 +386,8 @@ TEST_F(SettingsFile, TextsCannotBreakTheFileAndAFailedWriteKeepsTheOldOne)
     TempResultsPath = folder.file("a,b.txt");
     ASSERT_TRUE(WriteSettingsFile(SettingsWriter::OnlineSetup));
     const QByteArray file = folder.read("online.txt");
-    EXPECT_TRUE(file.startsWith("\"N1\",\"Ann TheBest\"\r\n\"N2\""));
-    EXPECT_TRUE(file.contains("\"FT\",\"" + folder.path().toUtf8() + "/ab.txt\"\r\n"));
+    EXPECT_TRUE(file.startsWith("\"N1\",\"Ann, TheBest\"\r\n\"N2\""));
+    EXPECT_TRUE(file.contains("\"FT\",\"" + folder.path().toUtf8() + "/a,b.txt\"\r\n"));
     EXPECT_EQ(file.count("\r\n"), 117);
 
     SetBuiltInDefaults();
@@ -422,7 +428,7 @@ TEST_F(SettingsFile, WindowValuesTakeTheirKeysForm)
         {"SF", 64.0}, {"MT", -1.0},
     };
     const QByteArray a = SettingsFileBytes(SettingsWriter::OfflineSetup, offline);
-    for (const char* line : {"\"P1\",\"12\"\r\n", "\"TL\",\"405\"\r\n", "\"N2\",\"\"\r\n",
+    for (const char* line : {"\"P1\",\"12\"\r\n", "\"TL\",\"40,5\"\r\n", "\"N2\",\"\"\r\n",
                              "\"SF\",64\r\n", "\"MT\",1\r\n", "\"P2\",\"7\"\r\n", "\"RL\",10\r\n"})
         EXPECT_TRUE(a.contains(line)) << line;
 
@@ -439,4 +445,61 @@ TEST_F(SettingsFile, WindowValuesTakeTheirKeysForm)
     EXPECT_EQ(RaceLengthLaps, 12);  // halves to even
     EXPECT_EQ(HoldoffTenths, 6);
     EXPECT_EQ(RaceByTime, kTrue);
+}
+
+// Typed texts keep their commas through a store and a read; only double quotes and
+// line breaks go.
+TEST_F(SettingsFile, TypedTextsKeepTheirCommas)
+{
+    const QString results = folder.file("club, night.txt");
+    const SettingOverrides typed = {
+        {"FI", results}, {"P1", QString("40,5")}, {"N1", QString("Ann, \"Jr\"\r\nX")},
+    };
+    UseMasterResults = kTrue;
+    for (SettingsWriter writer : {SettingsWriter::OfflineSetup, SettingsWriter::OnlineSetup}) {
+        SetBuiltInDefaults();
+        UseMasterResults = kTrue;
+        ASSERT_TRUE(WriteSettingsFile(writer, typed));
+        const QByteArray file = folder.read("online.txt");
+        EXPECT_TRUE(file.contains("\"FI\",\"" + results.toUtf8() + "\"\r\n"));
+        EXPECT_TRUE(file.startsWith("\"N1\",\"Ann, JrX\"\r\n"));
+        EXPECT_EQ(file.count("\r\n"), 117);
+
+        // The values as the reader hands them on, before any conversion.
+        QHash<QString, QString> read;
+        ASSERT_TRUE(ForEachSetting(SettingsPath, [&read](const QString& k, const QString& v) {
+            read.insert(k, v);
+        }));
+        EXPECT_EQ(read.value("FI"), results);
+        EXPECT_EQ(read.value("N1"), "Ann, JrX");
+        if (writer == SettingsWriter::OfflineSetup) {
+            EXPECT_EQ(read.value("P1"), "40,5");  // the offline writer keeps typed points
+        }
+
+        SetBuiltInDefaults();
+        ReadOnlineSettings();
+        EXPECT_EQ(MasterResultsPath, results);
+        EXPECT_EQ(ActiveResultsPath, results);
+        EXPECT_EQ(LaneNames[0], "Ann, Jrx");
+        EXPECT_EQ(PositionPoints[0], 40);  // the number in front of the comma, not 405
+    }
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+// A folder, a FIFO or a device in place of the settings file: "Setup File not found"
+// at once, nothing read.
+TEST_F(SettingsFile, WhatIsNotAFileIsNotFound)
+{
+    const QString before = Current();
+    QDir().mkpath(folder.file("folder"));
+    const QString fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder.file("folder"), fifo, QString("/dev/zero")}) {
+        SettingsPath = path;
+        ReadOnlineSettings();
+        EXPECT_EQ(Current(), before);
+    }
+    ASSERT_EQ(messages.boxes.size(), 3);
+    for (const auto& box : messages.boxes)
+        EXPECT_EQ(box.text, "Setup File not found");
 }

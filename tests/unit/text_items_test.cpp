@@ -1,7 +1,11 @@
+#include "files/file_access.h"
 #include "files/text_items.h"
 #include "support/temp_program_folder.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,4 +117,48 @@ TEST(ItemReader, MissingFileCannotBeOpened)
     folder.write("x.txt", "a,b");
     ASSERT_TRUE(in.Open(folder.file("x.txt")));
     EXPECT_EQ(in.Read(), "a");
+}
+
+// A folder, a FIFO (which would block a plain open for ever) and a device are not
+// files: Open refuses them at once, as missing.
+TEST(ItemReader, WhatIsNotAFileCannotBeOpened)
+{
+    TempProgramFolder folder(false);
+    QDir().mkpath(folder.file("folder.txt"));
+    const QString fifo = folder.file("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder.file("folder.txt"), fifo, QString("/dev/zero"),
+                                QString("/dev/null")}) {
+        ItemReader in(QByteArray("left,over"));
+        EXPECT_FALSE(in.Open(path)) << path.toStdString();
+        EXPECT_TRUE(in.AtEnd());
+        QByteArray bytes = "x";
+        EXPECT_EQ(ReadRegularFile(path, bytes), FileRead::NotAFile) << path.toStdString();
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+    QByteArray bytes;
+    EXPECT_EQ(ReadRegularFile(folder.file("none.txt"), bytes), FileRead::Missing);
+}
+
+// The line start is kept as the reader goes: items of a long line know it, and a
+// seek finds it again.
+TEST(ItemReader, LongLinesKeepTheirStart)
+{
+    QByteArray bytes = "first\r\n";
+    for (int i = 0; i < 20000; ++i)
+        bytes += "ab,";
+    bytes += "\xE9\r\nlast";  // a lone Windows-1252 byte decodes the whole line so
+    ItemReader in(bytes);
+    EXPECT_EQ(in.Read(), "first");
+    TextItem item;
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(in.Read(item));
+        ASSERT_EQ(item.lineStart, 7);
+    }
+    ASSERT_TRUE(in.Read(item));
+    EXPECT_EQ(item.text, QString::fromUtf8("é"));
+    EXPECT_EQ(in.Read(), "last");
+    in.Seek(item.start);
+    ASSERT_TRUE(in.Read(item));
+    EXPECT_EQ(item.lineStart, 7);
 }

@@ -1,4 +1,4 @@
-#include "core/anipic.h"
+#include "app/anipic.h"
 
 #include "core/shared.h"
 #include "platform/screen.h"

@@ -1,5 +1,6 @@
 // Kestrun: the program starts here and shows the main window.
-#include "core/main_window.h"
+#include "app/main_window.h"
+#include "platform/fonts.h"
 #include "platform/keystate.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InstallFontSubstitutes();
     InstallKeyStateFilter();
     Main window(QCoreApplication::applicationDirPath());
     window.Main_Load();

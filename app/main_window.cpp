@@ -1,14 +1,15 @@
-#include "core/main_window.h"
+#include "app/main_window.h"
 
+#include "app/anipic.h"
+#include "app/main_layout.h"
 #include "core/alert.h"
-#include "core/anipic.h"
 #include "core/lists.h"
-#include "core/main_layout.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/session_clock.h"
 #include "core/settings_file.h"
 #include "core/shared.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,11 +96,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, double points, bool bold
                   const QColor& colour)
 {
     auto* label = new QLabel(text, parent);
-    QFont f(kTimesFamily);
-    SetFontPoints(f, points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    label->setFont(f);
+    label->setFont(PointFont(kTimesFamily, points, bold, italic));
     if (colour.isValid()) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, colour);
@@ -183,9 +181,7 @@ Main::~Main() = default;
 
 void Main::BuildControls()
 {
-    QFont windowFont(kTimesFamily);
-    SetFontPoints(windowFont, 12);
-    setFont(windowFont);
+    setFont(PointFont(kTimesFamily, 12));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -195,10 +191,12 @@ void Main::BuildControls()
 
     const QColor red(Qt::red);
     Label11 = MakeLabel(this, "Lapvane 8 Track Race Management", 20.25, true, true, red);
+    Label11->setObjectName("Label11");
     Label11->move(TwipsToPixels(design.Label11.left()), TwipsToPixels(design.Label11.top()));
     Label11->adjustSize();
 
     Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
     Image1->setScaledContents(true);
     Place(Image1, design.Image1);
     Image1->setPixmap(MainPicture(Image1->size()));
@@ -209,13 +207,15 @@ void Main::BuildControls()
     helpbox->setToolTip("Get Online Help or Press F1 key");
     Place(helpbox, design.helpbox);
 
-    Frame1 = new QGroupBox("View and Setup", this);
-    Place(Frame1, design.Frame1);
-    Frame2 = new QGroupBox("Sort Engines", this);
-    Place(Frame2, design.Frame2);
-    // The frames lie over the foot of the picture and hide it.
-    Frame1->setAutoFillBackground(true);
-    Frame2->setAutoFillBackground(true);
+    auto frame = [this](const char* name, const QString& caption, const QRect& place) {
+        auto* f = new QGroupBox(caption, this);
+        f->setObjectName(name);
+        Place(f, place);
+        f->setAutoFillBackground(true);  // the frames lie over the foot of the picture and hide it
+        return f;
+    };
+    Frame1 = frame("Frame1", "View and Setup", design.Frame1);
+    Frame2 = frame("Frame2", "Sort Engines", design.Frame2);
 
     online = new QPushButton("&Online", this);
     online->setToolTip("Transfer to active race screen");
@@ -225,17 +225,17 @@ void Main::BuildControls()
     Place(Exitbox, design.Exitbox);
 
     Label8 = MakeLabel(this, kMakerName, 8.25, false, true, red);
+    Label8->setObjectName("Label8");
     Place(Label8, design.Label8);
     Label13 = MakeLabel(this, kMakerWebAddress, 8.25, false, true, red);
+    Label13->setObjectName("Label13");
     Place(Label13, design.Label13);
 
     auto menuButton = [](QGroupBox* frame, const char* name, const QString& caption, int left,
                          int top, int width, const QString& tip) {
         auto* b = new QPushButton(caption, frame);
         b->setObjectName(name);
-        QFont f(kTimesFamily);
-        SetFontPoints(f, 9.75);
-        b->setFont(f);
+        b->setFont(PointFont(kTimesFamily, 9.75));
         b->setToolTip(tip);
         PlaceTwips(b, left, top, width, 350);
         return b;
@@ -328,8 +328,9 @@ void Main::Main_Load()
     });
     // 8. Whether an interrupted sequence's results file exists.
     PassOverFailure([] {
-        QFile f(TempRacePath);
-        TempRaceFileExists = f.open(QIODevice::ReadOnly) ? kTrue : kFalse;
+        // Only a readable regular file counts: opening a FIFO here would wait for ever.
+        const QFileInfo info(TempRacePath);
+        TempRaceFileExists = info.isFile() && info.isReadable() ? kTrue : kFalse;
     });
     // 9. The settings file.
     PassOverFailure([] { ReadOnlineSettings(); });
@@ -353,8 +354,10 @@ void Main::LoadClassNames()
 {
     if (!ReadClassNames(ClassNamesPath)) {
         PlayAlertSound();
+        // Centred on the screen like the settings message: this window is not yet
+        // shown nor fitted to the screen.
         ShowMessage("Class Name File Not Found", "Error Detected", MsgButtons::Ok,
-                    MsgIcon::Information, this);
+                    MsgIcon::Information);
         ClearClassNames();
     }
 }

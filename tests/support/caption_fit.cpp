@@ -1,0 +1,149 @@
+#include "support/caption_fit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+namespace {
+QString Name(const QWidget* w)
+{
+    const QString name = w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName();
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), name);
+}
+
+QString SizeText(QSize s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+bool Fits(QSize need, QSize room)
+{
+    return need.width() <= room.width() && need.height() <= room.height();
+}
+
+// The rectangle a plain label's text takes, in the label's parent.
+QRect LabelTextRect(const QLabel* label)
+{
+    const QSize need = QFontMetrics(label->font()).size(0, label->text());
+    const QRect room = label->contentsRect();
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(), need, room);
+    return text.intersected(room).translated(label->pos());
+}
+
+bool IsPlainLabel(const QLabel* label)
+{
+    return label->isVisibleTo(label->window()) && !label->text().isEmpty()
+           && label->textFormat() != Qt::RichText && !label->wordWrap();
+}
+
+void CheckLabel(const QLabel* label, QStringList& found)
+{
+    const QSize need = QFontMetrics(label->font()).size(0, label->text());
+    if (!Fits(need, label->contentsRect().size()))
+        found << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                     .arg(Name(label), label->text(), SizeText(need),
+                          SizeText(label->contentsRect().size()));
+}
+
+void CheckPushButton(QPushButton* button, const CaptionFitOptions& options, QStringList& found)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+    QList<QFont> fonts{button->font()};
+    if (options.boldButtons && !button->property("noHoverBold").toBool()) {
+        QFont bold = button->font();
+        bold.setBold(true);
+        fonts << bold;
+    }
+    for (const QFont& font : fonts) {
+        const QSize need = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
+        if (!Fits(need, room.size()))
+            found << QStringLiteral("%1 \"%2\"%3 needs %4, has %5")
+                         .arg(Name(button), button->text(), font.bold() ? " (bold)" : "",
+                              SizeText(need), SizeText(room.size()));
+    }
+}
+
+void CheckByHint(QAbstractButton* button, QStringList& found)
+{
+    const QSize need = button->sizeHint();
+    if (need.width() > button->width() || QFontMetrics(button->font()).height() > button->height())
+        found << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                     .arg(Name(button), button->text(), SizeText(need), SizeText(button->size()));
+}
+
+void CheckGroupBox(const QGroupBox* frame, QStringList& found)
+{
+    if (frame->title().isEmpty())
+        return;
+    // The caption sits on the top border, indented from the left edge.
+    const int need = QFontMetrics(frame->font()).size(Qt::TextShowMnemonic, frame->title()).width() + 16;
+    if (need > frame->width())
+        found << QStringLiteral("%1 \"%2\" needs width %3, has %4")
+                     .arg(Name(frame), frame->title())
+                     .arg(need)
+                     .arg(frame->width());
+}
+
+// A label's text that runs into a control beside it (pictures and frames excepted:
+// a frame may lie over a picture, and a frame holds its own labels).
+void CheckOverlaps(QWidget* parent, QStringList& found)
+{
+    const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || !IsPlainLabel(label))
+            continue;
+        const QRect text = LabelTextRect(label);
+        for (QWidget* other : children) {
+            // Two labels are compared once.
+            if (qobject_cast<QLabel*>(other) && children.indexOf(other) <= children.indexOf(w))
+                continue;
+            if ( !other->isVisibleTo(parent->window()) || qobject_cast<QGroupBox*>(other))
+                continue;
+            QRect otherRect = other->geometry();
+            if (auto* otherLabel = qobject_cast<QLabel*>(other)) {
+                if (!IsPlainLabel(otherLabel))
+                    continue;
+                otherRect = LabelTextRect(otherLabel);
+            }
+            if (text.intersects(otherRect))
+                found << QStringLiteral("%1 \"%2\" runs into %3").arg(Name(label), label->text(), Name(other));
+        }
+    }
+}
+}  // namespace
+
+QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options)
+{
+    QStringList found;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (w != window && !w->isVisibleTo(window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (IsPlainLabel(label))
+                CheckLabel(label, found);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            CheckPushButton(button, options, found);
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            CheckByHint(static_cast<QAbstractButton*>(w), found);
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            CheckGroupBox(frame, found);
+        }
+        CheckOverlaps(w, found);
+    }
+    return found;
+}

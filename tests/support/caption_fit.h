@@ -1,0 +1,16 @@
+// Finds captions that a window cuts short: a label, button, check box, option or
+// frame caption wider or higher than the room its control gives it at its own font,
+// and a label's text that runs into a control beside it. Each finding names the
+// control and says what is wrong, so a test prints them all at once.
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+struct CaptionFitOptions {
+    // Command buttons whose caption turns bold under the pointer must hold it bold too.
+    bool boldButtons = false;
+};
+
+QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options = {});
