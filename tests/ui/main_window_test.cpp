@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
+#include "manual_sequences/manualseq.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
 #include "support/caption_fit.h"
@@ -13,6 +14,7 @@
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -302,7 +304,25 @@ private slots:
         w->Enhseq->click();
         QCOMPARE(SequencePending, kTrue);
         SequencePending = kFalse;
+        // "Ma&nual" opens the manual sequence editor for the main menu.
+        bool editorShown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* e = qobject_cast<Manualseq*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                editorShown = true;
+                QCOMPARE(e->windowTitle(), QString("Manual Sequence Editor"));
+                QCOMPARE(SequencePending, kTrue);
+                QVERIFY(e->Exitcom->isVisible());
+                e->Exitcom->click();
+            }
+        });
+        modalCloser.stop();  // this test closes the editor itself
+        poll.start();
         w->Manseq->click();
+        modalCloser.start();
+        QVERIFY(editorShown);
         QCOMPARE(SequencePending, kTrue);
         for (QPushButton* b : {w->Timesort, w->racesort, w->points, w->League, w->Carbox,
                                w->Lapbox, w->total_com, w->view, w->setup, w->Drvbox})
