@@ -154,6 +154,13 @@ private slots:
     void MergeTextFile();
     void MergeSequenceFile();
     void LaneViewPrintsEveryHeatAndPosition();
+    void ResizeKeepsThePlan();
+    void NewAppliesTheLimitsAndEmptiesBothGrids();
+    void HandicapTransfers();
+    void AcceptStopsForADriverWithoutHandicap();
+    void LoadFromTheRaceWindowCapsTheLanes();
+    void LargeFormatFileOnASmallScreen();
+    void StoreThatCannotWriteSaysSo();
 };
 
 void ManualseqTest::OpensInTheLayoutOfTheScreen_data()
@@ -865,6 +872,169 @@ void ManualseqTest::LaneViewPrintsEveryHeatAndPosition()
         QVERIFY(job.FindText(QStringLiteral("Heat %1").arg(h)));
     QVERIFY(job.FindText(" Marshall 4"));
     QCOMPARE(job.Texts().count("H"), 8);  // every heat, every position
+}
+
+void ManualseqTest::ResizeKeepsThePlan()
+{
+    Setting s;
+    MessageRecorder messages;
+    Manualseq w;
+    w.Class1text->setEditText("Open");
+    Entrants(w, Names("A B C D E F G"));
+    SetGrid(w, 4, 3, 2);
+    Heat1(w, Names("A B C D E F G"));
+    for (int r = 1; r <= 7; ++r)
+        w.mangrid->SetTextMatrix(r, 2, w.mangrid->TextMatrix(r, 1));
+    w.mangrid->SetTextMatrix(6, 2, QString());  // a hole in heat 2's marshals
+    messages.defaultAnswer = MsgResult::Yes;
+    w.Trackbox->setEditText("6");
+    w.Resizecom->click();
+    QCOMPARE(Texts(messages), QStringList{"Holes in Marshalls's Definitions at Heat 2 Row 6"});
+    QCOMPARE(Heat(w, 1), QString("A B C D . . E F G"));
+    QCOMPARE(Heat(w, 2), QString("A B C D . . E . G"));
+    QCOMPARE(w.Boxcolors[5]->text(), QString("Orange"));
+    QVERIFY(!w.Boxcolors[5]->isHidden());
+    // Resize to 0 heats changes nothing.
+    messages.boxes.clear();
+    messages.defaultAnswer = MsgResult::Yes;
+    w.heatbox->setEditText("0");
+    w.Resizecom->click();
+    QCOMPARE(w.mangrid->Cols(), 3);
+    QCOMPARE(ManualHeatCount, int16_t(2));
+}
+
+void ManualseqTest::NewAppliesTheLimitsAndEmptiesBothGrids()
+{
+    Setting s;
+    MessageRecorder messages;
+    Manualseq w;
+    Entrants(w, Names("A B"));
+    SetGrid(w, 2, 0, 1);
+    Heat1(w, Names("A B"));
+    w.Trackbox->setEditText("9");
+    w.Newcom->click();
+    QCOMPARE(Texts(messages), QStringList{"Maximum Tracks > 8"});
+    QCOMPARE(Heat(w, 1), QString("A B"));
+    QCOMPARE(SequenceDriverNames[0], QString("A"));
+    w.Trackbox->setEditText("5");
+    w.Newcom->click();
+    QCOMPARE(ManualTrackCount, int16_t(5));
+    QCOMPARE(w.mangrid->Rows(), 6);
+    QCOMPARE(Heat(w, 1), QString(". . . . ."));
+    QCOMPARE(SequenceDriverNames[0], QString());
+    QCOMPARE(w.Gridseq1->TextMatrix(1, 1), QString());
+}
+
+void ManualseqTest::HandicapTransfers()
+{
+    Setting s;
+    MessageRecorder messages;
+    PopupRecorder popups;
+    Manualseq w;
+    w.Class1text->setEditText("open wheel");
+    Entrants(w, Names("Ann Bob Cat"));
+    SequenceDriverNames[55] = "No_Driver";
+    SequenceDriverNames[110] = "Moveup1";
+    SetGrid(w, 2, 2, 1);
+    Heat1(w, Names("Ann Moveup1 Bob No_Driver"));
+    HandicapNames[5] = "stale";
+    popups.Answer(1);  // "Transfer Only Used Drivers"
+    w.capbox->click();
+    QVERIFY2(messages.boxes.isEmpty(), qPrintable(Texts(messages).join('|')));
+    QCOMPARE(popups.requests[0].menuName, QString("hcapmenu"));
+    QCOMPARE(HandicapListCount, int16_t(2));
+    QCOMPARE(HandicapNames[0], QString("Ann"));
+    QCOMPARE(HandicapNames[1], QString("Bob"));
+    QCOMPARE(HandicapNames[5], QString());
+    QCOMPARE(CurrentClassName, QString("Open Wheel"));
+    popups.Answer(0);  // "Transfer all Drivers"
+    w.capbox->click();
+    QCOMPARE(HandicapListCount, int16_t(3));
+    QCOMPARE(HandicapNames[2], QString("Cat"));
+    // The lane handicap set-up runs no check and passes the lanes in use.
+    LanesInUse = 0;
+    w.trkbox->click();
+    QCOMPARE(LanesInUse, int16_t(2));
+}
+
+void ManualseqTest::AcceptStopsForADriverWithoutHandicap()
+{
+    Setting s({800, 600}, kFalse, 2);
+    MessageRecorder messages;
+    Manualseq w;
+    w.Class1text->setEditText("Open");
+    Entrants(w, Names("Ann Bob"));
+    SetGrid(w, 2, 0, 1);
+    Heat1(w, Names("Ann Bob"));
+    HandicapNames[0] = "Ann";
+    w.Checkcap->click();
+    w.acceptbox->click();
+    QCOMPARE(Texts(messages), QStringList{"Bob not found in Handicap List"});
+    QCOMPARE(SequencePending, kFalse);
+    QVERIFY(w.result() != int(QDialog::Accepted));
+    QVERIFY(!s.folder.exists("manback.txt"));
+}
+
+void ManualseqTest::LoadFromTheRaceWindowCapsTheLanes()
+{
+    Setting s({800, 600}, kFalse, 4);
+    MessageRecorder messages;
+    PopupRecorder popups;
+    // An 8-lane plan with 2 marshals and heat 2 in lane notation on loading.
+    ResetSequenceModel();
+    for (int i = 0; i < 10; ++i) {
+        SequenceDriverNames[i] = QStringLiteral("D%1").arg(i);
+        HeatTable[i][0] = static_cast<int16_t>(i);
+        HeatTable[i][1] = static_cast<int16_t>(9 - i);
+    }
+    ManualTrackCount = 8;
+    ManualMarshalCount = 2;
+    ManualHeatCount = 2;
+    PositionsPerHeat = 10;
+    SequenceClass = "Open";
+    QVERIFY(WriteSequenceWithHeats(LastManualSequencePath));
+    Manualseq w;
+    popups.Answer(0);  // "&Last Sequence Used"
+    w.load1->click();
+    QCOMPARE(Texts(messages), QStringList{"Additional Lane Numbers Discarded"});
+    QCOMPARE(messages.boxes[0].title, QString("Lanes Stored Greater Than Available"));
+    QCOMPARE(w.Trackbox->currentText(), QString("4"));
+    QCOMPARE(w.GridPositions, int16_t(6));
+    QCOMPARE(w.mangrid->TextMatrix(5, 0), QString("Marshall"));
+    QCOMPARE(w.mangrid->TextMatrix(5, 1), QString("D4"));
+    QCOMPARE(w.LaneNotation, kFalse);
+}
+
+void ManualseqTest::LargeFormatFileOnASmallScreen()
+{
+    Setting s;
+    MessageRecorder messages;
+    PopupRecorder popups;
+    s.folder.write("big.txt", "TYPE 0\r\nCLAS Open\r\nSCH 7\r\nTKC 2\r\nSIZE 1\r\nDRV1 Ann\r\nCAR1 \r\n"
+                              "DRV2 Bob\r\nCAR2 \r\nMANUAL \r\nTQ 2\r\nMQ 0\r\nHQ 1\r\nHT 1\r\n0\r\n1\r\nEND\r\n");
+    Manualseq w;
+    w.Seq1name->setEditText(s.folder.file("big.txt"));
+    popups.Answer(1);
+    w.load1->click();
+    QCOMPARE(Texts(messages), QStringList{"Additional Drivers Discarded and Load Aborted"});
+    QCOMPARE(messages.boxes[0].title, QString("Sequence Created on Large Format Display"));
+    QCOMPARE(SequenceDriverNames[99], QString("No_Driver"));
+    QCOMPARE(Heat(w, 1), QString("Ann Bob"));  // the load goes on
+}
+
+void ManualseqTest::StoreThatCannotWriteSaysSo()
+{
+    Setting s;
+    MessageRecorder messages;
+    Manualseq w;
+    w.Class1text->setEditText("Open");
+    Entrants(w, Names("Ann Bob"));
+    SetGrid(w, 2, 0, 1);
+    Heat1(w, Names("Ann Bob"));
+    w.Seq1name->setEditText(s.folder.file("missing/MSeq1.txt"));
+    w.Store1->click();
+    QCOMPARE(Texts(messages), QStringList{"Unable to Create File"});
+    QCOMPARE(messages.boxes[0].title, QString("Error Detected"));
 }
 
 QTEST_MAIN(ManualseqTest)
