@@ -417,10 +417,7 @@ void Manualseq::Manualseq_Load()
     LayoutEntryTable();
     FillClassList(*Class1text);
     FillSequenceFileList();
-    for (int s = 0; s < EntryClearCount; ++s) {
-        SequenceDriverNames[s].clear();
-        SequenceCarNames[s].clear();
-    }
+    ClearNameSlots();
     ManualHeatCount = 8;
     ManualMarshalCount = 5;
     const bool fromRace = SequencePending == 0;
@@ -490,17 +487,32 @@ void Manualseq::Setgrid_Click()
     FinalSequence = kFalse;
     LaneNotation = kFalse;
     Start_label->hide();
+    if (!NewGridFromBoxes())
+        return;
+    ShowEntryTable();
+}
+
+bool Manualseq::NewGridFromBoxes()
+{
     double lanes, heats, marshals;
     if (!ReadBoxes(&lanes, &heats, &marshals))
-        return;
+        return false;
     ManualTrackCount = static_cast<int16_t>(lanes);
     ManualHeatCount = static_cast<int16_t>(heats);
     ManualMarshalCount = static_cast<int16_t>(marshals);
     LayoutHeatGrid();
     DisableEditor();
     NamesRead = 0;
-    ShowEntryTable();
     ClearHeatGrid();
+    return true;
+}
+
+void Manualseq::ClearNameSlots()
+{
+    for (int s = 0; s < EntryClearCount; ++s) {
+        SequenceDriverNames[s].clear();
+        SequenceCarNames[s].clear();
+    }
 }
 
 void Manualseq::LayoutHeatGrid()
@@ -642,8 +654,14 @@ void Manualseq::ShowNoDriverInEntryTable()
 
 void Manualseq::ResetSequenceHeader()
 {
-    FinalSequence = kFalse;
+    ResetHeaderModel();
     Finalcheck->setChecked(false);
+    holdbox->clear();
+}
+
+void Manualseq::ResetHeaderModel()
+{
+    FinalSequence = kFalse;
     const int lanes = std::clamp<int>(LanesAvailable, 0, kLaneSlots);
     std::fill(LaneStartSlots.begin(), LaneStartSlots.begin() + lanes, 0);
     std::fill(MarshalStartSlots.begin(), MarshalStartSlots.begin() + 99, 0);
@@ -651,7 +669,6 @@ void Manualseq::ResetSequenceHeader()
     SequenceType = 0;
     StartDriverCount = LanesAvailable;
     SequenceLanes = LanesAvailable;
-    holdbox->clear();
 }
 
 void Manualseq::ShowSequenceHeader()
@@ -716,19 +733,27 @@ void Manualseq::trkcheck_Click()
 
 // ---- Display ----
 
-void Manualseq::Display(bool byDriver)
+bool Manualseq::CheckInDriverNamesAndStore(bool* wasLaneNotation)
 {
     SequenceCheckFailed = kFalse;
-    const bool wasLaneNotation = LaneNotation == kTrue;
-    if (wasLaneNotation)
-        ConvertToDriverNames();
+    *wasLaneNotation = LaneNotation == kTrue;
+    if (*wasLaneNotation)
+        ConvertToDriverNames();  // checks, then shows driver names again
     else
         RunCheck();
     if (SequenceCheckFailed == kTrue)
-        return;
+        return false;
     DisableEditor();
     StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
     mangrid->SetHighlightSelection(false);
+    return true;
+}
+
+void Manualseq::Display(bool byDriver)
+{
+    bool wasLaneNotation = false;
+    if (!CheckInDriverNamesAndStore(&wasLaneNotation))
+        return;
     CurrentSequencePath = Seq1name->currentText();
     if (byDriver) {
         disp3_seq view(this);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class Grid;
 class QCheckBox;
@@ -194,6 +195,23 @@ private:
     void LayoutEntryTable();
     void Manualseq_Load();
     void DisableEditor();
+    // Reads the three boxes (with their limits) and builds an empty heat grid for them.
+    bool NewGridFromBoxes();
+    // Empties name slots 0 to EntryClearCount - 1 of both name tables.
+    void ClearNameSlots();
+    // The model part of ResetSequenceHeader.
+    void ResetHeaderModel();
+    // The check and store that both lane-notation conversions start with.
+    bool CheckAndStoreForConversion();
+    // The check of Store and the displays: in driver names (a grid in lane notation is
+    // converted back first, *wasLaneNotation tells), then the grid into the heat table.
+    bool CheckInDriverNamesAndStore(bool* wasLaneNotation);
+    // Position k's lane name, or "Marshall " and its number.
+    QString PositionLabel(int k) const;
+    // Gives each cell of heats 2 onwards text(k) for the last heat-1 position k that
+    // matches it; a cell that matches none keeps its text.
+    void RewriteLaterHeats(const std::function<bool(const QString&, int)>& matches,
+                           const std::function<QString(int)>& text);
     void RunCheck();
     bool ReadBoxes(double* lanes, double* heats, double* marshals);
     void ShowInEntryTable(int slot);

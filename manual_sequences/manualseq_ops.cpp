@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -275,15 +276,9 @@ void Manualseq::LoadManualSequence(const QString& path)
     const ModelSnapshot before;
     CurrentSequencePath = Seq1name->currentText();
     SequenceFound = kFalse;
-    // The header is reset and names 0 to 99 cleared before the file fills them.
-    FinalSequence = kFalse;
-    const int lanes = std::clamp<int>(LanesAvailable, 0, kLaneSlots);
-    std::fill(LaneStartSlots.begin(), LaneStartSlots.begin() + lanes, 0);
-    std::fill(MarshalStartSlots.begin(), MarshalStartSlots.begin() + 99, 0);
-    SequenceClass.clear();
-    SequenceType = 0;
-    StartDriverCount = LanesAvailable;
-    SequenceLanes = LanesAvailable;
+    // The header is reset and names 0 to 99 cleared before the file fills them; the
+    // controls show the header only once the file has read as a sequence.
+    ResetHeaderModel();
     for (int s = 0; s < 100; ++s) {
         SequenceDriverNames[s].clear();
         SequenceCarNames[s].clear();
@@ -341,17 +336,9 @@ void Manualseq::LoadManualSequence(const QString& path)
 
 void Manualseq::Store1_Click()
 {
-    SequenceCheckFailed = kFalse;
-    const bool convertBack = LaneNotation == kTrue;
-    if (convertBack)
-        ConvertToDriverNames();
-    else
-        RunCheck();
-    if (SequenceCheckFailed == kTrue)
+    bool convertBack = false;
+    if (!CheckInDriverNamesAndStore(&convertBack))
         return;
-    DisableEditor();
-    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
-    mangrid->SetHighlightSelection(false);
     CurrentSequencePath = Seq1name->currentText();
     SequenceFileName = Seq1name->currentText();
     SequenceHoldoff = holdbox->text().trimmed();
@@ -759,20 +746,9 @@ void Manualseq::Newcom_Click()
     EliminationSequence = kFalse;
     LaneNotation = kFalse;
     Start_label->hide();
-    double lanes, heats, marshals;
-    if (!ReadBoxes(&lanes, &heats, &marshals))
+    if (!NewGridFromBoxes())
         return;
-    ManualTrackCount = static_cast<int16_t>(lanes);
-    ManualHeatCount = static_cast<int16_t>(heats);
-    ManualMarshalCount = static_cast<int16_t>(marshals);
-    LayoutHeatGrid();
-    DisableEditor();
-    NamesRead = 0;
-    ClearHeatGrid();
-    for (int s = 0; s < EntryClearCount; ++s) {
-        SequenceDriverNames[s].clear();
-        SequenceCarNames[s].clear();
-    }
+    ClearNameSlots();
     ShowEntryTable();
 }
 
@@ -790,10 +766,7 @@ void Manualseq::Clear_all_Click()
 {
     LaneNotation = kFalse;
     ClearHeatGrid();
-    for (int s = 0; s < EntryClearCount; ++s) {
-        SequenceDriverNames[s].clear();
-        SequenceCarNames[s].clear();
-    }
+    ClearNameSlots();
     ShowEntryTable();
 }
 
@@ -812,50 +785,52 @@ void Manualseq::Clrsel_Click()
 void Manualseq::Convert_tk_Click() { ConvertToLaneNames(); }
 void Manualseq::Convert_drv_Click() { ConvertToDriverNames(); }
 
-void Manualseq::ConvertToLaneNames()
+bool Manualseq::CheckAndStoreForConversion()
 {
     SequenceCheckFailed = kFalse;
     RunCheck();
     if (SequenceCheckFailed == kTrue)
-        return;
+        return false;
     DisableEditor();
     StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
     mangrid->SetHighlightSelection(false);
-    const int T = ManualTrackCount;
+    return true;
+}
+
+QString Manualseq::PositionLabel(int k) const
+{
+    return k <= ManualTrackCount ? LaneName(k - 1) : MarshalLabel(k - ManualTrackCount);
+}
+
+void Manualseq::RewriteLaterHeats(const std::function<bool(const QString&, int)>& matches,
+                                  const std::function<QString(int)>& text)
+{
     for (int h = 2; h <= ManualHeatCount; ++h) {
         for (int r = 1; r <= GridPositions; ++r) {
             const QString t = Cell(r, h);
             QString shown = t;
-            for (int k = 1; k <= GridPositions; ++k)
-                if (Cell(k, 1) == t)
-                    shown = k <= T ? LaneName(k - 1) : MarshalLabel(k - T);
+            for (int k = 1; k <= GridPositions; ++k)  // lanes first; the last match wins
+                if (matches(t, k))
+                    shown = text(k);
             SetCell(r, h, shown);
         }
     }
+}
+
+void Manualseq::ConvertToLaneNames()
+{
+    if (!CheckAndStoreForConversion())
+        return;
+    RewriteLaterHeats([this](const QString& t, int k) { return Cell(k, 1) == t; },
+                      [this](int k) { return PositionLabel(k); });
     LaneNotation = kTrue;
 }
 
 void Manualseq::ConvertToDriverNames()
 {
-    SequenceCheckFailed = kFalse;
-    RunCheck();
-    if (SequenceCheckFailed == kTrue)
+    if (!CheckAndStoreForConversion())
         return;
-    DisableEditor();
-    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
-    mangrid->SetHighlightSelection(false);
-    const int T = ManualTrackCount;
-    for (int h = 2; h <= ManualHeatCount; ++h) {
-        for (int r = 1; r <= GridPositions; ++r) {
-            const QString t = Cell(r, h);
-            QString shown = t;
-            for (int k = 1; k <= GridPositions; ++k) {
-                const QString label = k <= T ? LaneName(k - 1) : MarshalLabel(k - T);
-                if (t == label)
-                    shown = Cell(k, 1);
-            }
-            SetCell(r, h, shown);
-        }
-    }
+    RewriteLaterHeats([this](const QString& t, int k) { return t == PositionLabel(k); },
+                      [this](int k) { return Cell(k, 1); });
     LaneNotation = kFalse;
 }
