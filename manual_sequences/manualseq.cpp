@@ -34,7 +34,7 @@ constexpr int kHelpContext = 10;
 constexpr const char* kTimes = "Times New Roman";
 constexpr int kDesignWidth = 11880;
 constexpr int kDesignHeight = 8595;
-constexpr int kHeadingRowTwips = 240;
+constexpr double kGridPoints = 9.75;  // the grids, the cell editor and the lane boxes
 
 QComboBox* MakeCombo(QWidget* parent, const char* name, const QString& tip, int left, int top,
                      int width)
@@ -53,6 +53,7 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
 {
     auto* f = new QGroupBox(caption, parent);
     f->setObjectName(name);
+    f->setAutoFillBackground(true);  // a wide heat grid passes under the frames
     PlaceTwips(f, left, top, width, height);
     return f;
 }
@@ -137,8 +138,11 @@ Manualseq::~Manualseq() = default;
 
 void Manualseq::BuildControls()
 {
+    QFont gridFont(kTimes);
+    SetFontPoints(gridFont, kGridPoints);
     Gridseq1 = new Grid(this);
     Gridseq1->setObjectName("Gridseq1");
+    Gridseq1->setFont(gridFont);
     PlaceTwips(Gridseq1, 105, 195, 9150, 4080);
     Gridseq1->SetScrollBars(Grid::ScrollBars::None);
 
@@ -146,9 +150,12 @@ void Manualseq::BuildControls()
     for (int i = 0; i < 5; ++i) {
         dummy[i] = new Grid(this);
         dummy[i]->setObjectName(dummyNames[i]);
+        dummy[i]->setFont(gridFont);
         dummy[i]->SetFixedRows(0);
         dummy[i]->SetFixedCols(0);
         dummy[i]->SetCols(1);
+        dummy[i]->SetTopRow(0);
+        dummy[i]->SetLeftCol(0);
         dummy[i]->SetScrollBars(Grid::ScrollBars::None);
         dummy[i]->setFrameShape(QFrame::NoFrame);
         dummy[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -159,6 +166,7 @@ void Manualseq::BuildControls()
 
     mangrid = new Grid(this);
     mangrid->setObjectName("mangrid");
+    mangrid->setFont(gridFont);
     PlaceTwips(mangrid, 120, 4560, 9135, 3735);
     mangrid->SetHighlightSelection(true);
     mangrid->hide();
@@ -281,7 +289,11 @@ void Manualseq::BuildControls()
 
 int Manualseq::TextWidthTwips(const QString& text) const
 {
-    return PixelsToTwips(QFontMetrics(font()).horizontalAdvance(text));
+    // Column widths are measured in the grids' face and size, which the designed
+    // positions (number grids, heat grid width) were made for.
+    QFont f(kTimes);
+    SetFontPoints(f, kGridPoints);
+    return PixelsToTwips(QFontMetrics(f).horizontalAdvance(text));
 }
 
 // ---- Layouts ----
@@ -388,8 +400,12 @@ void Manualseq::LayoutEntryTable()
         for (int r = 0; r < l.rowsPerGroup; ++r)
             dummy[g]->SetTextMatrix(r, 0, QString::number(g * l.rowsPerGroup + r + 1));
         dummy[g]->SetColWidth(0, Gridseq1->ColWidth(0));
+        dummy[g]->SetColAlignment(0, Qt::AlignCenter);
+        // Over the group's "No." column as this grid draws it (the designed lefts assume
+        // the designed column widths).
         const QRect d0 = dummy[0]->geometry();
-        dummy[g]->setGeometry(dummy[g]->x(), d0.y(), TwipsToPixels(Gridseq1->ColWidth(0)), d0.height());
+        const int x = Gridseq1->viewport()->mapTo(this, Gridseq1->CellRect(0, 3 * g).topLeft()).x();
+        dummy[g]->setGeometry(x, d0.y(), TwipsToPixels(Gridseq1->ColWidth(0)), d0.height());
     }
 }
 
@@ -554,6 +570,9 @@ void Manualseq::LayoutHeatGrid()
     mangrid->SetTopRow(1);
     mangrid->SetLeftCol(1);
     ShowLaneColourBoxes();
+    for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
+                       static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4)})
+        w->raise();
 }
 
 void Manualseq::Resizecom_Click()
@@ -690,12 +709,14 @@ void Manualseq::ShowLaneColourBoxes()
         b->hide();
     if (RowScrollMargin != 0)
         return;
-    const int gridTop = PixelsToTwips(mangrid->y());
     const int lanes = std::clamp<int>(ManualTrackCount, 0, 8);
     for (int i = 0; i < lanes; ++i) {
         QLineEdit* b = Boxcolors[i];
-        PlaceTwips(b, layout_.laneBoxLeft, gridTop + 300 + i * (mangrid->RowHeight(0) + 12) + 1,
-                   mangrid->ColWidth(0) - 25, mangrid->RowHeight(1) - 25);
+        // Over the lane's heading cell, one pixel inside it (the grid's own row pitch
+        // places it, so the boxes stay on their rows).
+        const QPoint cell = mangrid->viewport()->mapTo(this, mangrid->CellRect(i + 1, 0).topLeft());
+        PlaceTwips(b, layout_.laneBoxLeft, PixelsToTwips(cell.y() + 1), mangrid->ColWidth(0) - 25,
+                   mangrid->RowHeight(1) - 25);
         QPalette pal = b->palette();
         pal.setColor(QPalette::Text, ColourOf(ColourFromName(LaneNames[i], 0)));
         pal.setColor(QPalette::Base, ScreenAtLeast1440 ? QColor(224, 224, 224)
