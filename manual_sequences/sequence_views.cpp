@@ -35,7 +35,7 @@ int Lanes() { return std::clamp<int>(ManualTrackCount, 0, 8); }
 
 QLabel* ParameterLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
-    return MakeNamedLabel(parent, name, text, x, y, 1500, 240);
+    return MakeNamedLabel(parent, name, text, x, y, 1750, 240);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ SequenceView::SequenceView(QWidget* parent, const QString& caption, const QStrin
 
     Frame1 = new QGroupBox("Race Parameter's", this);
     Frame1->setObjectName("Frame1");
-    PlaceTwips(Frame1, 240, FullScreenLayout == kTrue ? 200 : 0, 3500, 1300);
+    PlaceTwips(Frame1, 240, FullScreenLayout == kTrue ? 200 : 0, 3650, 1300);
     ParameterLabel(Frame1, "Label1", "Time and Date", 240, 240);
     ParameterLabel(Frame1, "Label2", "Session", 240, 480);
     ParameterLabel(Frame1, "Label3", "Race Class", 240, 720);
@@ -86,6 +86,8 @@ SequenceView::SequenceView(QWidget* parent, const QString& caption, const QStrin
     topbox->SetRows(1);
     topbox->SetFixedRows(0);
     topbox->SetFixedCols(0);
+    topbox->SetTopRow(0);
+    topbox->SetLeftCol(0);
     topbox->SetScrollBars(Grid::ScrollBars::None);
     Text1 = new QLineEdit(cornerText, this);
     Text1->setObjectName("Text1");
@@ -148,6 +150,8 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     } else {
         HScroll1->hide();
     }
+    // The heading strip starts over the grid's first heat column as the grid draws it.
+    topbox->move(dispbox->viewport()->mapTo(this, dispbox->CellRect(0, 1).topLeft()));
     topbox->raise();
     Text1->raise();
     HScroll1->raise();
@@ -172,13 +176,13 @@ disp2_seq::disp2_seq(QWidget* parent)
 {
     setObjectName("disp2_seq");
     printcom = MakeCommandButton(this, "printcom", "&Print All", "Print the complete Sequence",
-                                 6120, 240, 1215, 375);
+                                 6120, 240, 1395, 375);
     printdrv = MakeCommandButton(this, "printdrv", "Print &Drivers",
-                                 "Exclude the Marshalls from the Printout", 6120, 840, 1215, 375);
+                                 "Exclude the Marshalls from the Printout", 6120, 840, 1395, 375);
     prnt_att = MakeCommandButton(this, "prnt_att", "Print &Att", "Print a Driver's Attendance List",
-                                 6120, 1440, 1215, 375);
+                                 6120, 1440, 1395, 375);
     teamcom = MakeCommandButton(this, "teamcom", "&Show Teams", "Switch between Drivers and Teams",
-                                8040, 480, 1215, 375);
+                                8040, 480, 1395, 375);
     exitcom = MakeCommandButton(this, "exitcom", "&Exit", "Exit back to Sequence editor", 8160,
                                 1440, 1095, 375);
     Label9 = MakeNamedLabel(this, "Label9", "Drivers and Marsalls", 3960, 240, 2100, 285);

@@ -106,7 +106,8 @@ void SequenceViewsTest::NarrowSequenceOnACentredWindowMovesRight()
     QCOMPARE(v.RowLimit(), 15);
     QCOMPARE(v.ColLimit(), 7);
     QCOMPARE(v.dispbox->x(), TwipsToPixels(260 + 1000));
-    QCOMPARE(v.topbox->x(), TwipsToPixels(260 + 1000 + 1095));
+    // The heading strip stands over the first heat column.
+    QCOMPARE(v.topbox->x(), v.dispbox->viewport()->mapTo(&v, v.dispbox->CellRect(0, 1).topLeft()).x());
     QVERIFY(v.HScroll1->isHidden());
     QCOMPARE(v.dispbox->TextMatrix(0, 0), QString(" Positions"));
 }
