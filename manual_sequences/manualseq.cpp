@@ -252,13 +252,13 @@ void Manualseq::BuildControls()
     Frame2->setFont(small);
     Raceopt = new QRadioButton("Race", Frame2);
     Raceopt->setObjectName("Raceopt");
-    PlaceTwips(Raceopt, 120, 240, 800, 300);
+    PlaceTwips(Raceopt, 120, 240, 780, 315);
     Timeopt = new QRadioButton("Time", Frame2);
     Timeopt->setObjectName("Timeopt");
-    PlaceTwips(Timeopt, 960, 240, 700, 300);
+    PlaceTwips(Timeopt, 900, 240, 780, 315);
     Freeopt = new QRadioButton("Free", Frame2);
     Freeopt->setObjectName("Freeopt");
-    PlaceTwips(Freeopt, 1680, 240, 700, 300);
+    PlaceTwips(Freeopt, 1680, 240, 800, 315);
 
     Frame3 = MakeFrame(this, "Frame3", "Handicap Control", 9360, 6240, 2535, 975);
     Frame3->setFont(small);

@@ -64,6 +64,10 @@ SequenceView::SequenceView(QWidget* parent, const QString& caption, const QStrin
 
     Frame1 = new QGroupBox("Race Parameter's", this);
     Frame1->setObjectName("Frame1");
+    // Its four lines stand 240 twips apart: a face that fits them.
+    QFont frameFont("Times New Roman");
+    SetFontPoints(frameFont, 9.75);
+    Frame1->setFont(frameFont);
     PlaceTwips(Frame1, 240, FullScreenLayout == kTrue ? 200 : 0, 3650, 1300);
     ParameterLabel(Frame1, "Label1", "Time and Date", 240, 240);
     ParameterLabel(Frame1, "Label2", "Session", 240, 480);
@@ -182,7 +186,7 @@ disp2_seq::disp2_seq(QWidget* parent)
     prnt_att = MakeCommandButton(this, "prnt_att", "Print &Att", "Print a Driver's Attendance List",
                                  6120, 1440, 1395, 375);
     teamcom = MakeCommandButton(this, "teamcom", "&Show Teams", "Switch between Drivers and Teams",
-                                8040, 480, 1395, 375);
+                                8040, 480, 1425, 375);
     exitcom = MakeCommandButton(this, "exitcom", "&Exit", "Exit back to Sequence editor", 8160,
                                 1440, 1095, 375);
     Label9 = MakeNamedLabel(this, "Label9", "Drivers and Marsalls", 3960, 240, 2100, 285);

@@ -12,6 +12,7 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "setup/handicap_list.h"
+#include "support/caption_fit.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
@@ -161,6 +162,7 @@ private slots:
     void LoadFromTheRaceWindowCapsTheLanes();
     void LargeFormatFileOnASmallScreen();
     void StoreThatCannotWriteSaysSo();
+    void NoCaptionIsCutShort();
 };
 
 void ManualseqTest::OpensInTheLayoutOfTheScreen_data()
@@ -1035,6 +1037,40 @@ void ManualseqTest::StoreThatCannotWriteSaysSo()
     w.Store1->click();
     QCOMPARE(Texts(messages), QStringList{"Unable to Create File"});
     QCOMPARE(messages.boxes[0].title, QString("Error Detected"));
+}
+
+void ManualseqTest::NoCaptionIsCutShort()
+{
+    for (QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)}) {
+        Setting s(screen);
+        MessageRecorder messages;
+        PopupRecorder popups;
+        Manualseq w;
+        Entrants(w, Names("A B C D"));
+        SetGrid(w, 4, 0, 4);
+        w.show();
+        QStringList clipped = ClippedCaptions(&w, {.boldButtons = true});
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+        w.Class1text->setEditText("Open");
+        Heat1(w, Names("A B C D"));
+        messages.defaultAnswer = MsgResult::Yes;  // the empty later heats
+        bool checked = false;
+        OnModal<disp2_seq>([&](disp2_seq* v) {
+            checked = true;
+            v->teamcom->click();  // the longer captions
+            clipped = ClippedCaptions(v, {.boldButtons = true});
+            v->exitcom->click();
+        });
+        w.dispbox2->click();
+        QVERIFY(checked);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+        OnModal<disp3_seq>([&](disp3_seq* v) {
+            clipped = ClippedCaptions(v, {.boldButtons = true});
+            v->exitcom->click();
+        });
+        w.Dispbox->click();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+    }
 }
 
 QTEST_MAIN(ManualseqTest)
