@@ -10,6 +10,7 @@
 #include "sequences/sequence_model.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
 
@@ -66,6 +67,7 @@ private slots:
     void DriverViewPlacesEveryEntrant();
     void DriverViewShowsTheLeadingEntrants();
     void PrintAllWithoutPrinterWritesAPdf();
+    void APrintThatCannotStartIsReported();
 };
 
 void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
@@ -189,6 +191,21 @@ void SequenceViewsTest::PrintAllWithoutPrinterWritesAPdf()
     for (int e = 1; e <= 8; ++e)
         QCOMPARE(int(text.count(QRegularExpression(QStringLiteral("\\bP%1\\b").arg(e)))), 8);
     QVERIFY(text.contains("Marshall 4"));
+}
+
+void SequenceViewsTest::APrintThatCannotStartIsReported()
+{
+    Setting s({800, 600}, true);
+    MessageRecorder messages;
+    PrintRecorder printer;
+    printer.failBegin = true;
+    Plan(4, 8, 8);
+    disp2_seq v;
+    v.prnt_att->click();
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes[0].text, QString("Printer Not Available"));
+    QCOMPARE(messages.boxes[0].title, QString("Error Detected"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("P1"));
 }
 
 QTEST_MAIN(SequenceViewsTest)

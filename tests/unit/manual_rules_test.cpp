@@ -1,6 +1,7 @@
 // The manual sequence editor's rules without its window: layouts by screen, quantity
 // limits, the resize of the heat table, the lane circuits, the elimination start list,
 // the shift and the plan check's questions.
+#include "manual_sequences/manual_files.h"
 #include "manual_sequences/manual_layout.h"
 #include "manual_sequences/manual_rules.h"
 #include "platform/grid.h"
@@ -326,6 +327,58 @@ TEST_F(PlanCheckTest, LaneNotationStopsBeforeTheLaterHeats)
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].text, "Maximum Heats > Max_size");
     EXPECT_EQ(SequenceCheckFailed, kTrue);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Merges ----
+
+TEST(ManualMerges, SequenceFileNamesAreReadAfterTheirNumberAndOneBlank)
+{
+    TempProgramFolder folder;
+    ResetSequenceModel();
+    folder.write("other.txt",
+                 "TKC 2\r\nDRV1 Ann\r\nCAR1 Red\r\nDRV10 Bob Smith\r\nCAR10 Blue\r\nDRV11  \r\nCAR11 x\r\n"
+                 "DRV56 No_Driver\r\nCAR56 No_Car\r\nDRV111 Moveup1\r\nCAR111 \r\nDRV112 Longname\r\nCAR112 Lc\r\n");
+    QStringList drivers, cars;
+    ASSERT_TRUE(ReadMergeNames(folder.file("other.txt"), &drivers, &cars));
+    EXPECT_EQ(drivers, QStringList({"Ann", "Bob Smith", "Longname"}));
+    EXPECT_EQ(cars, QStringList({"Red", "Blue", "Lc"}));
+    EXPECT_FALSE(ReadMergeNames(folder.file("missing.txt"), &drivers, &cars));
+
+    // Names already in the table (written the same way) are dropped; order and cars stay.
+    SequenceDriverNames[4] = "Bob Smith";
+    SequenceDriverNames[56] = "Ann";  // past the last slot of a normal table
+    drivers = {"Ann", "Bob Smith", "bob smith", "Longname"};
+    cars = {"1", "2", "3", "4"};
+    DropKnownMergeNames(&drivers, &cars, 55);
+    EXPECT_EQ(drivers, QStringList({"Ann", "bob smith", "Longname"}));
+    EXPECT_EQ(cars, QStringList({"1", "3", "4"}));
+}
+
+TEST(ManualMerges, ImportSkipsNamesAlreadyReadIgnoringCase)
+{
+    TempProgramFolder folder;
+    ResetSequenceModel();
+    folder.write("names.csv", "fred smith,FRED SMITH\r\nJoe\r\n");
+    int16_t namesRead = 0;
+    EXPECT_EQ(ReadImportNames(folder.file("names.csv"), 55, &namesRead), ImportResult::Read);
+    EXPECT_EQ(namesRead, 2);
+    EXPECT_EQ(SequenceDriverNames[0], "Fred Smith");
+    EXPECT_EQ(SequenceDriverNames[1], "Joe");
+    // Names already read are skipped; new ones past the capacity overflow.
+    folder.write("more.csv", "joe,Zed,Amy,Kim\r\n");
+    namesRead = 54;
+    EXPECT_EQ(ReadImportNames(folder.file("more.csv"), 55, &namesRead), ImportResult::Overflow);
+    EXPECT_EQ(namesRead, 56);
+    EXPECT_EQ(SequenceDriverNames[54], "Zed");
+    EXPECT_EQ(SequenceDriverNames[55], "Amy");
+    folder.write("empty.csv", "\r\n");
+    namesRead = 0;
+    EXPECT_EQ(ReadImportNames(folder.file("empty.csv"), 55, &namesRead), ImportResult::Empty);
+    EXPECT_EQ(ReadImportNames(folder.path(), 55, &namesRead), ImportResult::Missing);  // a folder
 }
 
 }  // namespace
