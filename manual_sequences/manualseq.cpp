@@ -648,17 +648,6 @@ void Manualseq::ShowEntryTable()
     }
 }
 
-void Manualseq::ShowInEntryTable(int slot)
-{
-    for (int g = 0; g < layout_.groups; ++g) {
-        const int r = slot - layout_.groupOffsets[g];
-        if (r >= 1 && r <= layout_.rowsPerGroup) {
-            Gridseq1->SetTextMatrix(r, 3 * g + 1, SequenceDriverNames[slot]);
-            Gridseq1->SetTextMatrix(r, 3 * g + 2, SequenceCarNames[slot]);
-        }
-    }
-}
-
 void Manualseq::ShowNoDriverInEntryTable()
 {
     const int slot = NoDriverSlot();

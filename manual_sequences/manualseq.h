@@ -214,7 +214,6 @@ private:
                            const std::function<QString(int)>& text);
     void RunCheck();
     bool ReadBoxes(double* lanes, double* heats, double* marshals);
-    void ShowInEntryTable(int slot);
     void ShowNoDriverInEntryTable();
     void HideGridButtons(bool hide);
     void Display(bool byDriver);
