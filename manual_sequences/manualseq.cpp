@@ -6,7 +6,6 @@
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "manual_sequences/manual_rules.h"
-#include "manual_sequences/sequence_views.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
@@ -15,6 +14,7 @@
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
 #include "sequences/sequence_model.h"
+#include "sequences/sequence_openers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -765,13 +765,10 @@ void Manualseq::Display(bool byDriver)
     if (!CheckInDriverNamesAndStore(&wasLaneNotation))
         return;
     CurrentSequencePath = Seq1name->currentText();
-    if (byDriver) {
-        disp3_seq view(this);
-        view.exec();
-    } else {
-        disp2_seq view(this);
-        view.exec();
-    }
+    if (byDriver)
+        OpenDriverSequenceView(this);
+    else
+        OpenLaneSequenceView(this);
     if (wasLaneNotation)
         ConvertToLaneNames();
 }

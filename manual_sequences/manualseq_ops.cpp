@@ -4,11 +4,11 @@
 #include "manual_sequences/manualseq.h"
 
 #include "core/alert.h"
+#include "core/race_shared.h"
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
-#include "manual_sequences/manseq_seams.h"
 #include "manual_sequences/manual_files.h"
 #include "manual_sequences/manual_rules.h"
 #include "platform/file_dialog.h"
@@ -17,7 +17,9 @@
 #include "platform/popup_menu.h"
 #include "platform/wave_player.h"
 #include "sequences/sequence_file.h"
+#include "sequences/sequence_lookups.h"
 #include "sequences/sequence_model.h"
+#include "sequences/sequence_openers.h"
 #include "setup/handicap_list.h"
 
 #include <QCheckBox>
@@ -201,7 +203,7 @@ void Manualseq::TransferHandicapDrivers(bool usedOnly)
         HandicapNames[i].clear();
     QString cls = Class1text->currentText();
     CurrentClassName = ProperName(cls);
-    OpenHandcap(this);
+    OpenDriverHandicapEditor(this);
 }
 
 void Manualseq::trkbox_Click()
@@ -209,7 +211,7 @@ void Manualseq::trkbox_Click()
     QString cls = Class1text->currentText();
     CurrentClassName = ProperName(cls);
     LanesInUse = ManualTrackCount;
-    OpenTrackHandicap(this);
+    OpenLaneHandicapWindow(this);
 }
 
 // ---- Files ----

@@ -4,13 +4,14 @@
 // views it opens.
 #include "core/menu_state.h"
 #include "core/shared.h"
-#include "manual_sequences/manseq_seams.h"
+#include "core/race_shared.h"
 #include "manual_sequences/manualseq.h"
 #include "manual_sequences/sequence_views.h"
 #include "platform/grid.h"
 #include "platform/screen.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
+#include "sequences/sequence_openers.h"
 #include "setup/handicap_list.h"
 #include "support/caption_fit.h"
 #include "support/file_size_limit.h"
@@ -940,6 +941,8 @@ void ManualseqTest::HandicapTransfers()
     SetGrid(w, 2, 2, 1);
     Heat1(w, Names("Ann Moveup1 Bob No_Driver"));
     HandicapNames[5] = "stale";
+    QStringList opened;
+    SetSequenceOpenerHook([&](const QString& window) { opened << window; });
     popups.Answer(1);  // "Transfer Only Used Drivers"
     w.capbox->click();
     QVERIFY2(messages.boxes.isEmpty(), qPrintable(Texts(messages).join('|')));
@@ -957,6 +960,8 @@ void ManualseqTest::HandicapTransfers()
     LanesInUse = 0;
     w.trkbox->click();
     QCOMPARE(LanesInUse, int16_t(2));
+    SetSequenceOpenerHook({});
+    QCOMPARE(opened, QStringList({"Handcap", "Handcap", "Track_Handicap"}));
 }
 
 void ManualseqTest::AcceptStopsForADriverWithoutHandicap()
