@@ -9,6 +9,7 @@
 
 #include "core/shared.h"
 #include "manual_sequences/manual_layout.h"
+#include "sequences/auto_editor_logic.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -102,7 +103,7 @@ public:
     int16_t StayingDrivers = 0;
     QStringList EliminationStartList;
     // Sequence merge
-    QStringList MergeDrivers, MergeCars;
+    MergeList MergeNames;  // MergeDrivers and MergeCars, with their count
     int16_t MergeCount = 0;
     int16_t FirstFreeSlot = 0;
 

@@ -9,6 +9,7 @@
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
+#include "files/text_items.h"
 #include "manual_sequences/manual_files.h"
 #include "manual_sequences/manual_rules.h"
 #include "platform/file_dialog.h"
@@ -388,7 +389,7 @@ void Manualseq::MergeText_Click()
         Message(this, QStringLiteral("Overflow Detected"));
         ShowEntryTable();
         break;
-    case ImportResult::Empty:
+    case ImportResult::NoneFound:
         Message(this, QStringLiteral("No Driver's Found"), QStringLiteral("Sort Error"));
         break;
     case ImportResult::Read:
@@ -402,33 +403,23 @@ void Manualseq::MergeSeq_Click()
 {
     DisableEditor();
     SortEntryTable();
-    FirstFreeSlot = EntryCapacity;
-    for (int s = 0; s <= EntryCapacity; ++s) {
-        if (SequenceDriverNames[s].trimmed().isEmpty()) {
-            FirstFreeSlot = static_cast<int16_t>(s);
-            break;
-        }
-    }
+    FirstFreeSlot = static_cast<int16_t>(FirstFreeEntry(EntryCapacity));
     CurrentSequencePath = Seq1name->currentText();
-    const QFileInfo info(CurrentSequencePath);
-    if (CurrentSequencePath.isEmpty() || !info.isFile() ||
-        !ReadMergeNames(CurrentSequencePath, &MergeDrivers, &MergeCars)) {
+    ItemReader file;
+    if (CurrentSequencePath.isEmpty() || !QFileInfo(CurrentSequencePath).isFile() ||
+        !file.Open(CurrentSequencePath)) {
         Message(this, QStringLiteral("Sequence Not Found"));
         return;
     }
     LaneNotation = kFalse;
-    DropKnownMergeNames(&MergeDrivers, &MergeCars, EntryCapacity);
-    const int found = static_cast<int>(MergeDrivers.size());
-    MergeCount = static_cast<int16_t>(std::min(found, kMergeListEntries));
-    int j = 0;
-    for (int s = FirstFreeSlot; s < EntryCapacity && j < MergeCount; ++s, ++j) {
-        SequenceDriverNames[s] = MergeDrivers[j];
-        SequenceCarNames[s] = MergeCars.value(j);
-    }
+    ReadMergeNames(file, MergeNames);
+    DropPlaceholderMergeNames(MergeNames);
+    FilterMergeNames(MergeNames, EntryCapacity);
+    MergeCount = static_cast<int16_t>(MergeNames.count);
+    const int discarded = CopyMergeNames(MergeNames, FirstFreeSlot, EntryCapacity);
     SortEntryTable();
-    const int free = EntryCapacity - FirstFreeSlot;
-    if (found > free)
-        Message(this, QStringLiteral("%1 additional Drivers Discarded").arg(found - free),
+    if (discarded > 0)
+        Message(this, QStringLiteral("%1 additional Drivers Discarded").arg(discarded),
                 QStringLiteral("Warning - To Many Names"));
 }
 

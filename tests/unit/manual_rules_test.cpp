@@ -4,6 +4,7 @@
 #include "manual_sequences/manual_files.h"
 #include "manual_sequences/manual_layout.h"
 #include "manual_sequences/manual_rules.h"
+#include "files/text_items.h"
 #include "platform/grid.h"
 #include "sequences/sequence_model.h"
 #include "support/message_recorder.h"
@@ -335,27 +336,25 @@ namespace {
 
 // ---- Merges ----
 
-TEST(ManualMerges, SequenceFileNamesAreReadAfterTheirNumberAndOneBlank)
+TEST(ManualMerges, PlaceholdersLeaveTheMergeList)
 {
     TempProgramFolder folder;
     ResetSequenceModel();
-    folder.write("other.txt",
-                 "TKC 2\r\nDRV1 Ann\r\nCAR1 Red\r\nDRV10 Bob Smith\r\nCAR10 Blue\r\nDRV11  \r\nCAR11 x\r\n"
-                 "DRV56 No_Driver\r\nCAR56 No_Car\r\nDRV111 Moveup1\r\nCAR111 \r\nDRV112 Longname\r\nCAR112 Lc\r\n");
-    QStringList drivers, cars;
-    ASSERT_TRUE(ReadMergeNames(folder.file("other.txt"), &drivers, &cars));
-    EXPECT_EQ(drivers, QStringList({"Ann", "Bob Smith", "Longname"}));
-    EXPECT_EQ(cars, QStringList({"Red", "Blue", "Lc"}));
-    EXPECT_FALSE(ReadMergeNames(folder.file("missing.txt"), &drivers, &cars));
-
-    // Names already in the table (written the same way) are dropped; order and cars stay.
-    SequenceDriverNames[4] = "Bob Smith";
-    SequenceDriverNames[56] = "Ann";  // past the last slot of a normal table
-    drivers = {"Ann", "Bob Smith", "bob smith", "Longname"};
-    cars = {"1", "2", "3", "4"};
-    DropKnownMergeNames(&drivers, &cars, 55);
-    EXPECT_EQ(drivers, QStringList({"Ann", "bob smith", "Longname"}));
-    EXPECT_EQ(cars, QStringList({"1", "3", "4"}));
+    folder.write("elim.txt",
+                 "TKC 2\r\nDRV1 Ann\r\nCAR1 Red\r\nDRV10 Bob Smith\r\nCAR10 Blue\r\n"
+                 "DRV56 No_Driver\r\nCAR56 No_Car\r\nDRV111 Moveup1\r\nCAR111 \r\n"
+                 "DRV112 Moveup2\r\nCAR112 \r\n");
+    ItemReader file;
+    ASSERT_TRUE(file.Open(folder.file("elim.txt")));
+    MergeList merge;
+    ReadMergeNames(file, merge);
+    DropPlaceholderMergeNames(merge);
+    FilterMergeNames(merge, 55);
+    ASSERT_EQ(merge.count, 2);
+    EXPECT_EQ(merge.drivers[0], "Ann");
+    EXPECT_EQ(merge.drivers[1], "Bob Smith");
+    EXPECT_EQ(merge.cars[1], "Blue");
+    EXPECT_TRUE(merge.drivers[2].isEmpty());
 }
 
 TEST(ManualMerges, ImportSkipsNamesAlreadyReadIgnoringCase)
@@ -377,7 +376,7 @@ TEST(ManualMerges, ImportSkipsNamesAlreadyReadIgnoringCase)
     EXPECT_EQ(SequenceDriverNames[55], "Amy");
     folder.write("empty.csv", "\r\n");
     namesRead = 0;
-    EXPECT_EQ(ReadImportNames(folder.file("empty.csv"), 55, &namesRead), ImportResult::Empty);
+    EXPECT_EQ(ReadImportNames(folder.file("empty.csv"), 55, &namesRead), ImportResult::NoneFound);
     EXPECT_EQ(ReadImportNames(folder.path(), 55, &namesRead), ImportResult::Missing);  // a folder
 }
 
