@@ -751,6 +751,11 @@ bool Manualseq::CheckInDriverNamesAndStore(bool* wasLaneNotation)
         ConvertToDriverNames();  // checks, then shows driver names again
     else
         RunCheck();
+    return StoreCheckedGrid();
+}
+
+bool Manualseq::StoreCheckedGrid()
+{
     if (SequenceCheckFailed == kTrue)
         return false;
     DisableEditor();

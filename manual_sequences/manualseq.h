@@ -207,6 +207,9 @@ private:
     // The check of Store and the displays: in driver names (a grid in lane notation is
     // converted back first, *wasLaneNotation tells), then the grid into the heat table.
     bool CheckInDriverNamesAndStore(bool* wasLaneNotation);
+    // After a check that passed: the editor off, the grid into the heat table, the
+    // selection no longer highlighted. False when the check failed.
+    bool StoreCheckedGrid();
     // Position k's lane name, or "Marshall " and its number.
     QString PositionLabel(int k) const;
     // Gives each cell of heats 2 onwards text(k) for the last heat-1 position k that

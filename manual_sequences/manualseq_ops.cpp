@@ -42,18 +42,26 @@ void Message(QWidget* parent, const QString& text, const QString& title = QStrin
     ShowMessage(text, title, MsgButtons::Ok, MsgIcon::Information, parent);
 }
 
-int Popup(QWidget* parent, const char* menuName, const QStringList& captions,
-          const QList<bool>& enabled = {})
+struct MenuEntry {
+    QString caption;
+    std::function<void()> run;
+    bool enabled = true;
+};
+
+// Pops up the window's menu of that name at the mouse and runs the entry chosen.
+void PopupAndRun(QWidget* parent, const char* menuName, const QList<MenuEntry>& entries)
 {
     PopupMenuRequest request;
     request.menuName = QString::fromLatin1(menuName);
-    for (qsizetype i = 0; i < captions.size(); ++i) {
+    for (const MenuEntry& m : entries) {
         PopupEntry e;
-        e.caption = captions[i];
-        e.enabled = enabled.value(i, true);
+        e.caption = m.caption;
+        e.enabled = m.enabled;
         request.entries.append(e);
     }
-    return ShowPopupMenu(request, parent);
+    const int choice = ShowPopupMenu(request, parent);
+    if (choice >= 0 && choice < entries.size() && entries[choice].enabled)
+        entries[choice].run();
 }
 
 bool IsPlaceholder(const QString& name)
@@ -162,11 +170,9 @@ void Manualseq::acceptbox_Click()
 
 void Manualseq::capbox_Click()
 {
-    const int choice = Popup(this, "hcapmenu", {"Transfer all Drivers", "Transfer Only Used Drivers"});
-    if (choice == 0)
-        transferall_Click();
-    else if (choice == 1)
-        transferused_Click();
+    PopupAndRun(this, "hcapmenu",
+                {{"Transfer all Drivers", [this] { transferall_Click(); }},
+                 {"Transfer Only Used Drivers", [this] { transferused_Click(); }}});
 }
 
 void Manualseq::transferall_Click() { TransferHandicapDrivers(false); }
@@ -245,14 +251,10 @@ void Manualseq::browse1_Click()
 
 void Manualseq::load1_Click()
 {
-    const int choice = Popup(this, "Load_Menu",
-                             {"&Last Sequence Used", "&Sequence Specified", "&Final Sequence"});
-    if (choice == 0)
-        Last_seq_Click();
-    else if (choice == 1)
-        Spec_seq_Click();
-    else if (choice == 2)
-        Final_seq_Click();
+    PopupAndRun(this, "Load_Menu",
+                {{"&Last Sequence Used", [this] { Last_seq_Click(); }},
+                 {"&Sequence Specified", [this] { Spec_seq_Click(); }},
+                 {"&Final Sequence", [this] { Final_seq_Click(); }}});
 }
 
 void Manualseq::Last_seq_Click() { LoadFrom(LastManualSequencePath, false); }
@@ -356,11 +358,9 @@ void Manualseq::Store1_Click()
 
 void Manualseq::importbox_Click()
 {
-    const int choice = Popup(this, "Merge_Menu", {"Merge Text File", "Merge Sequence File"});
-    if (choice == 0)
-        MergeText_Click();
-    else if (choice == 1)
-        MergeSeq_Click();
+    PopupAndRun(this, "Merge_Menu",
+                {{"Merge Text File", [this] { MergeText_Click(); }},
+                 {"Merge Sequence File", [this] { MergeSeq_Click(); }}});
 }
 
 void Manualseq::MergeText_Click()
@@ -465,15 +465,10 @@ void Manualseq::FourByFourStep(int a, int b)
 
 void Manualseq::sp_com_Click()
 {
-    const int choice = Popup(this, "Special_Menu",
-                             {"Group Size = 2", "Group Size = Track Qty", "Four by Four"},
-                             {true, true, FourByFourEnabled});
-    if (choice == 0)
-        Group_2_Click();
-    else if (choice == 1)
-        Group_Trk_Click();
-    else if (choice == 2 && FourByFourEnabled)
-        Fourbyfour_Click();
+    PopupAndRun(this, "Special_Menu",
+                {{"Group Size = 2", [this] { Group_2_Click(); }},
+                 {"Group Size = Track Qty", [this] { Group_Trk_Click(); }},
+                 {"Four by Four", [this] { Fourbyfour_Click(); }, FourByFourEnabled}});
 }
 
 void Manualseq::Group_2_Click()
@@ -623,12 +618,10 @@ void Manualseq::GenerateFourByFour()
 
 void Manualseq::Elimbox_Click()
 {
-    QStringList captions;
+    QList<MenuEntry> entries;
     for (int i = 1; i <= 7; ++i)
-        captions << QStringLiteral("Move Up by %1").arg(i);
-    const int choice = Popup(this, "Elim_Menu", captions);
-    if (choice >= 0 && choice < 7)
-        Move_Click(choice + 1);
+        entries.append({QStringLiteral("Move Up by %1").arg(i), [this, i] { Move_Click(i); }});
+    PopupAndRun(this, "Elim_Menu", entries);
 }
 
 void Manualseq::Move_Click(int moveUp)
@@ -702,16 +695,12 @@ void Manualseq::GenerateElimination()
 
 void Manualseq::Shiftcom_Click()
 {
-    QStringList captions;
+    QList<MenuEntry> entries;
     for (int i = 1; i <= 4; ++i)
-        captions << QStringLiteral("Shift Down %1").arg(i);
+        entries.append({QStringLiteral("Shift Down %1").arg(i), [this, i] { ShiftHeats(i); }});
     for (int i = 1; i <= 4; ++i)
-        captions << QStringLiteral("Shift Up %1").arg(i);
-    const int choice = Popup(this, "Sel_shift", captions);
-    if (choice >= 0 && choice < 4)
-        ShiftHeats(choice + 1);
-    else if (choice >= 4 && choice < 8)
-        ShiftHeats(-(choice - 3));
+        entries.append({QStringLiteral("Shift Up %1").arg(i), [this, i] { ShiftHeats(-i); }});
+    PopupAndRun(this, "Sel_shift", entries);
 }
 
 void Manualseq::ShiftHeats(int d)
@@ -748,11 +737,9 @@ void Manualseq::Newcom_Click()
 void Manualseq::clrbox_Click()
 {
     EliminationSequence = kFalse;
-    const int choice = Popup(this, "Clear_menu", {"Clear All", "Clear Heats"});
-    if (choice == 0)
-        Clear_all_Click();
-    else if (choice == 1)
-        Clear_heat_Click();
+    PopupAndRun(this, "Clear_menu",
+                {{"Clear All", [this] { Clear_all_Click(); }},
+                 {"Clear Heats", [this] { Clear_heat_Click(); }}});
 }
 
 void Manualseq::Clear_all_Click()
@@ -782,12 +769,7 @@ bool Manualseq::CheckAndStoreForConversion()
 {
     SequenceCheckFailed = kFalse;
     RunCheck();
-    if (SequenceCheckFailed == kTrue)
-        return false;
-    DisableEditor();
-    StoreGridInHeatTable(*mangrid, ManualHeatCount, GridPositions);
-    mangrid->SetHighlightSelection(false);
-    return true;
+    return StoreCheckedGrid();
 }
 
 QString Manualseq::PositionLabel(int k) const
