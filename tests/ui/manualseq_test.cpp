@@ -20,6 +20,7 @@
 #include "support/popup_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
+#include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
 
 #include <QApplication>
@@ -50,9 +51,7 @@ struct Setting {
         ResetHandicapList();
         SequencePending = pending;
         LanesFound = static_cast<int16_t>(lanesFound);
-        const char* lanes[] = {"Red", "White", "Blue", "Yellow", "Green", "Orange", "Purple", "Black"};
-        for (int i = 0; i < 8; ++i)
-            LaneNames[i] = lanes[i];
+        SetTestLaneNames();
     }
     ~Setting() { SetScreenSizeForTest({}); }
     TempProgramFolder folder;
@@ -84,6 +83,15 @@ void Heat1(Manualseq& w, const QStringList& names)
 {
     for (qsizetype i = 0; i < names.size(); ++i)
         w.mangrid->SetTextMatrix(static_cast<int>(i) + 1, 1, names[i]);
+}
+
+// Class "Open", the names as entrants and in heat 1 of a new grid.
+void Plan(Manualseq& w, const QString& names, int lanes, int marshals, int heats)
+{
+    w.Class1text->setEditText("Open");
+    Entrants(w, Names(names));
+    SetGrid(w, lanes, marshals, heats);
+    Heat1(w, Names(names));
 }
 
 QString Heat(Manualseq& w, int h)
@@ -560,10 +568,7 @@ void ManualseqTest::LaneNotationRoundTripAndShift()
     messages.defaultAnswer = MsgResult::Yes;  // "Red" twice in a heat is a duplicate
     PopupRecorder popups;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("A B C D"));
-    SetGrid(w, 2, 2, 4);
-    Heat1(w, Names("A B C D"));
+    Plan(w, "A B C D", 2, 2, 4);
     popups.Answer(0);  // "Shift Down 1"
     w.Shiftcom->click();
     QCOMPARE(Heat(w, 2), QString("D A B C"));
@@ -624,10 +629,7 @@ void ManualseqTest::LoadsThatHoldNoSequenceChangeNothing()
     MessageRecorder messages;
     PopupRecorder popups;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("A B C D"));
-    SetGrid(w, 2, 2, 2);
-    Heat1(w, Names("A B C D"));
+    Plan(w, "A B C D", 2, 2, 2);
     const QString before = Heat(w, 1);
     s.folder.write("notes.txt", "CLAS Sprint\r\nDRV1 Zed\r\nCAR1 Zcar\r\n");
     s.folder.write("broken.txt", "TYPE 0\r\nTKC x7\r\nDRV1 Zed\r\nCAR1 Zcar\r\n");
@@ -758,10 +760,7 @@ void ManualseqTest::AcceptThatCannotWriteKeepsTheWindowOpen()
     Setting s({800, 600}, kFalse, 4);
     MessageRecorder messages;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("Ann Bob"));
-    SetGrid(w, 2, 0, 1);
-    Heat1(w, Names("Ann Bob"));
+    Plan(w, "Ann Bob", 2, 0, 1);
     {
         FileSizeLimit limit(64);
         w.acceptbox->click();
@@ -845,10 +844,7 @@ void ManualseqTest::LaneViewPrintsEveryHeatAndPosition()
     PopupRecorder popups;
     PrintRecorder printer;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("A B C D E F G H"));
-    SetGrid(w, 4, 4, 8);
-    Heat1(w, Names("A B C D E F G H"));
+    Plan(w, "A B C D E F G H", 4, 4, 8);
     popups.Answer(0);
     w.sp_com->click();
     bool shown = false;
@@ -882,10 +878,7 @@ void ManualseqTest::ResizeKeepsThePlan()
     Setting s;
     MessageRecorder messages;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("A B C D E F G"));
-    SetGrid(w, 4, 3, 2);
-    Heat1(w, Names("A B C D E F G"));
+    Plan(w, "A B C D E F G", 4, 3, 2);
     for (int r = 1; r <= 7; ++r)
         w.mangrid->SetTextMatrix(r, 2, w.mangrid->TextMatrix(r, 1));
     w.mangrid->SetTextMatrix(6, 2, QString());  // a hole in heat 2's marshals
@@ -969,10 +962,7 @@ void ManualseqTest::AcceptStopsForADriverWithoutHandicap()
     Setting s({800, 600}, kFalse, 2);
     MessageRecorder messages;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("Ann Bob"));
-    SetGrid(w, 2, 0, 1);
-    Heat1(w, Names("Ann Bob"));
+    Plan(w, "Ann Bob", 2, 0, 1);
     HandicapNames[0] = "Ann";
     w.Checkcap->click();
     w.acceptbox->click();
@@ -1034,10 +1024,7 @@ void ManualseqTest::StoreThatCannotWriteSaysSo()
     Setting s;
     MessageRecorder messages;
     Manualseq w;
-    w.Class1text->setEditText("Open");
-    Entrants(w, Names("Ann Bob"));
-    SetGrid(w, 2, 0, 1);
-    Heat1(w, Names("Ann Bob"));
+    Plan(w, "Ann Bob", 2, 0, 1);
     w.Seq1name->setEditText(s.folder.file("missing/MSeq1.txt"));
     w.Store1->click();
     QCOMPARE(Texts(messages), QStringList{"Unable to Create File"});

@@ -12,6 +12,7 @@
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
+#include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
@@ -31,9 +32,7 @@ struct Setting {
         FullScreenLayout = fullScreen ? kTrue : kFalse;
         ScreenAtLeast1024 = screen.width() >= 1024 ? kTrue : kFalse;
         ResetSequenceModel();
-        const char* lanes[] = {"Red", "White", "Blue", "Yellow", "Green", "Orange", "Purple", "Black"};
-        for (int i = 0; i < 8; ++i)
-            LaneNames[i] = lanes[i];
+        SetTestLaneNames();
     }
     ~Setting() { SetScreenSizeForTest({}); }
     TempProgramFolder folder;
@@ -41,19 +40,9 @@ struct Setting {
     FixedWallClock clock{2026, 3, 14, 9, 30};
 };
 
-// Entrants P1.. in heat 1; heat h moves every entrant down h - 1 positions.
 void Plan(int lanes, int positions, int heats)
 {
-    ManualTrackCount = static_cast<int16_t>(lanes);
-    ManualMarshalCount = static_cast<int16_t>(positions - lanes);
-    PositionsPerHeat = static_cast<int16_t>(positions);
-    HeatCount = ManualHeatCount = static_cast<int16_t>(heats);
-    for (int p = 0; p < positions; ++p) {
-        SequenceDriverNames[p] = QStringLiteral("P%1").arg(p + 1);
-        SequenceCarNames[p] = QStringLiteral("T%1").arg(p + 1);
-        for (int h = 0; h < heats; ++h)
-            HeatTable[(p + h) % positions][h] = static_cast<int16_t>(p);
-    }
+    PlanRotatingHeats(lanes, positions, heats, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sequences/sequence_model.h"
 #include "support/fixed_wall_clock.h"
 #include "support/recording_print_surface.h"
+#include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,24 +22,10 @@ protected:
     void SetUp() override
     {
         ResetSequenceModel();
-        const char* lanes[] = {"Red", "White", "Blue", "Yellow", "Green", "Orange", "Purple", "Black"};
-        for (int i = 0; i < 8; ++i)
-            LaneNames[i] = lanes[i];
+        SetTestLaneNames();
     }
-    // A plan of `positions` entrants P1.. in heat 1, each later heat the same.
-    void Plan(int lanes, int positions, int heats)
-    {
-        ManualTrackCount = static_cast<int16_t>(lanes);
-        ManualMarshalCount = static_cast<int16_t>(positions - lanes);
-        PositionsPerHeat = static_cast<int16_t>(positions);
-        HeatCount = ManualHeatCount = static_cast<int16_t>(heats);
-        for (int p = 0; p < positions; ++p) {
-            SequenceDriverNames[p] = QStringLiteral("P%1").arg(p + 1);
-            SequenceCarNames[p] = QStringLiteral("Car%1").arg(p + 1);
-            for (int h = 0; h < heats; ++h)
-                HeatTable[p][h] = static_cast<int16_t>(p);
-        }
-    }
+    // Entrants P1.. (cars T1..), every heat as heat 1.
+    void Plan(int lanes, int positions, int heats) { PlanRotatingHeats(lanes, positions, heats, 0); }
     RecordingPrintSurface& Surface(int pageHeight)
     {
         surface = std::make_unique<RecordingPrintSurface>(
@@ -150,8 +137,8 @@ TEST_F(SheetTest, LanesOnlyWithTeams)
     Plan(4, 6, 2);
     SequenceDriverNames[4] = "No_Driver";
     PrintLaneSheetDrivers(Surface(kTallPage), true);
-    EXPECT_EQ(job->Texts().count("Car1"), 2);
-    EXPECT_EQ(job->Texts().count("Car5"), 0);  // a marshal position
+    EXPECT_EQ(job->Texts().count("T1"), 2);
+    EXPECT_EQ(job->Texts().count("T5"), 0);  // a marshal position
     EXPECT_FALSE(job->FindText("P1"));
 }
 
