@@ -14,6 +14,7 @@
 #include "sequences/sequence_openers.h"
 #include "setup/handicap_list.h"
 #include "support/caption_fit.h"
+#include "support/file_dialog_recorder.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
@@ -172,6 +173,7 @@ private slots:
     void LargeFormatFileOnASmallScreen();
     void StoreThatCannotWriteSaysSo();
     void NoCaptionIsCutShort();
+    void BrowseNamesAFileAndCancelBeeps();
 };
 
 void ManualseqTest::OpensInTheLayoutOfTheScreen_data()
@@ -1063,6 +1065,34 @@ void ManualseqTest::NoCaptionIsCutShort()
         w.Dispbox->click();
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
     }
+}
+
+void ManualseqTest::BrowseNamesAFileAndCancelBeeps()
+{
+    Setting s;
+    MessageRecorder messages;
+    PopupRecorder popups;
+    FileDialogRecorder dialogs;
+    Manualseq w;
+    const QString chosen = s.folder.file("Other Folder/My Plan.TXT");
+    dialogs.Answer(chosen);
+    w.browse1->click();
+    QCOMPARE(dialogs.requests.size(), 1);
+    const FileDialogRequest& r = dialogs.requests[0];
+    QCOMPARE(r.title, QString("Select Sequence File"));
+    QCOMPARE(r.filter, QString("TXT (*.txt)|*.txt|CSV (*.csv)|*.csv|All (*.*)|*.*"));
+    QCOMPARE(r.defaultSuffix, QString("txt"));
+    QVERIFY(r.mustExist && !r.save);
+    QCOMPARE(r.fileName, AppFolder + "MSeq1.txt");
+    QCOMPARE(w.Seq1name->currentText(), chosen);  // the path keeps its case
+    w.browse1->click();  // cancelled
+    QCOMPARE(s.sound.beeps, 1);
+    QCOMPARE(w.Seq1name->currentText(), chosen);
+    // "&Final Sequence" without "mseqfinal.txt".
+    popups.Answer(2);
+    w.load1->click();
+    QCOMPARE(Texts(messages), QStringList{"Final Sequence Not Found"});
+    QCOMPARE(CurrentSequencePath, ManualFinalPath);
 }
 
 QTEST_MAIN(ManualseqTest)
