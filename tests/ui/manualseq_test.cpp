@@ -174,6 +174,7 @@ private slots:
     void StoreThatCannotWriteSaysSo();
     void NoCaptionIsCutShort();
     void BrowseNamesAFileAndCancelBeeps();
+    void DisplayInLaneNotationShowsDriversAndReturns();
 };
 
 void ManualseqTest::OpensInTheLayoutOfTheScreen_data()
@@ -1093,6 +1094,31 @@ void ManualseqTest::BrowseNamesAFileAndCancelBeeps()
     w.load1->click();
     QCOMPARE(Texts(messages), QStringList{"Final Sequence Not Found"});
     QCOMPARE(CurrentSequencePath, ManualFinalPath);
+}
+
+void ManualseqTest::DisplayInLaneNotationShowsDriversAndReturns()
+{
+    Setting s;
+    MessageRecorder messages;
+    PopupRecorder popups;
+    Manualseq w;
+    Plan(w, "A B C D", 2, 2, 3);
+    popups.Answer(0);  // "Shift Down 1"
+    w.Shiftcom->click();
+    w.Convert_tk->click();
+    const QString laneNotation = Heat(w, 2);
+    QCOMPARE(laneNotation, QString("Marshall 2 Red White Marshall 1"));
+    QString shown;
+    OnModal<disp3_seq>([&](disp3_seq* v) {
+        shown = v->dispbox->TextMatrix(1, 2);  // A's place in heat 2
+        v->exitcom->click();
+    });
+    w.Dispbox->click();
+    QCOMPARE(shown, QString("White"));
+    QCOMPARE(Heat(w, 2), laneNotation);
+    QCOMPARE(w.LaneNotation, kTrue);
+    QCOMPARE(SequenceDriverNames[HeatTable[1][1]], QString("A"));  // stored in driver names
+    QVERIFY(messages.boxes.isEmpty());
 }
 
 QTEST_MAIN(ManualseqTest)
