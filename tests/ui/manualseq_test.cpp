@@ -1,14 +1,15 @@
 // The manual sequence editor driven through its controls: opening in both modes and
-// layouts, Set Grid, the generators with their refusals, the elimination generator,
+// layouts (from the main menu and from the race window's "Ma&n"), Set Grid, the generators with their refusals, the elimination generator,
 // editing, the conversions and the shift, files and merges, Accept, and the sequence
 // views it opens.
 #include "core/menu_state.h"
-#include "core/shared.h"
 #include "core/race_shared.h"
+#include "core/shared.h"
 #include "manual_sequences/manualseq.h"
 #include "manual_sequences/sequence_views.h"
 #include "platform/grid.h"
 #include "platform/screen.h"
+#include "race/race.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
@@ -19,6 +20,7 @@
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
+#include "support/race_window_fixture.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/sequence_plan.h"
@@ -175,6 +177,7 @@ private slots:
     void NoCaptionIsCutShort();
     void BrowseNamesAFileAndCancelBeeps();
     void DisplayInLaneNotationShowsDriversAndReturns();
+    void RaceWindowManOpensTheEditorForTheRace();
 };
 
 void ManualseqTest::OpensInTheLayoutOfTheScreen_data()
@@ -1119,6 +1122,26 @@ void ManualseqTest::DisplayInLaneNotationShowsDriversAndReturns()
     QCOMPARE(w.LaneNotation, kTrue);
     QCOMPARE(SequenceDriverNames[HeatTable[1][1]], QString("A"));  // stored in driver names
     QVERIFY(messages.boxes.isEmpty());
+}
+
+void ManualseqTest::RaceWindowManOpensTheEditorForTheRace()
+{
+    RaceWindowFixture race;
+    Setting s({1024, 768}, kTrue, 4);
+    MessageRecorder messages;
+    Race window;
+    bool shown = false;
+    OnModal<Manualseq>([&](Manualseq* e) {
+        shown = true;
+        QCOMPARE(SequencePending, kFalse);
+        QVERIFY(e->acceptbox->isVisible() && e->Cancelcom->isVisible());
+        QVERIFY(!e->Exitcom->isVisible());
+        QCOMPARE(e->Trackbox->count(), 5);
+        e->Cancelcom->click();
+    });
+    window.Mseq->click();
+    QVERIFY(shown);
+    QCOMPARE(SequencePending, kFalse);
 }
 
 QTEST_MAIN(ManualseqTest)
