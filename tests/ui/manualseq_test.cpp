@@ -1,6 +1,7 @@
 // The manual sequence editor driven through its controls: opening in both modes and
-// layouts (from the main menu and from the race window's "Ma&n"), Set Grid, the generators with their refusals, the elimination generator,
-// editing, the conversions and the shift, files and merges, Accept, and the sequence
+// layouts (from the main menu and from the race window's "Ma&n"), Set Grid, the
+// generators with their refusals, the elimination generator, editing, the
+// conversions and the shift, files and merges, Accept, and the sequence
 // views it opens.
 #include "core/menu_state.h"
 #include "core/race_shared.h"
