@@ -37,7 +37,6 @@ void BM_RunLoopEightLanes(benchmark::State& state)
         options.lanes = 8;
         options.realClock = true;
         RaceHarness h(options);
-        h.race().Race_Load();
         RaceLengthLaps = 4;
 
         // Each lane laps in 2.5 s plus a little, so crossings rarely coincide.

@@ -55,18 +55,9 @@ RaceHarness::RaceHarness(const RaceHarnessOptions& options)
     VoltageSensingAvailable = options.voltageSensing ? kTrue : kFalse;
 
     race_ = std::make_unique<Race>();
-    // What the window's load sets for the engine.
-    InterfaceBusy = kTrue;
-    LockoutExtension = 50;
-    LanesInUse = LanesFound;
-    RedLightBit = PciRegisterMap ? 1 : 64;
-    GreenLightBit = PciRegisterMap ? 2 : 128;
-    StoppedLightValue = RedLightBit;
-    RunningLightValue = GreenLightBit;
-    HeatNumber = 100;
-    SessionStored = kTrue;
-    SessionStateText = "Stopped";
-    HandicapAsStartDelay = PowerControlAvailable;
+    // The window's load sets the engine's window-lifetime values (lanes in use, the
+    // light values, the lock-out extension, the interface busy).
+    race_->Race_Load();
 }
 
 RaceHarness::~RaceHarness()

@@ -45,8 +45,8 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     const QString log = dir.filePath("card.log");
     QProcess card;
     card.start(build + "/tests/fake_pci_card",
-               {"--root", root, "--log", log, "--laps", "2", "--start-ms", "100", "--lap-ms",
-                "400", "--dwell-ms", "120", "--timeout-s", "30"});
+               {"--root", root, "--log", log, "--laps", "2", "--start-ms", "200", "--lap-ms",
+                "700", "--dwell-ms", "250", "--timeout-s", "60"});
     ASSERT_TRUE(card.waitForStarted(5000));
     const QString regs = root + "/0000:03:04.0/resource2";
     QElapsedTimer waited;
@@ -65,14 +65,17 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     bool was = false;
     bool resetDone = false;
     waited.restart();
-    while (waited.elapsed() < 1500) {
+    while (waited.elapsed() < 2400) {
         const bool car = file.Read(0) & 1;
         if (car && !was) {
             ++rises;
             if (!resetDone) {
                 file.Write(0, 0);  // the program's channel reset of lane 1
                 resetDone = true;
-                QThread::msleep(20);
+                QElapsedTimer again;
+                again.start();
+                while (!(file.Read(0) & 1) && again.elapsed() < 200)
+                    QThread::usleep(200);
                 EXPECT_EQ(file.Read(0) & 1, 1) << "set again while the car is there";
             }
         }

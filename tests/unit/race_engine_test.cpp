@@ -879,3 +879,39 @@ TEST_F(RunLoopTest, ACompletedHeatOfASequenceStartsTheCountdown)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, BigScreenAndLargeClockRacesCountAlike)
+{
+    struct Case {
+        bool big;
+        bool largeClock;
+        bool colourSwitch;
+        int16_t multiplex;
+    };
+    for (const Case c : {Case{false, true, true, 0}, Case{true, false, true, 0},
+                         Case{true, true, true, 2}, Case{true, true, false, 0}}) {
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        BigScreen = c.big ? kTrue : kFalse;
+        BigElapsedTimeEnabled = c.largeClock ? kTrue : kFalse;
+        ColourSwitchEnabled = c.colourSwitch ? kTrue : kFalse;
+        PrimaryMultiplexField = c.multiplex;
+        MultiplexSeconds = 1;
+        RaceLengthLaps = 3;
+        for (int lane = 0; lane < 4; ++lane)
+            for (int lap = 0; lap <= 3; ++lap)
+                h.CarPasses(lane, 1000 + lane * 100 + lap * 3000);
+        h.Start(0);
+        const std::string at = "big " + std::to_string(c.big) + " clock " +
+                               std::to_string(c.largeClock);
+        EXPECT_EQ(SessionStateText, "Completed") << at;
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(LapCounts[lane], 3) << at;
+        // The large clock is drawn afresh with the elapsed time at the end of the run.
+        EXPECT_EQ(h.st().ShownElapsedText, c.largeClock ? h.st().ElapsedTimeText : "AA:00:00")
+            << at;
+    }
+}
+
+}  // namespace
