@@ -277,6 +277,71 @@ private:
     bool RunInProgress() const;
 
 public:
+    // ---- Positions, league points and sequence totals (end of a heat) ----
+    void RelativePosition(int lane);
+    void PositionByValue(int lane);
+    void CopySequenceTotals();
+    void OverallPosition(int entrant);
+    void ShowOverallPositions();
+    void ComputeHeatPoints();
+    void AccumulateSequenceTotals(int undo);
+    void StoreRelativePositions();
+    void ClearSequenceTotals();
+    void ShowFastestLap();
+    // The sequence summary in the window's caption (kind 0: the heat just run counts).
+    void ShowSequenceSummary(int kind);
+    // ---- Start lights ----
+    void ShowStartLightStep();
+    void CheckFalseStart();
+    void abort_lights_Click();
+    // ---- Lane power boxes: each runs once per change of its box's state ----
+    void power1_Click(bool ticked);
+    void Power2_Click(bool ticked);
+    void Power3_Click(bool ticked);
+    void Power4_Click(bool ticked);
+    void Power5_Click(bool ticked);
+    void Power6_Click(bool ticked);
+    void Power7_Click(bool ticked);
+    void Power8_Click(bool ticked);
+    void allpower_Click();
+    // ---- Fuel, sounds, homing ----
+    void FuelAndPitStep(int lane);
+    void PlayLightsSound(int code);
+    void PlayPreparedSound();
+    void Homebox_Click();
+    void HomeAllCars();
+    // Session part: the elimination back-up file after the overall places.
+    void WriteEliminationBackup();
+
+private:
+    void ConnectRaceRulesHandlers();
+    void LanePowerBoxChanged(int lane, bool ticked);
+    // Light outputs of the board in use: a light write (light and, where it says so,
+    // lamps); the lamps alone (the ISA board's shared register gets isaValue).
+    void SendLightOutput(int light, int lamps, bool withLamps);
+    void SendLampsOnly(int lamps, int isaValue);
+    void SendPowerByte();
+    // Sets the eight lane boxes (their handlers run for each change).
+    void TickAllPowerBoxes(bool ticked);
+    // The lane's status cell: text in red (normal screen, at `row`) or the penalty
+    // style (big screen), then black.
+    void DrawLaneAlertText(int lane, const QString& bigText, const QString& normalText,
+                           int row);
+    // Starts a sound file of the program folder by the full command set.
+    void StartCueSound(const QString& name, bool guarded);
+    void DrawFastestLapRows(int lane);
+    // Big screen: the lane's position field when a view shows it (multiplexed or
+    // colour-switched), marked for the status pass.
+    void RedrawPositionViews(int lane);
+    void UpdateLaneCount(int lane);
+    void UpdateLaneLastLap(int lane);
+    void UpdateLanePosition(int lane);
+    void UpdateLaneGaps(int lane);
+    void ResetHomingChannels();
+    // The entrant (0 to PositionsPerHeat-1) whose driver is the lane's, or -1.
+    int EntrantOfLane(int lane) const;
+
+public:
 
     // ======================================================================
     // Race screen (race/screen): layouts, lane fields, information panel

@@ -3,10 +3,6 @@
 
 #include "race/race.h"
 
-// STAND-IN until the race engine II declares them.
-LaneTable<int16_t> HeatPoints{};
-LaneTable<int16_t> LaneOverallPositions{};
-
 void ScreenReadLaneSensors(Race& race)
 {
     race.ReadLaneSensors();
@@ -19,8 +15,10 @@ void ScreenWriteLaneLights(Race& race)
 {
     race.WriteLaneLights();
 }
-// STAND-IN until the race engine II lands ComputeHeatPoints.
-void ScreenComputeHeatPoints(Race&) {}
+void ScreenComputeHeatPoints(Race& race)
+{
+    race.ComputeHeatPoints();
+}
 
 // STAND-IN until the session part lands WritePositionWord: the same words.
 QString ScreenPositionWord(Race&, int lane)

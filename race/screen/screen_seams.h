@@ -6,16 +6,13 @@
 
 #include "core/shared.h"
 #include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"  // HeatPoints, LaneOverallPositions
 
 #include <QString>
 #include <array>
 #include <cstdint>
 
 class Race;
-
-// ---- Program-wide race variables (positions and points, race engine II) ----
-extern LaneTable<int16_t> HeatPoints;
-extern LaneTable<int16_t> LaneOverallPositions;
 
 // ---- Routines of the other parts the screen calls (forwarding functions) ----
 // Lane sensing (race engine): one read of the lane sensors.

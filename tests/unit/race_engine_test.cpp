@@ -425,7 +425,8 @@ protected:
 
 TEST_F(FinishRulesTest, ALaneNeverSeenTimesOutAfterFiveMinutes)
 {
-    for (int crashAndBurn : {0, 2}) {
+    // A lag limit the leader cannot reach in the time: the lane is never lapped out.
+    for (int crashAndBurn : {0, 50}) {
         RaceHarness h(Long(2));
         RaceLengthLaps = 100;
         CrashAndBurnLagLaps = static_cast<int16_t>(crashAndBurn);
