@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 class Grid;
@@ -17,8 +18,11 @@ class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QTimer;
+struct RecordInput;
 
 class Race : public QDialog {
     Q_OBJECT
@@ -446,4 +450,65 @@ public:
     // ======================================================================
     // Race session (race/session): buttons, menus, timers, storing
     // ======================================================================
+    // ---- Results file and store ----
+    // Writes the record of the session just run (and, after a race heat of a
+    // sequence, the totals file). False when the record could not be written: the
+    // director has been told and nothing changed.
+    bool StoreSessionResults();
+    // Store All: the last heat, then the whole sequence results file, into the
+    // temporary results file.
+    void storeallbox_Click();
+    // The record of the session just run, from the window's and the engine's values.
+    RecordInput CollectRecordInput() const;
+
+    // ---- End of session and the results grid ----
+    void WritePositionWord(int position);
+    void RefreshLagTimes(int partialOnly);
+    // Partial laps of a race by time; the Options entry "Convert to Partial Laps".
+    void EstimatePartialLaps();
+    void ConvertToPartialLaps();
+    // The lap-times file of the session just run (when the most laps exceed 4).
+    void WriteLapTimesFile();
+
+    // ---- Session controls ----
+    // The Options menu opened by the Edit button, and its entries.
+    QMenu* Options_Menu = nullptr;
+    QAction* Edit_record = nullptr;
+    QAction* Perform_Export = nullptr;
+    QAction* Show_all_laps = nullptr;
+    QAction* ForcePartial = nullptr;
+    // The confirmations every session-changing button asks first (StartCancelled).
+    void ConfirmDiscard();
+    void ConfirmBlankDisplay();
+    void ShowRunningState();
+    void racebox_Click();
+    void timedbox_Click();
+    void freebox_Click();
+    void Frame_Abort_Click();
+    void frame_exit_Click();
+    void Exitbox_Click();
+    // The steps Exit and the close box share; false when the window stays open.
+    bool LeaveWindowSteps();
+    // The close box: true when the window may close.
+    bool CloseRequested();
+    void setupbox_Click();
+    void specifybox_Click();
+    void storebox_Click();
+    void Show_all_laps_Click();
+    void Perform_Export_Click();
+    void Editcom_Click();
+    void ForcePartial_Click();
+
+private:
+    void ConnectSessionHandlers();
+    // Makes the results grid's cell current and writes it.
+    void SetResultCell(int row, int column, const QString& text);
+    void WriteLagColumn(const std::array<std::optional<QString>, 8>& column);
+    // Every light off on the board in use.
+    void AllLightsOff();
+    // Windows of other parts, shown modally.
+    void OpenOnlineSetup();
+    bool OpenDriverEntry();
+    void OpenAllLaps();
+    void OpenPerformanceView();
 };
