@@ -1,0 +1,204 @@
+// The end of a session on the race harness, and the confirmations of the session
+// controls.
+#include "core/menu_state.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "race/engine/race_engine_state.h"
+#include "sequences/sequence_model.h"
+#include "support/race_harness.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EndSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        SequencePending = kFalse;
+        HeatCount = 0;
+        IdleBetweenHeatsSeconds = 0;
+        StoreWarnings = kTrue;
+    }
+    static RaceHarnessOptions Lanes(int n)
+    {
+        RaceHarnessOptions o;
+        o.lanes = n;
+        return o;
+    }
+    // Three lanes, three laps; lane 3 never crosses.
+    static void RunRace(RaceHarness& h)
+    {
+        RaceLengthLaps = 3;
+        for (int64_t t : {1000, 5000, 9000, 13000})
+            h.CarPasses(0, t);
+        for (int64_t t : {1500, 6000, 10500, 15000})
+            h.CarPasses(1, t);
+        h.At(20000, [&h] { h.race().RequestPause(); });
+        h.SetSafetyLimitMs(60'000);
+        h.Start(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(EndSessionTest, SingleRaceShowsAveragesAndBlanksALaneWithoutLaps)
+{
+    RaceHarness h(Lanes(3));
+    RowAverageTimes[2] = 7.5;  // left from an earlier session
+    RunRace(h);
+    ASSERT_FALSE(h.SafetyLimitHit());
+    Race& r = h.race();
+    r.frame_exit_Click();
+    EXPECT_TRUE(r.RaceFrame->isHidden());
+    EXPECT_FALSE(r.racecontrol->isHidden());
+    EXPECT_EQ(r.Lap_Lable->text(), "Av Lap Time");
+    EXPECT_EQ(r.speedav->text(), "Av Speed (MPH)");
+    EXPECT_EQ(HeatNumber, 100);
+    EXPECT_EQ(r.disp_box->TextMatrix(5, 0), "4.333");  // 13 s / 3 laps
+    EXPECT_DOUBLE_EQ(RowAverageTimes[0], 13.0 / 3);
+    EXPECT_EQ(r.disp_box->TextMatrix(2, 0), " FIRST");
+    EXPECT_EQ(r.disp_box->TextMatrix(2, 1), " Second");
+    for (int row : {2, 4, 5, 6, 9, 11})
+        EXPECT_EQ(r.disp_box->TextMatrix(row, 2), "         ") << row;
+    EXPECT_EQ(RacePositions[2], 0);
+    EXPECT_EQ(RowAverageTimes[2], 1000.0);  // no laps: the no-value
+    EXPECT_EQ(r.st.LaneGapTexts[2], " ");
+    EXPECT_EQ(r.disp_box->TextMatrix(11, 1), QString::fromUtf8("2.000"));
+}
+
+TEST_F(EndSessionTest, HeatsOfASequenceAdvanceAndTheLastCompletes)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    SequencePending = kTrue;
+    HeatCount = 6;
+    IdleBetweenHeatsSeconds = 30;
+    RunRace(h);
+    HeatNumber = 3;
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 4);
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+    EXPECT_TRUE(r.abortbox->isEnabled());
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+    EXPECT_EQ(r.st.CountdownMode, 1);
+    EXPECT_EQ(r.st.CountdownSeconds, 30);
+    EXPECT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Time Interval");
+    r.Timer4->stop();
+
+    // The last heat: the pointer stays, Store All is offered.
+    SessionStored = kFalse;
+    HeatNumber = 6;
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 6);
+    EXPECT_EQ(r.st.SequenceComplete, kTrue);
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_FALSE(r.runbox->isEnabled());
+    EXPECT_TRUE(r.storeallbox->isEnabled());
+    EXPECT_FALSE(r.Timer4->isActive());
+}
+
+TEST_F(EndSessionTest, AStoredOrAbandonedHeatMovesNothing)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    SequencePending = kTrue;
+    HeatCount = 6;
+    RunRace(h);
+    // Aborted at the start lights: the engine set SessionStored -1 first.
+    HeatNumber = 2;
+    SessionStored = kTrue;
+    r.runbox->setText("Run");
+    r.EndSession();
+    EXPECT_EQ(HeatNumber, 2);
+    EXPECT_EQ(r.runbox->text(), "Run");
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+
+    // A loaded next heat abandoned before its start: no results computed.
+    SessionStored = kFalse;
+    r.st.SequenceMode = kTrue;
+    r.RaceFrame->setTitle("Next Heat");
+    r.disp_box->SetTextMatrix(5, 0, "kept");
+    r.EndSession();
+    EXPECT_EQ(HeatNumber, 2);
+    EXPECT_EQ(r.disp_box->TextMatrix(5, 0), "kept");
+    EXPECT_FALSE(r.Homebox->isHidden());
+}
+
+TEST_F(EndSessionTest, ConfirmDiscardAsksOnceAndRemembersYes)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    StoreWarnings = kTrue;
+    struct Case { Flag pending; const char* text; const char* title; };
+    const Case cases[] = {
+        {kFalse, "Do you want to continue without save ?", "Last Session Not Stored"},
+        {kTrue, "Do you want to continue without completion ?", "Sequence Not Completed"},
+    };
+    for (const Case& c : cases) {
+        SequencePending = c.pending;
+        SessionStored = kFalse;
+        h.messages.boxes.clear();
+        h.messages.Answer(MsgResult::No);
+        r.ConfirmDiscard();
+        EXPECT_EQ(r.st.StartCancelled, kTrue);
+        ASSERT_EQ(h.messages.boxes.size(), 1);
+        EXPECT_EQ(h.messages.boxes[0].text, c.text);
+        EXPECT_EQ(h.messages.boxes[0].title, c.title);
+        h.messages.Answer(MsgResult::Yes);
+        r.ConfirmDiscard();
+        EXPECT_EQ(r.st.StartCancelled, kFalse);
+        EXPECT_EQ(SessionStored, kTrue);
+        r.ConfirmDiscard();  // given up: not asked again
+        EXPECT_EQ(h.messages.boxes.size(), 2);
+    }
+    StoreWarnings = kFalse;
+    SessionStored = kFalse;
+    r.ConfirmDiscard();
+    EXPECT_EQ(h.messages.boxes.size(), 2);
+    EXPECT_EQ(r.st.StartCancelled, kFalse);
+}
+
+TEST_F(EndSessionTest, CloseBoxAnsweredNoKeepsTheWindowAndTheSequenceFiles)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    r.show();
+    StoreWarnings = kTrue;
+    SessionStored = kFalse;
+    r.st.UnstoredResults = kTrue;
+    h.folder().write(QFileInfo(TempRacePath).fileName(), "REC x\r\n");
+    h.messages.Answer(MsgResult::No);
+    EXPECT_FALSE(r.close());
+    EXPECT_TRUE(r.isVisible());
+    EXPECT_TRUE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
+
+    // Yes in this exit gives the files up.
+    h.messages.Answer(MsgResult::Yes);
+    r.Exitbox_Click();
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_FALSE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
+    EXPECT_EQ(CurrentClassName, " ");
+}
+
+TEST_F(EndSessionTest, ExitWithoutAQuestionKeepsTheSequenceFilesForRecovery)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    StoreWarnings = kFalse;
+    TempRaceFileExists = kFalse;
+    r.st.UnstoredResults = kTrue;
+    h.folder().write(QFileInfo(TempRacePath).fileName(), "REC x\r\n");
+    r.Exitbox_Click();
+    EXPECT_TRUE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
+    EXPECT_EQ(TempRaceFileExists, kTrue);
+    EXPECT_EQ(r.st.UnstoredResults, kFalse);
+}
