@@ -469,6 +469,9 @@ public:
     void ConvertToPartialLaps();
     // The lap-times file of the session just run (when the most laps exceed 4).
     void WriteLapTimesFile();
+    // The throttle traces of the kept laps into a report at path; false (after the
+    // message) when nothing was written. Nothing in the window offers it yet.
+    bool WriteThrottleReport(const QString& path);
 
     // ---- Session controls ----
     // The Options menu opened by the Edit button, and its entries.
