@@ -501,12 +501,23 @@ public:
     void Perform_Export_Click();
     void Editcom_Click();
     void ForcePartial_Click();
+    // ---- Result editing ----
+    void Edit_record_Click();
+    void EnterEditMode();
+    void disp_box_Click();
+    void editbox_Change();
+    void Cancelbox_Click();
+    void Updatebox_Click();
+    void RedrawLapsRow();
 
 private:
     void ConnectSessionHandlers();
     // Makes the results grid's cell current and writes it.
     void SetResultCell(int row, int column, const QString& text);
     void WriteLagColumn(const std::array<std::optional<QString>, 8>& column);
+    // Leaving editing: the idle controls back and the countdown restarted.
+    void LeaveEditMode();
+    void RestartSuspendedCountdown();
     // Every light off on the board in use.
     void AllLightsOff();
     // Windows of other parts, shown modally.

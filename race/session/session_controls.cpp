@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -33,7 +34,7 @@ void Race::ConnectSessionHandlers()
 {
     Options_Menu = new QMenu(this);
     Options_Menu->setObjectName("Options_Menu");
-    Edit_record = Options_Menu->addAction("Edit Results");
+    Edit_record = Options_Menu->addAction("Edit Record");
     Edit_record->setObjectName("Edit_record");
     Perform_Export = Options_Menu->addAction("View Performance Data");
     Perform_Export->setObjectName("Perform_Export");
@@ -58,6 +59,11 @@ void Race::ConnectSessionHandlers()
     connect(Show_all_laps, &QAction::triggered, this, &Race::Show_all_laps_Click);
     connect(Perform_Export, &QAction::triggered, this, &Race::Perform_Export_Click);
     connect(ForcePartial, &QAction::triggered, this, &Race::ForcePartial_Click);
+    connect(Edit_record, &QAction::triggered, this, &Race::Edit_record_Click);
+    connect(disp_box, &Grid::Click, this, &Race::disp_box_Click);
+    connect(editbox, &QLineEdit::textChanged, this, &Race::editbox_Change);
+    connect(Cancelbox, &QPushButton::clicked, this, &Race::Cancelbox_Click);
+    connect(Updatebox, &QPushButton::clicked, this, &Race::Updatebox_Click);
 }
 
 void Race::HideForcePartial()
@@ -378,8 +384,17 @@ void Race::storebox_Click()
 
 void Race::Editcom_Click()
 {
+    // The countdown to the next heat waits while the director is busy here.
+    if (Timer4->isActive()) {
+        Timer4->stop();
+        st.CountdownSuspended = kTrue;
+        DrawInfoLine("Paused", 9);
+    } else {
+        st.CountdownSuspended = kFalse;
+    }
     // The Options menu while it offers more than editing; else editing at once.
-    if (Editcom->text() == "&Options") {
+    if (ThrottleCaptureEnabled == kTrue || LapTimeStorage == kTrue ||
+        st.PartialLapsOffered == kTrue) {
         PopupMenuRequest request;
         request.menuName = "Options_Menu";
         const QList<QAction*> entries = Options_Menu->actions();
@@ -388,9 +403,12 @@ void Race::Editcom_Click()
         const int chosen = ShowPopupMenu(request, this);
         if (chosen >= 0 && chosen < entries.size())
             entries[chosen]->trigger();
+        else
+            RestartSuspendedCountdown();
         return;
     }
-    // Result editing plugs in here.
+    Homebox->hide();
+    EnterEditMode();
 }
 
 void Race::Show_all_laps_Click()

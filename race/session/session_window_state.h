@@ -30,6 +30,23 @@ struct RaceSessionWindowState {
     // ---- Confirmations and the end of a session ----
     Flag StartCancelled = kFalse;         // No was answered to a confirmation
     Flag PartialLapsOffered = kFalse;     // "Convert to Partial Laps" is offered
+    // ---- Result editing: a copy of each lane's results while the grid is edited ----
+    Flag EditChanged = kFalse;
+    double EditLapLength = 0;
+    LaneTable<QString> EditDrivers{};
+    LaneTable<QString> EditCars{};
+    LaneTable<int16_t> EditPositions{};
+    LaneTable<double> EditLaps{};
+    LaneTable<double> EditElapsedTimes{};
+    LaneTable<double> EditAverageTimes{};
+    LaneTable<double> EditBestTimes{};
+    LaneTable<double> EditDistances{};
+    LaneTable<double> EditLaneDistances{};
+    LaneTable<int32_t> EditLeadLaps{};
+    LaneTable<double> EditReactionTimes{};
+    LaneTable<double> EditFuelUsed{};
+    LaneTable<double> EditFuelLeft{};
+    LaneTable<int16_t> EditPitStops{};
     bool KeyPreview = true;               // the window sees keys before its controls
     bool DiscardConfirmed = false;        // Yes to the discard question
     bool LeavingConfirmed = false;        // Exit ran the leaving steps; the close follows
