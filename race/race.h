@@ -23,6 +23,7 @@ class QAction;
 class QPushButton;
 class QTimer;
 struct RecordInput;
+struct SessionPrintData;
 
 class Race : public QDialog {
     Q_OBJECT
@@ -501,6 +502,12 @@ public:
     void Perform_Export_Click();
     void Editcom_Click();
     void ForcePartial_Click();
+    // ---- Printouts ----
+    void Printbox_Click();
+    void Print_All_Click();
+    void Print_Driver_Click();
+    // The values the complete record prints, as the end of the session left them.
+    SessionPrintData CollectPrintData();
     // ---- Result editing ----
     void Edit_record_Click();
     void EnterEditMode();
@@ -525,4 +532,6 @@ private:
     bool OpenDriverEntry();
     void OpenAllLaps();
     void OpenPerformanceView();
+    void OpenCertificate(const QString& name, const QString& achievement,
+                         const QString& className, const QString& date);
 };

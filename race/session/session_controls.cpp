@@ -59,6 +59,7 @@ void Race::ConnectSessionHandlers()
     connect(Show_all_laps, &QAction::triggered, this, &Race::Show_all_laps_Click);
     connect(Perform_Export, &QAction::triggered, this, &Race::Perform_Export_Click);
     connect(ForcePartial, &QAction::triggered, this, &Race::ForcePartial_Click);
+    connect(Printbox, &QPushButton::clicked, this, &Race::Printbox_Click);
     connect(Edit_record, &QAction::triggered, this, &Race::Edit_record_Click);
     connect(disp_box, &Grid::Click, this, &Race::disp_box_Click);
     connect(editbox, &QLineEdit::textChanged, this, &Race::editbox_Change);
@@ -449,4 +450,10 @@ void Race::OpenAllLaps()
 void Race::OpenPerformanceView()
 {
     // The performance window View_Graph is shown modally here once it lands.
+}
+
+void Race::OpenCertificate(const QString&, const QString&, const QString&, const QString&)
+{
+    // The certificate printout PrintCertificate of the result displays runs here once
+    // it lands, with the driver's name, the achievement, the class and the date.
 }
