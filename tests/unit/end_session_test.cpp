@@ -7,6 +7,10 @@
 #include "sequences/sequence_model.h"
 #include "support/race_harness.h"
 
+#include "files/text_items.h"
+
+#include <QAction>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -201,4 +205,48 @@ TEST_F(EndSessionTest, ExitWithoutAQuestionKeepsTheSequenceFilesForRecovery)
     EXPECT_TRUE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
     EXPECT_EQ(TempRaceFileExists, kTrue);
     EXPECT_EQ(r.st.UnstoredResults, kFalse);
+}
+
+TEST_F(EndSessionTest, ASixLapRaceLeavesItsLapTimesFile)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    LapTimeStorage = kTrue;
+    RaceLengthLaps = 6;
+    for (int64_t t : {1000, 5000, 9000, 13000, 17000, 21000, 25000})
+        h.CarPasses(0, t);
+    for (int64_t t : {1500, 6000, 10500, 15000, 19500, 24000, 28500})
+        h.CarPasses(1, t);
+    h.SetSafetyLimitMs(60'000);
+    QDir(h.folder().path()).mkpath("Lap_Times");
+    h.Start(0);
+    ASSERT_FALSE(h.SafetyLimitHit());
+    r.frame_exit_Click();
+    LapTimeStorage = kFalse;
+    ASSERT_EQ(LapTimesFileWritten, kTrue);
+    ASSERT_TRUE(LastLapTimesPath.startsWith(h.folder().path() + "/Lap_Times/ltimes_"));
+    EXPECT_TRUE(r.Show_all_laps->isVisible());
+    EXPECT_EQ(r.Editcom->text(), "&Options");
+    ItemReader reader;
+    ASSERT_TRUE(reader.Open(LastLapTimesPath));
+    EXPECT_EQ(reader.Read(), "ALLTIMES");
+    QList<TextItem> line;
+    for (int row = 2; row <= 7; ++row)
+        line = reader.ReadLineItems();
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_EQ(reader.Decode(line[0].start, line[0].end).remove('"'), "Lap Total ");
+    EXPECT_EQ(reader.Decode(line[1].start, line[1].end), "6");
+}
+
+TEST_F(EndSessionTest, FourLapsLeaveNoLapTimesFile)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    LastLapTimesPath = "old";
+    LapCounts = {4, 3};
+    LanesInUse = 2;
+    r.WriteLapTimesFile();
+    EXPECT_EQ(LastLapTimesPath, " ");
+    EXPECT_EQ(LapTimesFileWritten, kFalse);
+    EXPECT_TRUE(QDir(h.folder().path() + "/Lap_Times").entryList(QDir::Files).isEmpty());
 }

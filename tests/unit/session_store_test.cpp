@@ -15,6 +15,12 @@
 #include "support/race_harness.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -222,4 +228,62 @@ TEST_F(SessionStore, SingleFinalClearsTheFinalMark)
     EXPECT_EQ(FinalSequence, kFalse);
     EXPECT_EQ(h.race().Racegrid->TextMatrix(7, 0), "");
     EXPECT_TRUE(h.folder().read(QFileInfo(TempResultsPath).fileName()).contains("\r\nHT  50 \r\n"));
+}
+
+// A child process stores records without end and is killed at random moments: the
+// results file read back is always the old contents and whole records.
+TEST_F(SessionStore, KillsWhileStoringLeaveWholeRecords)
+{
+    TempProgramFolder folder(false);
+    const QString path = folder.file("results.txt");
+    const QByteArray old = "REC 01/01/2026 10:00\r\nQTY  0 \r\n";
+    folder.write("results.txt", old);
+    RecordInput in;
+    in.className = "Gt";
+    in.elapsedTimeText = "00:01:00";
+    for (int i = 0; i < 8; ++i)
+        in.lanes.push_back(RecordLane{"Driver", 1, "Car", 20});
+    const auto record = [&in](int n) {
+        in.recordStamp = QString("01/01/2026 %1").arg(n);
+        return BuildResultsRecord(in).bytes;
+    };
+    const qsizetype recordSize = record(0).size();
+    QRandomGenerator random(15);
+    for (int kill = 0; kill < 200; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (int n = 0;; n = (n + 1) % 10) {
+                if (!AppendToFile(path, record(n)))
+                    ::_exit(3);
+                if (n == 0)
+                    (void)!::write(ready[1], "r", 1);
+            }
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        const bool stored = ::read(ready[0], &signal, 1) == 1;
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(3000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(stored);
+        const QByteArray bytes = folder.read("results.txt");
+        ASSERT_TRUE(bytes.startsWith(old)) << "after kill " << kill;
+        const QByteArray added = bytes.mid(old.size());
+        ASSERT_EQ(added.size() % recordSize, 0) << "half a record after kill " << kill;
+        for (qsizetype at = 0; at < added.size(); at += recordSize) {
+            ASSERT_TRUE(added.mid(at, recordSize).startsWith("REC 01/01/2026 "));
+        }
+        if (bytes.size() > 100000) {
+            ASSERT_TRUE(ReplaceFile(path, old));
+        }
+    }
+    // Only temporaries of the killed writes may lie beside it; the next write removes them.
+    ASSERT_TRUE(AppendToFile(path, record(0)));
+    EXPECT_EQ(FolderEntries(folder), QStringList{"results.txt"});
 }
