@@ -522,8 +522,14 @@ private:
     // Makes the results grid's cell current and writes it.
     void SetResultCell(int row, int column, const QString& text);
     void WriteLagColumn(const std::array<std::optional<QString>, 8>& column);
+    // In a race of a running sequence: relative and overall places, the elimination
+    // back-up.
+    void UpdateSequencePlaces();
     // Leaving editing: the idle controls back and the countdown restarted.
     void LeaveEditMode();
+    // The countdown to the next heat held while a menu or window of the director is
+    // open ("Paused"), and started again afterwards with the seconds left.
+    void SuspendCountdown();
     void RestartSuspendedCountdown();
     // Every light off on the board in use.
     void AllLightsOff();

@@ -134,17 +134,7 @@ void Race::EndSession()
     EstimatePartialLaps();
     AccumulateSequenceTotals(0);
     // 14
-    if (SessionType == 0 && SequencePending == kTrue) {
-        for (int i = 0; i < LanesShown(); ++i)
-            RelativePosition(i);
-        CopySequenceTotals();
-        for (int e = 0; e < std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots); ++e)
-            OverallPosition(e);
-        if (st.TotalLapsView == -1)
-            ShowOverallPositions();
-        else
-            WriteEliminationBackup();  // a move-up needs it with the overall places off too
-    }
+    UpdateSequencePlaces();
     // 15
     FillResultsGrid(1);
     // 16
@@ -172,6 +162,21 @@ void Race::EndSession()
         st.CountdownMode = 1;
         Timer4->start(1000);
     }
+}
+
+void Race::UpdateSequencePlaces()
+{
+    if (SessionType != 0 || SequencePending != kTrue)
+        return;
+    for (int i = 0; i < LanesShown(); ++i)
+        RelativePosition(i);
+    CopySequenceTotals();
+    for (int e = 0; e < std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots); ++e)
+        OverallPosition(e);
+    if (st.TotalLapsView == -1)
+        ShowOverallPositions();  // which writes the elimination back-up
+    else
+        WriteEliminationBackup();  // a move-up needs it with the overall places off too
 }
 
 void Race::WritePositionWord(int position)
@@ -349,17 +354,7 @@ void Race::ConvertToPartialLaps()
     AccumulateSequenceTotals(1);
     EstimatePartialLaps();
     AccumulateSequenceTotals(0);
-    if (SessionType == 0 && SequencePending == kTrue) {
-        for (int i = 0; i < LanesShown(); ++i)
-            RelativePosition(i);
-        CopySequenceTotals();
-        for (int e = 0; e < std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots); ++e)
-            OverallPosition(e);
-        if (st.TotalLapsView == -1)
-            ShowOverallPositions();
-        else
-            WriteEliminationBackup();
-    }
+    UpdateSequencePlaces();
     FillResultsGrid(1);
     st.ConvertPartialLaps = kFalse;
     st.PartialLapsOffered = kFalse;

@@ -71,13 +71,7 @@ SessionPrintData Race::CollectPrintData()
 
 void Race::Printbox_Click()
 {
-    if (Timer4->isActive()) {
-        Timer4->stop();
-        st.CountdownSuspended = kTrue;
-        DrawInfoLine("Paused", 9);
-    } else {
-        st.CountdownSuspended = kFalse;
-    }
+    SuspendCountdown();
     PopupMenuRequest request;
     request.menuName = "print_menu";
     // A certificate needs a race with a leader.

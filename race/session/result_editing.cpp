@@ -334,6 +334,17 @@ void Race::LeaveEditMode()
     st.EditMode = 0;
 }
 
+void Race::SuspendCountdown()
+{
+    if (Timer4->isActive()) {
+        Timer4->stop();
+        st.CountdownSuspended = kTrue;
+        DrawInfoLine("Paused", 9);
+    } else {
+        st.CountdownSuspended = kFalse;
+    }
+}
+
 void Race::RestartSuspendedCountdown()
 {
     if (st.CountdownSuspended != kTrue)
@@ -434,17 +445,7 @@ void Race::Updatebox_Click()
     Picture2->SetForeColor(Qt::black);
     // 9, 10
     AccumulateSequenceTotals(0);
-    if (SessionType == 0 && SequencePending == kTrue) {
-        for (int i = 0; i < LanesShown(); ++i)
-            RelativePosition(i);
-        CopySequenceTotals();
-        for (int e = 0; e < std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots); ++e)
-            OverallPosition(e);
-        if (st.TotalLapsView == -1)
-            ShowOverallPositions();
-        else
-            WriteEliminationBackup();
-    }
+    UpdateSequencePlaces();
     // 11
     if (st.ClassRecordKnown == -1)
         ShowFastestLap();

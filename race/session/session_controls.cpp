@@ -386,13 +386,7 @@ void Race::storebox_Click()
 void Race::Editcom_Click()
 {
     // The countdown to the next heat waits while the director is busy here.
-    if (Timer4->isActive()) {
-        Timer4->stop();
-        st.CountdownSuspended = kTrue;
-        DrawInfoLine("Paused", 9);
-    } else {
-        st.CountdownSuspended = kFalse;
-    }
+    SuspendCountdown();
     // The Options menu while it offers more than editing; else editing at once.
     if (ThrottleCaptureEnabled == kTrue || LapTimeStorage == kTrue ||
         st.PartialLapsOffered == kTrue) {
