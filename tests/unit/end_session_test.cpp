@@ -250,3 +250,50 @@ TEST_F(EndSessionTest, FourLapsLeaveNoLapTimesFile)
     EXPECT_EQ(LapTimesFileWritten, kFalse);
     EXPECT_TRUE(QDir(h.folder().path() + "/Lap_Times").entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(EndSessionTest, RaceButtonPreparesTheWindowAndAbortEndsThePausedSession)
+{
+    RaceHarnessOptions o = Lanes(2);
+    o.powerControl = false;
+    RaceHarness h(o);
+    Race& r = h.race();
+    StoreWarnings = kTrue;
+    SessionStored = kTrue;
+    FalseStartPenalty = 3;
+    RaceLengthLaps = 3;
+    RaceByTime = kFalse;
+    bool running = false;
+    h.At(500, [&] {
+        running = r.racecontrol->isHidden() && r.Exitbox->isHidden() && r.Printbox->isHidden() &&
+                  r.Editcom->isHidden() && !r.RaceFrame->isHidden() &&
+                  r.RaceFrame->title() == "Session Running" && !r.st.KeyPreview;
+    });
+    h.CarPasses(0, 1000);
+    h.CarPasses(0, 5000);
+    h.At(8000, [&] { r.RequestPause(); });
+    h.SetSafetyLimitMs(60'000);
+    r.racebox_Click();
+    ASSERT_FALSE(h.SafetyLimitHit());
+    EXPECT_TRUE(running);
+    EXPECT_EQ(FalseStartPenaltyLaps, 3);  // no power control: laps instead
+    EXPECT_EQ(r.Racegrid->TextMatrix(1, 0), "Race Length (Laps)");
+    EXPECT_EQ(r.Racegrid->TextMatrix(1, 1), "3 ");
+    EXPECT_EQ(r.Racegrid->TextMatrix(2, 0), "Laps Completed ");
+    EXPECT_EQ(r.Racegrid->TextMatrix(3, 0), "Laps To Finish");
+    ASSERT_EQ(r.st.SessionPaused, kTrue);
+
+    // A new session now asks first; No leaves the paused session alone.
+    h.messages.Answer(MsgResult::No);
+    r.timedbox_Click();
+    EXPECT_EQ(r.st.StartCancelled, kTrue);
+    EXPECT_EQ(r.st.SessionPaused, kTrue);
+    EXPECT_EQ(SessionType, 0);
+
+    r.Frame_Abort_Click();
+    EXPECT_EQ(SessionStateText, "Stopped");
+    EXPECT_EQ(r.Continue->text(), "&Continue");
+    EXPECT_TRUE(r.RaceFrame->isHidden());
+    EXPECT_FALSE(r.racecontrol->isHidden());
+    EXPECT_TRUE(r.st.KeyPreview);
+    EXPECT_EQ(r.Lap_Lable->text(), "Av Lap Time");
+}

@@ -287,3 +287,32 @@ TEST_F(SessionStore, KillsWhileStoringLeaveWholeRecords)
     ASSERT_TRUE(AppendToFile(path, record(0)));
     EXPECT_EQ(FolderEntries(folder), QStringList{"results.txt"});
 }
+
+TEST_F(SessionStore, EliminationBackupAfterAnEliminatingHeat)
+{
+    RaceHarness h(TwoLanes());
+    const QString name = QFileInfo(EliminationStatePath).fileName();
+    LanesInUse = 3;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowDrivers[2] = "Cy";
+    LaneOverallPositions = {2, 3, 1};
+    RecordStamp = " 01/02/2026 10:00";
+    EliminationSequence = kFalse;
+    HeatNumber = 4;
+    EliminationHeats[3] = kTrue;
+    h.race().WriteEliminationBackup();
+    EXPECT_FALSE(h.folder().exists(name));  // no eliminating sequence
+    EliminationSequence = kTrue;
+    h.race().WriteEliminationBackup();
+    EXPECT_EQ(h.folder().read(name),
+              QByteArray("REC 01/02/2026 10:00\r\nDRV Cy\r\nDRV Ann\r\nDRV Bob\r\n"));
+    EXPECT_EQ(h.st().EliminationOrder[0], "Cy");
+    // A heat that is no elimination step writes nothing.
+    h.folder().write(name, "kept");
+    HeatNumber = 3;
+    h.race().WriteEliminationBackup();
+    EXPECT_EQ(h.folder().read(name), "kept");
+    EliminationSequence = kFalse;
+    EliminationHeats.fill(kFalse);
+}
