@@ -17,6 +17,7 @@
 #include "platform/window_support.h"
 #include "sequences/seqenhanced.h"
 #include "sequences/sequence_model.h"
+#include "setup/set_up.h"
 #include "track/online.h"
 
 #include <QApplication>
@@ -536,7 +537,8 @@ void Main::view_Click()
 
 void Main::setup_Click()
 {
-    // To wire: Set_up(this).exec();
+    Set_up window(this);
+    window.exec();
 }
 
 void Main::Perfbox_Click()

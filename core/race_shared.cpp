@@ -8,5 +8,6 @@ std::vector<double> RowTimes;
 std::vector<int32_t> RowPositions;
 int32_t RowsFound = 0;
 
-// SessionType, LanesInUse and HeatNumber: defined by the race engine, their owner
-// (race/engine/race_engine_state.cpp).
+int16_t SessionType = 0;
+int16_t LanesInUse = 0;
+int16_t HeatNumber = 100;

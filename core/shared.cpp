@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QDir>
 
+#include <algorithm>
+#include <vector>
+
 int16_t DateOrder{};
 QString DecimalPoint{};
 QString AppFolder{};
@@ -165,6 +168,21 @@ Flag ScreenAtLeast1024{};
 Flag ScreenAtLeast1152{};
 Flag ScreenAtLeast1280{};
 Flag ScreenAtLeast1440{};
+
+namespace {
+std::vector<DefaultsReset>& DefaultsResets()
+{
+    static std::vector<DefaultsReset> resets;
+    return resets;
+}
+}  // namespace
+
+void RegisterDefaultsReset(DefaultsReset reset)
+{
+    auto& resets = DefaultsResets();
+    if (reset && std::find(resets.begin(), resets.end(), reset) == resets.end())
+        resets.push_back(reset);
+}
 
 void BuildDataPaths(const QString& programFolder)
 {
@@ -336,6 +354,8 @@ void SetBuiltInDefaults()
     CarFilter = QStringLiteral(" ");
     CurrentClassName = QStringLiteral(" ");
     SetDateDefaults();
+    for (DefaultsReset reset : DefaultsResets())
+        reset();
 }
 
 void SetDateDefaults()

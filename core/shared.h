@@ -198,6 +198,13 @@ void BuildDataPaths(const QString& programFolder);
 // defaults follow DateOrder, so the regional formats are detected first.
 // Paths are not touched: BuildDataPaths sets them and the FI/FT/FS/FR defaults.
 void SetBuiltInDefaults();
+
+// A reset of shared state kept above the core (a subsystem's own shared tables and
+// working values). The owning subsystem registers it once; SetBuiltInDefaults runs
+// every registered reset after the core's defaults, so the program and each test
+// start from the same state. Registering a reset twice keeps one.
+using DefaultsReset = void (*)();
+void RegisterDefaultsReset(DefaultsReset reset);
 // Assigns only the date defaults (RangeStartDate, RangeEndDate) by DateOrder; the
 // start-up window calls it again once the regional date order is known.
 void SetDateDefaults();

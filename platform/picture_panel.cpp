@@ -68,6 +68,7 @@ QRect PicturePanel::DrawText(int x, int y, const QString& text)
         recorder_(PanelText{text, x, y, f, fore_, back_});
     if (text.isEmpty())
         return QRect();
+    FitImage();
     {
         QPainter p(&image_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -106,9 +107,9 @@ void PicturePanel::SetTextRecorder(std::function<void(const PanelText&)> recorde
     recorder_ = std::move(recorder);
 }
 
-void PicturePanel::resizeEvent(QResizeEvent* event)
+void PicturePanel::FitImage()
 {
-    QWidget::resizeEvent(event);
+    // A panel not shown yet gets no resize event: its size is taken from the geometry.
     const QSize s = size().expandedTo(QSize(1, 1));
     if (s.width() > image_.width() || s.height() > image_.height()) {
         QImage grown(s.expandedTo(image_.size()), QImage::Format_ARGB32_Premultiplied);
@@ -118,7 +119,14 @@ void PicturePanel::resizeEvent(QResizeEvent* event)
         p.end();
         image_ = grown;
     }
-    overlay_->setGeometry(rect());
+    if (overlay_->geometry() != rect())
+        overlay_->setGeometry(rect());
+}
+
+void PicturePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitImage();
     KeepOverlayOnTop();
 }
 

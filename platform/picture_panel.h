@@ -59,6 +59,7 @@ protected:
 private:
     class Overlay;
     void KeepOverlayOnTop();
+    void FitImage();
 
     QImage image_;
     QColor back_ = Qt::white;

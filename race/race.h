@@ -16,6 +16,7 @@ class PicturePanel;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -188,10 +189,14 @@ public:
     void CheckAllLanesFinished();
     void FinishLane(int lane);
     void FinishLaneOnLapLimit(int lapsBehind, int lane);
+    // The class record cells of the information panel (saved copies restored
+    // outside a sequence).
+    void ShowClassRecordCells();
 
-    // ---- Seams: routines of the race engine II, the race screen and the session part
-    // that the engine calls. Each has a stand-in body in race/engine/engine_seams.cpp,
-    // marked there, until the routine's own part replaces it. ----
+    // ---- Routines of the race engine II (per-lane update, positions, lights, power,
+    // fuel, sounds: race/engine) and of the session part that the engine calls; the
+    // session part's have stand-in bodies in race/engine/engine_seams.cpp, marked
+    // there, until the session part replaces them. ----
     void UpdateLaneDisplay(int lane, int code);
     void LiveRacePosition(int lane);
     void LiveRelativePosition(int lane);
@@ -228,10 +233,6 @@ public:
     // session) and "View Performance Data" (shown with throttle capture).
     void HideForcePartial();
     void ShowPerformanceExport(bool shown);
-    // The class record cells of the information panel (saved copies restored
-    // outside a sequence).
-    void ShowClassRecordCells();
-
 
     // A close is refused while a run is in progress (unless the link was lost).
     void reject() override;
@@ -248,7 +249,7 @@ private:
     bool ReadUsbReportAlive();
     // Resets a lane's sensor latch on the board in use.
     void ResetLaneChannel(int lane);
-    // The lane finishes by the lap rules: completed, power cut at finish, released.
+    // The lane finishes: completed, its power cut when the finish removes it, released.
     void FinishLaneByLaps(int lane);
     // After a counted lap (sensor or key): positions, lead laps and the lane fields;
     // the race's finish rules (true when the lane finished); a pending stop-go cut or
@@ -335,6 +336,8 @@ private:
     // Starts a sound file of the program folder by the full command set.
     void StartCueSound(const QString& name, bool guarded);
     void DrawFastestLapRows(int lane);
+    // Big screen: the alert style for the leader (not timed out), else the normal one.
+    void StyleLaneByAlert(int lane);
     // Big screen: the lane's position field when a view shows it (multiplexed or
     // colour-switched), marked for the status pass.
     void RedrawPositionViews(int lane);
@@ -429,6 +432,10 @@ public:
     // The pointer entered a control of the window: its hover rule.
     void HoverOver(QWidget* control);
 
+protected:
+    // Esc does not close the window: it has no cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void InstallInputFilter();
     void PlaceForFullScreen();
@@ -443,6 +450,8 @@ private:
     // The session's date stamp (RecordStamp) into the information panel, and the
     // lap-time captions back to their units.
     void TakeSessionStamp();
+    // The class lap record in rows 4 and 5 under a caption, or those cells emptied.
+    void ShowRecordRows(const QString& caption);
     class InputFilter;
     QObject* inputFilter_ = nullptr;
 

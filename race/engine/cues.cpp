@@ -127,6 +127,7 @@ void Race::PlayPracticeStartCue()
         return;
     StartCueSound("g_start.wav", true);
     st.Timer2Fired = kFalse;
+    Timer2->setTimerType(Qt::PreciseTimer);  // the whole wait, never a coarse timer's early tick
     Timer2->setInterval(2500);
     Timer2->start();
     while (!st.Timer2Fired)

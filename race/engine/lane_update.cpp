@@ -57,7 +57,6 @@ void Race::UpdateLaneCount(int lane)
 {
     const int column = lane % 3;
     const int row = lane / 3;
-    const bool alert = BigScreen && LaneStateCodes[lane] == 0 && RacePositions[lane] == 1;
     if (!st.FirstCrossingSeen[lane] && st.ReactionTimingOn == kTrue) {
         st.FirstCrossingCount += 1;
         st.FirstCrossingSeen[lane] = kTrue;
@@ -77,10 +76,7 @@ void Race::UpdateLaneCount(int lane)
         DrawLaneSequenceDistance(lane);
         if (SessionType == 0)
             DrawLaneLapCount(lane);
-        if (alert)
-            SetAlertStyle(lane);
-        else
-            SetNormalStyle(lane);
+        StyleLaneByAlert(lane);
         if (st.ManualLapFlag[lane])
             DrawOveride(column, row);
         else if (PrimaryViewField == 2)
@@ -126,6 +122,15 @@ void Race::UpdateLaneCount(int lane)
         if (BigScreen && st.ShowRemainingRow)
             DrawLaneNumber(LapsToFinish, 1, 2, 7, 0);
     }
+}
+
+void Race::StyleLaneByAlert(int lane)
+{
+    // The alert style marks the leader on the big screen while it runs.
+    if (LaneStateCodes[lane] == 0 && RacePositions[lane] == 1)
+        SetAlertStyle(lane);
+    else
+        SetNormalStyle(lane);
 }
 
 void Race::DrawFastestLapRows(int lane)
@@ -193,22 +198,15 @@ void Race::UpdateLaneLastLap(int lane)
 
     const int column = lane % 3;
     const int row = lane / 3;
-    const bool alert = LaneStateCodes[lane] == 0 && RacePositions[lane] == 1;
-    const auto styleByAlert = [&] {
-        if (alert)
-            SetAlertStyle(lane);
-        else
-            SetNormalStyle(lane);
-    };
     DrawLaneLastLapLarge(lane);
-    styleByAlert();
+    StyleLaneByAlert(lane);
     if (!LaneFinished[lane]) {
         if (PrimaryViewField == 0)
             DrawLaneNumber(last, column, row, 7, 3);
         if (st.FewLanesLayout && SecondaryViewField == 0) {
             SetNormalStyle(lane);
             DrawLaneNumber(last, lane, 1, 7, 3);
-            styleByAlert();
+            StyleLaneByAlert(lane);
         }
         if (last > 0.5) {
             if (PrimaryViewField == 5 && !st.FuelEnabled)
@@ -216,7 +214,7 @@ void Race::UpdateLaneLastLap(int lane)
             if (st.FewLanesLayout && SecondaryViewField == 4 && !st.FuelEnabled) {
                 SetNormalStyle(lane);
                 DrawLaneNumber(SpeedFromLapTime(last), lane, 1, 7, 1);
-                styleByAlert();
+                StyleLaneByAlert(lane);
             }
         }
     }
@@ -260,19 +258,12 @@ void Race::UpdateLanePosition(int lane)
     }
     const int column = lane % 3;
     const int row = lane / 3;
-    const bool alert = LaneStateCodes[lane] == 0 && RacePositions[lane] == 1;
-    const auto styleByAlert = [&] {
-        if (alert)
-            SetAlertStyle(lane);
-        else
-            SetNormalStyle(lane);
-    };
     ShowLaneField(lane);
     if (LaneStateCodes[lane] != 0) {
         DrawLaneText("Timeout", column, row);
         return;
     }
-    styleByAlert();
+    StyleLaneByAlert(lane);
     if (st.ManualLapFlag[lane]) {
         DrawOveride(column, row);
         return;
@@ -293,7 +284,7 @@ void Race::UpdateLanePosition(int lane)
     default: break;
     }
     if (st.FewLanesLayout && SecondaryViewField == 3) {
-        styleByAlert();
+        StyleLaneByAlert(lane);
         DrawLaneInteger(RacePositions[lane], lane, 1);
     }
     if (RacePositions[lane] == 1)

@@ -1,15 +1,12 @@
 #include "race/engine/race_engine_state.h"
 
-int16_t SessionType = 0;
 Flag ResumingSession = kFalse;
 Flag ClockRunning = kFalse;
 Flag CrossingSeen = kFalse;
 Flag PassEndRequested = kFalse;
 Flag StartAborted = kFalse;
 QString SessionStateText;
-int16_t LanesInUse = 0;
 int16_t LanesInUseMask = 0;
-int16_t HeatNumber = 0;
 Flag SessionStored = kTrue;
 int16_t LockoutExtension = 0;
 int32_t MinLapTenthsMs = 0;

@@ -4,6 +4,8 @@
 // false; per-lane tables have nine slots (lane n at slot n-1).
 #pragma once
 
+#include "core/race_shared.h"  // SessionType, LanesInUse, HeatNumber
+
 #include "core/shared.h"
 
 #include <QString>
@@ -11,16 +13,13 @@
 #include <vector>
 
 // ---- The session ----
-extern int16_t SessionType;         // 0 race, 1 timed practice, 2 free practice
 extern Flag ResumingSession;        // the next run goes on with a paused session
 extern Flag ClockRunning;           // the run loop runs while it holds -1
 extern Flag CrossingSeen;           // a crossing was accepted in this pass
 extern Flag PassEndRequested;       // a pass ended early after a crossing
 extern Flag StartAborted;           // the operator aborted the start procedure
 extern QString SessionStateText;    // "Stopped", "Running" or "Completed"
-extern int16_t LanesInUse;          // lanes raced, 1 to 8
 extern int16_t LanesInUseMask;      // bit n-1 set for each lane in use and not released
-extern int16_t HeatNumber;          // 100 outside a sequence
 extern Flag SessionStored;          // -1: nothing unstored
 extern int16_t LockoutExtension;    // tenths of a ms added while a car stays on the sensor
 extern int32_t MinLapTenthsMs;      // lock-out after a crossing, tenths of a ms

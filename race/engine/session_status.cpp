@@ -147,7 +147,9 @@ void Race::UpdateSessionStatus()
         if (st.StartDelaysPending == kTrue) {
             int released = 0;
             for (int lane = 0; lane < LanesInUse && lane < 8; ++lane) {
-                if (FalseStartPending[lane] == kTrue) {
+                // Only once the penalty window has ended: a pass before it would
+                // start the delay from 0 and release the lane before its penalty ends.
+                if (FalseStartPending[lane] == kTrue && !FalseStartPenaltyActive) {
                     st.LaneStartSeconds[lane] = LaneTotalHandicaps[lane] + penaltyEnd;
                     FalseStartPending[lane] = kFalse;
                 }
@@ -279,11 +281,7 @@ void Race::CheckAllLanesFinished()
 void Race::FinishLane(int lane)
 {
     st.LaneFinishedMarks[lane] = kTrue;
-    LaneCompleted[lane] = kTrue;
-    LaneFinished[lane] = kTrue;
-    if (RemovePowerAtFinish)
-        CutLanePower(lane);
-    ReleaseFinishedLane(lane);
+    FinishLaneByLaps(lane);
     ShowFinishPosition(lane);
 }
 
@@ -296,10 +294,6 @@ void Race::FinishLaneOnLapLimit(int lapsBehind, int lane)
         return;
     }
     st.LapTimeAtFinish[lane] = RaceClockMs / 1000.0 - LastCrossingTimes[lane];
-    LaneCompleted[lane] = kTrue;
-    LaneFinished[lane] = kTrue;
-    if (RemovePowerAtFinish)
-        CutLanePower(lane);
-    ReleaseFinishedLane(lane);
+    FinishLaneByLaps(lane);
     ShowFinishPosition(lane);
 }

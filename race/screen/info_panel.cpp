@@ -90,6 +90,18 @@ void Race::ShowRaceInformation()
     }
 }
 
+void Race::ShowRecordRows(const QString& caption)
+{
+    if (st.ClassRecordKnown == -1) {
+        WriteGridCell(Racegrid, 4, 0, caption);
+        WriteGridCell(Racegrid, 4, 1, kTenBlanks + st.ClassRecordTime);
+        WriteGridCell(Racegrid, 5, 1, kNineBlanks + st.ClassRecordDriver);
+    } else {
+        WriteGridCell(Racegrid, 4, 1, QString());
+        WriteGridCell(Racegrid, 5, 1, QString());
+    }
+}
+
 void Race::TakeSessionStamp()
 {
     RecordStamp = " " + SessionDateText();
@@ -115,14 +127,7 @@ void Race::ResetSessionHeadings()
     // 4-5
     TakeSessionStamp();
     // 6
-    if (st.ClassRecordKnown == -1) {
-        WriteGridCell(Racegrid, 4, 0, "Fastest Lap");
-        WriteGridCell(Racegrid, 4, 1, kTenBlanks + st.ClassRecordTime);
-        WriteGridCell(Racegrid, 5, 1, kNineBlanks + st.ClassRecordDriver);
-    } else {
-        WriteGridCell(Racegrid, 4, 1, QString());
-        WriteGridCell(Racegrid, 5, 1, QString());
-    }
+    ShowRecordRows("Fastest Lap");
     // 7
     DrawInfoLine("00:00:00", 6);
     QCoreApplication::processEvents();
@@ -192,14 +197,7 @@ void Race::ShowLapRecord()
         st.ClassRecordKnown = -1;
     }
     // 6-7
-    if (st.ClassRecordKnown == -1) {
-        WriteGridCell(Racegrid, 4, 0, "Lap Record");
-        WriteGridCell(Racegrid, 4, 1, kTenBlanks + st.ClassRecordTime);
-        WriteGridCell(Racegrid, 5, 1, kNineBlanks + st.ClassRecordDriver);
-    } else {
-        WriteGridCell(Racegrid, 4, 1, QString());
-        WriteGridCell(Racegrid, 5, 1, QString());
-    }
+    ShowRecordRows("Lap Record");
     st.SavedRecordTime = st.ClassRecordTime;
     st.SavedRecordDriver = st.ClassRecordDriver;
 }

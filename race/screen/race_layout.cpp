@@ -222,8 +222,11 @@ void Race::LayoutLanePanel()
     disp_box->SetRows(3);
     disp_box->SetCols(3);
     MoveTwips(Picture1, 0, TwipsTop(Picture1));
-    // The wide panel lies over the row headings at the window's left.
-    Picture1->raise();
+    // The wide panel lies over the row headings at the window's left (and under the
+    // start lights).
+    for (QLabel* heading : RowHeadings())
+        heading->lower();
+    Label15->lower();
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             disp_box->SetTextMatrix(row, col, QString());

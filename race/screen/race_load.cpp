@@ -35,8 +35,8 @@
 namespace {
 constexpr int kDesignWidth = 12000;
 constexpr int kDesignHeight = 9000;
-constexpr int kHelpSingleRace = 11;
-constexpr int kHelpSequence = 30;
+constexpr int kHelpContextSingleRace = 11;
+constexpr int kHelpContextSequence = 30;
 constexpr int kKeyF1 = 112;
 constexpr int kKeyF2 = 113;
 
@@ -410,11 +410,20 @@ void Race::Race_KeyDown(int& keyCode, int /*shift*/)
         return;
     }
     if (keyCode == kKeyF1) {
-        ShowHelp(HeatNumber == 100 ? kHelpSingleRace : kHelpSequence);
+        ShowHelp(HeatNumber == 100 ? kHelpContextSingleRace : kHelpContextSequence);
         keyCode = 0;
     } else if (keyCode == kKeyF2) {
         PlayAlertSound();
     }
+}
+
+void Race::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Race::Mseq_Click()

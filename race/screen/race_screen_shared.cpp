@@ -5,7 +5,6 @@ std::vector<QString> RowClasses;
 std::vector<QString> ClassRecordTimes;
 QString SessionRecordDriver;
 Flag FuelHardwareAvailable = kFalse;
-Flag LaneColoursChanged = kFalse;
 
 void ResetRaceScreenShared()
 {

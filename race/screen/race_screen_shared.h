@@ -1,6 +1,8 @@
 // Program-wide variables that the race screen owns.
 #pragma once
 
+#include "setup/handicap_list.h"  // LaneColoursChanged
+
 #include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours)
 
 #include <QString>
@@ -20,7 +22,6 @@ extern QString SessionRecordDriver;
 // set when the race window opens.
 extern Flag FuelHardwareAvailable;
 // -1 when the online setup changed the lane colours (the race window re-lays its boxes).
-extern Flag LaneColoursChanged;
 
 // Puts every variable of this header back to its program-start value.
 void ResetRaceScreenShared();

@@ -54,10 +54,9 @@ RaceHarness::RaceHarness(const RaceHarnessOptions& options)
     FalseStartAvailable = options.falseStart ? kTrue : kFalse;
     VoltageSensingAvailable = options.voltageSensing ? kTrue : kFalse;
 
-    race_ = std::make_unique<Race>();
     // The window's load sets the engine's window-lifetime values (lanes in use, the
     // light values, the lock-out extension, the interface busy).
-    race_->Race_Load();
+    race_ = std::make_unique<Race>();
 }
 
 RaceHarness::~RaceHarness()

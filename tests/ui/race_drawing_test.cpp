@@ -13,8 +13,7 @@
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_seams.h"
 #include "support/regional_locale.h"
-#include "support/simulated_boards.h"
-#include "support/temp_program_folder.h"
+#include "support/race_window_fixture.h"
 #include "track/registers.h"
 
 #include <QGroupBox>
@@ -82,8 +81,7 @@ private slots:
     void gridPositionsAndPoints();
 
 private:
-    std::unique_ptr<TempProgramFolder> folder_;
-    std::unique_ptr<SimulatedPciCard> card_;
+    std::unique_ptr<RaceWindowFixture> fixture_;
     std::unique_ptr<Race> race_;
     Race& race() { return *race_; }
     void Geometry()
@@ -97,12 +95,7 @@ private:
 
 void RaceDrawingTest::init()
 {
-    folder_ = std::make_unique<TempProgramFolder>();
-    ResetRaceEngineState();
-    ResetRaceScreenShared();
-    ClearTrackInterfaceState();
-    card_ = std::make_unique<SimulatedPciCard>();
-    card_->SelectAsInterface();
+    fixture_ = std::make_unique<RaceWindowFixture>();
     SetScreenSizeForTest(QSize(800, 600));
     LanesFound = 8;
     PowerControlAvailable = kTrue;
@@ -111,16 +104,14 @@ void RaceDrawingTest::init()
     race_ = std::make_unique<Race>();
     LanesInUse = 8;
     LanesInUseMask = 255;
-    card_->ClearCounts();
+    fixture_->card->ClearCounts();
 }
 
 void RaceDrawingTest::cleanup()
 {
     race_.reset();
     SetScreenSizeForTest(QSize());
-    ClearTrackInterfaceState();
-    card_.reset();
-    folder_.reset();
+    fixture_.reset();
 }
 
 void RaceDrawingTest::lanePrimitives_data()
@@ -249,17 +240,17 @@ void RaceDrawingTest::prepareClockPanel()
 void RaceDrawingTest::sensorReadsFollowTheDraws()
 {
     Geometry();
-    card_->ClearCounts();
+    fixture_->card->ClearCounts();
     race().DrawLaneText("a", 0, 0);
     race().DrawLaneNumber(1.5, 1, 1, 6, 1);
-    QCOMPARE(card_->ReadsAt(TriggerRegister), 2);  // one per lane text, clock stopped too
+    QCOMPARE(fixture_->card->ReadsAt(TriggerRegister), 2);  // one per lane text, clock stopped too
     race().DrawInfoLine("b", 3);
     race().DrawCountdown();
-    QCOMPARE(card_->ReadsAt(TriggerRegister), 2);  // none per info line while stopped
+    QCOMPARE(fixture_->card->ReadsAt(TriggerRegister), 2);  // none per info line while stopped
     ClockRunning = kTrue;
     race().DrawInfoLine("b", 3);
     race().DrawClockLarge("00:00:01");
-    QCOMPARE(card_->ReadsAt(TriggerRegister), 4);
+    QCOMPARE(fixture_->card->ReadsAt(TriggerRegister), 4);
     ClockRunning = kFalse;
 }
 
@@ -516,7 +507,7 @@ void RaceDrawingTest::informationPanelBySession()
 
 void RaceDrawingTest::lapRecord()
 {
-    folder_->write("record.txt", "Class Open GT\r\nDRV Ann Lee\r\nTime  12.345 \r\n"
+    fixture_->folder.write("record.txt", "Class Open GT\r\nDRV Ann Lee\r\nTime  12.345 \r\n"
                                  "Class F1\r\nDRV Bob\r\nTime  9.5 \r\n");
     CurrentClassName = "open gt";
     race().ShowLapRecord();
@@ -531,7 +522,7 @@ void RaceDrawingTest::lapRecord()
     QCOMPARE(race().st.SavedRecordTime, QString("  12.345"));
 
     // No file: the previous class's record is not shown as this class's.
-    QFile::remove(folder_->file("record.txt"));
+    QFile::remove(fixture_->folder.file("record.txt"));
     CurrentClassName = "Saloon";
     race().ShowLapRecord();
     QCOMPARE(race().st.ClassRecordKnown, int16_t(0));
@@ -658,8 +649,15 @@ void RaceDrawingTest::gridPositionsAndPoints()
     QCOMPARE(r.disp_box->TextMatrix(2, 0), QString(" FIRST"));
     QCOMPARE(r.disp_box->TextMatrix(2, 1), QString(" Second"));
 
-    HeatPoints = {10, 8, 6, 0, 0, 0, 0, 0, 0};
+    // The grid computes the points of the heat: places only.
+    PositionPoints = {10, 8, 6, 0, 0, 0, 0, 0, 0};
+    BestLapBonus = 0;
+    BestReactionBonus = 0;
+    LapPoints = 0;
+    LeadLapPoints = 0;
+    MostLeadLapsBonus = 0;
     r.ShowGridPoints();
+    QCOMPARE(HeatPoints[1], int16_t(8));
     QCOMPARE(r.disp_box->TextMatrix(14, 0), QString("10"));
     QCOMPARE(r.disp_box->TextMatrix(14, 2), QString());  // no laps, no points
 

@@ -12,8 +12,8 @@
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
-#include "support/simulated_boards.h"
-#include "support/temp_program_folder.h"
+#include "race/screen/screen_rules.h"
+#include "support/race_window_fixture.h"
 #include "track/registers.h"
 
 #include <QCheckBox>
@@ -65,18 +65,12 @@ private slots:
     void stoppedStateAfterLoad();
 
 private:
-    std::unique_ptr<TempProgramFolder> folder_;
-    std::unique_ptr<SimulatedPciCard> card_;
+    std::unique_ptr<RaceWindowFixture> fixture_;
 };
 
 void RaceScreenTest::init()
 {
-    folder_ = std::make_unique<TempProgramFolder>();
-    ResetRaceEngineState();
-    ResetRaceScreenShared();
-    ClearTrackInterfaceState();
-    card_ = std::make_unique<SimulatedPciCard>();
-    card_->SelectAsInterface();
+    fixture_ = std::make_unique<RaceWindowFixture>();
     LanesFound = 4;
     PowerControlAvailable = kTrue;
     FalseStartAvailable = kTrue;
@@ -89,9 +83,7 @@ void RaceScreenTest::cleanup()
 {
     SetScreenSizeForTest(QSize());
     SetHelpResponder({});
-    ClearTrackInterfaceState();
-    card_.reset();
-    folder_.reset();
+    fixture_.reset();
 }
 
 void RaceScreenTest::layoutByScreenClassAndSession_data()
@@ -445,6 +437,10 @@ void RaceScreenTest::bigScreenPanelLayout()
     QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(5080 / 15.0 + 1)));
     QCOMPARE(int(race.st.LaneCellHeight), int(std::nearbyint(2234 / 14.8)));
     QVERIFY(race.Trackbox1->isHidden());
+    // Over the headings, under the start lights.
+    const QObjectList& order = race.children();
+    QVERIFY(order.indexOf(race.Picture1) > order.indexOf(race.Label5));
+    QVERIFY(order.indexOf(race.Picture1) < order.indexOf(race.t_light));
 
     // Four lanes in use: no secondary part.
     LanesInUse = 4;
@@ -535,6 +531,8 @@ void RaceScreenTest::functionKeys()
     race.Race_KeyDown(code, 0);
     QCOMPARE(code, int(Qt::Key_A));
     QCOMPARE(help, (QList<int>{11, 30}));
+    QTest::keyClick(&race, Qt::Key_Escape);
+    QVERIFY(race.isVisible());  // no cancel button: Esc leaves the window open
 }
 
 void RaceScreenTest::hoverRules()
@@ -602,6 +600,9 @@ void RaceScreenTest::stoppedStateAfterLoad()
     for (int row = 0; row < 10; ++row)
         QCOMPARE(race.Racegrid->RowHeight(row), 240);
     QCOMPARE(race.Racegrid->ColWidth(0) + race.Racegrid->ColWidth(1), TwipsWidth(race.Racegrid));
+    // "Stopped" and "00:00:00" drawn before the window first shows stay drawn.
+    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(9) + 4).alpha(), 255);
+    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(6) + 4).alpha(), 255);
     QCOMPARE(race.Label5->text(), QString("Driver"));
     QCOMPARE(race.Label29->text(), QString("Pit Stops"));
 }

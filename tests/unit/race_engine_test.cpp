@@ -916,3 +916,84 @@ TEST_F(RunLoopTest, BigScreenAndLargeClockRacesCountAlike)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FinishRulesTest, CrashAndBurnFinishesALaneTooFarBehind)
+{
+    struct Case {
+        int lapsBehind;
+        bool atSensor;
+        bool finishedAtOnce;
+        bool pending;
+    };
+    for (const Case c : {Case{2, false, false, false}, Case{3, false, true, false},
+                         Case{3, true, false, true}}) {
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        CrashAndBurnLagLaps = 2;
+        CrashStopAtSensor = c.atSensor ? kTrue : kFalse;
+        SessionType = 0;
+        h.race().PrepareSessionScreen();
+        LastCrossingTimes[1] = 10.0;
+        h.race().FinishLaneOnLapLimit(c.lapsBehind, 1);
+        EXPECT_EQ(LaneFinished[1] != 0, c.finishedAtOnce) << c.lapsBehind << c.atSensor;
+        EXPECT_EQ(h.st().CrashStopPending[1] != 0, c.pending) << c.lapsBehind << c.atSensor;
+        EXPECT_EQ((LanesInUseMask & 2) == 0, c.finishedAtOnce);
+        EXPECT_FALSE(h.st().LaneFinishedMarks[1]);
+    }
+}
+
+TEST_F(FinishRulesTest, APendingCrashStopFinishesTheLaneAtItsNextLap)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    RaceLengthLaps = 20;
+    h.CarPasses(0, 1000);
+    h.CarPasses(0, 4000);
+    h.CarPasses(0, 7000);
+    h.At(5000, [&] { h.st().CrashStopPending[0] = kTrue; });
+    h.At(8000, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(LapCounts[0], 2);
+    EXPECT_TRUE(LaneFinished[0]);
+    EXPECT_TRUE(h.st().LaneFinishedMarks[0]);
+    EXPECT_TRUE(LaneCompleted[0]);
+}
+
+TEST_F(FinishRulesTest, AllLanesFinishedEndsTheSessionOnlyWhenTheLastOneFinishes)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 4));
+    SessionType = 0;
+    h.race().PrepareSessionScreen();
+    ClockRunning = kTrue;
+    for (int lane = 0; lane < 3; ++lane)
+        LaneFinished[lane] = kTrue;
+    h.race().CheckAllLanesFinished();
+    EXPECT_EQ(ClockRunning, kTrue);
+    LaneFinished[3] = kTrue;
+    h.race().CheckAllLanesFinished();
+    EXPECT_EQ(ClockRunning, kFalse);
+    EXPECT_EQ(SessionStateText, "Completed");
+    ClockRunning = kFalse;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, UsbSensorsThatNeverClearDelayTheStartOnlyElevenAttempts)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 2));
+    h.lanes().SetCarOnSensor(1, true);  // a car parked on lane 2's sensor
+    h.usb()->ClearLog();
+    h.At(1000, [&] { ClockRunning = kFalse; });
+    h.Start(2);
+    // Before the clock's zero each attempt resets both lanes (bit, then 0).
+    int resets = 0;
+    for (const UsbReportWrite& w : h.usb()->Writes())
+        if (w.bytes[1] == 2 && w.nanos < ClockZeroCount)
+            ++resets;
+    EXPECT_EQ(resets, 1 + 11);  // the preparation's reset and the eleven attempts
+    EXPECT_GE(RaceClockMs, 1000);
+}
+
+}  // namespace
