@@ -1,21 +1,9 @@
-// Forwarding functions of the race screen: see screen_seams.h.
+// Stand-ins of the race screen: see screen_seams.h.
 #include "race/screen/screen_seams.h"
 
 #include "race/race.h"
 #include "race/session/results_rules.h"
 
-void ScreenReadLaneSensors(Race& race)
-{
-    race.ReadLaneSensors();
-}
-void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane)
-{
-    race.FinishLaneOnLapLimit(lapsBehind, lane);
-}
-void ScreenWriteLaneLights(Race& race)
-{
-    race.WriteLaneLights();
-}
 void ScreenComputeHeatPoints(Race& race)
 {
     race.ComputeHeatPoints();

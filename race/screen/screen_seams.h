@@ -1,7 +1,7 @@
-// Routines and variables of other parts that the race screen calls or reads, while
-// those parts have not landed them: each forwarding function below calls the owning
-// part's routine where it exists and holds a marked stand-in body where it does not
-// yet (screen_seams.cpp); the owning part replaces the stand-in when it lands.
+// STAND-INS: routines and variables of other parts that the race screen calls or
+// reads and those parts have not landed yet. Each has a marked stand-in here and in
+// screen_seams.cpp; the owning part deletes it when it lands its own and the screen's
+// call is pointed at the real routine.
 #pragma once
 
 #include "core/shared.h"
@@ -14,13 +14,7 @@
 
 class Race;
 
-// ---- Routines of the other parts the screen calls (forwarding functions) ----
-// Lane sensing (race engine): one read of the lane sensors.
-void ScreenReadLaneSensors(Race& race);
-// Crash-and-burn lag rule (race engine): the lane falls lapsBehind laps behind.
-void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane);
-// Lane lights (race engine II).
-void ScreenWriteLaneLights(Race& race);
+// ---- Routines of the other parts the screen calls ----
 // League points of the heat into HeatPoints (race engine II).
 void ScreenComputeHeatPoints(Race& race);
 // The position word of a lane for the results grid (session part).
