@@ -15,6 +15,7 @@
 #include "sequences/driver_names_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/specify.h"
+#include "setup/onsetup.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -426,7 +427,8 @@ void Race::ForcePartial_Click()
 
 void Race::OpenOnlineSetup()
 {
-    // The online setup window ONSETUP is shown modally here once it lands.
+    ONSETUP window(this);
+    window.exec();
 }
 
 bool Race::OpenDriverEntry()

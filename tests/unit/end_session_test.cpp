@@ -5,6 +5,8 @@
 #include "platform/grid.h"
 #include "race/engine/race_engine_state.h"
 #include "sequences/sequence_model.h"
+#include "setup/onsetup.h"
+#include "support/modal_script.h"
 #include "support/race_harness.h"
 
 #include "files/text_items.h"
@@ -296,4 +298,23 @@ TEST_F(EndSessionTest, RaceButtonPreparesTheWindowAndAbortEndsThePausedSession)
     EXPECT_FALSE(r.racecontrol->isHidden());
     EXPECT_TRUE(r.st.KeyPreview);
     EXPECT_EQ(r.Lap_Lable->text(), "Av Lap Time");
+}
+
+TEST_F(EndSessionTest, SetupOpensTheOnlineSetupAndMarksTheSessionGivenUp)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    StoreWarnings = kFalse;
+    SessionStored = kFalse;
+    ModalScript script;
+    bool opened = false;
+    script.Then<ONSETUP>([&opened](ONSETUP* w) {
+        opened = true;
+        w->reject();
+    });
+    script.Start();
+    r.setupbox_Click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(SessionStored, kTrue);
 }
