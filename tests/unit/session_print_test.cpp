@@ -183,9 +183,18 @@ TEST(SessionPrint, CompleteRecordToPdf)
     ASSERT_EQ(pdfs.size(), 1);
     const QString pdf = folder.file(pdfs[0]);
     QProcess info;
-    info.start("pdfinfo", {pdf});
+    info.start("pdfinfo", {"-f", "1", "-l", "2", pdf});
     info.waitForFinished(30000);
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2")));
+    const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(facts.contains(QRegularExpression("Pages:\\s+2")));
+    // Page 1 portrait, page 2 landscape.
+    const auto size = [&facts](int page) {
+        const auto m = QRegularExpression(QString("Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+)").arg(page))
+                           .match(facts);
+        return std::make_pair(m.captured(1).toDouble(), m.captured(2).toDouble());
+    };
+    EXPECT_LT(size(1).first, size(1).second);
+    EXPECT_GT(size(2).first, size(2).second);
     const auto pageText = [&pdf](int page) {
         QProcess p;
         p.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
