@@ -9,6 +9,7 @@
 #include "core/session_clock.h"
 #include "core/settings_file.h"
 #include "core/shared.h"
+#include "manual_sequences/manualseq.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
@@ -18,6 +19,7 @@
 #include "sequences/seqenhanced.h"
 #include "sequences/sequence_model.h"
 #include "setup/set_up.h"
+#include "sorts/sort_windows.h"
 #include "track/online.h"
 
 #include <QApplication>
@@ -497,42 +499,42 @@ void Main::closeEvent(QCloseEvent* e)
 // Menu buttons: each opens its window modally; the menu takes over again when it closes.
 void Main::Timesort_Click()
 {
-    // To wire: time_sort(this).exec();
+    time_sort(this).exec();
 }
 
 void Main::racesort_Click()
 {
-    // To wire: pos_sort(this).exec();
+    pos_sort(this).exec();
 }
 
 void Main::points_Click()
 {
-    // To wire: p_sort(this).exec();
+    p_sort(this).exec();
 }
 
 void Main::League_Click()
 {
-    // To wire: L_sort(this).exec();
+    L_sort(this).exec();
 }
 
 void Main::Carbox_Click()
 {
-    // To wire: C_sort(this).exec();
+    C_sort(this).exec();
 }
 
 void Main::Lapbox_Click()
 {
-    // To wire: Lapsort(this).exec();
+    Lapsort(this).exec();
 }
 
 void Main::total_com_Click()
 {
-    // To wire: Time_Total(this).exec();
+    Time_Total(this).exec();
 }
 
 void Main::view_Click()
 {
-    // To wire: v_sort(this).exec();
+    v_sort(this).exec();
 }
 
 void Main::setup_Click()
@@ -563,10 +565,10 @@ void Main::Enhseq_Click()
 void Main::Manseq_Click()
 {
     SequencePending = kTrue;
-    // To wire: Manualseq(this).exec();
+    Manualseq(this).exec();
 }
 
 void Main::Drvbox_Click()
 {
-    // To wire: Stats(this).exec();
+    Stats(this).exec();
 }

@@ -37,6 +37,10 @@ extern Flag FractionalLapScoring;
 // The standings show total points (-1) or total laps (0).
 extern Flag ShowTotalPoints;
 
+// ---- Race window state that the sorts and standings also read ----
+// -1 once the last heat of the running sequence has been run.
+extern Flag SequenceComplete;
+
 // ---- Race screen ----
 // -1 while the race window shows its big-screen lane layout.
 extern Flag BigScreenLayoutActive;

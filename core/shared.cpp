@@ -1,6 +1,7 @@
 // Storage of the program-wide state declared in shared.h, and its built-in defaults.
 #include "core/shared.h"
 
+#include "core/result_rows.h"
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
 
@@ -160,9 +161,9 @@ QString DriverFilter{};
 QString CarFilter{};
 QString CurrentClassName{};
 Flag TempRaceFileExists{};
-std::array<QString, kRowSlots> RowDrivers{};
-std::array<QString, kRowSlots> RowCars{};
-int16_t RowCount{};
+RowTextTable RowDrivers(kRowSlots);
+RowTextTable RowCars(kRowSlots);
+int32_t RowCount{};
 Flag FullScreenLayout{};
 Flag ScreenAtLeast1024{};
 Flag ScreenAtLeast1152{};
@@ -353,7 +354,11 @@ void SetBuiltInDefaults()
     DriverFilter = QStringLiteral(" ");
     CarFilter = QStringLiteral(" ");
     CurrentClassName = QStringLiteral(" ");
+    RowDrivers.assign(kRowSlots, QString());
+    RowCars.assign(kRowSlots, QString());
+    RowCount = 0;
     SetDateDefaults();
+    SetResultRowDefaults();
     for (DefaultsReset reset : DefaultsResets())
         reset();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <algorithm>
+#include <vector>
 
 using Flag = int16_t;
 constexpr Flag kTrue = -1;
@@ -178,10 +180,18 @@ extern Flag TempRaceFileExists;
 
 // ---- Result rows handed from a sort window to its display window; RowDrivers and
 // RowCars also carry the current heat's driver and car per lane in the race window.
+// They grow with the rows a sort keeps but never hold fewer than kRowSlots slots,
+// since the race window indexes them by lane.
 inline constexpr int kRowSlots = 111;
-extern std::array<QString, kRowSlots> RowDrivers;
-extern std::array<QString, kRowSlots> RowCars;
-extern int16_t RowCount;
+// A growable table of texts that also fills like the fixed tables do.
+class RowTextTable : public std::vector<QString> {
+public:
+    using std::vector<QString>::vector;
+    void fill(const QString& text) { std::fill(begin(), end(), text); }
+};
+extern RowTextTable RowDrivers;
+extern RowTextTable RowCars;
+extern int32_t RowCount;
 
 // ---- Screen flags (set by the load step from the screen width) ----
 extern Flag FullScreenLayout;

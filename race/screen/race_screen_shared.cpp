@@ -1,8 +1,6 @@
 #include "race/screen/race_screen_shared.h"
 
 QString RecordStamp;
-std::vector<QString> RowClasses;
-std::vector<QString> ClassRecordTimes;
 QString SessionRecordDriver;
 Flag FuelHardwareAvailable = kFalse;
 

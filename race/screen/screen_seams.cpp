@@ -1,6 +1,7 @@
 // Stand-ins of the race screen: see screen_seams.h.
 #include "race/screen/screen_seams.h"
 
+#include "manual_sequences/manualseq.h"
 #include "race/race.h"
 #include "race/session/results_rules.h"
 
@@ -15,7 +16,11 @@ QString ScreenPositionWord(Race&, int lane)
     return PositionWordText(SessionType, p);
 }
 
-// STAND-INS until the session part lands ResetAfterSequenceEdit and the manual
-// sequence editor lands Manualseq.
+// STAND-IN until the session part lands ResetAfterSequenceEdit.
 void ScreenResetAfterSequenceEdit(Race&) {}
-void ScreenShowManualSequenceEditor(Race&) {}
+
+void ScreenShowManualSequenceEditor(Race& race)
+{
+    Manualseq editor(&race);
+    editor.exec();
+}

@@ -20,13 +20,6 @@ settings='"PI",1\r\n'
 . "$(dirname "$0")/x_session.sh"
 trap 'kill $card 2>/dev/null; rm -rf "$cardwork"; cleanup' EXIT
 
-# The first visible window whose name matches, activated.
-activate() {
-    window=$(xdotool search --onlyvisible --name "$1" | head -1)
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    sleep 0.3
-}
-
 wait_window '^Race Management Software' || fail "the main menu did not open"
 activate '^Race Management Software'
 # "&Online" shares its access key with "T&otal Time": click it. At 1024 x 768 the menu

@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
+#include "manual_sequences/manualseq.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
 #include "sequences/seqenhanced.h"
@@ -14,6 +15,7 @@
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -35,6 +37,7 @@ class MainWindowTest : public QObject {
     int ends = 0;
     QTimer modalCloser;  // ends the picture show as soon as the load shows it
     int picturesShown = 0;
+    QStringList modalTitles;  // captions of the modal windows the closer closed
 
     std::unique_ptr<Main> LoadedMain()
     {
@@ -72,6 +75,7 @@ private slots:
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 if (modal->objectName() == "anipic")
                     ++picturesShown;
+                modalTitles << modal->windowTitle();
                 modal->close();
             }
         });
@@ -314,13 +318,46 @@ private slots:
         QVERIFY(editorSeen);
         QCOMPARE(SequencePending, kTrue);
         SequencePending = kFalse;
+        // "Ma&nual" opens the manual sequence editor for the main menu.
+        bool editorShown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* e = qobject_cast<Manualseq*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                editorShown = true;
+                QCOMPARE(e->windowTitle(), QString("Manual Sequence Editor"));
+                QCOMPARE(SequencePending, kTrue);
+                QVERIFY(e->Exitcom->isVisible());
+                e->Exitcom->click();
+            }
+        });
+        modalCloser.stop();  // this test closes the editor itself
+        poll.start();
         w->Manseq->click();
+        modalCloser.start();
+        QVERIFY(editorShown);
         QCOMPARE(SequencePending, kTrue);
-        for (QPushButton* b : {w->Timesort, w->racesort, w->points, w->League, w->Carbox,
-                               w->Lapbox, w->total_com, w->view, w->setup, w->Drvbox})
-            b->click();  // windows not built yet: nothing happens
+        w->setup->click();  // window not built yet: nothing happens
         QCOMPARE(ends, 0);
         QVERIFY(messages->boxes.isEmpty());
+    }
+
+    void sortButtonsOpenTheirWindows()
+    {
+        auto w = LoadedMain();
+        modalTitles.clear();
+        for (QPushButton* b : {w->points, w->Timesort, w->racesort, w->League, w->Carbox, w->Lapbox,
+                               w->total_com, w->Drvbox, w->view})
+            b->click();
+        QCOMPARE(modalTitles, (QStringList{"League Points", "Time Sort", "Race Position Sort",
+                                           "Drivers Class League", "Constructors League Table",
+                                           "Drivers Lap sort", "Total Race Time Sort", "Drivers Statistics",
+                                           "Offline  Viewer"}));
+        // Without a last sequence file the name lists say so, once per window that has one.
+        for (const MessageRecord& m : messages->boxes)
+            QCOMPARE(m.text, QString("No Last Sequence File Found"));
+        QCOMPARE(ends, 0);
     }
 
     void onlineWithoutPerformanceCounterStopsWithItsMessage()
