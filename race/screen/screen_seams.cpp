@@ -16,8 +16,10 @@ QString ScreenPositionWord(Race&, int lane)
     return PositionWordText(SessionType, p);
 }
 
-// STAND-IN until the session part lands ResetAfterSequenceEdit.
-void ScreenResetAfterSequenceEdit(Race&) {}
+void ScreenResetAfterSequenceEdit(Race& race)
+{
+    race.ResetAfterSequenceEdit();
+}
 
 void ScreenShowManualSequenceEditor(Race& race)
 {
