@@ -1,0 +1,448 @@
+// The sequence run of the race window on the race harness: heat set-up, move-ups and
+// carried laps, the buttons from Run to Store All, the countdown and the remote watch.
+#include "core/menu_state.h"
+#include "core/ranking.h"
+#include "core/shared.h"
+#include "files/text_items.h"
+#include "files/text_writer.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
+#include "platform/popup_menu.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
+#include "race/screen/screen_rules.h"
+#include "race/session/heat_setup_rules.h"
+#include "sequences/auto_editor_logic.h"
+#include "sequences/heat_generation.h"
+#include "sequences/sequence_model.h"
+#include "setup/handicap_list.h"
+#include "support/race_harness.h"
+#include "support/sequence_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SequenceRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        SequencePending = kFalse;
+        TempRaceFileExists = kFalse;
+        EliminationSequence = kFalse;
+        FinalSequence = kFalse;
+        IdleBetweenHeatsSeconds = 0;
+        NextHeatWaitSeconds = 0;
+        ResultsWaitSeconds = 0;
+        StoreWarnings = kTrue;
+        DisplayMarshals = kFalse;
+        MarshalPositionsUsed = 0;
+        RemoteContinueEnabled = kFalse;
+        SetWriteFaultForTests(std::nullopt);
+    }
+    static RaceHarnessOptions Lanes(int n)
+    {
+        RaceHarnessOptions o;
+        o.lanes = n;
+        return o;
+    }
+    // An automatic sequence of `entrants` drivers accepted for the race window.
+    static void AcceptScheme(int entrants, int lanes, int scheme)
+    {
+        SetUpEntrants(entrants, lanes);
+        ASSERT_TRUE(CheckScheme(scheme));
+        AcceptOptions o;
+        o.scheme = scheme;
+        ASSERT_TRUE(AcceptSequence(o));
+    }
+    // Every lane of the heat does two laps: the race completes on its own.
+    static void ScriptHeat(RaceHarness& h, int lanes)
+    {
+        RaceLengthLaps = 2;
+        for (int lane = 0; lane < lanes; ++lane)
+            for (int k = 0; k < 3; ++k)
+                h.CarPasses(lane, 1000 + k * 4000 + lane * 300);
+        h.SetSafetyLimitMs(60'000);
+    }
+    static QStringList Lanes(Race& r, int n)
+    {
+        QStringList names;
+        for (int i = 0; i < n; ++i)
+            names << r.disp_box->TextMatrix(1, i);
+        return names;
+    }
+};
+
+// The texts drawn into row 9 of the information panel.
+struct Row9Log {
+    explicit Row9Log(PicturePanel* panel)
+    {
+        panel->SetTextRecorder([this](const PanelText& t) {
+            if (t.y == InfoLineY(9))
+                texts << t.text;
+        });
+    }
+    QStringList texts;
+};
+
+}  // namespace
+
+TEST(HeatSetupRules, HeatCaption)
+{
+    EXPECT_EQ(HeatCaptionText(3, 12, false), " 3 out of 12");
+    EXPECT_EQ(HeatCaptionText(1, 2, true), " 1 out of 2 Final");
+}
+
+TEST_F(SequenceRunTest, SecondHeatOfFiveEntrantsPutsItsDriversOnLanesAndTheRestMarshal)
+{
+    RaceHarness h(Lanes(4));
+    DisplayMarshals = kTrue;
+    MarshalPositionsUsed = 2;
+    AcceptScheme(5, 4, 2);
+    Race& r = h.race();
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(Lanes(r, 4), (QStringList{"Ann", "Bob", "Cat", "Dan"}));
+    EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " 1 out of 5");
+    HeatNumber = 2;
+    r.LoadNextHeat();
+    EXPECT_EQ(Lanes(r, 4), (QStringList{"Eve", "Ann", "Bob", "Cat"}));
+    EXPECT_EQ(RowDrivers[0], "Eve");
+    EXPECT_EQ(r.Marsh_box2->TextMatrix(1, 0), "Dan");
+    EXPECT_EQ(r.Marsh_box2->TextMatrix(2, 0), "");
+    EXPECT_FALSE(r.Marsh_box2->isHidden());
+}
+
+TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    ResetSequenceModel();
+    const QStringList names{"Ann", "Bob", "Cat", "Dan"};
+    for (int i = 0; i < names.size(); ++i) {
+        SequenceDriverNames[i] = names[i];
+        SequenceCarNames[i] = "Car" + QString::number(i + 1);
+    }
+    SequenceDriverNames[110] = MoveupName(1);
+    SequenceDriverNames[111] = MoveupName(2);
+    // Stage 1: Ann v Bob, Cat v Dan; stage 2 (heat 3): Moveup2 on lane 1, Moveup1 on lane 2.
+    HeatTable[0][0] = 0;
+    HeatTable[1][0] = 1;
+    HeatTable[0][1] = 2;
+    HeatTable[1][1] = 3;
+    HeatTable[0][2] = 111;
+    HeatTable[1][2] = 110;
+    SequenceScheme = 7;
+    SequenceIsManual = kTrue;
+    HeatCount = 3;
+    ManualTrackCount = 2;
+    ManualMarshalCount = 0;
+    ManualHeatCount = 3;
+    PositionsPerHeat = 4;
+    LanesInUse = 2;
+    EliminationSequence = kTrue;
+    EliminationHeats.fill(kFalse);
+    EliminationHeats[2] = kTrue;
+    SequencePending = kTrue;
+    r.st.EliminationOrder = {"Dan", "Ann"};
+    EntrantTotalLaps[0] = 9;
+    r.st.DriverOverallPositions[1] = 2;
+
+    HeatNumber = 2;  // the first stage is set up as it stands
+    r.LoadNextHeat();
+    EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{"Cat", "Dan"}));
+    EXPECT_FALSE(h.folder().exists("manback.txt"));
+    EXPECT_EQ(EntrantTotalLaps[0], 9);
+
+    HeatNumber = 3;
+    r.LoadNextHeat();
+    EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{"Dan", "Ann"}));
+    EXPECT_EQ(HeatTable[0][2], 3);
+    EXPECT_EQ(HeatTable[1][2], 0);
+    EXPECT_TRUE(h.folder().exists("manback.txt"));
+    EXPECT_TRUE(h.folder().read("manback.txt").contains("Dan"));
+    EXPECT_EQ(EntrantTotalLaps[0], 0);
+    EXPECT_EQ(r.st.DriverOverallPositions[1], 0);
+}
+
+TEST_F(SequenceRunTest, MarshalsLeaveOutWhoRacesAndPlaceholders)
+{
+    ResetSequenceModel();
+    const QStringList names{"Ann", "Bob", "Cat", "Dan", "Eve"};
+    for (int i = 0; i < names.size(); ++i)
+        SequenceDriverNames[i] = names[i];
+    SequenceDriverNames[110] = MoveupName(1);
+    SequenceDriverNames[99] = kFillerDriverName;
+    // Heat 1 order: Ann, Bob (lanes), Moveup1, No_Driver, Cat, Dan, Eve.
+    const int order[] = {0, 1, 110, 99, 2, 3, 4};
+    for (int p = 0; p < 7; ++p)
+        HeatTable[p][0] = static_cast<int16_t>(order[p]);
+    HeatTable[0][1] = 2;  // heat 2: Cat, Ann race
+    HeatTable[1][1] = 0;
+    ManualTrackCount = 2;
+    PositionsPerHeat = 7;
+    EXPECT_EQ(MarshalsOfHeat(2, 2), (QStringList{"Bob", "Dan"}));
+    EXPECT_EQ(MarshalsOfHeat(2, 10), (QStringList{"Bob", "Dan", "Eve"}));
+    EXPECT_TRUE(MarshalsOfHeat(2, 0).isEmpty());
+}
+
+TEST_F(SequenceRunTest, CarriedLapsComeFromTheStandings)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    SequencePending = kTrue;
+    SessionType = 0;
+    LanesInUse = 3;
+    PositionsPerHeat = 3;
+    SortedResultNames[0] = "Bob";
+    SortedResultValues[0] = 7;
+    SortedResultNames[1] = "Ann";
+    SortedResultValues[1] = 5;
+    SortedResultNames[2] = "Cat";
+    SortedResultValues[2] = 2;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowDrivers[2] = "Zed";  // not in the standings: carries nothing
+    BaseLaps.fill(0);
+    r.LoadCarriedOverLaps();
+    EXPECT_EQ(BaseLaps[0], 5);
+    EXPECT_EQ(BaseLaps[1], 7);
+    EXPECT_EQ(BaseLaps[2], 0);
+    EXPECT_EQ(r.st.LaneDistances[1], 7);
+    SequencePending = kFalse;
+    BaseLaps.fill(0);
+    r.LoadCarriedOverLaps();
+    EXPECT_EQ(BaseLaps[0], 0);
+}
+
+TEST_F(SequenceRunTest, ThreeHeatsRunStoreOnceEachAndStoreAll)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    ASSERT_EQ(HeatCount, 3);
+    r.Seqbox_Click();
+    EXPECT_TRUE(r.racecontrol->isHidden());
+    EXPECT_FALSE(r.runbox->isEnabled());
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    EXPECT_TRUE(r.runbox->isEnabled());
+    EXPECT_EQ(r.runbox->text(), "Run");
+
+    // Heat 1 runs at once from Run.
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    ASSERT_FALSE(h.SafetyLimitHit());
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 2);
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_TRUE(r.rerunbox->isEnabled());
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+
+    // Continue stores heat 1 and shows the prompt for heat 2.
+    r.runbox_Click();
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+    EXPECT_EQ(r.Continue->text(), "&Start");
+    EXPECT_TRUE(r.seqcontrols->isHidden());
+    const QByteArray afterHeat1 = h.folder().read("slot_tp.txt");
+
+    // The prompt abandoned and Continue again: heat 1 is not stored twice.
+    r.Frame_Abort_Click();
+    r.runbox_Click();
+    EXPECT_EQ(h.folder().read("slot_tp.txt"), afterHeat1);
+
+    ScriptHeat(h, 3);
+    h.Continue();
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 3);
+
+    // Rerun of heat 2: only the rerun is stored.
+    ScriptHeat(h, 3);
+    r.rerunbox_Click();
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 3);
+    r.runbox_Click();
+    EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 2);
+    ScriptHeat(h, 3);
+    h.Continue();
+    r.frame_exit_Click();
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_FALSE(r.runbox->isEnabled());
+    EXPECT_TRUE(r.storeallbox->isEnabled());
+
+    r.storeallbox_Click();
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+    EXPECT_FALSE(r.storeallbox->isEnabled());
+    EXPECT_TRUE(r.Enhseq->isEnabled());
+
+    r.leavebox_Click();
+    EXPECT_FALSE(r.racecontrol->isHidden());
+    EXPECT_EQ(HeatNumber, 100);
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+}
+
+TEST_F(SequenceRunTest, AFailedStoreKeepsTheHeatForARetry)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    r.frame_exit_Click();
+    SetWriteFaultForTests(WriteStep::Sync);
+    r.runbox_Click();
+    SetWriteFaultForTests(std::nullopt);
+    EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+    EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+    r.runbox_Click();
+    EXPECT_EQ(r.st.HeatResultsStored, kTrue);
+    EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 1);
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+}
+
+TEST_F(SequenceRunTest, LeavingAnUnfinishedSequenceKeepsItForRecovery)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    r.frame_exit_Click();
+    h.messages.defaultAnswer = MsgResult::Yes;
+    r.leavebox_Click();
+    h.messages.defaultAnswer = MsgResult::Ok;
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_EQ(TempRaceFileExists, kTrue);
+    EXPECT_EQ(HeatNumber, 100);
+
+    // Transfer again offers the recovery; Abort asks and deletes the results.
+    r.Seqbox_Click();
+    EXPECT_EQ(r.Label25->text(), "Recover Sequence");
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_TRUE(r.runbox->isEnabled());
+    h.messages.Answer(MsgResult::No);
+    r.abortbox_Click();
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    h.messages.Answer(MsgResult::Yes);
+    r.abortbox_Click();
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+}
+
+TEST_F(SequenceRunTest, DeclinedTransferStillClearsTheEliminationAndFinalFlags)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    EliminationSequence = kTrue;
+    FinalSequence = kTrue;
+    StoreWarnings = kTrue;
+    SessionStored = kFalse;
+    h.messages.Answer(MsgResult::No);
+    r.Seqbox_Click();
+    EXPECT_EQ(EliminationSequence, kFalse);
+    EXPECT_EQ(FinalSequence, kFalse);
+    EXPECT_EQ(HeatNumber, 100);
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without save ?"});
+}
+
+TEST_F(SequenceRunTest, CountdownShowsTheSecondsAndStartsTheHeatOnTheSixthTick)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    r.frame_exit_Click();
+    NextHeatWaitSeconds = 5;
+    Row9Log row9(r.Picture2);
+    r.runbox_Click();
+    ASSERT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(row9.texts.value(0), "5" + QString(13, ' '));
+    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Time Interval");
+    EXPECT_EQ(r.st.CountdownMode, 2);
+    for (int tick = 1; tick <= 5; ++tick) {
+        r.Timer4_Timer();
+        EXPECT_EQ(r.st.CountdownSeconds, 5 - tick);
+        EXPECT_EQ(r.RaceFrame->title(), "Next Heat") << tick;
+    }
+    // Scores while the countdown runs: "Paused", then the countdown goes on.
+    SetPopupMenuResponder([](const PopupMenuRequest&) { return -1; });
+    row9.texts.clear();
+    r.Scores_Click();
+    SetPopupMenuResponder({});
+    EXPECT_EQ(row9.texts.value(0), "Paused");
+    EXPECT_TRUE(r.Timer4->isActive());
+    ScriptHeat(h, 3);
+    r.Timer4_Timer();  // the sixth tick starts the heat
+    EXPECT_FALSE(r.Timer4->isActive());
+    EXPECT_EQ(r.RaceFrame->title(), "Session Completed");
+    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Race Status");
+}
+
+TEST_F(SequenceRunTest, CountdownModesCloseTheHeatAndCallUpTheNext)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    ResultsWaitSeconds = 1;
+    IdleBetweenHeatsSeconds = 1;
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    ASSERT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(r.st.CountdownMode, 0);
+    r.Timer4_Timer();
+    r.Timer4_Timer();  // mode 0 closes the completed heat, which starts mode 1
+    EXPECT_EQ(HeatNumber, 2);
+    ASSERT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(r.st.CountdownMode, 1);
+    r.Timer4_Timer();
+    r.Timer4_Timer();  // mode 1 presses Continue: heat 1 stored, heat 2 at the prompt
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+}
+
+TEST_F(SequenceRunTest, RemoteButtonNeedsReleasePressAndRelease)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    ExternalControlGamePort = kFalse;  // the card's own remote input
+    h.pci()->SetRemotePressed(true);  // held when the pause begins
+    r.st.ExternalButtonState = 0;
+    r.Timer3->start();
+    r.Timer3_Timer();
+    EXPECT_EQ(r.st.ExternalButtonState, 0);
+    h.pci()->SetRemotePressed(false);
+    r.Timer3_Timer();
+    EXPECT_EQ(r.st.ExternalButtonState, 1);
+    h.pci()->SetRemotePressed(true);
+    r.Timer3_Timer();
+    EXPECT_EQ(r.st.ExternalButtonState, 2);
+    EXPECT_TRUE(r.Timer3->isActive());
+    RemoteStopEnabled = kFalse;
+    h.pci()->SetRemotePressed(false);
+    ScriptHeat(h, 3);
+    SessionType = 0;
+    r.Timer3_Timer();  // released: the session continues
+    EXPECT_FALSE(r.Timer3->isActive());
+    EXPECT_EQ(r.Frame_start->text(), "Click Right Mouse  or P To Pause");
+}
