@@ -12,6 +12,7 @@
 #include "race/engine/race_rules.h"
 #include "race/screen/screen_rules.h"
 #include "race/session/heat_setup_rules.h"
+#include "race/session/recovery_files.h"
 #include "sequences/auto_editor_logic.h"
 #include "sequences/heat_generation.h"
 #include "sequences/sequence_model.h"
@@ -445,4 +446,153 @@ TEST_F(SequenceRunTest, RemoteButtonNeedsReleasePressAndRelease)
     r.Timer3_Timer();  // released: the session continues
     EXPECT_FALSE(r.Timer3->isActive());
     EXPECT_EQ(r.Frame_start->text(), "Click Right Mouse  or P To Pause");
+}
+
+namespace {
+
+// One stored heat as the results file keeps it (only the keys a recovery reads, and
+// a lane line it skips).
+QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false)
+{
+    QByteArray b = "REC 14/12/2026 09:00\r\n";
+    if (size)
+        b += "SIZE 1\r\n";
+    b += "HT  " + QByteArray::number(heat) + " \r\nHQ  12 \r\nSCH  " + QByteArray::number(scheme) +
+         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\n";
+    return b;
+}
+
+QByteArray StoredHeatsText(int first, int last, int scheme = 1, const QString& cls = "Open",
+                       bool size = false)
+{
+    QByteArray b;
+    for (int h = first; h <= last; ++h)
+        b += StoredHeat(h, scheme, cls, size);
+    return b;
+}
+
+QByteArray TotalsOfTwelve()
+{
+    QByteArray b;
+    for (int e = 0; e < 12; ++e)
+        b += "TLAPS " + QByteArray::number(10 + e) + "\r\nSLAPS 0\r\nTPOTS  " +
+             QByteArray::number(e) + " \r\nTTIMS 60.5\r\nTPOS  " + QByteArray::number(e + 1) +
+             " \r\n";
+    return b;
+}
+
+}  // namespace
+
+TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
+{
+    struct Case {
+        const char* name;
+        QByteArray slot;
+        bool totals;
+        int nextHeat;        // 0: no recovery
+        QStringList messages;
+    };
+    const QString bigHeats = "Number of heats recovered greater than current sequence loaded";
+    const Case cases[] = {
+        {"heats 1-4 of 12", StoredHeatsText(1, 4), true, 5, {}},
+        {"final offset 50", StoredHeatsText(51, 52), true, 3, {}},
+        {"final offset 100", StoredHeatsText(101, 103, 1, "Open", true), true, 4, {}},
+        {"all stored", StoredHeatsText(1, 12), true, 0, {bigHeats}},
+        {"scheme mismatch", StoredHeatsText(1, 2, 2), true, 0,
+         {"Scheme Number recovered does not much current sequence loaded"}},
+        {"class mismatch", StoredHeatsText(1, 2, 1, "Juniors"), true, 0,
+         {"Class name recovered does not much current sequence loaded"}},
+        {"missing totals", StoredHeatsText(1, 4), false, 5, {"Stored File Not Found"}},
+        {"no heat number", "REC 14/12/2026\r\nSCH  1 \r\nCLAS Open\r\n", true, 0,
+         {"Stored File Not Found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceHarness h(Lanes(4));
+        Race& r = h.race();
+        AcceptScheme(12, 4, 1);
+        ASSERT_EQ(HeatCount, 12);
+        SequencePending = kFalse;
+        h.folder().write("slot_tp.txt", c.slot);
+        if (c.totals)
+            h.folder().write("totals.txt", TotalsOfTwelve());
+        EntrantTotalLaps[0] = 99;  // left from another sequence
+        TempRaceFileExists = kTrue;
+        r.Seqbox_Click();
+        ASSERT_EQ(r.Label25->text(), "Recover Sequence");
+        r.runbox_Click();
+        EXPECT_EQ(h.messages.Texts(), c.messages);
+        if (c.nextHeat == 0) {
+            EXPECT_EQ(r.st.RecoveryPossible, kFalse);
+            EXPECT_EQ(r.runbox->text(), "Run");
+            EXPECT_FALSE(r.runbox->isEnabled());
+            EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+            continue;
+        }
+        EXPECT_EQ(HeatNumber, c.nextHeat);
+        EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+        EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " " + QString::number(c.nextHeat) + " out of 12");
+        EXPECT_EQ(EntrantTotalLaps[0], c.totals ? 10 : 0);
+        EXPECT_EQ(EntrantTotalPoints[3], c.totals ? 3 : 0);
+        // Nothing stored again: the stored heats stay as they were.
+        EXPECT_EQ(h.folder().read("slot_tp.txt"), c.slot);
+        EXPECT_EQ(r.st.UnstoredResults, kTrue);
+    }
+}
+
+TEST_F(SequenceRunTest, DecliningTheRecoveryAfterAnEditorKeepsTheFiles)
+{
+    RaceHarness h(Lanes(4));
+    Race& r = h.race();
+    AcceptScheme(12, 4, 1);
+    h.folder().write("slot_tp.txt", StoredHeatsText(1, 2));
+    h.folder().write("totals.txt", TotalsOfTwelve());
+    TempRaceFileExists = kTrue;
+    SequencePending = kTrue;
+    h.messages.Answer(MsgResult::No);
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(h.messages.Texts(),
+              QStringList{"Do you want to continue from the point of interruption"});
+    EXPECT_EQ(h.messages.boxes.value(0).title, "Uncompleted Sequence Results Found");
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+    EXPECT_EQ(r.runbox->text(), "Run");
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_TRUE(h.folder().exists("totals.txt"));
+
+    h.messages.boxes.clear();
+    TempRaceFileExists = kTrue;
+    h.messages.Answer(MsgResult::Yes);
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_EQ(HeatNumber, 3);
+}
+
+TEST_F(SequenceRunTest, EliminationBackupGivesTheFirstElevenDrivers)
+{
+    TempProgramFolder folder;
+    QByteArray b = "REC x\r\n";
+    for (int i = 0; i < 13; ++i)
+        b += "DRV D" + QByteArray::number(i) + "\r\n";
+    folder.write("elimback.txt", b);
+    std::array<QString, 11> order{};
+    ASSERT_TRUE(ReadEliminationBackupFile(folder.file("elimback.txt"), order));
+    EXPECT_EQ(order[0], "D0");
+    EXPECT_EQ(order[10], "D10");
+    EXPECT_FALSE(ReadEliminationBackupFile(folder.file("none.txt"), order));
+}
+
+TEST_F(SequenceRunTest, TotalsSkipNumbersOutsideSixteenBits)
+{
+    TempProgramFolder folder;
+    folder.write("totals.txt", "TLAPS 5\r\nSLAPS 0\r\nTPOTS  99999 \r\nTTIMS 1\r\nTPOS  2 \r\n"
+                               "ELIM 1\r\nEFLG 0\r\nEFLG 1\r\n");
+    EntrantTotalPoints[0] = 7;
+    EliminationHeats.fill(kFalse);
+    ASSERT_TRUE(ReadSequenceTotalsFile(folder.file("totals.txt")));
+    EXPECT_EQ(EntrantTotalLaps[0], 5);
+    EXPECT_EQ(EntrantTotalPoints[0], 7);  // the bad item skipped
+    EXPECT_EQ(EntrantPositions[0], 2);
+    EXPECT_EQ(EliminationSequence, kTrue);
+    EXPECT_EQ(EliminationHeats[0], kFalse);
+    EXPECT_EQ(EliminationHeats[1], kTrue);
 }
