@@ -20,10 +20,16 @@
 #include "support/race_harness.h"
 #include "support/sequence_fixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -595,4 +601,140 @@ TEST_F(SequenceRunTest, TotalsSkipNumbersOutsideSixteenBits)
     EXPECT_EQ(EliminationSequence, kTrue);
     EXPECT_EQ(EliminationHeats[0], kFalse);
     EXPECT_EQ(EliminationHeats[1], kTrue);
+}
+
+// ---- Kill and restart: the recovered run stores what the uninterrupted run stores ----
+
+namespace {
+
+constexpr const char* kChildReportVariable = "KESTRUN_SEQUENCE_CHILD_REPORT";
+
+class SequenceKillTest : public SequenceRunTest {
+protected:
+    // A four-heat race sequence of four entrants, accepted and transferred.
+    static void StartSequence(Race& r)
+    {
+        AcceptScheme(4, 4, 1);
+        ASSERT_EQ(HeatCount, 4);
+        r.Seqbox_Click();
+        SequencePending = kTrue;
+        r.ResetAfterSequenceEdit();
+    }
+    // Runs the heat at the "Next Heat" prompt (heat 1: from Run) and closes it.
+    static void RunHeat(RaceHarness& h, bool first)
+    {
+        ScriptHeat(h, 4);
+        if (first)
+            h.race().runbox_Click();
+        else
+            h.Continue();
+        ASSERT_FALSE(h.SafetyLimitHit());
+        // The last crossing ends the heat before its car has left the sensor: it
+        // leaves now, as it would on the track, so the next heat starts clear.
+        for (int lane = 0; lane < 4; ++lane)
+            h.lanes().SetCarOnSensor(lane, false);
+        h.race().frame_exit_Click();
+    }
+    static QByteArray WithoutStamps(const QByteArray& results)
+    {
+        QByteArray kept;
+        for (const QByteArray& line : results.split('\n'))
+            if (!line.startsWith("REC"))
+                kept += line + '\n';
+        return kept;
+    }
+};
+
+}  // namespace
+
+// The child of the kill test: runs heats 1 and 2 and kills itself while heat 3 runs.
+TEST_F(SequenceKillTest, ChildRunsUntilKilled)
+{
+    const QByteArray report = qgetenv(kChildReportVariable);
+    if (report.isEmpty())
+        GTEST_SKIP() << "run by KillWhileAHeatRunsAndRecoverInANewProcess";
+    RaceHarness h(Lanes(4));
+    {
+        QFile f(QString::fromUtf8(report));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(h.folder().path().toUtf8());
+    }
+    Race& r = h.race();
+    StartSequence(r);
+    RunHeat(h, true);
+    r.runbox_Click();
+    RunHeat(h, false);
+    r.runbox_Click();
+    ASSERT_EQ(HeatNumber, 3);
+    ScriptHeat(h, 4);
+    h.At(5000, [] { ::raise(SIGKILL); });
+    h.Continue();
+    FAIL() << "still alive after heat 3 started";
+}
+
+TEST_F(SequenceKillTest, KillWhileAHeatRunsAndRecoverInANewProcess)
+{
+    // The same script without a kill.
+    QByteArray uninterrupted;
+    std::array<double, 4> totalsAfterTwo{};
+    {
+        RaceHarness h(Lanes(4));
+        Race& r = h.race();
+        StartSequence(r);
+        RunHeat(h, true);
+        for (int heat = 2; heat <= 4; ++heat) {
+            if (heat == 3)
+                for (int e = 0; e < 4; ++e)
+                    totalsAfterTwo[e] = EntrantTotalLaps[e];
+            r.runbox_Click();
+            RunHeat(h, false);
+        }
+        ASSERT_EQ(r.runbox->text(), "Complete");
+        r.storeallbox_Click();
+        uninterrupted = h.folder().read(QFileInfo(TempResultsPath).fileName());
+    }
+    ASSERT_EQ(uninterrupted.count("REC"), 4);
+
+    // The child process, killed while heat 3 runs.
+    QTemporaryDir scratch;
+    const QString reportPath = scratch.filePath("child.txt");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildReportVariable, reportPath);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
+                {"--gtest_filter=SequenceKillTest.ChildRunsUntilKilled"});
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    QFile report(reportPath);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString childFolder = QString::fromUtf8(report.readAll());
+    ASSERT_FALSE(childFolder.isEmpty());
+    ASSERT_TRUE(QFile::exists(childFolder + "/slot_tp.txt"));
+
+    // A new start on the child's program folder: Transfer, Continue, heats 3 and 4.
+    RaceHarness h(Lanes(4));
+    for (const QFileInfo& file : QDir(childFolder).entryInfoList(QDir::Files)) {
+        QFile::remove(h.folder().file(file.fileName()));
+        QFile::copy(file.filePath(), h.folder().file(file.fileName()));
+    }
+    QDir(childFolder).removeRecursively();
+    ResetSequenceModel();
+    TempRaceFileExists = kTrue;
+    Race& r = h.race();
+    r.Seqbox_Click();
+    r.runbox_Click();
+    EXPECT_TRUE(h.messages.Texts().isEmpty());
+    ASSERT_EQ(HeatNumber, 3);
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+    for (int e = 0; e < 4; ++e)
+        EXPECT_EQ(EntrantTotalLaps[e], totalsAfterTwo[e]) << e;
+    RunHeat(h, false);
+    r.runbox_Click();
+    RunHeat(h, false);
+    ASSERT_EQ(r.runbox->text(), "Complete");
+    r.storeallbox_Click();
+    const QByteArray recovered = h.folder().read(QFileInfo(TempResultsPath).fileName());
+    EXPECT_TRUE(WithoutStamps(recovered) == WithoutStamps(uninterrupted));
 }
