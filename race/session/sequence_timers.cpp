@@ -60,7 +60,8 @@ void Race::StartCountdown(int mode, int seconds)
 
 void Race::Timer4_Timer()
 {
-    if (st.CountdownTickRunning)
+    // A tick already queued when the countdown was stopped does nothing.
+    if (st.CountdownTickRunning || !Timer4->isActive())
         return;
     TickGuard guard(st.CountdownTickRunning);
     if (st.CountdownSeconds > 0) {
@@ -95,7 +96,7 @@ void Race::Timer4_Timer()
 
 void Race::Timer3_Timer()
 {
-    if (st.RemoteTickRunning)
+    if (st.RemoteTickRunning || !Timer3->isActive())
         return;
     TickGuard guard(st.RemoteTickRunning);
     if (UsbInUse == kTrue) {

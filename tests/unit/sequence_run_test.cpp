@@ -738,3 +738,53 @@ TEST_F(SequenceKillTest, KillWhileAHeatRunsAndRecoverInANewProcess)
     const QByteArray recovered = h.folder().read(QFileInfo(TempResultsPath).fileName());
     EXPECT_TRUE(WithoutStamps(recovered) == WithoutStamps(uninterrupted));
 }
+
+TEST_F(SequenceRunTest, EveryWaitSetRunsTheSequenceWithoutAButtonButRunAndStoreAll)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    ResultsWaitSeconds = 2;
+    IdleBetweenHeatsSeconds = 2;
+    NextHeatWaitSeconds = 2;
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    // The countdown's ticks, one second each, until nothing more waits; each heat's
+    // cars are scripted as the countdown starts it.
+    int ticks = 0;
+    while (r.Timer4->isActive() && ticks < 100) {
+        if (r.st.CountdownMode == 2 && r.st.CountdownSeconds == 0) {
+            for (int lane = 0; lane < 3; ++lane)
+                h.lanes().SetCarOnSensor(lane, false);
+            ScriptHeat(h, 3);
+        }
+        r.Timer4_Timer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 3 * 3 + 2 * 2 * 3);  // three closes, two call-ups and two starts
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_TRUE(h.messages.Texts().isEmpty());
+    r.storeallbox_Click();
+    const QByteArray results = h.folder().read(QFileInfo(TempResultsPath).fileName());
+    EXPECT_EQ(results.count("REC"), 3);
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+}
+
+TEST_F(SequenceRunTest, ASilentUsbModuleEndsTheRemoteWatchWithOneMessage)
+{
+    RaceHarnessOptions o = Lanes(2);
+    o.board = RaceBoard::Usb;
+    RaceHarness h(o);
+    Race& r = h.race();
+    r.st.ExternalButtonState = 0;
+    r.Timer3->start();
+    h.usb()->Unplug();
+    r.Timer3_Timer();
+    r.Timer3_Timer();
+    EXPECT_FALSE(r.Timer3->isActive());
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Power Cycle USB Module"});
+    EXPECT_EQ(h.messages.boxes.value(0).title, "USB Communication Lost");
+}
