@@ -15,6 +15,7 @@
 #include "race/session/recovery_files.h"
 #include "sequences/auto_editor_logic.h"
 #include "sequences/heat_generation.h"
+#include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "setup/handicap_list.h"
 #include "support/race_harness.h"
@@ -787,4 +788,120 @@ TEST_F(SequenceRunTest, ASilentUsbModuleEndsTheRemoteWatchWithOneMessage)
     EXPECT_FALSE(r.Timer3->isActive());
     EXPECT_EQ(h.messages.Texts(), QStringList{"Power Cycle USB Module"});
     EXPECT_EQ(h.messages.boxes.value(0).title, "USB Communication Lost");
+}
+
+namespace {
+
+// An eliminating manual sequence of four entrants on two lanes, as the manual editor
+// hands it over: stage 1 is heats 1 and 2, stage 2 heats 3 and 4, whose lanes hold
+// "Moveup" places; "manback.txt" written.
+void AcceptEliminationSequence()
+{
+    ResetSequenceModel();
+    const QStringList names{"Ann", "Bob", "Cat", "Dan"};
+    for (int i = 0; i < names.size(); ++i) {
+        SequenceDriverNames[i] = names[i];
+        SequenceCarNames[i] = "Car" + QString::number(i + 1);
+    }
+    for (int m = 1; m <= 2; ++m) {
+        SequenceDriverNames[kFirstMoveupEntry + m - 1] = MoveupName(m);
+        SequenceCarNames[kFirstMoveupEntry + m - 1] = "Car";
+    }
+    const int heats[4][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}, {111, 110, 0, 1}, {110, 0, 1, 3}};
+    for (int h = 0; h < 4; ++h)
+        for (int p = 0; p < 4; ++p)
+            HeatTable[p][h] = static_cast<int16_t>(heats[h][p]);
+    SequenceScheme = 7;
+    SequenceIsManual = kTrue;
+    SequenceClass = "Open";
+    SequenceType = 0;
+    SequenceLanes = 2;
+    ManualTrackCount = 2;
+    ManualMarshalCount = 2;
+    ManualHeatCount = 4;
+    HeatCount = 4;
+    PositionsPerHeat = 4;
+    EliminationSequence = kTrue;
+    EliminationHeats.fill(kFalse);
+    EliminationHeats[2] = kTrue;
+    ASSERT_TRUE(WriteSequenceWithHeats(LastManualSequencePath));
+    SequencePending = kTrue;
+    CurrentClassName = "Open";
+    SessionType = 0;
+    LanesInUse = 2;
+    HeatNumber = 1;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowCars[0] = "Car1";
+    RowCars[1] = "Car2";
+}
+
+}  // namespace
+
+TEST_F(SequenceRunTest, EliminationMovesUpTheStageWinnersAndRecoversThemInStageTwo)
+{
+    std::array<QString, 11> order{};
+    QString folderCopy;
+    QTemporaryDir keep;
+    {
+        RaceHarness h(Lanes(2));
+        Race& r = h.race();
+        r.Seqbox_Click();
+        AcceptEliminationSequence();
+        r.ResetAfterSequenceEdit();
+        StoreWarnings = kFalse;
+        // Laps of lanes 1 and 2 in a heat ended by a pause; -1: both finish two laps.
+        auto runHeat = [&h, &r](bool first, int laps1 = -1, int laps2 = -1) {
+            if (laps1 >= 0) {
+                RaceLengthLaps = 2;
+                for (int k = 0; k <= laps1; ++k)
+                    h.CarPasses(0, 1000 + k * 4000);
+                for (int k = 0; k <= laps2; ++k)
+                    h.CarPasses(1, 1300 + k * 4000);
+                h.At(20000, [&r] { r.RequestPause(); });
+                h.SetSafetyLimitMs(60'000);
+            } else {
+                ScriptHeat(h, 2);
+            }
+            if (first)
+                r.runbox_Click();
+            else
+                h.Continue();
+            for (int lane = 0; lane < 2; ++lane)
+                h.lanes().SetCarOnSensor(lane, false);
+            r.frame_exit_Click();
+        };
+        runHeat(true, 0, 0);  // no laps in heat 1: the stage is decided in heat 2
+        r.runbox_Click();
+        runHeat(false, 2, 1);  // heat 2 ends the stage: its order is kept
+        order = r.st.EliminationOrder;
+        ASSERT_EQ(order[0], "Cat");
+        ASSERT_EQ(order[1], "Dan");
+        EXPECT_TRUE(h.folder().exists("elimback.txt"));
+        r.runbox_Click();  // heat 3: the placeholders in lane order
+        EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{order[0], order[1]}));
+        EXPECT_TRUE(h.folder().read("manback.txt").contains(order[1].toUtf8()));
+        runHeat(false);
+        r.runbox_Click();  // heat 3 stored; heat 4 set up
+        const QStringList heat4{RowDrivers[0], RowDrivers[1]};
+        EXPECT_EQ(heat4, (QStringList{order[0], "Ann"}));
+        // The program stops here; its folder is what a new start finds.
+        for (const QFileInfo& f : QDir(h.folder().path()).entryInfoList(QDir::Files))
+            QFile::copy(f.filePath(), keep.filePath(f.fileName()));
+    }
+    RaceHarness h(Lanes(2));
+    for (const QFileInfo& f : QDir(keep.path()).entryInfoList(QDir::Files)) {
+        QFile::remove(h.folder().file(f.fileName()));
+        QFile::copy(f.filePath(), h.folder().file(f.fileName()));
+    }
+    ResetSequenceModel();
+    EliminationSequence = kFalse;
+    TempRaceFileExists = kTrue;
+    Race& r = h.race();
+    r.Seqbox_Click();
+    r.runbox_Click();
+    EXPECT_TRUE(h.messages.Texts().isEmpty());
+    EXPECT_EQ(HeatNumber, 4);
+    EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{order[0], "Ann"}));
+    EXPECT_EQ(r.st.EliminationOrder[0], order[0]);
 }
