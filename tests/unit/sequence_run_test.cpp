@@ -69,6 +69,23 @@ protected:
         o.scheme = scheme;
         ASSERT_TRUE(AcceptSequence(o));
     }
+    // A three-heat race sequence of three entrants, accepted in the sequence
+    // environment: heat 1 on the screen, Run enabled.
+    static void ReadyThreeHeats(Race& r)
+    {
+        AcceptScheme(3, 3, 1);
+        r.Seqbox_Click();
+        SequencePending = kTrue;
+        r.ResetAfterSequenceEdit();
+    }
+    // Ready, then heat 1 run from Run and its display closed.
+    static void FirstHeatRun(RaceHarness& h)
+    {
+        ReadyThreeHeats(h.race());
+        ScriptHeat(h, 3);
+        h.race().runbox_Click();
+        h.race().frame_exit_Click();
+    }
     // Every lane of the heat does two laps: the race completes on its own.
     static void ScriptHeat(RaceHarness& h, int lanes)
     {
@@ -301,13 +318,7 @@ TEST_F(SequenceRunTest, AFailedStoreKeepsTheHeatForARetry)
 {
     RaceHarness h(Lanes(3));
     Race& r = h.race();
-    AcceptScheme(3, 3, 1);
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
-    ScriptHeat(h, 3);
-    r.runbox_Click();
-    r.frame_exit_Click();
+    FirstHeatRun(h);
     SetWriteFaultForTests(WriteStep::Sync);
     r.runbox_Click();
     SetWriteFaultForTests(std::nullopt);
@@ -324,13 +335,7 @@ TEST_F(SequenceRunTest, LeavingAnUnfinishedSequenceKeepsItForRecovery)
 {
     RaceHarness h(Lanes(3));
     Race& r = h.race();
-    AcceptScheme(3, 3, 1);
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
-    ScriptHeat(h, 3);
-    r.runbox_Click();
-    r.frame_exit_Click();
+    FirstHeatRun(h);
     h.messages.defaultAnswer = MsgResult::Yes;
     r.leavebox_Click();
     h.messages.defaultAnswer = MsgResult::Ok;
@@ -371,13 +376,7 @@ TEST_F(SequenceRunTest, CountdownShowsTheSecondsAndStartsTheHeatOnTheSixthTick)
 {
     RaceHarness h(Lanes(3));
     Race& r = h.race();
-    AcceptScheme(3, 3, 1);
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
-    ScriptHeat(h, 3);
-    r.runbox_Click();
-    r.frame_exit_Click();
+    FirstHeatRun(h);
     NextHeatWaitSeconds = 5;
     Row9Log row9(r.Picture2);
     r.runbox_Click();
@@ -408,10 +407,7 @@ TEST_F(SequenceRunTest, CountdownModesCloseTheHeatAndCallUpTheNext)
 {
     RaceHarness h(Lanes(3));
     Race& r = h.race();
-    AcceptScheme(3, 3, 1);
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
+    ReadyThreeHeats(r);
     ResultsWaitSeconds = 1;
     IdleBetweenHeatsSeconds = 1;
     ScriptHeat(h, 3);
@@ -744,10 +740,7 @@ TEST_F(SequenceRunTest, EveryWaitSetRunsTheSequenceWithoutAButtonButRunAndStoreA
 {
     RaceHarness h(Lanes(3));
     Race& r = h.race();
-    AcceptScheme(3, 3, 1);
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
+    ReadyThreeHeats(r);
     ResultsWaitSeconds = 2;
     IdleBetweenHeatsSeconds = 2;
     NextHeatWaitSeconds = 2;
