@@ -145,37 +145,60 @@ TEST_F(SequenceRunTest, SecondHeatOfFiveEntrantsPutsItsDriversOnLanesAndTheRestM
     EXPECT_FALSE(r.Marsh_box2->isHidden());
 }
 
-TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh)
+namespace {
+
+// An eliminating manual sequence of four entrants on two lanes, as the manual editor
+// hands it over: stage 1 is heats 1 and 2, stage 2 heats 3 and 4, whose lanes hold
+// "Moveup" places; "manback.txt" written.
+void AcceptEliminationSequence()
 {
-    RaceHarness h(Lanes(2));
-    Race& r = h.race();
     ResetSequenceModel();
     const QStringList names{"Ann", "Bob", "Cat", "Dan"};
     for (int i = 0; i < names.size(); ++i) {
         SequenceDriverNames[i] = names[i];
         SequenceCarNames[i] = "Car" + QString::number(i + 1);
     }
-    SequenceDriverNames[110] = MoveupName(1);
-    SequenceDriverNames[111] = MoveupName(2);
-    // Stage 1: Ann v Bob, Cat v Dan; stage 2 (heat 3): Moveup2 on lane 1, Moveup1 on lane 2.
-    HeatTable[0][0] = 0;
-    HeatTable[1][0] = 1;
-    HeatTable[0][1] = 2;
-    HeatTable[1][1] = 3;
-    HeatTable[0][2] = 111;
-    HeatTable[1][2] = 110;
+    for (int m = 1; m <= 2; ++m) {
+        SequenceDriverNames[kFirstMoveupEntry + m - 1] = MoveupName(m);
+        SequenceCarNames[kFirstMoveupEntry + m - 1] = "Car";
+    }
+    const int heats[4][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}, {111, 110, 0, 1}, {110, 0, 1, 3}};
+    for (int h = 0; h < 4; ++h)
+        for (int p = 0; p < 4; ++p)
+            HeatTable[p][h] = static_cast<int16_t>(heats[h][p]);
     SequenceScheme = 7;
     SequenceIsManual = kTrue;
-    HeatCount = 3;
+    SequenceClass = "Open";
+    SequenceType = 0;
+    SequenceLanes = 2;
     ManualTrackCount = 2;
-    ManualMarshalCount = 0;
-    ManualHeatCount = 3;
+    ManualMarshalCount = 2;
+    ManualHeatCount = 4;
+    HeatCount = 4;
     PositionsPerHeat = 4;
-    LanesInUse = 2;
     EliminationSequence = kTrue;
     EliminationHeats.fill(kFalse);
     EliminationHeats[2] = kTrue;
+    ASSERT_TRUE(WriteSequenceWithHeats(LastManualSequencePath));
     SequencePending = kTrue;
+    CurrentClassName = "Open";
+    SessionType = 0;
+    LanesInUse = 2;
+    HeatNumber = 1;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowCars[0] = "Car1";
+    RowCars[1] = "Car2";
+}
+
+}  // namespace
+
+TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    AcceptEliminationSequence();
+    QFile::remove(LastManualSequencePath);
     r.st.EliminationOrder = {"Dan", "Ann"};
     EntrantTotalLaps[0] = 9;
     r.st.DriverOverallPositions[1] = 2;
@@ -186,6 +209,7 @@ TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh
     EXPECT_FALSE(h.folder().exists("manback.txt"));
     EXPECT_EQ(EntrantTotalLaps[0], 9);
 
+    // Heat 3 holds Moveup2 on lane 1 and Moveup1 on lane 2.
     HeatNumber = 3;
     r.LoadNextHeat();
     EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{"Dan", "Ann"}));
@@ -783,53 +807,6 @@ TEST_F(SequenceRunTest, ASilentUsbModuleEndsTheRemoteWatchWithOneMessage)
     EXPECT_EQ(h.messages.boxes.value(0).title, "USB Communication Lost");
 }
 
-namespace {
-
-// An eliminating manual sequence of four entrants on two lanes, as the manual editor
-// hands it over: stage 1 is heats 1 and 2, stage 2 heats 3 and 4, whose lanes hold
-// "Moveup" places; "manback.txt" written.
-void AcceptEliminationSequence()
-{
-    ResetSequenceModel();
-    const QStringList names{"Ann", "Bob", "Cat", "Dan"};
-    for (int i = 0; i < names.size(); ++i) {
-        SequenceDriverNames[i] = names[i];
-        SequenceCarNames[i] = "Car" + QString::number(i + 1);
-    }
-    for (int m = 1; m <= 2; ++m) {
-        SequenceDriverNames[kFirstMoveupEntry + m - 1] = MoveupName(m);
-        SequenceCarNames[kFirstMoveupEntry + m - 1] = "Car";
-    }
-    const int heats[4][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}, {111, 110, 0, 1}, {110, 0, 1, 3}};
-    for (int h = 0; h < 4; ++h)
-        for (int p = 0; p < 4; ++p)
-            HeatTable[p][h] = static_cast<int16_t>(heats[h][p]);
-    SequenceScheme = 7;
-    SequenceIsManual = kTrue;
-    SequenceClass = "Open";
-    SequenceType = 0;
-    SequenceLanes = 2;
-    ManualTrackCount = 2;
-    ManualMarshalCount = 2;
-    ManualHeatCount = 4;
-    HeatCount = 4;
-    PositionsPerHeat = 4;
-    EliminationSequence = kTrue;
-    EliminationHeats.fill(kFalse);
-    EliminationHeats[2] = kTrue;
-    ASSERT_TRUE(WriteSequenceWithHeats(LastManualSequencePath));
-    SequencePending = kTrue;
-    CurrentClassName = "Open";
-    SessionType = 0;
-    LanesInUse = 2;
-    HeatNumber = 1;
-    RowDrivers[0] = "Ann";
-    RowDrivers[1] = "Bob";
-    RowCars[0] = "Car1";
-    RowCars[1] = "Car2";
-}
-
-}  // namespace
 
 TEST_F(SequenceRunTest, EliminationMovesUpTheStageWinnersAndRecoversThemInStageTwo)
 {
@@ -897,4 +874,70 @@ TEST_F(SequenceRunTest, EliminationMovesUpTheStageWinnersAndRecoversThemInStageT
     EXPECT_EQ(HeatNumber, 4);
     EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{order[0], "Ann"}));
     EXPECT_EQ(r.st.EliminationOrder[0], order[0]);
+}
+
+TEST_F(SequenceRunTest, ContinueAfterAnAbandonedPauseAsksOnlyWithWarningsOn)
+{
+    for (const Flag warnings : {kTrue, kFalse}) {
+        SCOPED_TRACE(warnings);
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        ReadyThreeHeats(r);
+        StoreWarnings = warnings;
+        ScriptHeat(h, 3);
+        h.At(2000, [&r] { r.RequestPause(); });
+        r.runbox_Click();
+        r.Frame_Abort_Click();
+        ASSERT_EQ(r.runbox->text(), "Continue");
+        h.messages.boxes.clear();
+        h.messages.Answer(MsgResult::No);
+        r.runbox_Click();
+        if (warnings == kTrue) {
+            EXPECT_EQ(h.messages.Texts(),
+                      QStringList{"Do you want to continue without completion ?"});
+            EXPECT_EQ(h.messages.boxes.value(0).title, "Last Heat Not Completed");
+            EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+        } else {
+            EXPECT_TRUE(h.messages.Texts().isEmpty());
+            EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+        }
+    }
+}
+
+TEST_F(SequenceRunTest, LeavingACompletedSequenceAsksAndYesDiscardsIt)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    FirstHeatRun(h);
+    for (int heat = 2; heat <= 3; ++heat) {
+        r.runbox_Click();
+        ScriptHeat(h, 3);
+        h.Continue();
+        r.frame_exit_Click();
+    }
+    ASSERT_EQ(r.runbox->text(), "Complete");
+    const QByteArray stored = h.folder().read("slot_tp.txt");
+    h.messages.Answer(MsgResult::No);
+    r.leavebox_Click();
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want still want to exit ?"});
+    EXPECT_EQ(h.messages.boxes.value(0).title, "Sequence Completed but not Stored");
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_EQ(h.folder().read("slot_tp.txt"), stored);  // the last heat is not written here
+    h.messages.Answer(MsgResult::Yes);
+    r.leavebox_Click();
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+    EXPECT_FALSE(h.folder().exists("totals.txt"));
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+    EXPECT_EQ(HeatNumber, 100);
+}
+
+TEST_F(SequenceRunTest, RerunsCaptionNeverTurnsBold)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    r.HoverOver(r.runbox);
+    EXPECT_TRUE(r.runbox->font().bold());
+    r.HoverOver(r.rerunbox);
+    EXPECT_FALSE(r.rerunbox->font().bold());
+    EXPECT_FALSE(r.runbox->font().bold());
 }
