@@ -16,6 +16,7 @@
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
 #include "sequences/sequence_model.h"
+#include "sorts/sort_windows.h"
 #include "track/online.h"
 
 #include <QApplication>
@@ -495,42 +496,42 @@ void Main::closeEvent(QCloseEvent* e)
 // Menu buttons: each opens its window modally; the menu takes over again when it closes.
 void Main::Timesort_Click()
 {
-    // To wire: time_sort(this).exec();
+    time_sort(this).exec();
 }
 
 void Main::racesort_Click()
 {
-    // To wire: pos_sort(this).exec();
+    pos_sort(this).exec();
 }
 
 void Main::points_Click()
 {
-    // To wire: p_sort(this).exec();
+    p_sort(this).exec();
 }
 
 void Main::League_Click()
 {
-    // To wire: L_sort(this).exec();
+    L_sort(this).exec();
 }
 
 void Main::Carbox_Click()
 {
-    // To wire: C_sort(this).exec();
+    C_sort(this).exec();
 }
 
 void Main::Lapbox_Click()
 {
-    // To wire: Lapsort(this).exec();
+    Lapsort(this).exec();
 }
 
 void Main::total_com_Click()
 {
-    // To wire: Time_Total(this).exec();
+    Time_Total(this).exec();
 }
 
 void Main::view_Click()
 {
-    // To wire: v_sort(this).exec();
+    v_sort(this).exec();
 }
 
 void Main::setup_Click()
@@ -564,5 +565,5 @@ void Main::Manseq_Click()
 
 void Main::Drvbox_Click()
 {
-    // To wire: Stats(this).exec();
+    Stats(this).exec();
 }

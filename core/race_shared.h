@@ -36,6 +36,13 @@ extern Flag FractionalLapScoring;
 // The standings show total points (-1) or total laps (0).
 extern Flag ShowTotalPoints;
 
+// ---- Race window state that the sorts and standings also read ----
+// The race window's current heat, counted from 1 (100 for a single race). The sort
+// windows with a heat box also use it as their heat-number filter.
+extern int16_t HeatNumber;
+// -1 once the last heat of the running sequence has been run.
+extern Flag SequenceComplete;
+
 // ---- Race screen ----
 // -1 while the race window shows its big-screen lane layout.
 extern Flag BigScreenLayoutActive;

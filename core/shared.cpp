@@ -1,6 +1,7 @@
 // Storage of the program-wide state declared in shared.h, and its built-in defaults.
 #include "core/shared.h"
 
+#include "core/result_rows.h"
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
 
@@ -157,9 +158,9 @@ QString DriverFilter{};
 QString CarFilter{};
 QString CurrentClassName{};
 Flag TempRaceFileExists{};
-std::array<QString, kRowSlots> RowDrivers{};
-std::array<QString, kRowSlots> RowCars{};
-int16_t RowCount{};
+std::vector<QString> RowDrivers(kRowSlots);
+std::vector<QString> RowCars(kRowSlots);
+int32_t RowCount{};
 Flag FullScreenLayout{};
 Flag ScreenAtLeast1024{};
 Flag ScreenAtLeast1152{};
@@ -335,7 +336,11 @@ void SetBuiltInDefaults()
     DriverFilter = QStringLiteral(" ");
     CarFilter = QStringLiteral(" ");
     CurrentClassName = QStringLiteral(" ");
+    RowDrivers.assign(kRowSlots, QString());
+    RowCars.assign(kRowSlots, QString());
+    RowCount = 0;
     SetDateDefaults();
+    SetResultRowDefaults();
 }
 
 void SetDateDefaults()

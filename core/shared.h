@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 using Flag = int16_t;
 constexpr Flag kTrue = -1;
@@ -178,10 +179,12 @@ extern Flag TempRaceFileExists;
 
 // ---- Result rows handed from a sort window to its display window; RowDrivers and
 // RowCars also carry the current heat's driver and car per lane in the race window.
+// They grow with the rows a sort keeps but never hold fewer than kRowSlots slots,
+// since the race window indexes them by lane.
 inline constexpr int kRowSlots = 111;
-extern std::array<QString, kRowSlots> RowDrivers;
-extern std::array<QString, kRowSlots> RowCars;
-extern int16_t RowCount;
+extern std::vector<QString> RowDrivers;
+extern std::vector<QString> RowCars;
+extern int32_t RowCount;
 
 // ---- Screen flags (set by the load step from the screen width) ----
 extern Flag FullScreenLayout;

@@ -389,8 +389,6 @@ SequenceReadResult ReadSequenceFile(const QString& path)
     return SequenceReadResult::Read;
 }
 
-namespace {
-
 void AddNamePairs(KeyedLineWriter& out, int pairs)
 {
     pairs = std::clamp(pairs, 0, kNameEntries);
@@ -412,7 +410,6 @@ void AddHeader(KeyedLineWriter& out)
     out.AddText(QStringLiteral("CLAS "), SequenceClass);
 }
 
-}  // namespace
 
 bool WriteSequenceDefinition(const QString& path, QString* error)
 {

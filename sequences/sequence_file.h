@@ -19,6 +19,16 @@
 // and ":").
 QString SequenceRecordDate(const QDateTime& when);
 
+class KeyedLineWriter;
+
+// Pieces the sequence writers share, for other writers of the same layouts:
+// "REC " (the wall clock's date and time), "TYPE " and "CLAS " of the model.
+void AddHeader(KeyedLineWriter& out);
+// "DRV<n> " and "CAR<n> " pairs 1 to pairs from the name tables.
+void AddNamePairs(KeyedLineWriter& out, int pairs);
+// The holdoff as the HLD line holds it: the model's text, or one blank for none.
+QString HoldoffText();
+
 // The automatic layout: header, TRK lines for SequenceLanes lanes, 44 MAR lines and
 // 99 name pairs.
 bool WriteSequenceDefinition(const QString& path, QString* error = nullptr);

@@ -34,6 +34,7 @@ class MainWindowTest : public QObject {
     int ends = 0;
     QTimer modalCloser;  // ends the picture show as soon as the load shows it
     int picturesShown = 0;
+    QStringList modalTitles;  // captions of the modal windows the closer closed
 
     std::unique_ptr<Main> LoadedMain()
     {
@@ -71,6 +72,7 @@ private slots:
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 if (modal->objectName() == "anipic")
                     ++picturesShown;
+                modalTitles << modal->windowTitle();
                 modal->close();
             }
         });
@@ -304,11 +306,26 @@ private slots:
         SequencePending = kFalse;
         w->Manseq->click();
         QCOMPARE(SequencePending, kTrue);
-        for (QPushButton* b : {w->Timesort, w->racesort, w->points, w->League, w->Carbox,
-                               w->Lapbox, w->total_com, w->view, w->setup, w->Drvbox})
-            b->click();  // windows not built yet: nothing happens
+        w->setup->click();  // window not built yet: nothing happens
         QCOMPARE(ends, 0);
         QVERIFY(messages->boxes.isEmpty());
+    }
+
+    void sortButtonsOpenTheirWindows()
+    {
+        auto w = LoadedMain();
+        modalTitles.clear();
+        for (QPushButton* b : {w->points, w->Timesort, w->racesort, w->League, w->Carbox, w->Lapbox,
+                               w->total_com, w->Drvbox, w->view})
+            b->click();
+        QCOMPARE(modalTitles, (QStringList{"League Points", "Time Sort", "Race Position Sort",
+                                           "Drivers Class League", "Constructors League Table",
+                                           "Drivers Lap sort", "Total Race Time Sort", "Drivers Statistics",
+                                           "Offline  Viewer"}));
+        // Without a last sequence file the name lists say so, once per window that has one.
+        for (const MessageRecord& m : messages->boxes)
+            QCOMPARE(m.text, QString("No Last Sequence File Found"));
+        QCOMPARE(ends, 0);
     }
 
     void onlineWithoutPerformanceCounterStopsWithItsMessage()

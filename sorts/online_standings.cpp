@@ -1,0 +1,386 @@
+#include "sorts/online_standings.h"
+
+#include "core/alert.h"
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/ranking.h"
+#include "core/rounding.h"
+#include "core/shared.h"
+#include "files/text_writer.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/print_surface.h"
+#include "platform/twips.h"
+#include "platform/wall_clock.h"
+#include "platform/window_support.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "track/window_place.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
+std::array<int16_t, kFinalEntrantSlots> FinalEntrantIndexes{};
+
+namespace {
+
+constexpr int kHelpContext = 48;
+
+int RankedCount()
+{
+    return std::clamp<int>(PositionsPerHeat, 0, kRankSlots);
+}
+
+bool ByPoints()
+{
+    return ShowTotalPoints == kTrue;
+}
+
+QString EntrantName(int i)
+{
+    const int cell = HeatTable[i][0];
+    if (cell < 0 || cell >= kNameEntries)
+        return QString();
+    return SequenceDriverNames[cell];
+}
+
+QString PrintDate()
+{
+    return WallClockNow().toString(DateOrder == 1 ? "MM/dd/yyyy hh:mm" : "dd/MM/yyyy hh:mm");
+}
+
+QString LapsText(double laps)
+{
+    return FormatDecimal(laps, FractionalTotalsShown == kTrue ? 2 : 0);
+}
+
+}  // namespace
+
+void SortStandingsByPoints()
+{
+    const int n = RankedCount();
+    for (int i = 0; i < n; ++i) {
+        int best = i;
+        for (int j = i + 1; j < n; ++j)
+            if (RankPoints[j] > RankPoints[best])
+                best = j;
+        if (best != i) {
+            std::swap(RankPoints[i], RankPoints[best]);
+            std::swap(RankNames[i], RankNames[best]);
+            std::swap(RankSecondaryKeys[i], RankSecondaryKeys[best]);
+        }
+    }
+}
+
+void RankStandings()
+{
+    FractionalTotalsShown = kFalse;
+    const int n = RankedCount();
+    for (int i = 0; i < n; ++i) {
+        if (ByPoints()) {
+            RankPoints[i] = EntrantTotalPoints[i];
+        } else {
+            if (RoundHalfEven(EntrantTotalLaps[i]) != EntrantTotalLaps[i])
+                FractionalTotalsShown = kTrue;
+            RankKeys[i] = FractionalLapScoring == kTrue ? FractionalLapTotals[i] : EntrantTotalLaps[i];
+        }
+        RankNames[i] = EntrantName(i);
+        RankSecondaryKeys[i] = EntrantTotalTimes[i];
+    }
+    if (ByPoints()) {
+        SortStandingsByPoints();
+    } else {
+        SortValuesDescending();
+        SortTies();
+    }
+}
+
+void MatchFinalEntrants()
+{
+    const int n = RankedCount();
+    for (int i = 0; i < n; ++i)
+        for (int slot = 0; slot < 120; ++slot)
+            if (SequenceDriverNames[slot] == RankNames[i])
+                FinalEntrantIndexes[i] = int16_t(slot);
+}
+
+bool WriteStandingsAutoFinal(const QString& path)
+{
+    KeyedLineWriter out;
+    AddHeader(out);
+    out.AddNumber(QStringLiteral("SCH "), SequenceScheme);
+    out.AddNumber(QStringLiteral("TKC "), ManualTrackCount);
+    out.AddFlag(QStringLiteral("SIZE "), ScreenAtLeast1024 == kTrue);
+    out.AddFlag(QStringLiteral("FIN "), 1);
+    out.AddText(QStringLiteral("HLD "), HoldoffText());
+    out.AddText(QStringLiteral("NAM "), SequenceFileName);
+    // A place beyond the ranked entrants stays empty (0), never a copy of entrant 1.
+    const int ranked = RankedCount();
+    const int lanes = std::clamp<int>(ManualTrackCount, 0, kFinalEntrantSlots);
+    for (int n = 1; n <= lanes; ++n)
+        out.AddNumber(QStringLiteral("TRK%1").arg(n), n - 1 < ranked ? FinalEntrantIndexes[n - 1] + 1 : 0);
+    for (int m = 1; m <= 44; ++m) {
+        const int at = lanes + m - 1;
+        const bool marshal = m <= ManualMarshalCount && at < ranked;
+        out.AddNumber(QStringLiteral("MAR%1").arg(m), marshal ? FinalEntrantIndexes[at] + 1 : 0);
+    }
+    AddNamePairs(out, 99);
+    return out.WriteTo(path);
+}
+
+bool WriteStandingsManualFinal(const QString& path)
+{
+    if (PositionsPerHeat < ManualTrackCount) {
+        ManualTrackCount = PositionsPerHeat;
+        ManualMarshalCount = 0;
+    } else {
+        ManualMarshalCount = int16_t(PositionsPerHeat - ManualTrackCount);
+    }
+    KeyedLineWriter out;
+    AddHeader(out);
+    out.AddLine(QStringLiteral("SCH 7"));
+    out.AddNumber(QStringLiteral("TKC "), ManualTrackCount);
+    out.AddFlag(QStringLiteral("FIN "), 1);
+    out.AddText(QStringLiteral("HLD "), HoldoffText());
+    out.AddText(QStringLiteral("NAM "), SequenceFileName);
+    AddNamePairs(out, 118);
+    out.AddLine(QStringLiteral("MANUAL "));
+    out.AddNumber(QStringLiteral("TQ "), ManualTrackCount);
+    out.AddNumber(QStringLiteral("MQ "), ManualMarshalCount);
+    out.AddNumber(QStringLiteral("HQ "), 1);
+    out.AddNumber(QStringLiteral("HT "), 1);
+    const int n = RankedCount();
+    for (int i = 0; i < n; ++i)
+        out.AddLine(NumberForm(FinalEntrantIndexes[i]));
+    out.AddLine(QStringLiteral("END"));
+    return out.WriteTo(path);
+}
+
+namespace {
+
+PrintFont Font(double points, bool bold = false, bool italic = false)
+{
+    PrintFont f;
+    f.points = points;
+    f.bold = bold;
+    f.italic = italic;
+    return f;
+}
+
+void PrintTableHeading(PrintSurface& p, int& y)
+{
+    p.SetFont(Font(11, true));
+    p.Text(5500, y, QStringLiteral("Driver"));
+    p.Text(7500, y, ByPoints() ? QStringLiteral(" Points") : QStringLiteral(" Laps"));
+    p.Text(9500, y, QStringLiteral("Total Time"));
+    p.SetFont(Font(11));
+    y += 600;
+}
+
+void DrawTableLines(PrintSurface& p, int tableTop, int y)
+{
+    const int bottom = y + 100;
+    p.SetPen(4, PenStyle::Solid);
+    p.Line(5000, bottom, 11000, bottom);
+    p.Line(5000, tableTop, 11000, tableTop);
+    p.Line(5000, tableTop + 450, 11000, tableTop + 450);
+    for (int x : {5000, 7000, 9000, 11000})
+        p.Line(x, tableTop, x, bottom);
+}
+
+QString TimeText(double t)
+{
+    const int blanks = t < 10 ? 6 : t < 100 ? 4 : t < 1000 ? 2 : 1;
+    return QString(blanks, QLatin1Char(' ')) + FormatDecimal(t, 3);
+}
+
+}  // namespace
+
+bool PrintStandings()
+{
+    auto job = OpenPrintJob(QStringLiteral("Online Race Sort"));
+    PrintSurface& p = *job;
+    if (!p.Begin(PageOrientation::Landscape))
+        return false;
+    p.SetMonochrome(true);
+    p.SetColour(Qt::black);
+    p.SetPen(2, PenStyle::Solid);
+    p.SetFont(Font(24, true, true));
+    p.Text(5000, 1000, QStringLiteral("Lapvane Online Race Sort"));
+    p.SetFont(Font(16));
+    p.Text(5600, 1630, QStringLiteral("View Printed on ") + PrintDate());
+    p.SetFont(Font(14, true));
+    p.Text(6700, 2050, QStringLiteral("Sort Parameters"));
+
+    p.SetFont(Font(11));
+    int y = 2600;
+    const int heat = SequenceComplete == kTrue ? HeatNumber : HeatNumber - 1;
+    QString session = QStringLiteral("Normal Race ");
+    if (LaneHandicapsEnabled == kTrue && DriverHandicapRace == kTrue)
+        session = QStringLiteral("Handicap Race");
+    else if (LaneHandicapsEnabled == kTrue)
+        session = QStringLiteral("Lane H/C Race");
+    else if (DriverHandicapRace == kTrue)
+        session = QStringLiteral("Drv's H/C Race");
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("After Heat"), QString::number(heat)},
+        {QStringLiteral("Max Heats"), QString::number(HeatCount)},
+        {QStringLiteral("Race Class"), CurrentClassName},
+        {RaceByTime != 0 ? QStringLiteral("Race Length (Mins)") : QStringLiteral("Race Length (Laps)"),
+         QString::number(RaceByTime != 0 ? RaceTimeMinutes : RaceLengthLaps)},
+        {QStringLiteral("Session"), session},
+        {QStringLiteral("Race Type"), FinalSequence != 0 ? QStringLiteral("Final") : QStringLiteral("Non Final")},
+    };
+    for (const auto& [label, value] : rows) {
+        p.Text(6200, y, label);
+        p.Text(8800, y, value);
+        y += 250;
+    }
+    p.SetPen(4, PenStyle::Solid);
+    p.Line(6000, 2500, 10500, 2500);
+    p.Line(6000, 4500, 10500, 4500);
+    for (int x : {8200, 6000, 10500})
+        p.Line(x, 2500, x, 4500);
+
+    p.SetFont(Font(16, true));
+    p.Text(7000, 4700, QStringLiteral("Sort Information"));
+    int tableTop = 5300;
+    y = 5400;
+    PrintTableHeading(p, y);
+    const int n = RankedCount();
+    int page = 1;
+    for (int j = 0; j < n; ++j) {
+        p.Text(5500, y, RankNames[j]);
+        const QString value = ByPoints() ? QString::number(RankPoints[j]) : LapsText(RankKeys[j]);
+        p.Text(7500, y, QStringLiteral(" ") + value);
+        p.Text(9500, y, TimeText(RankSecondaryKeys[j]));
+        y += 250;
+        if (j == 17 || (j > 17 && (j - 17) % 30 == 0)) {
+            DrawTableLines(p, tableTop, y);
+            p.NewPage(PageOrientation::Landscape);
+            ++page;
+            p.SetFont(Font(16, true));
+            p.Text(7350, 1300, QStringLiteral("Sort Information"));
+            p.SetFont(Font(11));
+            p.Text(7450, 1000, QStringLiteral("Page Number = "));
+            p.Text(9000, 1000, QString::number(page));
+            tableTop = 2000;
+            y = 2100;
+            PrintTableHeading(p, y);
+        }
+    }
+    DrawTableLines(p, tableTop, y);
+    return p.End();
+}
+
+Sort::Sort(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("Sort");
+    setWindowTitle("Online Sort");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetWidgetFontPoints(this, 12);
+    setFixedSize(TwipsToPixels(4905), TwipsToPixels(5775));
+
+    Label1 = MakeNamedLabel(this, "Label1", "At Heat", 480, 120, 900, 285);
+    HeatBox = MakeNamedLabel(this, "HeatBox", QString(), 1400, 120, 600, 285);
+    Label2 = MakeNamedLabel(this, "Label2", "out of ", 2100, 120, 900, 285);
+    HeatsBox = MakeNamedLabel(this, "HeatsBox", QString(), 3000, 120, 600, 285);
+    disp_box = new Grid(this);
+    disp_box->setObjectName("disp_box");
+    PlaceTwips(disp_box, 480, 480, 4000, 4095);
+    Seq_Box = MakeCommandButton(this, "Seq_Box", "&Generate Final", "Generate Final  Sequence", 240, 5040, 1600, 400);
+    Seq_Box->setDefault(true);
+    Printcom = MakeCommandButton(this, "Printcom", "&Print", "Print sort data", 1960, 5040, 1215, 400);
+    exitbox = MakeCommandButton(this, "exitbox", "&Exit", "Exit from this screen", 3300, 5040, 1215, 400);
+    connect(Seq_Box, &QPushButton::clicked, this, &Sort::Seq_Box_Click);
+    connect(Printcom, &QPushButton::clicked, this, &Sort::Printcom_Click);
+    connect(exitbox, &QPushButton::clicked, this, &Sort::exitbox_Click);
+    InstallHoverBold(this);
+    InstallFunctionKeys(this, kHelpContext);
+    Sort_Load();
+}
+
+int Sort::TemplateWidth(const QString& text) const
+{
+    QFont f = font();
+    SetFontPoints(f, 10);
+    return PixelsToTwips(QFontMetrics(f).horizontalAdvance(text) + 2);
+}
+
+void Sort::Sort_Load()
+{
+    CentreOnScreen(this);
+    if (FullScreenLayout == 0)
+        move(x() + TwipsToPixels(2000), y());
+    HeatBox->setText(QString::number(SequenceComplete == kTrue ? HeatNumber : HeatNumber - 1));
+    HeatsBox->setText(QString::number(HeatCount));
+    StandingsRowCount = EliminationSequence == kTrue ? ManualTrackCount : PositionsPerHeat;
+    StandingsRowCount = int16_t(std::clamp<int>(StandingsRowCount, 0, RankedCount()));
+    Seq_Box->setVisible(EliminationSequence != kTrue && SequenceComplete != 0);
+
+    QFont gridFont = disp_box->font();
+    SetFontPoints(gridFont, 10);
+    disp_box->setFont(gridFont);
+    const int height = StandingsRowCount <= 16 ? 270 * StandingsRowCount + 300 : 4350;
+    PlaceTwips(disp_box, 480, 480, 4000, height);
+    disp_box->SetCols(3);
+    disp_box->SetRows(2);
+    disp_box->SetFixedRows(1);
+    disp_box->SetFixedCols(0);
+    disp_box->SetTextMatrix(0, 0, "   Driver");
+    disp_box->SetColWidth(0, TemplateWidth("T.Brenolix       "));
+    disp_box->SetTextMatrix(0, 1, ByPoints() ? "   Points" : "   Laps");
+    disp_box->SetColWidth(1, TemplateWidth("Second       "));
+
+    RankStandings();
+    if (ByPoints() || FractionalTotalsShown == kTrue) {
+        PlaceTwips(disp_box, 480, 480, 2600, height);
+    } else {
+        disp_box->SetTextMatrix(0, 2, "   Total Time");
+        disp_box->SetColWidth(2, TemplateWidth("Second             "));
+    }
+    FillStandingsGrid();
+}
+
+void Sort::FillStandingsGrid()
+{
+    for (int i = 0; i < StandingsRowCount; ++i) {
+        disp_box->SetRows(i + 2);
+        disp_box->SetTextMatrix(i + 1, 0, "  " + RankNames[i]);
+        if (ByPoints()) {
+            disp_box->SetTextMatrix(i + 1, 1, "  " + QString::number(RankPoints[i]));
+        } else {
+            disp_box->SetTextMatrix(i + 1, 1, "  " + LapsText(RankKeys[i]));
+            if (FractionalTotalsShown != kTrue)
+                disp_box->SetTextMatrix(i + 1, 2, "  " + FormatDecimal(RankSecondaryKeys[i], 0));
+        }
+    }
+}
+
+void Sort::Seq_Box_Click()
+{
+    MatchFinalEntrants();
+    const Flag kept = FinalSequence;
+    FinalSequence = kTrue;
+    const bool written = WriteStandingsAutoFinal(AutoFinalPath) && WriteStandingsManualFinal(ManualFinalPath);
+    FinalSequence = kept;
+    if (!written) {
+        PlayAlertSound();
+        ShowMessage("Unable to Create File", "Error Detected", MsgButtons::Ok, MsgIcon::Information, this);
+        return;
+    }
+    ShowMessage("Final Sequence Created", "Generation Successfull", MsgButtons::Ok, MsgIcon::Information, this);
+}
+
+void Sort::Printcom_Click()
+{
+    if (!PrintStandings())
+        ReportPrinterNotAvailable(this);
+}
+
+void Sort::exitbox_Click()
+{
+    reject();
+}

@@ -1,0 +1,860 @@
+#include "sorts/sort_runs.h"
+
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/result_rows.h"
+#include "core/rounding.h"
+#include "files/text_items.h"
+#include "setup/handicap_list.h"
+#include "sorts/league_totals.h"
+#include "sorts/results_scan.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kCommonTests = kTestDate | kTestFinals | kTestHeat | kTestSequence
+                                  | kTestHandicap | kTestTrackLength | kTestSessionType
+                                  | kTestLane;
+
+// A time that ranks: above 0 and below 999 seconds.
+bool IsTime(double t)
+{
+    return t > 0 && t < 999;
+}
+
+QString Proper(const QString& text)
+{
+    QString copy = text;
+    return ProperName(copy);
+}
+
+int32_t ClampPosition(int64_t position)
+{
+    return static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
+}
+
+bool DriverTestInForce()
+{
+    return !DriverFilter.trimmed().isEmpty();
+}
+
+// Rows keyed by an upper-cased name, in the order they were opened.
+class RowIndex {
+public:
+    // The row of key, or -1.
+    int Find(const QString& keyUpper) const { return index_.value(keyUpper, -1); }
+    int Add(const QString& keyUpper)
+    {
+        const int row = count_++;
+        index_.insert(keyUpper, row);
+        return row;
+    }
+    int Count() const { return count_; }
+
+private:
+    QHash<QString, int> index_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+SortOutcome FileNotFound()
+{
+    return SortOutcome::Fail(QStringLiteral("Results File not found"), QStringLiteral("Error Detected"));
+}
+
+SortOutcome NoDriversFound()
+{
+    return SortOutcome::Fail(QStringLiteral("No Driver's Found"), QStringLiteral("Sort Error"));
+}
+
+// ---- League points ----
+
+SortOutcome RunLeagueSort()
+{
+    RowCount = 0;
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    filter.carTest = false;
+    const uint32_t tests = kCommonTests | kTestClass | kTestDriver;
+    const bool perEntry = SelectExcludeCount != 0;
+
+    RowIndex index;
+    std::vector<QString> drivers, cars;
+    std::vector<int64_t> totals;
+    RowEntryLists<int64_t> races;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        const int32_t points = EntryLeaguePoints(rec, e);
+        if (!e.Passes(tests))
+            return;
+        const QString name = Proper(e.driver);
+        const QString key = name.toUpper();
+        int row = index.Find(key);
+        if (row < 0) {
+            row = index.Add(key);
+            drivers.push_back(name);
+            cars.push_back(Proper(e.car));
+            totals.push_back(0);
+        }
+        if (perEntry)
+            races.Add(row, points);
+        else
+            totals[row] += points;
+    };
+    RunResultsScan(reader, filter, ScanRules(), hooks);
+
+    const int rows = index.Count();
+    if (rows == 0)
+        return NoDriversFound();
+    if (perEntry) {
+        races.rows.resize(rows);
+        totals = races.Totals(SelectBestMode, SelectExcludeCount);
+    }
+    ClearResultRows();
+    GrowRows(RowDrivers, rows + 1);
+    GrowRows(RowCars, rows + 1);
+    RowPoints.assign(rows + 1, 0);
+    for (int i = 0; i < rows; ++i) {
+        RowDrivers[i] = drivers[i];
+        RowCars[i] = cars[i];
+        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
+    }
+    RowCount = rows;
+    return SortOutcome::Rows();
+}
+
+// ---- Times ----
+
+SortOutcome RunTimeSort()
+{
+    RowCount = 0;
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    filter.allTrackLengths = false;
+    filter.lastHeats = LastHeatsFilter;
+    filter.races = IncludeRaces == kTrue;
+    filter.timedPractice = IncludeTimedPractice == kTrue;
+    filter.freePractice = IncludeFreePractice == kTrue;
+    filter.practiceClearsHandicap = true;
+    ScanRules rules;
+    rules.testKey = TimeSortKind == 1 ? QStringLiteral("AT")
+                    : TimeSortKind == 2 ? QStringLiteral("RT") : QStringLiteral("BT");
+    const uint32_t tests = kCommonTests | kTestClass | kTestDriver | kTestCar | kTestLastHeats;
+
+    std::vector<double> times;
+    std::vector<int32_t> positions;
+    std::vector<QString> keys;
+    QHash<QString, int> keyRows;
+    QHash<int32_t, int> laneRows;
+    const int16_t mode = TimeSortMode;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        if (!e.Passes(tests) || !IsTime(e.testValue))
+            return;
+        const int32_t position = ClampPosition(e.position);
+        if (mode == 0) {
+            times.push_back(e.testValue);
+            positions.push_back(position);
+            return;
+        }
+        int row = -1;
+        QString key;
+        if (mode == 2) {
+            row = laneRows.value(e.lane, -1);
+        } else {
+            key = mode == 1 ? e.driver : mode == 3 ? e.car : rec.classText;
+            row = keyRows.value(key.toUpper(), -1);
+        }
+        if (row >= 0) {
+            if (times[row] > e.testValue) {
+                times[row] = e.testValue;
+                positions[row] = position;
+            }
+            return;
+        }
+        row = int(times.size());
+        times.push_back(e.testValue);
+        positions.push_back(position);
+        keys.push_back(mode == 2 ? QString::number(e.lane) : key);
+        if (mode == 2)
+            laneRows.insert(e.lane, row);
+        else
+            keyRows.insert(key.toUpper(), row);
+    };
+    RunResultsScan(reader, filter, rules, hooks);
+
+    if (times.empty())
+        return NoDriversFound();
+    ClearResultRows();
+    const int rows = int(times.size());
+    RowTimes = times;
+    RowPositions = positions;
+    RowTimes.resize(rows + 2);
+    RowPositions.resize(rows + 2);
+    GrowRows(RowDrivers, rows + 2);
+    for (int i = 0; i < int(keys.size()); ++i)
+        RowDrivers[i] = keys[i];
+    RowsFound = rows;
+    RowCount = std::min<int32_t>(rows, ViewCount);
+    return SortOutcome::Rows();
+}
+
+// ---- Class league ----
+
+SortOutcome RunClassLeagueSort()
+{
+    ClassRowCount = 0;
+    if (DriverFilter.trimmed().isEmpty())
+        return SortOutcome::Fail(QStringLiteral("Driver not defined"), QStringLiteral("Error Detected"));
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = true;
+    filter.classTest = false;
+    const uint32_t tests = kCommonTests | kTestDriver;
+    const bool perEntry = SelectExcludeCount != 0;
+
+    RowIndex index;
+    std::vector<QString> names;
+    std::vector<int64_t> totals;
+    RowEntryLists<int64_t> entries;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        const int32_t points = EntryLeaguePoints(rec, e);
+        if (!e.Passes(tests))
+            return;
+        const QString key = rec.classText.toUpper();
+        int row = index.Find(key);
+        if (row < 0) {
+            row = index.Add(key);
+            names.push_back(Proper(rec.classText));
+            totals.push_back(0);
+        }
+        if (perEntry)
+            entries.Add(row, points);
+        else
+            totals[row] += points;
+    };
+    RunResultsScan(reader, filter, ScanRules(), hooks);
+
+    const int rows = index.Count();
+    if (rows == 0)
+        return SortOutcome::Fail(QStringLiteral("No Classes Found"), QStringLiteral("Sort Error"));
+    if (perEntry) {
+        entries.rows.resize(rows);
+        totals = entries.Totals(SelectBestMode, SelectExcludeCount);
+    }
+    ClearResultRows();
+    RowClasses.assign(rows + 1, QString());
+    RowPoints.assign(rows + 1, 0);
+    for (int i = 0; i < rows; ++i) {
+        RowClasses[i] = names[i];
+        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
+    }
+    ClassRowCount = rows;
+    return SortOutcome::Rows();
+}
+
+// ---- Constructors ----
+
+SortOutcome RunConstructorsSort()
+{
+    TeamRowCount = 0;
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = false;
+    ScanRules rules;
+    rules.entryOpensAtCar = true;
+    const uint32_t tests = kCommonTests | kTestClass | kTestCar;
+    const bool perEntry = SelectExcludeCount != 0;
+
+    RowIndex index;
+    std::vector<QString> names;
+    std::vector<int64_t> totals;
+    RowEntryLists<int64_t> entries;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        const int32_t points = EntryLeaguePoints(rec, e);
+        if (!e.Passes(tests))
+            return;
+        const QString name = Proper(e.car);
+        const QString key = name.toUpper();
+        int row = index.Find(key);
+        if (row < 0) {
+            row = index.Add(key);
+            names.push_back(name);
+            totals.push_back(0);
+        }
+        if (perEntry)
+            entries.Add(row, points);
+        else
+            totals[row] += points;
+    };
+    RunResultsScan(reader, filter, rules, hooks);
+
+    const int rows = index.Count();
+    if (rows == 0)
+        return SortOutcome::Fail(QStringLiteral("No car's Found"), QStringLiteral("Sort Error"));
+    bool anyName = false;
+    for (const QString& n : names)
+        anyName = anyName || !n.isEmpty();
+    if (!anyName)
+        return SortOutcome::Fail(QStringLiteral("No Car's Found"), QStringLiteral("Sort Error"));
+    if (perEntry) {
+        entries.rows.resize(rows);
+        totals = entries.Totals(SelectBestMode, SelectExcludeCount);
+    }
+    ClearResultRows();
+    GrowRows(RowCars, rows + 2);
+    RowPoints.assign(rows + 2, 0);
+    for (int i = 0; i < rows; ++i) {
+        RowCars[i] = names[i];
+        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
+    }
+    TeamRowCount = rows;
+    return SortOutcome::Rows();
+}
+
+// ---- Driver statistics ----
+
+void GetAverageTimeRange()
+{
+    MaximumFound = 0;
+    MinimumFound = 1000.0;
+    const int n = std::min<int>(RowCount, int(RowTimes.size()));
+    for (int i = 0; i < n; ++i) {
+        const double t = RowTimes[i];
+        if (!IsTime(t))
+            continue;
+        if (t > MaximumFound)
+            MaximumFound = t;
+        if (t < MinimumFound)
+            MinimumFound = t;
+    }
+}
+
+SortOutcome RunDriverStatistics()
+{
+    TotalWins = SecondPlaces = ThirdPlaces = FourthPlaces = 0;
+    FifthPlaces = SixthPlaces = SeventhPlaces = EighthPlaces = 0;
+    NonFinishes = 0;
+    FinalWins = 0;
+    StatsMaxPeriodLaps = 0;
+    StatsMaxLeadLaps = 0;
+    BestTimeClass.clear();
+    BestTimeCar.clear();
+    RowCount = 0;
+    RowPoints.assign(3, 0);
+    if (DriverFilter.trimmed().isEmpty())
+        return SortOutcome::Fail(QStringLiteral("Driver not defined"), QStringLiteral("Error Detected"));
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = true;
+    filter.allTrackLengths = false;
+    filter.carTest = false;
+    filter.heatNumber = 0;
+    filter.sequenceNumber = 0;
+    filter.laneFilter = 0;
+    BestAverageTime = 1000.0;
+    BestTime = 1000.0;
+    BestReactionTime = 1000.0;
+
+    const uint32_t statsTests = kTestDriver | kTestFinals | kTestDate | kTestTrackLength
+                                | kTestHandicap | kTestClass;
+    const uint32_t raceTests = statsTests | kTestSessionType;
+    const uint32_t fieldTests = kTestFinals | kTestDate | kTestTrackLength | kTestHandicap
+                                | kTestSessionType | kTestClass;
+    int64_t entriesFound = 0;
+    std::vector<int64_t> racePoints;
+    RowIndex index;
+    std::vector<QString> drivers;
+    std::vector<double> bestAverages;
+    std::array<int32_t*, 8> placeCounts = {&TotalWins, &SecondPlaces, &ThirdPlaces, &FourthPlaces,
+                                           &FifthPlaces, &SixthPlaces, &SeventhPlaces, &EighthPlaces};
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        const double average = e.hasAverage ? e.average : 1000.0;
+        if (e.Passes(statsTests)) {
+            if (IsTime(e.testValue) && e.testValue < BestTime) {
+                BestTime = e.testValue;
+                BestTimeClass = rec.classText;
+                BestTimeCar = e.car;
+                BestTimeLane = QString::number(e.lane);
+                TrackLengthOfRecord = rec.trackLength;
+            }
+            if (IsTime(average) && average < BestAverageTime)
+                BestAverageTime = average;
+            if (e.hasReaction && IsTime(e.reaction) && e.reaction < BestReactionTime)
+                BestReactionTime = e.reaction;
+            ++entriesFound;
+        }
+        if (e.Passes(raceTests)) {
+            racePoints.push_back(EntryLeaguePoints(rec, e));
+            if (e.hasPlace) {
+                if (e.place >= 1 && e.place <= 8) {
+                    ++*placeCounts[e.place - 1];
+                    if (e.place == 1 && rec.isFinal)
+                        ++FinalWins;
+                } else {
+                    ++NonFinishes;
+                }
+            }
+            const bool periodRace = rec.raceKind == RaceKind::Minutes && rec.hasRaceLength
+                                    && RoundHalfEven(rec.raceLength) == StatsPeriodMinutes;
+            if (periodRace) {
+                if (e.hasLaps && e.laps > StatsMaxPeriodLaps)
+                    StatsMaxPeriodLaps = e.laps;
+                if (e.hasLeadLaps && e.leadLaps > StatsMaxLeadLaps)
+                    StatsMaxLeadLaps = e.leadLaps;
+            }
+        }
+        if (e.Passes(fieldTests)) {
+            const QString key = e.driver.toUpper();
+            int row = index.Find(key);
+            if (row < 0) {
+                row = index.Add(key);
+                drivers.push_back(e.driver);
+                bestAverages.push_back(average);
+            } else if (bestAverages[row] > average) {
+                bestAverages[row] = average;
+            }
+        }
+    };
+    RunResultsScan(reader, filter, ScanRules(), hooks);
+
+    if (entriesFound == 0)
+        return SortOutcome::Fail(QStringLiteral("Driver Not Found"), QStringLiteral("Sort Error"));
+    int64_t total;
+    if (SelectBestMode == 0)
+        total = RemoveWorstTotal(racePoints, std::max<int>(SelectExcludeCount, 0));
+    else if (SelectExcludeCount > 0)
+        total = SelectBestTotal(racePoints, SelectExcludeCount);
+    else
+        total = RemoveWorstTotal(racePoints, 0);
+    ClearResultRows();
+    RowPoints.assign(racePoints.size() + 2, 0);
+    for (size_t i = 0; i < racePoints.size(); ++i)
+        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(racePoints[i], INT32_MIN, INT32_MAX));
+    RowPoints[0] = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+    const int rows = index.Count();
+    GrowRows(RowDrivers, rows + 2);
+    RowTimes.assign(rows + 2, 0.0);
+    for (int i = 0; i < rows; ++i) {
+        RowDrivers[i] = drivers[i];
+        RowTimes[i] = bestAverages[i];
+    }
+    RowCount = rows;
+    GetAverageTimeRange();
+    return SortOutcome::Rows();
+}
+
+// ---- Race positions ----
+
+SortOutcome RunPositionSort()
+{
+    RowCount = 0;
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    filter.lastHeats = LastHeatsFilter;
+    const uint32_t tests = kCommonTests | kTestClass | kTestDriver | kTestCar | kTestLastHeats;
+    PlaceEntryCounts.fill(0);
+
+    struct Row {
+        int32_t position;
+        double time;
+        double laps;
+    };
+    std::array<std::vector<Row>, 8> places;
+    const bool byBest = PositionSortOrder == 1;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord&, const ScanEntry& e) {
+        if (!e.hasPlace || e.place < 1 || e.place > 8 || PlacesSelected[e.place - 1] != kTrue)
+            return;
+        if (!e.Passes(tests))
+            return;
+        places[e.place - 1].push_back({ClampPosition(e.position), byBest ? e.best : e.average,
+                                       e.hasLaps ? e.laps : 0.0});
+    };
+    RunResultsScan(reader, filter, ScanRules(), hooks);
+
+    int rows = 0;
+    for (const auto& p : places)
+        rows += int(p.size());
+    if (rows == 0)
+        return NoDriversFound();
+    ClearResultRows();
+    RowPositions.assign(rows + 1, 0);
+    RowTimes.assign(rows + 1, 0.0);
+    RowLaps.assign(rows + 1, 0.0);
+    int n = 0;
+    for (int p = 0; p < 8; ++p) {
+        PlaceEntryCounts[p] = int32_t(places[p].size());
+        for (const Row& r : places[p]) {
+            RowPositions[n] = r.position;
+            RowTimes[n] = r.time;
+            RowLaps[n] = r.laps;
+            ++n;
+        }
+    }
+    RowCount = rows + 1;
+    return SortOutcome::Rows();
+}
+
+// ---- Laps ----
+
+SortOutcome RunLapSort(bool timedOnly)
+{
+    RowCount = 0;
+    RowClasses.assign(2, QString());
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    const bool bestPerRace = LapSortBestPerRace == kTrue;
+    if (bestPerRace)
+        timedOnly = true;
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    filter.sequenceNeedsSequenceHeat = false;
+    filter.lastHeats = bestPerRace ? 0 : LastHeatsFilter;
+    uint32_t tests = kCommonTests | kTestClass | kTestDriver | kTestCar | kTestLastHeats;
+    if (bestPerRace)
+        tests &= ~(kTestHeat | kTestSequence);
+    else
+        tests &= ~kTestFinals;
+    const bool segmented = SegmentedScores == kTrue;
+    const bool teams = ShowTeams == kTrue;
+    const QString boxText = SequenceBoxText;
+    const int32_t selected = SelectedSequenceNumber;
+
+    bool qualifying = false;
+    RowIndex index;
+    std::vector<QString> names, cars;
+    RowEntryLists<double> laps;
+    QString lastClass;
+    bool anyAccepted = false;
+
+    auto timedRecord = [&](const ScanRecord& rec) {
+        if (rec.raceKind == RaceKind::Minutes)
+            return !bestPerRace || rec.raceLengthText == boxText;
+        if (rec.raceKind == RaceKind::Laps)
+            return !timedOnly;
+        return false;
+    };
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        if (!e.Passes(tests) || !timedRecord(rec))
+            return;
+        if (segmented && !rec.hasHq)
+            return;
+        double entryLaps = e.hasLaps ? e.laps : 0.0;
+        if (segmented && rec.heat != rec.hq)
+            entryLaps = std::trunc(entryLaps);
+        const QString name = Proper(teams ? e.car : e.driver);
+        const QString key = name.toUpper();
+        lastClass = rec.classText;
+        anyAccepted = true;
+        int row = index.Find(key);
+        if (row < 0) {
+            row = index.Add(key);
+            names.push_back(name);
+            cars.push_back(Proper(e.car));
+        }
+        laps.Add(row, entryLaps);
+    };
+    hooks.onRecordEnd = [&](const ScanRecord& rec) {
+        if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
+            SelectedRecordStamp = rec.stamp;
+        if (rec.raceKind != RaceKind::Minutes)
+            return;
+        if (bestPerRace) {
+            if (rec.raceLengthText == boxText)
+                qualifying = true;
+        } else {
+            const bool sequenceOk = selected == 0 || rec.sequenceMatch;
+            if (rec.heat > 0 && rec.heat < rec.finalHeatOffset && !rec.dateExcluded && sequenceOk)
+                qualifying = true;
+        }
+    };
+    RunResultsScan(reader, filter, ScanRules(), hooks);
+
+    if (anyAccepted)
+        RowClasses[0] = lastClass;
+    if (timedOnly && !qualifying) {
+        if (bestPerRace)
+            return SortOutcome::Fail(QStringLiteral("No ") + boxText + QStringLiteral(" Minute Race's Found"),
+                                     QStringLiteral("Sort Error"));
+        return SortOutcome::Fail(QStringLiteral("No Timed Sequence Race Found"), QStringLiteral("Sort Error"));
+    }
+    const int rows = index.Count();
+    if (rows == 0)
+        return NoDriversFound();
+    laps.rows.resize(rows);
+    std::vector<double> totals;
+    if (bestPerRace)
+        totals = laps.Totals(kTrue, 1);
+    else if (SelectBestMode != 0 && SelectExcludeCount == 0)
+        totals = laps.Totals(kFalse, 0);
+    else
+        totals = laps.Totals(SelectBestMode, SelectExcludeCount);
+    const QString cls = RowClasses[0];
+    ClearResultRows();
+    RowClasses.assign(2, QString());
+    RowClasses[0] = cls;
+    GrowRows(RowDrivers, rows + 1);
+    GrowRows(RowCars, rows + 1);
+    RowLaps.assign(rows + 2, 0.0);
+    for (int i = 0; i < rows; ++i) {
+        RowDrivers[i] = names[i];
+        RowCars[i] = cars[i];
+        RowLaps[i] = totals[i];
+    }
+    RowCount = rows;
+    return SortOutcome::Rows();
+}
+
+// ---- Total race time ----
+
+SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carFilter)
+{
+    RowCount = 0;
+    RowClasses.assign(2, QString());
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    filter.carTest = carTest;
+    filter.carUpper = carFilter.toUpper();
+    filter.allTrackLengths = false;
+    filter.sequenceNeedsSequenceHeat = false;
+    filter.lastHeats = LastHeatsFilter;
+    ScanRules rules;
+    rules.testKey = QStringLiteral("AT");
+    const uint32_t tests = kCommonTests | kTestClass | kTestDriver | kTestCar | kTestLastHeats;
+    const bool segmented = SegmentedScores == kTrue;
+    const bool teams = ShowTeams == kTrue;
+    const int16_t lengthFilter = RaceLengthFilter;
+    const int32_t selected = SelectedSequenceNumber;
+
+    bool raceFound = false;
+    RowIndex index;
+    std::vector<QString> drivers, cars;
+    std::vector<double> laps, times;
+    QString lastClass;
+    bool anyAccepted = false;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        if (!e.Passes(tests))
+            return;
+        const RaceKind wanted = raceForTime ? RaceKind::Minutes : RaceKind::Laps;
+        if (rec.raceKind != wanted)
+            return;
+        if (lengthFilter != 0 && !(rec.hasRaceLength && rec.raceLength == lengthFilter))
+            return;
+        if (segmented && !rec.hasHq)
+            return;
+        const double stored = e.hasLaps ? e.laps : 0.0;
+        const double counted = segmented && rec.heat != rec.hq ? std::trunc(stored) : stored;
+        const double total = e.testValue * stored;
+        const QString driver = Proper(e.driver);
+        const QString car = Proper(e.car);
+        const QString key = (teams ? car : driver).toUpper();
+        lastClass = rec.classText;
+        anyAccepted = true;
+        int row = index.Find(key);
+        if (row < 0) {
+            row = index.Add(key);
+            drivers.push_back(driver);
+            cars.push_back(car);
+            laps.push_back(counted);
+            times.push_back(total);
+        } else {
+            laps[row] += counted;
+            times[row] += total;
+        }
+    };
+    hooks.onRecordEnd = [&](const ScanRecord& rec) {
+        if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
+            SelectedRecordStamp = rec.stamp;
+        if (rec.type == QLatin1String("RACE") && rec.raceKind != RaceKind::None)
+            raceFound = true;
+    };
+    RunResultsScan(reader, filter, rules, hooks);
+
+    if (anyAccepted)
+        RowClasses[0] = lastClass;
+    if (!raceFound)
+        return SortOutcome::Fail(QStringLiteral("No Race for Laps Found"), QStringLiteral("Sort Error"));
+    const int rows = index.Count();
+    if (rows == 0)
+        return NoDriversFound();
+    const QString cls = RowClasses[0];
+    ClearResultRows();
+    RowClasses.assign(2, QString());
+    RowClasses[0] = cls;
+    GrowRows(RowDrivers, rows + 1);
+    GrowRows(RowCars, rows + 1);
+    RowLaps.assign(rows + 1, 0.0);
+    RowTotalTimes.assign(rows + 1, 0.0);
+    for (int i = 0; i < rows; ++i) {
+        RowDrivers[i] = drivers[i];
+        RowCars[i] = cars[i];
+        RowLaps[i] = laps[i];
+        RowTotalTimes[i] = times[i];
+    }
+    RowCount = rows;
+    ViewCount = static_cast<int16_t>(std::min<int32_t>(rows, 32767));
+    return SortOutcome::Rows();
+}
+
+// ---- Automatic handicaps ----
+
+namespace {
+constexpr int kAutoHandicapNames = 88;
+}
+
+double FindMidTime()
+{
+    MaximumFound = 0;
+    double fastest = 1000.0;
+    const int n = std::min<int>(RowCount, int(RowTimes.size()));
+    for (int i = 0; i < n; ++i) {
+        const double t = RowTimes[i];
+        if (!IsTime(t))
+            continue;
+        if (t > MaximumFound)
+            MaximumFound = t;
+        if (t < fastest)
+            fastest = t;
+    }
+    return (MaximumFound + fastest) / 2;
+}
+
+double HandicapFromTime(double time, int32_t raceLaps, double midTime)
+{
+    if (!IsTime(time))
+        return 0;
+    const double seconds = double(raceLaps) * MaximumFound - time * double(raceLaps);
+    if (HandicapAsStartDelay == kTrue)
+        return seconds;
+    return midTime != 0 ? seconds / midTime : 0;
+}
+
+void SetAutoHandicaps(int32_t raceLaps, double midTime)
+{
+    for (int j = 0; j < kAutoHandicapNames; ++j)
+        HandicapValues[j] = 0;
+    QHash<QString, int> rows;
+    const int n = std::min<int>(RowCount, int(RowTimes.size()));
+    for (int i = n - 1; i >= 0; --i)
+        rows.insert(RowDrivers[i].toUpper(), i);  // the first row of a name wins
+    for (int j = 0; j < HandicapCount && j < kAutoHandicapNames; ++j) {
+        const int row = rows.value(HandicapNames[j].toUpper(), -1);
+        if (row < 0)
+            continue;
+        const double h = RoundHalfEven(HandicapFromTime(RowTimes[row], raceLaps, midTime));
+        HandicapValues[j] = static_cast<int32_t>(std::clamp(h, -2147483648.0, 2147483647.0));
+    }
+}
+
+SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
+{
+    HandicapCheckFailed = kFalse;
+    int16_t count = 0;
+    while (count < kAutoHandicapNames && !HandicapNames[count].trimmed().isEmpty())
+        ++count;
+    HandicapCount = count;
+    if (count == 0) {
+        HandicapCheckFailed = kTrue;
+        return SortOutcome::Fail(QStringLiteral("No Driver's Specified"), QStringLiteral("Error Detected"));
+    }
+    RowCount = 0;
+    if (raceLaps < 1)
+        return SortOutcome::Fail(QStringLiteral("Laps / Time Not Defined"), QStringLiteral("Sort Error"));
+    ItemReader reader;
+    if (!OpenActiveResults(reader))
+        return FileNotFound();
+    const bool bestTimes = UseBestTimes == kTrue;
+    ScanFilter filter = ScanFilterFromShared();
+    filter.driverTest = false;
+    filter.allTrackLengths = false;
+    filter.heatNumber = 0;
+    filter.sequenceNumber = 0;
+    // The window's two choices are the table's "No Handicaps" and "Plus Track".
+    filter.handicapSelection = HandicapSelection == 1 ? 2 : 1;
+    filter.races = IncludeRaces == kTrue;
+    filter.timedPractice = IncludeTimedPractice == kTrue;
+    filter.freePractice = IncludeFreePractice == kTrue;
+    ScanRules rules;
+    rules.testKey = bestTimes ? QStringLiteral("BT") : QStringLiteral("AT");
+    uint32_t tests = kTestClass | kTestFinals | kTestDate | kTestTrackLength | kTestHandicap
+                     | kTestCar | kTestLane | kTestSessionType;
+    if (bestTimes)
+        tests &= ~kTestHandicap;
+    QSet<QString> named;
+    for (int j = 0; j < count; ++j)
+        named.insert(HandicapNames[j].toUpper());
+
+    RowIndex index;
+    std::vector<QString> drivers;
+    std::vector<double> times;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord&, const ScanEntry& e) {
+        if (!e.Passes(tests))
+            return;
+        const QString key = e.driver.toUpper();
+        if (namedOnly && !named.contains(key))
+            return;
+        int row = index.Find(key);
+        if (row < 0) {
+            index.Add(key);
+            drivers.push_back(e.driver);
+            times.push_back(e.testValue);
+        } else if (e.testValue < times[row]) {
+            times[row] = e.testValue;
+        }
+    };
+    hooks.onRecordEnd = [&](const ScanRecord& rec) {
+        if ((rec.type == QLatin1String("TP") && filter.timedPractice)
+            || (rec.type == QLatin1String("UP") && filter.freePractice))
+            DriverHandicapRace = kFalse;
+    };
+    RunResultsScan(reader, filter, rules, hooks);
+
+    const int rows = index.Count();
+    if (rows == 0)
+        return NoDriversFound();
+    ClearResultRows();
+    GrowRows(RowDrivers, rows + 1);
+    RowTimes.assign(rows + 1, 0.0);
+    for (int i = 0; i < rows; ++i) {
+        RowDrivers[i] = drivers[i];
+        RowTimes[i] = times[i];
+    }
+    RowCount = rows;
+    const double mid = FindMidTime();
+    int64_t laps = raceLaps;
+    if (RaceByTime == kTrue && mid > 0)
+        laps = RoundToInt(double(raceLaps) * 60.0 / mid);
+    SetAutoHandicaps(static_cast<int32_t>(std::clamp<int64_t>(laps, 0, INT32_MAX)), mid);
+    return SortOutcome::Rows();
+}
