@@ -52,3 +52,10 @@ extern Flag BigScreenLayoutActive;
 extern std::vector<double> RowTimes;        // seconds
 extern std::vector<int32_t> RowPositions;   // file position of each row's record line
 extern int32_t RowsFound;                   // entries found before capping at RowCount
+
+// ---- Race window values that the sequence editors' accept and driver entry set ----
+// The race engine and the race session own these; they take over the definitions
+// when they land.
+extern int16_t SessionType;   // 0 race, 1 timed practice, 2 free practice
+extern int16_t LanesInUse;    // lanes raced, 1 to 8
+extern int16_t HeatNumber;    // the race window's heat pointer; 100 outside a sequence
