@@ -83,7 +83,7 @@ int TemplateWidth(const QFont& font, const QString& text)
 
 QString CsvText(const QString& text)
 {
-    return QLatin1Char('"') + QuotedItem(text) + QLatin1Char('"');
+    return QuotedItem(text);
 }
 
 void ReportFileNotCreated(QWidget* parent)

@@ -40,7 +40,7 @@ int PointsX(int32_t points);
 int TemplateWidth(const QFont& font, const QString& text);
 
 // A text item of a comma-separated export: between double quotes, its own double
-// quotes and line breaks dropped.
+// quotes and line breaks dropped (QuotedItem).
 QString CsvText(const QString& text);
 
 // An export: ExportFileName := the program folder + fileName; the Export window;
