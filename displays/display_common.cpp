@@ -106,6 +106,12 @@ bool RunExport(const QString& fileName, const std::function<QByteArray()>& conte
     return true;
 }
 
+void SetGridBorder(Grid* grid)
+{
+    grid->setFrameStyle(QFrame::Box | QFrame::Plain);
+    grid->setLineWidth(1);
+}
+
 void MoveTwips(QWidget* widget, int dx, int dy)
 {
     widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));

@@ -67,5 +67,8 @@ int LayoutLeagueDisplay(QWidget* window, int designWidth, int designHeight,
 // down by half the rows missing, 330 twips a row plus 360.
 void FitLeagueGrid(Grid* grid, int rows, int shown);
 
+// The grid's border one pixel wide (30 twips round it), as the heights allow for.
+void SetGridBorder(Grid* grid);
+
 // Moves a control by twips.
 void MoveTwips(QWidget* widget, int dx, int dy);

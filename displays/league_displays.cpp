@@ -222,6 +222,8 @@ LeagueDisplay::LeagueDisplay(const char* name, const QString& caption, int desig
     setFixedSize(TwipsToPixels(designWidth), TwipsToPixels(designHeight));
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
+    SetGridBorder(disp_box);
+    disp_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit
     PlaceTwips(disp_box, 120, 120, 3600, 4980);
     Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
     Frame1->setObjectName("Frame1");
@@ -262,13 +264,12 @@ void LeagueDisplay::LayoutAndGrid(const std::vector<QWidget*>& movedRight,
     disp_box->SetRows(2);
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
+    disp_box->SetLeftCol(0);
     const int w0 = TemplateWidth(font(), QStringLiteral("T.Brenolix      "));
     const int w1 = TemplateWidth(font(), QStringLiteral("Second        "));
     disp_box->SetColWidth(0, w0);
     disp_box->SetColWidth(1, w1);
-    for (int r = 0; r <= shown; ++r)
-        disp_box->SetRowHeight(r, 330);
-    PlaceTwips(disp_box, PixelsToTwips(disp_box->x()), PixelsToTwips(disp_box->y()), w0 + w1 + 120,
+    PlaceTwips(disp_box, PixelsToTwips(disp_box->x()), PixelsToTwips(disp_box->y()), w0 + w1 + 60,
                disp_box->height() * kTwipsPerPixel);
     FitLeagueGrid(disp_box, rows, shown);
     disp_box->SetTextMatrix(0, 0, heading0);
@@ -294,6 +295,8 @@ void LeagueDisplay::ShowFilterLabels()
 void LeagueDisplay::FillNameRows(const std::vector<QString>& names, int rows)
 {
     disp_box->SetRows(rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        disp_box->SetRowHeight(r, 330);
     for (int r = 1; r <= rows; ++r) {
         disp_box->SetTextMatrix(r, 0, QStringLiteral("  ") + names[r - 1]);
         disp_box->SetTextMatrix(r, 1, PaddedPoints(RowPoints[r - 1]));
@@ -306,7 +309,7 @@ void LeagueDisplay::FillNameRows(const std::vector<QString>& names, int rows)
 disp_points::disp_points(QWidget* parent)
     : LeagueDisplay("disp_points", QStringLiteral("Display League Points"), 6615, 5880, parent)
 {
-    PlaceTwips(Frame1, 3960, 60, 2535, 3420);
+    PlaceTwips(Frame1, 3300, 60, 3195, 3420);
     Drivername = AddPair(0, QStringLiteral("Driver        ="), "Drivername", QString());
     class_name = AddPair(1, QStringLiteral("Class          = "), "class_name", QString());
     startname = AddPair(2, QStringLiteral("Start Date  = "), "startname", QString());
@@ -322,19 +325,19 @@ disp_points::disp_points(QWidget* parent)
     FinalsFrame = new QGroupBox(QStringLiteral("Finals Setup"), this);
     FinalsFrame->setObjectName("FinalsFrame");
     FinalsFrame->setFont(Frame1->font());
-    PlaceTwips(FinalsFrame, 3960, 3540, 2535, 1400);
+    PlaceTwips(FinalsFrame, 3300, 3540, 3195, 1400);
     MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Heats"), 120, 300, 1200, 285);
     ht_box = new QComboBox(FinalsFrame);
     ht_box->setObjectName("ht_box");
     ht_box->setEditable(true);
     ht_box->setToolTip(QStringLiteral("Specify number of Heats for the final"));
-    PlaceTwips(ht_box, 1400, 260, 1000, 330);
+    PlaceTwips(ht_box, 1400, 260, 1200, 330);
     MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 120, 680, 1200, 285);
     OF_box = new QComboBox(FinalsFrame);
     OF_box->setObjectName("OF_box");
     OF_box->setEditable(true);
     OF_box->setToolTip(QStringLiteral("Specify  Offset from Best"));
-    PlaceTwips(OF_box, 1400, 640, 1000, 330);
+    PlaceTwips(OF_box, 1400, 640, 1200, 330);
     Seq_Box = MakeCommandButton(FinalsFrame, "Seq_Box", QStringLiteral("&Generate"),
                                 QStringLiteral("Generate Final  Sequence"), 600, 1000, 1300, 330);
     Seq_Box->setDefault(true);
@@ -457,7 +460,7 @@ void disp_points::keyPressEvent(QKeyEvent* event)
 disp_league::disp_league(QWidget* parent)
     : LeagueDisplay("disp_league", QStringLiteral("Display Driver's League Points"), 6135, 6120, parent)
 {
-    PlaceTwips(Frame1, 3840, 60, 2175, 3170);
+    PlaceTwips(Frame1, 3300, 60, 2715, 3170);
     Drivername = AddPair(0, QStringLiteral("Driver        ="), "Drivername", QStringLiteral("driver"));
     startname = AddPair(1, QStringLiteral("Start Date  = "), "startname", QStringLiteral("date"));
     stopname = AddPair(2, QStringLiteral("Stop Date  = "), "stopname", QStringLiteral("date"));
@@ -470,10 +473,10 @@ disp_league::disp_league(QWidget* parent)
     AddHandicapPair(8);
 
     Exportbox = MakeCommandButton(this, "Exportbox", QStringLiteral("E&xport"),
-                                  QStringLiteral("Export to Spread Sheet"), 3840, 3600, 1215, 495);
+                                  QStringLiteral("Export to Spread Sheet"), 3300, 3600, 1215, 495);
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
-                                     QStringLiteral("Print the sorted data"), 3840, 4200, 1215, 495);
-    Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 3840, 4800, 1215, 495);
+                                     QStringLiteral("Print the sorted data"), 3300, 4200, 1215, 495);
+    Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 3300, 4800, 1215, 495);
     Exitbox->setDefault(true);
     connect(Exportbox, &QPushButton::clicked, this, &disp_league::Exportbox_Click);
     connect(Print_league, &QPushButton::clicked, this, &disp_league::Print_league_Click);
@@ -518,7 +521,7 @@ void disp_league::Exitbox_Click()
 disp_cars::disp_cars(QWidget* parent)
     : LeagueDisplay("disp_cars", QStringLiteral("Constructors Points Display"), 6210, 6675, parent)
 {
-    PlaceTwips(Frame1, 3900, 60, 2175, 3420);
+    PlaceTwips(Frame1, 3300, 60, 2790, 3420);
     carname = AddPair(0, QStringLiteral("Car/Team  ="), "carname", QString());
     class_name = AddPair(1, QStringLiteral("Class          = "), "class_name", QString());
     startname = AddPair(2, QStringLiteral("Start Date  = "), "startname", QString());
@@ -532,10 +535,10 @@ disp_cars::disp_cars(QWidget* parent)
     AddHandicapPair(9);
 
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
-                                     QStringLiteral("Print the Sorted Data"), 3900, 3840, 1215, 495);
+                                     QStringLiteral("Print the Sorted Data"), 3300, 3840, 1215, 495);
     Exportbox = MakeCommandButton(this, "Exportbox", QStringLiteral("E&xport"),
-                                  QStringLiteral("Export the Sorted Data to a Spread Sheet"), 3900, 4440, 1215, 495);
-    Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 3900, 5040, 1215, 495);
+                                  QStringLiteral("Export the Sorted Data to a Spread Sheet"), 3300, 4440, 1215, 495);
+    Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 3300, 5040, 1215, 495);
     Exitbox->setDefault(true);
     connect(Print_league, &QPushButton::clicked, this, &disp_cars::Print_league_Click);
     connect(Exportbox, &QPushButton::clicked, this, &disp_cars::Exportbox_Click);

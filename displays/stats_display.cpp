@@ -237,6 +237,7 @@ disp_Stats::disp_Stats(QWidget* parent) : QDialog(parent)
     Label2 = MakeNamedLabel(this, "Label2", QStringLiteral("Driver Statistics"), 1080, 120, 2500, 330);
     Disp_box = new Grid(this);
     Disp_box->setObjectName("Disp_box");
+    SetGridBorder(Disp_box);
     PlaceTwips(Disp_box, 240, 480, 3495, 5630);
     Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
     Frame1->setObjectName("Frame1");
@@ -261,6 +262,7 @@ disp_Stats::disp_Stats(QWidget* parent) : QDialog(parent)
     Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 300 + 6 * 255, 2000, 255);
     Pos_box = new Grid(this);
     Pos_box->setObjectName("Pos_box");
+    SetGridBorder(Pos_box);
     PlaceTwips(Pos_box, 5400, 2640, 3375, 2985);
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
                                      QStringLiteral("Print the Statistics"), 5400, 5880, 1215, 495);

@@ -306,6 +306,7 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
 
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
+    SetGridBorder(disp_box);
     PlaceTwips(disp_box, 120, 120, 9135, 4875);
 
     QFont small = font();
@@ -313,15 +314,15 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
     Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
     Frame1->setObjectName("Frame1");
     Frame1->setFont(small);
-    PlaceTwips(Frame1, 120, 5040, 5520, 1650);
+    PlaceTwips(Frame1, 120, 5040, 5960, 1650);
     auto pair = [this](int col, int row, const QString& caption, const char* name, const QString& text,
                        QLabel** captionLabel = nullptr) {
-        const int left = 120 + col * 1800;
+        const int left = 120 + col * 1960;
         const int top = 300 + row * 280;
         QLabel* c = MakeNamedLabel(Frame1, "", caption, left, top, 1000, 280);
         if (captionLabel)
             *captionLabel = c;
-        return MakeNamedLabel(Frame1, name, text, left + 1000, top, 780, 280);
+        return MakeNamedLabel(Frame1, name, text, left + 1000, top, col < 2 ? 950 : 830, 280);
     };
     drivername = pair(0, 0, QStringLiteral("Driver        ="), "drivername", QStringLiteral("driver"));
     carname = pair(0, 1, QStringLiteral("Car/Team  ="), "carname", QStringLiteral("car"));
@@ -337,7 +338,7 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
         auto* box = new QCheckBox(caption, Frame1);
         box->setObjectName(name);
         box->setEnabled(false);
-        PlaceTwips(box, 120 + col * 1800, 1180, 1700, 300);
+        PlaceTwips(box, 120 + col * 1960, 1180, 1800, 300);
         return box;
     };
     racebox = check(0, "racebox", QStringLiteral("Race"));
@@ -347,21 +348,21 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
     FinalsFrame = new QGroupBox(QStringLiteral("Finals Setup"), this);
     FinalsFrame->setObjectName("FinalsFrame");
     FinalsFrame->setFont(small);
-    PlaceTwips(FinalsFrame, 5760, 5040, 1920, 1650);
-    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 100, 320, 900, 285);
+    PlaceTwips(FinalsFrame, 6180, 5040, 1560, 1650);
+    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 80, 320, 800, 285);
     ht_box = new QComboBox(FinalsFrame);
     ht_box->setObjectName("ht_box");
     ht_box->setEditable(true);
     ht_box->setToolTip(QStringLiteral("Specify number of Heats for the final"));
-    PlaceTwips(ht_box, 1000, 280, 800, 330);
-    MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 100, 700, 900, 285);
+    PlaceTwips(ht_box, 880, 280, 620, 330);
+    MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 80, 700, 800, 285);
     OF_box = new QComboBox(FinalsFrame);
     OF_box->setObjectName("OF_box");
     OF_box->setEditable(true);
     OF_box->setToolTip(QStringLiteral("Specify  Offset from Best"));
-    PlaceTwips(OF_box, 1000, 660, 800, 330);
+    PlaceTwips(OF_box, 880, 660, 620, 330);
     Seq_Box = MakeCommandButton(FinalsFrame, "Seq_Box", QStringLiteral("&Generate"),
-                                QStringLiteral("Generate Final  Sequence"), 300, 1100, 1320, 400);
+                                QStringLiteral("Generate Final  Sequence"), 120, 1100, 1320, 400);
     Seq_Box->setDefault(true);
 
     Updatebox = MakeCommandButton(this, "Updatebox", QStringLiteral("&Update"),
@@ -437,8 +438,8 @@ void disp_time::Layout()
     disp_box->SetRows(2);
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
-    for (int r = 0; r <= visible; ++r)
-        disp_box->SetRowHeight(r, step);
+    disp_box->SetLeftCol(0);
+    RowStep = step;
 }
 
 void disp_time::disp_time_Load()
@@ -510,6 +511,8 @@ void disp_time::FillTimeGrid()
 {
     const int n = ListRows();
     disp_box->SetRows(n + 1);
+    for (int r = 0; r <= n; ++r)
+        disp_box->SetRowHeight(r, RowStep);
     for (int i = 1; i <= n; ++i) {
         const QString cells[] = {RowDates[i], RowDrivers[i], RowCars[i], RowSessionTypes[i], RowLaneNames[i],
                                  RowClasses[i]};

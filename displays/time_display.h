@@ -77,6 +77,7 @@ public:
     QCheckBox* freebox = nullptr;
 
     int16_t FinalHeats = 0;
+    int RowStep = 270;   // the grid's row height in twips
 
     void disp_time_Load();
     void FillTimeGrid();
