@@ -213,9 +213,11 @@ TEST_P(PageFrame, BreaksFollowFullPagesAlsoAfterTheLastRow)
             EXPECT_TRUE(texts.contains(QStringLiteral(" %1").arg(page)));
         }
     }
-    for (const PrintCall& call : job.Calls(PrintCallKind::Text))
-        if (call.text == QLatin1String("Page Number = "))
+    for (const PrintCall& call : job.Calls(PrintCallKind::Text)) {
+        if (call.text == QLatin1String("Page Number = ")) {
             EXPECT_EQ(call.font.points, member == "disp_league" ? 12 : 11);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
