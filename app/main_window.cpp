@@ -16,7 +16,9 @@
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
+#include "sequences/seqenhanced.h"
 #include "sequences/sequence_model.h"
+#include "setup/set_up.h"
 #include "sorts/sort_windows.h"
 #include "track/online.h"
 
@@ -535,7 +537,8 @@ void Main::view_Click()
 
 void Main::setup_Click()
 {
-    // To wire: Set_up(this).exec();
+    Set_up window(this);
+    window.exec();
 }
 
 void Main::Perfbox_Click()
@@ -553,7 +556,8 @@ void Main::Alllaps_Click()
 void Main::Enhseq_Click()
 {
     SequencePending = kTrue;
-    // To wire: Seqenhanced(this).exec();
+    Seqenhanced editor(this);
+    editor.exec();
 }
 
 void Main::Manseq_Click()

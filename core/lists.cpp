@@ -191,8 +191,14 @@ bool ReadClassNames(const QString& path)
         const QString item = in.Read();
         if (!item.startsWith("CLS"))
             continue;
-        // Keys CLS1 to CLS9 and a blank, then two-digit keys; the number is not read.
-        ClassNames[slot] = FromColumn(item, slot < 9 ? 6 : 7);
+        // The name follows the key, its number and one blank; the number is not read,
+        // so renumbered lines keep their names whole.
+        qsizetype at = 3;
+        while (at < item.size() && item[at].isDigit())
+            ++at;
+        if (at < item.size() && item[at] == QLatin1Char(' '))
+            ++at;
+        ClassNames[slot] = item.mid(at);
         ++slot;
     }
     return true;

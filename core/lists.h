@@ -48,9 +48,9 @@ QString DateFromLists(const OneRowList& year, const OneRowList& month, const One
 void ClearClassNames();
 
 // Reads the class entries of a class names file into the table: the k-th item that
-// begins with "CLS" fills slot k, from its 6th character for the first nine and from
-// its 7th after that; other items are passed over; reading stops at the table's last
-// slot. False, with the table untouched, when the file cannot be opened.
+// begins with "CLS" fills slot k with the text after "CLS", its digits and one blank;
+// other items are passed over; reading stops at the table's last slot. False, with
+// the table untouched, when the file cannot be opened.
 bool ReadClassNames(const QString& path);
 
 // Colour of a name when lane colours are on for the layout in view (big screen or

@@ -7,7 +7,6 @@ std::array<double, kEntrantSlots> FractionalLapTotals{};
 Flag FractionalLapScoring = kFalse;
 Flag ShowTotalPoints = kFalse;
 
-int16_t HeatNumber = 0;
 Flag SequenceComplete = kFalse;
 
 Flag BigScreenLayoutActive = kFalse;

@@ -37,9 +37,6 @@ extern Flag FractionalLapScoring;
 extern Flag ShowTotalPoints;
 
 // ---- Race window state that the sorts and standings also read ----
-// The race window's current heat, counted from 1 (100 for a single race). The sort
-// windows with a heat box also use it as their heat-number filter.
-extern int16_t HeatNumber;
 // -1 once the last heat of the running sequence has been run.
 extern Flag SequenceComplete;
 

@@ -150,6 +150,5 @@ void SetResultRowDefaults()
     ExportCancelled = kFalse;
     RecordPosition = 1;
     ViewRecordFound = kFalse;
-    HeatNumber = 0;
     SequenceComplete = kFalse;
 }

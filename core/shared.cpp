@@ -8,6 +8,9 @@
 #include <QDate>
 #include <QDir>
 
+#include <algorithm>
+#include <vector>
+
 int16_t DateOrder{};
 QString DecimalPoint{};
 QString AppFolder{};
@@ -158,14 +161,29 @@ QString DriverFilter{};
 QString CarFilter{};
 QString CurrentClassName{};
 Flag TempRaceFileExists{};
-std::vector<QString> RowDrivers(kRowSlots);
-std::vector<QString> RowCars(kRowSlots);
+RowTextTable RowDrivers(kRowSlots);
+RowTextTable RowCars(kRowSlots);
 int32_t RowCount{};
 Flag FullScreenLayout{};
 Flag ScreenAtLeast1024{};
 Flag ScreenAtLeast1152{};
 Flag ScreenAtLeast1280{};
 Flag ScreenAtLeast1440{};
+
+namespace {
+std::vector<DefaultsReset>& DefaultsResets()
+{
+    static std::vector<DefaultsReset> resets;
+    return resets;
+}
+}  // namespace
+
+void RegisterDefaultsReset(DefaultsReset reset)
+{
+    auto& resets = DefaultsResets();
+    if (reset && std::find(resets.begin(), resets.end(), reset) == resets.end())
+        resets.push_back(reset);
+}
 
 void BuildDataPaths(const QString& programFolder)
 {
@@ -341,6 +359,8 @@ void SetBuiltInDefaults()
     RowCount = 0;
     SetDateDefaults();
     SetResultRowDefaults();
+    for (DefaultsReset reset : DefaultsResets())
+        reset();
 }
 
 void SetDateDefaults()

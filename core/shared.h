@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 using Flag = int16_t;
@@ -182,8 +183,14 @@ extern Flag TempRaceFileExists;
 // They grow with the rows a sort keeps but never hold fewer than kRowSlots slots,
 // since the race window indexes them by lane.
 inline constexpr int kRowSlots = 111;
-extern std::vector<QString> RowDrivers;
-extern std::vector<QString> RowCars;
+// A growable table of texts that also fills like the fixed tables do.
+class RowTextTable : public std::vector<QString> {
+public:
+    using std::vector<QString>::vector;
+    void fill(const QString& text) { std::fill(begin(), end(), text); }
+};
+extern RowTextTable RowDrivers;
+extern RowTextTable RowCars;
 extern int32_t RowCount;
 
 // ---- Screen flags (set by the load step from the screen width) ----
@@ -201,6 +208,13 @@ void BuildDataPaths(const QString& programFolder);
 // defaults follow DateOrder, so the regional formats are detected first.
 // Paths are not touched: BuildDataPaths sets them and the FI/FT/FS/FR defaults.
 void SetBuiltInDefaults();
+
+// A reset of shared state kept above the core (a subsystem's own shared tables and
+// working values). The owning subsystem registers it once; SetBuiltInDefaults runs
+// every registered reset after the core's defaults, so the program and each test
+// start from the same state. Registering a reset twice keeps one.
+using DefaultsReset = void (*)();
+void RegisterDefaultsReset(DefaultsReset reset);
 // Assigns only the date defaults (RangeStartDate, RangeEndDate) by DateOrder; the
 // start-up window calls it again once the regional date order is known.
 void SetDateDefaults();

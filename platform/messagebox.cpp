@@ -1,7 +1,10 @@
 #include "platform/messagebox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 MessageResponder& Responder()
@@ -62,5 +65,14 @@ MsgResult ShowMessage(const QString& text, const QString& title, MsgButtons butt
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(ToIcon(icon), title, text, ToStandard(buttons), parent);
+    // A short text makes a narrow box whose title the window manager cuts short
+    // ("Error ... ected"): keep the box wide enough for its whole title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) + 120;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return FromStandard(box.exec());
 }

@@ -510,8 +510,7 @@ bool AcceptSequence(const AcceptOptions& options)
         FillGroupNames();
     // The copy for recovery is written before the race window gets anything: a
     // failed write leaves the race window's sequence as it was.
-    if (IsProgramDataFile(LastAutoSequencePath) ||
-        !WriteSequenceDefinition(LastAutoSequencePath)) {
+    if (!WriteSequenceDefinition(LastAutoSequencePath)) {
         ReportUnableToCreateFile();
         return false;
     }

@@ -44,6 +44,7 @@ constexpr int kHelpContext = 53;
 constexpr int kDesignWidth = 11880;
 constexpr int kDesignHeight = 8595;
 constexpr int kButtonHeight = 375;
+constexpr int kDesignRowTwips = 270;
 constexpr int kSequenceFiles = 20;
 constexpr int kNewEntries = 105;
 constexpr int kImportFirstBlankLimit = 48;
@@ -213,6 +214,12 @@ void Seqenhanced::BuildControls()
     Gridseq1->SetCols(6);
     Gridseq1->SetFixedRows(1);
     Gridseq1->SetFixedCols(1);
+    // The designed rows: 29 rows fill the grid's 7830 twips.
+    for (int r = 0; r < Gridseq1->Rows(); ++r)
+        Gridseq1->SetRowHeight(r, kDesignRowTwips);
+    // The grid never scrolls: every column and row of the layout is in view.
+    Gridseq1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Gridseq1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Gridseq1->viewport()->installEventFilter(this);
     dummy1 = new Grid(this);
     dummy2 = new Grid(this);
@@ -222,6 +229,8 @@ void Seqenhanced::BuildControls()
         g->setObjectName(QStringLiteral("dummy%1").arg(n++));
         g->SetRows(28);
         g->SetCols(1);
+        for (int r = 0; r < g->Rows(); ++r)
+            g->SetRowHeight(r, kDesignRowTwips);
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setEnabled(false);
@@ -272,15 +281,15 @@ void Seqenhanced::BuildControls()
     Updatebox = button("Updatebox", "Set&up Names", "Transfer Names to Driver Fields", 120, 1880,
                        1425);
     Mixbox = button("Mixbox", "&Mix", "Random Mix or Shift Names", 1590, 1880, 1425);
-    Class1 = MakeNamedLabel(seq1frame, "Class1", "Class", 120, 2380, 600, 285);
+    Class1 = MakeNamedLabel(seq1frame, "Class1", "Class", 120, 2380, 480, 285);
     Class1text = new QComboBox(seq1frame);
     Class1text->setObjectName("Class1text");
     Class1text->setEditable(true);
     Class1text->setToolTip("Specify Race Class");
-    PlaceTwips(Class1text, 720, 2340, 1260, 315);
+    PlaceTwips(Class1text, 600, 2340, 1080, 315);
     Class1text->lineEdit()->installEventFilter(this);
     Finalcheck = MakeCheck(seq1frame, "Finalcheck", "Finals Sequence", "Make this Sequence a Final",
-                           2040, 2355, 1080);
+                           1740, 2355, 1380);
     Label2 = MakeNamedLabel(seq1frame, "Label2", "Scheme", 120, 2800, 700, 285);
     Scheme1text = new OneRowList(seq1frame);
     Scheme1text->setObjectName("Scheme1text");
@@ -360,8 +369,12 @@ void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
     setFixedSize(TwipsToPixels(screenTwips.width()), TwipsToPixels(screenTwips.height()));
     move(0, 0);
     Gridseq1->SetRows(34);
-    for (Grid* g : {dummy1, dummy2, dummy3})
+    Gridseq1->SetRowHeight(33, kDesignRowTwips);
+    for (Grid* g : {dummy1, dummy2, dummy3}) {
         g->SetRows(33);
+        for (int r = 0; r < g->Rows(); ++r)
+            g->SetRowHeight(r, kDesignRowTwips);
+    }
 
     const int exitWidth = PixelsToTwips(exitcom->width());
     const int buttonHeight = PixelsToTwips(exitcom->height());
@@ -376,33 +389,21 @@ void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
     MoveBy(Frame1, 0, 1000);
     MoveBy(Gridseq1, 250, 1000);
 
-    int gridWidth = 6900, gridHeight = 9210, second = 2260, third = 4570, numberTop = 270;
-    int numberHeight = 8930;
-    double fontPoints = 0;
-    switch (Layout.kind) {
-    case EditorLayoutKind::Large1152:
-        gridWidth = 8480;
-        gridHeight = 10680;
-        second = 2780;
-        third = 5620;
-        numberTop = 320;
-        numberHeight = gridHeight - 310;
-        fontPoints = 12;
-        break;
-    case EditorLayoutKind::Large1280:
-        gridWidth = 10270;
-        gridHeight = 12200;
-        second = 3370;
-        third = 6810;
-        numberTop = 360;
-        numberHeight = gridHeight - 360;
-        fontPoints = 14;
+    // The entrant grid, the lefts of number grids 2 and 3 from the grid's left, the
+    // number grids' top below the grid's top and their height, the grid font.
+    struct SubLayout {
+        int gridWidth, gridHeight, second, third, numberTop, numberHeight;
+        double fontPoints;  // 0: the designed font
+    };
+    SubLayout sub{6900, 9210, 2260, 4570, 270, 8930, 0};
+    if (Layout.kind == EditorLayoutKind::Large1152) {
+        sub = {8480, 10680, 2780, 5620, 320, 10680 - 310, 12};
+    } else if (Layout.kind == EditorLayoutKind::Large1280) {
+        sub = {10270, 12200, 3370, 6810, 360, 12200 - 360, 14};
         MoveBy(Gridseq1, 1000, 0);
         editbox->resize(TwipsToPixels(1500), editbox->height());
-        break;
-    default:
-        break;
     }
+    const auto [gridWidth, gridHeight, second, third, numberTop, numberHeight, fontPoints] = sub;
     Gridseq1->resize(TwipsToPixels(gridWidth), TwipsToPixels(gridHeight));
     const int gridLeft = PixelsToTwips(Gridseq1->x());
     const int gridTop = PixelsToTwips(Gridseq1->y());
@@ -515,6 +516,11 @@ void Seqenhanced::LayoutSlotFrames()
 
 // ---- Shared procedures ----
 
+QString Seqenhanced::ClassText() const
+{
+    return SafeFileText(Class1text->currentText());
+}
+
 int Seqenhanced::SchemeInView() const
 {
     return std::max(0, Scheme1text->TopIndex()) + 1;
@@ -606,8 +612,10 @@ void Seqenhanced::SetEntrantGridHeadings()
     const int groups = Layout.Large() ? 3 : 2;
     for (int g = 0; g < groups; ++g) {
         const int c = 3 * g;
+        // The number grid lies over this column: it takes the number grid's width, so
+        // the names beside it stay whole.
         Gridseq1->SetTextMatrix(0, c, "No.");
-        Gridseq1->SetColWidth(c, TextTwips(metrics, "No"));
+        Gridseq1->SetColWidth(c, (g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1)->ColWidth(0));
         Gridseq1->SetTextMatrix(0, c + 1, "   Driver");
         Gridseq1->SetColWidth(c + 1, TextTwips(metrics, "T.Brenolix ") + a * p);
         Gridseq1->SetTextMatrix(0, c + 2, "Car/Team");
@@ -726,7 +734,7 @@ bool Seqenhanced::CheckWithCommit(bool commit)
     if (commit)
         CommitSlotLists();
     HideEditBox();
-    return CheckSequence(LaneSlotTexts(), MarshalSlotTexts(), Class1text->currentText(),
+    return CheckSequence(LaneSlotTexts(), MarshalSlotTexts(), ClassText(),
                          SchemeInView(), holdbox->text());
 }
 
@@ -910,7 +918,7 @@ void Seqenhanced::TransferDrivers(bool usedOnly)
 {
     if (!CheckWithCommit(true))
         return;
-    TransferDriversToHandicapList(usedOnly, Class1text->currentText());
+    TransferDriversToHandicapList(usedOnly, ClassText());
     OpenDriverHandicapEditor(this);
 }
 
@@ -927,7 +935,7 @@ void Seqenhanced::Transferused_Click()
 void Seqenhanced::trkbox_Click()
 {
     CommitSlotLists();
-    QString cls = Class1text->currentText();
+    QString cls = ClassText();
     CurrentClassName = ProperName(cls);
     OpenLaneHandicapWindow(this);
 }
@@ -997,7 +1005,7 @@ void Seqenhanced::MixPositions()
 {
     if (!CheckWithCommit(false))
         return;
-    if (!::MixPositions(MixMode, ShiftPlaces, Class1text->currentText()))
+    if (!::MixPositions(MixMode, ShiftPlaces, ClassText()))
         return;
     ShowSequenceHeader();
     ShowSlots();

@@ -89,6 +89,8 @@ public:
     Flag UseLaneHandicaps = kFalse;
     MergeList Merge;
 
+    // The class box's text without the quotes, commas and line breaks a file cannot hold.
+    QString ClassText() const;
     // The scheme in force: the scheme list's top item.
     int SchemeInView() const;
     // The slot lists' items in view (a hidden lane list reads "Empty").

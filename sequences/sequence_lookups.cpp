@@ -128,16 +128,22 @@ void TidyDriverList(int n)
     cars[n] = QString::fromLatin1(kFillerCarName);
 }
 
-void LookupDriverHandicaps(Flag manual)
+bool CountHandicapList()
 {
     HandicapCount = 0;
     while (HandicapCount < kHandicapLookupEntries && !Blank(HandicapNames[HandicapCount]))
         ++HandicapCount;
-    if (HandicapCount == 0) {
-        HandicapCheckFailed = kTrue;
-        Report(QStringLiteral("No Handicap's Specified"), "Error Detected");
+    if (HandicapCount > 0)
+        return true;
+    HandicapCheckFailed = kTrue;
+    Report(QStringLiteral("No Handicap's Specified"), "Error Detected");
+    return false;
+}
+
+void LookupDriverHandicaps(Flag manual)
+{
+    if (!CountHandicapList())
         return;
-    }
 
     const int places = std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces);
     for (int p = 0; p < places; ++p) {

@@ -37,6 +37,11 @@ bool CompareLastSequenceDates(ItemReader& automatic, ItemReader& manual);
 // "No_Driver" / "No_Car" in entry n.
 void TidyDriverList(int n);
 
+// HandicapCount := the leading names of the handicap list (at most 88, the first
+// blank one ends them). An empty list sounds the alert, shows "No Handicap's
+// Specified" / "Error Detected", sets HandicapCheckFailed and gives false.
+bool CountHandicapList();
+
 // Finds the driver handicap of every first-heat entrant (StartList when manual is 0,
 // the heat table's first heat otherwise) in the handicap list, ignoring letter case,
 // into SequenceDriverHandicaps. An empty list or a missing entrant sounds the alert,

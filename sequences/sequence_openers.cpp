@@ -1,5 +1,8 @@
 #include "sequences/sequence_openers.h"
 
+#include "setup/handcap.h"
+#include "setup/track_handicap.h"
+
 namespace {
 
 std::function<void(const QString&)>& Hook()
@@ -27,16 +30,16 @@ void OpenDriverHandicapEditor(QWidget* parent)
 {
     if (Hooked("Handcap"))
         return;
-    (void)parent;
-    // HANDCAP CALL SITE: Handcap(parent).exec();
+    Handcap window(parent);
+    window.exec();
 }
 
 void OpenLaneHandicapWindow(QWidget* parent)
 {
     if (Hooked("Track_Handicap"))
         return;
-    (void)parent;
-    // TRACK_HANDICAP CALL SITE: Track_Handicap(parent).exec();
+    Track_Handicap window(parent);
+    window.exec();
 }
 
 void OpenLaneSequenceView(QWidget* parent)

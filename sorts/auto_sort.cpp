@@ -27,9 +27,17 @@ auto_sort::auto_sort(QWidget* parent) : SortFilterWindow("auto_sort", "Handicap 
     sel_all->setText(" All Heats");
     Finals->setText(" Finals Only");
     Heatsonly->setText(" No Finals");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
+    SetResultsFileCaptions(" ");
 
+    // The race length box sits in the fields frame, below the other boxes.
+    const int top = GrowFieldsFrame(700);
+    LapLabel = MakeNamedLabel(Frame1, "LapLabel", "Race Laps", 120, top, 2400, 255);
+    Lapbox = new QComboBox(Frame1);
+    Lapbox->setObjectName("Lapbox");
+    Lapbox->setEditable(true);
+    Lapbox->setToolTip("Specify Race Length");
+    PlaceTwips(Lapbox, 120, top + 250, 2450, 360);
+    ClearSelectionOnLeave(Lapbox);
     TimeFrame = AddRightFrame("&Time Select", 920);
     Avetime = AddOption(TimeFrame, "Avetime", " Average Time", QString(), 0);
     Besttime = AddOption(TimeFrame, "Besttime", " Best Time", QString(), 1);
@@ -50,17 +58,7 @@ auto_sort::auto_sort(QWidget* parent) : SortFilterWindow("auto_sort", "Handicap 
     connect(Alldrivers, &QRadioButton::clicked, this, [this] { named_ = false; });
     connect(Named, &QRadioButton::clicked, this, [this] { named_ = true; });
 
-    // The race length box sits in the fields frame, below the other boxes.
-    const int top = Frame1->height() * kTwipsPerPixel;
-    Frame1->resize(Frame1->width(), TwipsToPixels(top + 700));
-    LapLabel = MakeNamedLabel(Frame1, "LapLabel", "Race Laps", 120, top, 2400, 255);
-    Lapbox = new QComboBox(Frame1);
-    Lapbox->setObjectName("Lapbox");
-    Lapbox->setEditable(true);
-    Lapbox->setToolTip("Specify Race Length");
-    PlaceTwips(Lapbox, 120, top + 250, 2450, 360);
-    ClearSelectionOnLeave(Lapbox);
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();

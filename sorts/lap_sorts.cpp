@@ -36,9 +36,7 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
     worstsel->setText("Remove Worst Laps");
     sel_all->setText("  All ");
     Finals->setToolTip("Only use final results");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
-    Soption->setText(" Current Seq");
+    SetResultsFileCaptions(" ");
     Current_tk->setText("  Current Trk Length");
     Current_tk->setToolTip("Limit sort to current track length");
     All_trks->setText("  All Track Lengths");
@@ -61,15 +59,11 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
     Teams = AddOption(TeamFrame, "Teams", "  Teams", QString(), 1);
     connect(Drivers, &QRadioButton::clicked, this, [] { ShowTeams = kFalse; });
     connect(Teams, &QRadioButton::clicked, this, [] { ShowTeams = kTrue; });
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();
-    const bool found = LoadNames(Carbox, 0, CarFilter);
-    if (found)
-        LoadNames(Drivebox, -1, DriverFilter);
-    else
-        Drivebox->setEditText(DriverFilter.trimmed());
+    LoadNamesInTurn(Carbox, 0, CarFilter, Drivebox, -1, DriverFilter);
     LoadClassList();
     LoadNumberLists();
     HeatSelect = 0;
@@ -152,11 +146,9 @@ Time_Total::Time_Total(QWidget* parent)
     sel_all->setText("  All ");
     Finals->setToolTip("Only sort using Final Races");
     Heatsonly->setToolTip("Sort without using Final Races");
-    moption->setText(" Master File");
+    SetResultsFileCaptions(" ");
     moption->setToolTip("Use the Master Results File");
-    toption->setText(" Temporary File");
     toption->setToolTip("Use the Temporary Results File");
-    Soption->setText(" Current Seq");
     Option6->setToolTip("Only Track Handicap Races");
 
     KindFrame = AddRightFrame("Sel&ect Race Type", 1200);
@@ -192,15 +184,11 @@ Time_Total::Time_Total(QWidget* parent)
         SegmentedScores = kFalse;
     });
     ClearSelectionOnLeave(Lapbox);
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     LoadDateLists();
-    const bool found = LoadNames(Carbox, 0, CarFilter);
-    if (found)
-        LoadNames(Drivebox, -1, DriverFilter);
-    else
-        Drivebox->setEditText(DriverFilter.trimmed());
+    LoadNamesInTurn(Carbox, 0, CarFilter, Drivebox, -1, DriverFilter);
     LoadClassList();
     LoadNumberLists();
     FillNumberList(*Lapbox, 30);

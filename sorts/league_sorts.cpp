@@ -21,14 +21,13 @@ L_sort::L_sort(QWidget* parent) : SortFilterWindow("L_sort", "Drivers Class Leag
     Heatbox->setToolTip("Limit sort to a certain heat");
     Finals->setToolTip("Only use final results");
     Heatsonly->setToolTip("Exclude all final results");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
-    Soption->setText(" Current Seq");
+    SetResultsFileCaptions(" ");
     Option6->setToolTip("Only track Handicap Races");
     Current_tk->setText(" Current Trk Length");
     Current_tk->setToolTip("Only use current track length");
     All_trks->setText(" All Track Lengths");
     All_trks->setToolTip("Use all track lengths");
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;
@@ -67,6 +66,7 @@ C_sort::C_sort(QWidget* parent)
     Heatsonly->setToolTip("Exclude Finals");
     Finals->setToolTip("Use only final races");
     Option6->setToolTip("Only Track Handicap Races");
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -24,9 +25,7 @@ pos_sort::pos_sort(QWidget* parent)
     Finals->setToolTip("Only use final results");
     Heatsonly->setText(" No Finals");
     Heatsonly->setToolTip("Exclude final results");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
-    Soption->setText(" Current Seq");
+    SetResultsFileCaptions(" ");
     Current_tk->setToolTip("Limit sort to current track length");
     All_trks->setToolTip("Allow all track lengths");
     Option2->setText("  No  Handicaps");
@@ -48,15 +47,17 @@ pos_sort::pos_sort(QWidget* parent)
     QRadioButton* orders[] = {Avebox, Bestbox, Lapqty};
     for (int i = 0; i < 3; ++i)
         connect(orders[i], &QRadioButton::clicked, this, [i] { PositionSortOrder = int16_t(i); });
-    FitWindow();
+    FinishWindow();
+    // The last-heats box lets go of its highlighted text at every change, not only when
+    // it loses the focus.
+    connect(Lastbox, &QComboBox::editTextChanged, this, [this] {
+        if (Lastbox->lineEdit()->hasSelectedText())
+            Lastbox->lineEdit()->deselect();
+    });
 
     CentreOnScreen(this);
     LoadDateLists();
-    const bool found = LoadNames(Drivebox, -1, DriverFilter);
-    if (found)
-        LoadNames(Carbox, 0, CarFilter);
-    else
-        Carbox->setEditText(CarFilter.trimmed());
+    LoadNamesInTurn(Drivebox, -1, DriverFilter, Carbox, 0, CarFilter);
     LoadClassList();
     LoadNumberLists();
     ViewCount = FullScreenLayout == 0 ? 15 : ScreenAtLeast1024 == kTrue ? 25 : 18;

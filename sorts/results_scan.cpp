@@ -34,9 +34,10 @@ bool ReadWhole(QStringView text, int32_t& out)
     return true;
 }
 
-bool ReadTime(const QString& text, double& out)
+// A time or lap count: the regional decimal comma is taken too, as ParseNumber does.
+bool ReadTime(QStringView text, double& out)
 {
-    const double v = ParseNumber(text);
+    const double v = DecimalSeparatorIsPoint() ? ReadNumber(text) : ParseNumber(text.toString());
     if (!NumberInRange(v))
         return false;
     out = v;
@@ -50,14 +51,32 @@ QStringView ValueFrom(const QString& item, int column)
     return QStringView(item).mid(column - 1);
 }
 
-QString TextFrom(const QString& item, int column)
+// The item's text from a column, taken over from the item (no copy is made); the
+// item is read no further.
+QString TakeFrom(QString& item, int column)
 {
-    return FromColumn(item, column);
+    QString t = std::move(item);
+    if (column - 1 >= t.size())
+        return QString();
+    t.remove(0, column - 1);
+    return t;
 }
 
-bool KeyIs(QStringView key, const char* name)
+template <size_t N>
+bool KeyIs(QStringView key, const char (&name)[N])
 {
-    return key == QLatin1String(name);
+    if (key.size() != qsizetype(N - 1))
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (key[qsizetype(i)].unicode() != char16_t(name[i]))
+            return false;
+    return true;
+}
+
+// The text equals the upper-cased filter without regard to case.
+bool SameName(const QString& text, const QString& upper)
+{
+    return text.size() == upper.size() && text.compare(upper, Qt::CaseInsensitive) == 0;
 }
 
 uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
@@ -75,8 +94,7 @@ uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
             failed |= kTestSequence;
     }
     bool handicap = r.handicapExcluded;
-    const bool practice = (r.type == QLatin1String("TP") && f.timedPractice)
-                          || (r.type == QLatin1String("UP") && f.freePractice);
+    const bool practice = (r.isTimedPractice && f.timedPractice) || (r.isFreePractice && f.freePractice);
     if (f.practiceClearsHandicap && practice)
         handicap = false;
     if (handicap)
@@ -84,14 +102,14 @@ uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
     if (!f.allTrackLengths
         && !(r.hasTrackLength && RoundHalfEven(r.trackLength) == f.trackLength))
         failed |= kTestTrackLength;
-    const bool typePasses = (r.type == QLatin1String("RACE") && f.races) || practice;
+    const bool typePasses = (r.isRace && f.races) || practice;
     if (!typePasses)
         failed |= kTestSessionType;
-    if (f.classTest && !(r.hasClass && r.classText.toUpper() == f.classUpper))
+    if (f.classTest && !(r.hasClass && SameName(r.classText, f.classUpper)))
         failed |= kTestClass;
-    if (f.driverTest && e.driver.toUpper() != f.driverUpper)
+    if (f.driverTest && !SameName(e.driver, f.driverUpper))
         failed |= kTestDriver;
-    if (f.carTest && e.car.toUpper() != f.carUpper)
+    if (f.carTest && !SameName(e.car, f.carUpper))
         failed |= kTestCar;
     if (LaneExcluded(f.laneFilter, e.lane))
         failed |= kTestLane;
@@ -212,8 +230,15 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
     bool inRecord = false;
     bool entryOpen = false;
     int64_t sequences = 0;
-    const QString& testKey = rules.testKey;
+    const bool testAtBest = rules.testKey == QLatin1String("BT");
+    const bool testAtAverage = rules.testKey == QLatin1String("AT");
+    const bool testAtReaction = rules.testKey == QLatin1String("RT");
+    // Records of one day share the date test.
+    QString lastDay;
+    bool lastDayExcluded = false;
     TextItem item;
+    double testValue = 0;
+    bool testRead = false;
 
     auto endRecord = [&] {
         if (inRecord && hooks.onRecordEnd)
@@ -221,7 +246,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
     };
 
     while (reader.Read(item)) {
-        const QString& text = item.text;
+        QString& text = item.text;
         const int blank = text.indexOf(QLatin1Char(' '));
         const QStringView key = blank < 0 ? QStringView(text) : QStringView(text).left(blank);
         if (key.isEmpty() || key.size() > 4)
@@ -233,8 +258,16 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 endRecord();
                 rec = ScanRecord();
                 rec.sequenceCount = sequences;
-                rec.stamp = TextFrom(text, 5);
-                rec.dateExcluded = DateExcluded(filter, rec.stamp);
+                rec.stamp = TakeFrom(text, 5);
+                {
+                    const int blankAt = rec.stamp.indexOf(QLatin1Char(' '));
+                    const QString day = blankAt < 0 ? rec.stamp : rec.stamp.left(blankAt);
+                    if (day != lastDay || lastDay.isEmpty()) {
+                        lastDay = day;
+                        lastDayExcluded = DateExcluded(filter, rec.stamp);
+                    }
+                    rec.dateExcluded = lastDayExcluded;
+                }
                 rec.handicapExcluded = filter.handicapSelection >= 4;
                 entry = ScanEntry();
                 entryOpen = false;
@@ -243,8 +276,8 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
             }
             if (KeyIs(key, "RL")) {
                 double v;
-                const QString t = TextFrom(text, 4).trimmed();
-                if (ReadTime(t, v)) {
+                const QString t = FromColumn(text, 4).trimmed();
+                if (ReadTime(QStringView(t), v)) {
                     rec.hasRaceLength = true;
                     rec.raceLength = v;
                     rec.raceLengthText = t;
@@ -252,14 +285,13 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 continue;
             }
             if (KeyIs(key, "RT")) {
-                double v;
-                const QString t = TextFrom(text, 4);
-                if (entryOpen && ReadTime(t, v)) {
+                testRead = ReadTime(ValueFrom(text, 4), testValue);
+                if (entryOpen && testRead) {
                     entry.hasReaction = true;
-                    entry.reactionText = t;
-                    entry.reaction = v;
+                    entry.reaction = testValue;
+                    entry.reactionIsBest = rec.hasBestReaction && ValueFrom(text, 4) == rec.bestReaction;
                 }
-                if (key == testKey)
+                if (testAtReaction)
                     break;
                 continue;
             }
@@ -304,7 +336,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 }
             } else if (KeyIs(key, "CLAS")) {
                 rec.hasClass = true;
-                rec.classText = TextFrom(text, 6);
+                rec.classText = TakeFrom(text, 6);
             } else if (KeyIs(key, "CAR")) {
                 if (rules.entryOpensAtCar) {
                     rec.laneCounter++;
@@ -313,16 +345,19 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                     entry.position = EntryFilePosition(reader);
                 }
                 if (entryOpen)
-                    entry.car = TextFrom(text, 5);
+                    entry.car = TakeFrom(text, 5);
             }
             continue;
         case 'T':
             if (KeyIs(key, "TYPE")) {
-                rec.type = TextFrom(text, 6);
+                rec.type = TakeFrom(text, 6);
+                rec.isRace = rec.type == QLatin1String("RACE");
+                rec.isTimedPractice = rec.type == QLatin1String("TP");
+                rec.isFreePractice = rec.type == QLatin1String("UP");
                 rec.laneCounter = 0;
             } else if (KeyIs(key, "TL")) {
                 double v;
-                if (ReadTime(TextFrom(text, 4), v)) {
+                if (ReadTime(ValueFrom(text, 4), v)) {
                     rec.hasTrackLength = true;
                     rec.trackLength = v;
                 }
@@ -342,10 +377,8 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 rec.raceKind = RaceKind::Laps;
             } else if (KeyIs(key, "LAPS")) {
                 double v;
-                const QString t = TextFrom(text, 6);
-                if (entryOpen && ReadTime(t, v)) {
+                if (entryOpen && ReadTime(ValueFrom(text, 6), v)) {
                     entry.hasLaps = true;
-                    entry.lapsText = t;
                     entry.laps = v;
                 }
             } else if (KeyIs(key, "LLAP")) {
@@ -359,13 +392,13 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
         case 'F':
             if (KeyIs(key, "FT")) {
                 rec.hasFastestLap = true;
-                rec.fastestLap = TextFrom(text, 4);
+                rec.fastestLap = TakeFrom(text, 4);
             }
             continue;
         case 'X':
             if (KeyIs(key, "XT")) {
                 rec.hasBestReaction = true;
-                rec.bestReaction = TextFrom(text, 4);
+                rec.bestReaction = TakeFrom(text, 4);
             }
             continue;
         case 'D':
@@ -375,7 +408,7 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 entryOpen = true;
                 entry.lane = rec.laneCounter;
                 entry.position = EntryFilePosition(reader);
-                entry.driver = TextFrom(text, 5);
+                entry.driver = TakeFrom(text, 5);
             }
             continue;
         case 'P':
@@ -389,25 +422,24 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
             continue;
         case 'A':
             if (KeyIs(key, "AT")) {
-                double v;
-                if (entryOpen && ReadTime(TextFrom(text, 4), v)) {
+                testRead = ReadTime(ValueFrom(text, 4), testValue);
+                if (entryOpen && testRead) {
                     entry.hasAverage = true;
-                    entry.average = v;
+                    entry.average = testValue;
                 }
-                if (key == testKey)
+                if (testAtAverage)
                     break;
             }
             continue;
         case 'B':
             if (KeyIs(key, "BT")) {
-                double v;
-                const QString t = TextFrom(text, 4);
-                if (entryOpen && ReadTime(t, v)) {
+                testRead = ReadTime(ValueFrom(text, 4), testValue);
+                if (entryOpen && testRead) {
                     entry.hasBest = true;
-                    entry.bestText = t;
-                    entry.best = v;
+                    entry.best = testValue;
+                    entry.bestIsFastest = rec.hasFastestLap && ValueFrom(text, 4) == rec.fastestLap;
                 }
-                if (key == testKey)
+                if (testAtBest)
                     break;
             }
             continue;
@@ -418,13 +450,12 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
         // The test point of the entry.
         if (!entryOpen)
             continue;
-        double value;
-        if (!ReadTime(TextFrom(text, 4), value)) {
+        if (!testRead) {
             entryOpen = false;
             entry = ScanEntry();
             continue;
         }
-        entry.testValue = value;
+        entry.testValue = testValue;
         entry.failed = Failures(filter, rec, entry);
         if (hooks.onEntry)
             hooks.onEntry(rec, entry);

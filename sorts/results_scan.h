@@ -90,6 +90,9 @@ struct ScanRecord {
     bool handicapExcluded = false;   // running result of the handicap table
     int32_t capKind = 0;             // 0 when no CAP line
     QString type;                    // TYPE text; empty when missing
+    bool isRace = false;             // TYPE "RACE" (exact case)
+    bool isTimedPractice = false;    // TYPE "TP"
+    bool isFreePractice = false;     // TYPE "UP"
     bool hasClass = false;
     QString classText;
     bool hasTrackLength = false;
@@ -115,18 +118,17 @@ struct ScanEntry {
     bool hasPlace = false;
     int32_t place = 0;
     bool hasLaps = false;
-    QString lapsText;
     double laps = 0;
     bool hasLeadLaps = false;
     int32_t leadLaps = 0;
     bool hasReaction = false;
-    QString reactionText;
     double reaction = 0;
+    bool reactionIsBest = false;     // the RT text equals the record's XT text
     bool hasAverage = false;
     double average = 0;
     bool hasBest = false;
-    QString bestText;
     double best = 0;
+    bool bestIsFastest = false;      // the BT text equals the record's FT text
     double testValue = 0;            // ParseNumber of the test item
     uint32_t failed = 0;             // ScanTest bits of the tests that failed
 

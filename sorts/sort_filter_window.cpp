@@ -109,8 +109,8 @@ SortFilterWindow::SortFilterWindow(const char* name, const QString& caption, int
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetWidgetFontPoints(this, 12);
+    helpContext_ = helpContext;
     Build(widthTwips, heightTwips);
-    InstallFunctionKeys(this, helpContext);
 }
 
 QComboBox* SortFilterWindow::MakeBox(const char* name, QWidget* parent, int left, int top, int width)
@@ -135,9 +135,9 @@ void SortFilterWindow::ClearSelectionOnLeave(QComboBox* box)
 
 void SortFilterWindow::Build(int widthTwips, int heightTwips)
 {
-    const int frameWidth = 5400;
+    const int frameWidth = 5700;
     rightLeft_ = 120 + frameWidth + 120;
-    const int rightWidth = std::max(2700, widthTwips - rightLeft_ - 120);
+    const int rightWidth = std::max(3100, widthTwips - rightLeft_ - 120);
     rightWidth_ = rightWidth;
 
     Frame1 = new QGroupBox("Enter Sort &Fields", this);
@@ -149,33 +149,33 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
         StartLabel->setToolTip("Limit sort from one date");
         StartDay = new OneRowList(Frame1);
         StartDay->setObjectName("StartDay");
-        PlaceTwips(StartDay, 120, y + 260, 600, 330);
+        PlaceTwips(StartDay, 120, y + 260, 550, 330);
         StartMonth = new OneRowList(Frame1);
         StartMonth->setObjectName("StartMonth");
-        PlaceTwips(StartMonth, 800, y + 260, 1000, 330);
+        PlaceTwips(StartMonth, 720, y + 260, 900, 330);
         StartYear = new OneRowList(Frame1);
         StartYear->setObjectName("StartYear");
-        PlaceTwips(StartYear, 1880, y + 260, 900, 330);
-        StopLabel = MakeNamedLabel(Frame1, "StopLabel", "Enter End Date", 2900, y, 2400, 270);
+        PlaceTwips(StartYear, 1670, y + 260, 950, 330);
+        StopLabel = MakeNamedLabel(Frame1, "StopLabel", "Enter End Date", 2900, y, 2600, 270);
         StopLabel->setToolTip("Limit sort upto one date");
         StopDay = new OneRowList(Frame1);
         StopDay->setObjectName("StopDay");
-        PlaceTwips(StopDay, 2900, y + 260, 600, 330);
+        PlaceTwips(StopDay, 2900, y + 260, 550, 330);
         StopMonth = new OneRowList(Frame1);
         StopMonth->setObjectName("StopMonth");
-        PlaceTwips(StopMonth, 3580, y + 260, 1000, 330);
+        PlaceTwips(StopMonth, 3500, y + 260, 900, 330);
         StopYear = new OneRowList(Frame1);
         StopYear->setObjectName("StopYear");
-        PlaceTwips(StopYear, 4660, y + 260, 650, 330);
+        PlaceTwips(StopYear, 4450, y + 260, 950, 330);
         y += 720;
     }
 
     // Label and box pairs in two columns.
     int slot = 0;
     auto place = [&](QLabel*& label, const char* labelName, const QString& caption, QWidget*& control) {
-        const int left = slot % 2 == 0 ? 120 : 2800;
+        const int left = slot % 2 == 0 ? 120 : 2900;
         const int top = y + (slot / 2) * kRowStep;
-        label = MakeNamedLabel(Frame1, labelName, caption, left, top, 2500, 255);
+        label = MakeNamedLabel(Frame1, labelName, caption, left, top, 2700, 255);
         control->move(TwipsToPixels(left), TwipsToPixels(top + 250));
         ++slot;
     };
@@ -216,7 +216,7 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
         PlaceTwips(Bestsel, 120, top, 2500, 280);
         worstsel = new QRadioButton("Remove Worst", Frame1);
         worstsel->setObjectName("worstsel");
-        PlaceTwips(worstsel, 2800, top, 2500, 280);
+        PlaceTwips(worstsel, 2900, top, 2600, 280);
         Bestsel->setChecked(true);
         connect(Bestsel, &QRadioButton::clicked, this, [] { SelectBestMode = kTrue; });
         connect(worstsel, &QRadioButton::clicked, this, [] { SelectBestMode = kFalse; });
@@ -272,22 +272,52 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
         Option1->setChecked(true);
     }
 
-    const int bottom = std::max(frameBottom + 240, heightTwips - 600);
-    Sort = MakeCommandButton(this, "Sort", "&Sort", "Action Sort", 1200, bottom, 1215, 400);
+    leftTop_ = 120 + frameBottom + 120;
+    Sort = MakeCommandButton(this, "Sort", "&Sort", "Action Sort", 1200, leftTop_, 1215, 400);
     Sort->setDefault(true);
-    Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", QString(), 3000, bottom, 1215, 400);
+    Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", QString(), 3000, leftTop_, 1215, 400);
     connect(Sort, &QPushButton::clicked, this, [this] { Sort_Click(); });
     connect(Exitbox, &QPushButton::clicked, this, &SortFilterWindow::Exitbox_Click);
 
     minWidth_ = std::max(widthTwips, rightLeft_ + rightWidth + 120);
-    minHeight_ = std::max(heightTwips, bottom + 600);
+    minHeight_ = heightTwips;
+    built_ = true;
     FitWindow();
+}
+
+void SortFilterWindow::SetResultsFileCaptions(const QString& lead)
+{
+    moption->setText(lead + "Master File");
+    toption->setText(lead + "Temporary File");
+    if (Soption)
+        Soption->setText(lead + "Current Seq");
+}
+
+void SortFilterWindow::FinishWindow()
+{
+    FitWindow();
+    if (finished_)
+        return;
+    finished_ = true;
     InstallHoverBold(this);
+    InstallFunctionKeys(this, helpContext_);
 }
 
 void SortFilterWindow::FitWindow()
 {
-    setFixedSize(TwipsToPixels(minWidth_), TwipsToPixels(std::max(minHeight_, rightTop_ + 120)));
+    // The buttons go below the left column's frames.
+    Sort->move(Sort->x(), TwipsToPixels(leftTop_ + 60));
+    Exitbox->move(Exitbox->x(), TwipsToPixels(leftTop_ + 60));
+    const int bottom = std::max(leftTop_ + 60 + 400 + 240, rightTop_ + 120);
+    setFixedSize(TwipsToPixels(minWidth_), TwipsToPixels(std::max(minHeight_, bottom)));
+}
+
+int SortFilterWindow::GrowFieldsFrame(int twips)
+{
+    const int top = PixelsToTwips(Frame1->height());
+    Frame1->resize(Frame1->width(), TwipsToPixels(top + twips));
+    leftTop_ += twips;
+    return top;
 }
 
 QRadioButton* SortFilterWindow::AddOption(QGroupBox* frame, const char* name, const QString& caption,
@@ -316,8 +346,13 @@ QCheckBox* SortFilterWindow::AddCheck(QGroupBox* frame, const char* name, const 
 QGroupBox* SortFilterWindow::AddRightFrame(const QString& caption, int heightTwips)
 {
     auto* frame = new QGroupBox(caption, this);
-    PlaceTwips(frame, rightLeft_, rightTop_, rightWidth_, heightTwips);
-    rightTop_ += heightTwips + 100;
+    if (built_ && leftTop_ + heightTwips <= rightTop_ + heightTwips && leftTop_ < rightTop_) {
+        PlaceTwips(frame, 120, leftTop_, PixelsToTwips(Frame1->width()), heightTwips);
+        leftTop_ += heightTwips + 100;
+    } else {
+        PlaceTwips(frame, rightLeft_, rightTop_, rightWidth_, heightTwips);
+        rightTop_ += heightTwips + 100;
+    }
     return frame;
 }
 
@@ -414,6 +449,15 @@ bool SortFilterWindow::LoadNames(QComboBox* box, int16_t kind, const QString& te
     return found;
 }
 
+void SortFilterWindow::LoadNamesInTurn(QComboBox* first, int16_t firstKind, const QString& firstText,
+                                       QComboBox* second, int16_t secondKind, const QString& secondText)
+{
+    if (LoadNames(first, firstKind, firstText))
+        LoadNames(second, secondKind, secondText);
+    else
+        second->setEditText(secondText.trimmed());
+}
+
 void SortFilterWindow::ReadDates()
 {
     if (!members_.dates)
@@ -467,6 +511,7 @@ void SortFilterWindow::RunAndShow(const std::function<SortOutcome()>& run, SortD
 
 p_sort::p_sort(QWidget* parent) : SortFilterWindow("p_sort", "League Points", 9630, 7260, 5, parent)
 {
+    FinishWindow();
     CentreOnScreen(this);
     HeatSelect = 0;
     AllTrackLengths = kFalse;

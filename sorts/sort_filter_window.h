@@ -129,7 +129,10 @@ public:
 protected:
     // The frames down the right-hand side start here; a window adds its own below them.
     int NextRightFrameTop() const { return rightTop_; }
+    // A window's own frame, placed in whichever column ends higher.
     QGroupBox* AddRightFrame(const QString& caption, int heightTwips);
+    // Makes the fields frame taller; returns the top, inside the frame, of the room added.
+    int GrowFieldsFrame(int twips);
     int RightColumnLeft() const { return rightLeft_; }
     QRadioButton* AddOption(QGroupBox* frame, const char* name, const QString& caption,
                             const QString& tip, int index);
@@ -138,8 +141,13 @@ protected:
                         const QString& tip, int index, Flag* flag);
     // Leaving the box replaces its highlighted text by nothing.
     void ClearSelectionOnLeave(QComboBox* box);
+    // The results-file options' captions with the window's leading blanks.
+    void SetResultsFileCaptions(const QString& lead);
     // Grows the window to hold every frame added.
     void FitWindow();
+    // Called once the window's own controls exist: fits the window and installs hover
+    // bold and the F1 help on every control.
+    void FinishWindow();
 
     // Load steps shared by the windows, each as the filter window does it.
     void LoadDateLists();
@@ -149,6 +157,10 @@ protected:
     void LoadResultsFileOptions();
     // The driver box (kind -1) or car box (0) from the last sequence; its text then set.
     bool LoadNames(QComboBox* box, int16_t kind, const QString& text);
+    // The first box from the last sequence; the second only when that found a file, so
+    // a missing file is reported once. Both texts are set either way.
+    void LoadNamesInTurn(QComboBox* first, int16_t firstKind, const QString& firstText, QComboBox* second,
+                         int16_t secondKind, const QString& secondText);
 
     // Reading at "&Sort".
     void ReadDates();
@@ -168,7 +180,11 @@ private:
 
     int rightLeft_ = 0;
     int rightTop_ = 120;
+    int leftTop_ = 0;
+    bool built_ = false;
     int rightWidth_ = 3000;
+    int helpContext_ = 0;
+    bool finished_ = false;
     int minWidth_ = 0;
     int minHeight_ = 0;
 };

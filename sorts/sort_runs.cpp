@@ -42,7 +42,8 @@ bool DriverTestInForce()
     return !DriverFilter.trimmed().isEmpty();
 }
 
-// Rows keyed by an upper-cased name, in the order they were opened.
+// Rows keyed by an upper-cased name, in the order they were opened. A text met before
+// finds its row at once, without being tidied and upper-cased again.
 class RowIndex {
 public:
     // The row of key, or -1.
@@ -55,10 +56,41 @@ public:
     }
     int Count() const { return count_; }
 
+    // The row of a stored text, keyed by its ProperName form (proper) or by itself,
+    // without regard to case; a new row calls onNew(row, name) with the key's form.
+    template <typename OnNew>
+    int Row(const QString& text, bool proper, OnNew onNew)
+    {
+        const auto known = texts_.constFind(text);
+        if (known != texts_.constEnd())
+            return *known;
+        const QString name = proper ? Proper(text) : text;
+        const QString key = name.toUpper();
+        int row = Find(key);
+        if (row < 0) {
+            row = Add(key);
+            onNew(row, name);
+        }
+        texts_.insert(text, row);
+        return row;
+    }
+
 private:
     QHash<QString, int> index_;
+    QHash<QString, int> texts_;
     int count_ = 0;
 };
+
+// Opens the active results file and takes the shared filter, the driver test in force
+// when a driver was entered.
+bool OpenScan(ItemReader& reader, ScanFilter& filter)
+{
+    if (!OpenActiveResults(reader))
+        return false;
+    filter = ScanFilterFromShared();
+    filter.driverTest = DriverTestInForce();
+    return true;
+}
 
 }  // namespace
 
@@ -74,60 +106,86 @@ SortOutcome NoDriversFound()
 
 // ---- League points ----
 
+namespace {
+
+int32_t Clamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Rows of a league: one per name, in the order first met, with the car of its first
+// entry and its total (every entry, or the best or all but the worst N of its entries).
+struct LeagueRows {
+    std::vector<QString> names;
+    std::vector<QString> cars;
+    std::vector<int64_t> totals;
+};
+
+// Scans the open reader, giving each accepted entry's league points to the row of
+// keyOf(record, entry) (tidied by ProperName when proper), then totals the rows.
+template <typename KeyOf>
+LeagueRows ScanLeague(ItemReader& reader, const ScanFilter& filter, const ScanRules& rules, uint32_t tests,
+                      bool proper, KeyOf keyOf)
+{
+    const bool perEntry = SelectExcludeCount != 0;
+    RowIndex index;
+    LeagueRows rows;
+    RowEntryLists<int64_t> entries;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
+        if (!e.Passes(tests))
+            return;
+        const int32_t points = EntryLeaguePoints(rec, e);
+        const int row = index.Row(keyOf(rec, e), proper, [&](int, const QString& name) {
+            rows.names.push_back(proper ? name : Proper(name));
+            rows.cars.push_back(Proper(e.car));
+            rows.totals.push_back(0);
+        });
+        if (perEntry)
+            entries.Add(row, points);
+        else
+            rows.totals[row] += points;
+    };
+    RunResultsScan(reader, filter, rules, hooks);
+    if (perEntry && !rows.names.empty()) {
+        entries.rows.resize(rows.names.size());
+        rows.totals = entries.Totals(SelectBestMode, SelectExcludeCount);
+    }
+    return rows;
+}
+
+// RowPoints of the rows, with spare slots after them.
+void SetRowPoints(const LeagueRows& rows, size_t spare)
+{
+    RowPoints.assign(rows.totals.size() + spare, 0);
+    for (size_t i = 0; i < rows.totals.size(); ++i)
+        RowPoints[i] = Clamp32(rows.totals[i]);
+}
+
+}  // namespace
+
 SortOutcome RunLeagueSort()
 {
     RowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.carTest = false;
-    const uint32_t tests = kCommonTests | kTestClass | kTestDriver;
-    const bool perEntry = SelectExcludeCount != 0;
-
-    RowIndex index;
-    std::vector<QString> drivers, cars;
-    std::vector<int64_t> totals;
-    RowEntryLists<int64_t> races;
-    ScanHooks hooks;
-    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const int32_t points = EntryLeaguePoints(rec, e);
-        if (!e.Passes(tests))
-            return;
-        const QString name = Proper(e.driver);
-        const QString key = name.toUpper();
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
-            drivers.push_back(name);
-            cars.push_back(Proper(e.car));
-            totals.push_back(0);
-        }
-        if (perEntry)
-            races.Add(row, points);
-        else
-            totals[row] += points;
-    };
-    RunResultsScan(reader, filter, ScanRules(), hooks);
-
-    const int rows = index.Count();
-    if (rows == 0)
+    const LeagueRows rows = ScanLeague(reader, filter, ScanRules(), kCommonTests | kTestClass | kTestDriver, true,
+                                       [](const ScanRecord&, const ScanEntry& e) { return e.driver; });
+    const int n = int(rows.names.size());
+    if (n == 0)
         return NoDriversFound();
-    if (perEntry) {
-        races.rows.resize(rows);
-        totals = races.Totals(SelectBestMode, SelectExcludeCount);
-    }
     ClearResultRows();
-    GrowRows(RowDrivers, rows + 1);
-    GrowRows(RowCars, rows + 1);
-    RowPoints.assign(rows + 1, 0);
-    for (int i = 0; i < rows; ++i) {
-        RowDrivers[i] = drivers[i];
-        RowCars[i] = cars[i];
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
+    GrowRows(RowDrivers, n + 1);
+    GrowRows(RowCars, n + 1);
+    SetRowPoints(rows, 1);
+    for (int i = 0; i < n; ++i) {
+        RowDrivers[i] = rows.names[i];
+        RowCars[i] = rows.cars[i];
     }
-    RowCount = rows;
+    RowCount = n;
     return SortOutcome::Rows();
 }
 
@@ -137,10 +195,9 @@ SortOutcome RunTimeSort()
 {
     RowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.allTrackLengths = false;
     filter.lastHeats = LastHeatsFilter;
     filter.races = IncludeRaces == kTrue;
@@ -155,7 +212,7 @@ SortOutcome RunTimeSort()
     std::vector<double> times;
     std::vector<int32_t> positions;
     std::vector<QString> keys;
-    QHash<QString, int> keyRows;
+    RowIndex keyRows;
     QHash<int32_t, int> laneRows;
     const int16_t mode = TimeSortMode;
     ScanHooks hooks;
@@ -168,29 +225,28 @@ SortOutcome RunTimeSort()
             positions.push_back(position);
             return;
         }
-        int row = -1;
-        QString key;
+        bool added = false;
+        auto addRow = [&](int, const QString& key) {
+            times.push_back(e.testValue);
+            positions.push_back(position);
+            keys.push_back(key);
+            added = true;
+        };
+        int row;
         if (mode == 2) {
             row = laneRows.value(e.lane, -1);
-        } else {
-            key = mode == 1 ? e.driver : mode == 3 ? e.car : rec.classText;
-            row = keyRows.value(key.toUpper(), -1);
-        }
-        if (row >= 0) {
-            if (times[row] > e.testValue) {
-                times[row] = e.testValue;
-                positions[row] = position;
+            if (row < 0) {
+                row = int(times.size());
+                laneRows.insert(e.lane, row);
+                addRow(row, QString::number(e.lane));
             }
-            return;
+        } else {
+            row = keyRows.Row(mode == 1 ? e.driver : mode == 3 ? e.car : rec.classText, false, addRow);
         }
-        row = int(times.size());
-        times.push_back(e.testValue);
-        positions.push_back(position);
-        keys.push_back(mode == 2 ? QString::number(e.lane) : key);
-        if (mode == 2)
-            laneRows.insert(e.lane, row);
-        else
-            keyRows.insert(key.toUpper(), row);
+        if (!added && times[row] > e.testValue) {
+            times[row] = e.testValue;
+            positions[row] = position;
+        }
     };
     RunResultsScan(reader, filter, rules, hooks);
 
@@ -218,52 +274,21 @@ SortOutcome RunClassLeagueSort()
     if (DriverFilter.trimmed().isEmpty())
         return SortOutcome::Fail(QStringLiteral("Driver not defined"), QStringLiteral("Error Detected"));
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = true;
     filter.classTest = false;
-    const uint32_t tests = kCommonTests | kTestDriver;
-    const bool perEntry = SelectExcludeCount != 0;
-
-    RowIndex index;
-    std::vector<QString> names;
-    std::vector<int64_t> totals;
-    RowEntryLists<int64_t> entries;
-    ScanHooks hooks;
-    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const int32_t points = EntryLeaguePoints(rec, e);
-        if (!e.Passes(tests))
-            return;
-        const QString key = rec.classText.toUpper();
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
-            names.push_back(Proper(rec.classText));
-            totals.push_back(0);
-        }
-        if (perEntry)
-            entries.Add(row, points);
-        else
-            totals[row] += points;
-    };
-    RunResultsScan(reader, filter, ScanRules(), hooks);
-
-    const int rows = index.Count();
-    if (rows == 0)
+    const LeagueRows rows = ScanLeague(reader, filter, ScanRules(), kCommonTests | kTestDriver, false,
+                                       [](const ScanRecord& r, const ScanEntry&) { return r.classText; });
+    const int n = int(rows.names.size());
+    if (n == 0)
         return SortOutcome::Fail(QStringLiteral("No Classes Found"), QStringLiteral("Sort Error"));
-    if (perEntry) {
-        entries.rows.resize(rows);
-        totals = entries.Totals(SelectBestMode, SelectExcludeCount);
-    }
     ClearResultRows();
-    RowClasses.assign(rows + 1, QString());
-    RowPoints.assign(rows + 1, 0);
-    for (int i = 0; i < rows; ++i) {
-        RowClasses[i] = names[i];
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
-    }
-    ClassRowCount = rows;
+    RowClasses.assign(rows.names.begin(), rows.names.end());
+    RowClasses.emplace_back();
+    SetRowPoints(rows, 1);
+    ClassRowCount = n;
     return SortOutcome::Rows();
 }
 
@@ -273,61 +298,28 @@ SortOutcome RunConstructorsSort()
 {
     TeamRowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = false;
     ScanRules rules;
     rules.entryOpensAtCar = true;
-    const uint32_t tests = kCommonTests | kTestClass | kTestCar;
-    const bool perEntry = SelectExcludeCount != 0;
-
-    RowIndex index;
-    std::vector<QString> names;
-    std::vector<int64_t> totals;
-    RowEntryLists<int64_t> entries;
-    ScanHooks hooks;
-    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const int32_t points = EntryLeaguePoints(rec, e);
-        if (!e.Passes(tests))
-            return;
-        const QString name = Proper(e.car);
-        const QString key = name.toUpper();
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
-            names.push_back(name);
-            totals.push_back(0);
-        }
-        if (perEntry)
-            entries.Add(row, points);
-        else
-            totals[row] += points;
-    };
-    RunResultsScan(reader, filter, rules, hooks);
-
-    const int rows = index.Count();
-    if (rows == 0)
+    const LeagueRows rows = ScanLeague(reader, filter, rules, kCommonTests | kTestClass | kTestCar, true,
+                                       [](const ScanRecord&, const ScanEntry& e) { return e.car; });
+    const int n = int(rows.names.size());
+    if (n == 0)
         return SortOutcome::Fail(QStringLiteral("No car's Found"), QStringLiteral("Sort Error"));
-    bool anyName = false;
-    for (const QString& n : names)
-        anyName = anyName || !n.isEmpty();
-    if (!anyName)
+    if (std::all_of(rows.names.begin(), rows.names.end(), [](const QString& s) { return s.isEmpty(); }))
         return SortOutcome::Fail(QStringLiteral("No Car's Found"), QStringLiteral("Sort Error"));
-    if (perEntry) {
-        entries.rows.resize(rows);
-        totals = entries.Totals(SelectBestMode, SelectExcludeCount);
-    }
     ClearResultRows();
-    GrowRows(RowCars, rows + 2);
-    RowPoints.assign(rows + 2, 0);
-    for (int i = 0; i < rows; ++i) {
-        RowCars[i] = names[i];
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(totals[i], INT32_MIN, INT32_MAX));
-    }
-    TeamRowCount = rows;
+    GrowRows(RowCars, n + 2);
+    SetRowPoints(rows, 2);
+    for (int i = 0; i < n; ++i)
+        RowCars[i] = rows.names[i];
+    TeamRowCount = n;
     return SortOutcome::Rows();
 }
+
 
 // ---- Driver statistics ----
 
@@ -362,9 +354,9 @@ SortOutcome RunDriverStatistics()
     if (DriverFilter.trimmed().isEmpty())
         return SortOutcome::Fail(QStringLiteral("Driver not defined"), QStringLiteral("Error Detected"));
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
     filter.driverTest = true;
     filter.allTrackLengths = false;
     filter.carTest = false;
@@ -389,7 +381,7 @@ SortOutcome RunDriverStatistics()
                                            &FifthPlaces, &SixthPlaces, &SeventhPlaces, &EighthPlaces};
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const double average = e.hasAverage ? e.average : 1000.0;
+        const double average = e.hasAverage && IsTime(e.average) ? e.average : 1000.0;
         if (e.Passes(statsTests)) {
             if (IsTime(e.testValue) && e.testValue < BestTime) {
                 BestTime = e.testValue;
@@ -425,15 +417,14 @@ SortOutcome RunDriverStatistics()
             }
         }
         if (e.Passes(fieldTests)) {
-            const QString key = e.driver.toUpper();
-            int row = index.Find(key);
-            if (row < 0) {
-                row = index.Add(key);
-                drivers.push_back(e.driver);
+            bool added = false;
+            const int row = index.Row(e.driver, false, [&](int, const QString& name) {
+                drivers.push_back(name);
                 bestAverages.push_back(average);
-            } else if (bestAverages[row] > average) {
+                added = true;
+            });
+            if (!added && bestAverages[row] > average)
                 bestAverages[row] = average;
-            }
         }
     };
     RunResultsScan(reader, filter, ScanRules(), hooks);
@@ -450,8 +441,8 @@ SortOutcome RunDriverStatistics()
     ClearResultRows();
     RowPoints.assign(racePoints.size() + 2, 0);
     for (size_t i = 0; i < racePoints.size(); ++i)
-        RowPoints[i] = static_cast<int32_t>(std::clamp<int64_t>(racePoints[i], INT32_MIN, INT32_MAX));
-    RowPoints[0] = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+        RowPoints[i] = Clamp32(racePoints[i]);
+    RowPoints[0] = Clamp32(total);
     const int rows = index.Count();
     GrowRows(RowDrivers, rows + 2);
     RowTimes.assign(rows + 2, 0.0);
@@ -470,10 +461,9 @@ SortOutcome RunPositionSort()
 {
     RowCount = 0;
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.lastHeats = LastHeatsFilter;
     const uint32_t tests = kCommonTests | kTestClass | kTestDriver | kTestCar | kTestLastHeats;
     PlaceEntryCounts.fill(0);
@@ -568,16 +558,12 @@ SortOutcome RunLapSort(bool timedOnly)
         double entryLaps = e.hasLaps ? e.laps : 0.0;
         if (segmented && rec.heat != rec.hq)
             entryLaps = std::trunc(entryLaps);
-        const QString name = Proper(teams ? e.car : e.driver);
-        const QString key = name.toUpper();
         lastClass = rec.classText;
         anyAccepted = true;
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
+        const int row = index.Row(teams ? e.car : e.driver, true, [&](int, const QString& name) {
             names.push_back(name);
             cars.push_back(Proper(e.car));
-        }
+        });
         laps.Add(row, entryLaps);
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
@@ -638,10 +624,9 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
     RowCount = 0;
     RowClasses.assign(2, QString());
     ItemReader reader;
-    if (!OpenActiveResults(reader))
+    ScanFilter filter;
+    if (!OpenScan(reader, filter))
         return FileNotFound();
-    ScanFilter filter = ScanFilterFromShared();
-    filter.driverTest = DriverTestInForce();
     filter.carTest = carTest;
     filter.carUpper = carFilter.toUpper();
     filter.allTrackLengths = false;
@@ -675,19 +660,17 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
         const double stored = e.hasLaps ? e.laps : 0.0;
         const double counted = segmented && rec.heat != rec.hq ? std::trunc(stored) : stored;
         const double total = e.testValue * stored;
-        const QString driver = Proper(e.driver);
-        const QString car = Proper(e.car);
-        const QString key = (teams ? car : driver).toUpper();
         lastClass = rec.classText;
         anyAccepted = true;
-        int row = index.Find(key);
-        if (row < 0) {
-            row = index.Add(key);
-            drivers.push_back(driver);
-            cars.push_back(car);
+        bool added = false;
+        const int row = index.Row(teams ? e.car : e.driver, true, [&](int, const QString&) {
+            drivers.push_back(Proper(e.driver));
+            cars.push_back(Proper(e.car));
             laps.push_back(counted);
             times.push_back(total);
-        } else {
+            added = true;
+        });
+        if (!added) {
             laps[row] += counted;
             times[row] += total;
         }
@@ -695,7 +678,7 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
         if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
             SelectedRecordStamp = rec.stamp;
-        if (rec.type == QLatin1String("RACE") && rec.raceKind != RaceKind::None)
+        if (rec.isRace && rec.raceKind != RaceKind::None)
             raceFound = true;
     };
     RunResultsScan(reader, filter, rules, hooks);
@@ -811,6 +794,7 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
     if (bestTimes)
         tests &= ~kTestHandicap;
     QSet<QString> named;
+    QHash<QString, bool> namedTexts;  // each stored text looked up once
     for (int j = 0; j < count; ++j)
         named.insert(HandicapNames[j].toUpper());
 
@@ -821,21 +805,26 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
     hooks.onEntry = [&](const ScanRecord&, const ScanEntry& e) {
         if (!e.Passes(tests))
             return;
-        const QString key = e.driver.toUpper();
-        if (namedOnly && !named.contains(key))
-            return;
-        int row = index.Find(key);
-        if (row < 0) {
-            index.Add(key);
-            drivers.push_back(e.driver);
-            times.push_back(e.testValue);
-        } else if (e.testValue < times[row]) {
-            times[row] = e.testValue;
+        if (namedOnly) {
+            auto known = namedTexts.constFind(e.driver);
+            if (known == namedTexts.constEnd())
+                known = namedTexts.insert(e.driver, named.contains(e.driver.toUpper()));
+            if (!*known)
+                return;
         }
+        // A stored time of 0 or less, or of 999 or more, is no time: it never hides a real one.
+        const double time = IsTime(e.testValue) ? e.testValue : 1000.0;
+        bool added = false;
+        const int row = index.Row(e.driver, false, [&](int, const QString& name) {
+            drivers.push_back(name);
+            times.push_back(time);
+            added = true;
+        });
+        if (!added && time < times[row])
+            times[row] = time;
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
-        if ((rec.type == QLatin1String("TP") && filter.timedPractice)
-            || (rec.type == QLatin1String("UP") && filter.freePractice))
+        if ((rec.isTimedPractice && filter.timedPractice) || (rec.isFreePractice && filter.freePractice))
             DriverHandicapRace = kFalse;
     };
     RunResultsScan(reader, filter, rules, hooks);

@@ -20,9 +20,7 @@ Stats::Stats(QWidget* parent) : SortFilterWindow("Stats", "Drivers Statistics", 
     sel_all->setText(" All Heats");
     Finals->setText(" Finals Only");
     Heatsonly->setText(" No Finals");
-    moption->setText(" Master File");
-    toption->setText(" Temporary File");
-    Soption->setText(" Current Seq");
+    SetResultsFileCaptions(" ");
     Soption->setToolTip("Use current sequence in progess");
 
     TimedFrame = AddRightFrame("&Timed Race Maximum Laps", 1000);
@@ -33,7 +31,7 @@ Stats::Stats(QWidget* parent) : SortFilterWindow("Stats", "Drivers Statistics", 
     Timebox->setToolTip("Set time for timed races");
     PlaceTwips(Timebox, 120, 540, 1400, 360);
     ClearSelectionOnLeave(Timebox);
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;

@@ -24,9 +24,7 @@ time_sort::time_sort(QWidget* parent) : SortFilterWindow("time_sort", "Time Sort
     Finals->setToolTip("Only Finals");
     Heatsonly->setText("No Finals");
     Heatsonly->setToolTip("Finals Excluded");
-    moption->setText("Master File");
-    toption->setText("Temporary File");
-    Soption->setText("Current Seq");
+    SetResultsFileCaptions("");
 
     DisplayFrame = AddRightFrame("&Driver Display", 1650);
     Multiple = AddOption(DisplayFrame, "Multiple", "Multiple Entries", "Display all Entries", 0);
@@ -48,7 +46,7 @@ time_sort::time_sort(QWidget* parent) : SortFilterWindow("time_sort", "Time Sort
     racebox = AddCheck(TypeFrame, "racebox", "Race", QString(), 0, &IncludeRaces);
     Timedbox = AddCheck(TypeFrame, "Timedbox", "Timed Practice", QString(), 1, &IncludeTimedPractice);
     freebox = AddCheck(TypeFrame, "freebox", "Free Practice", QString(), 2, &IncludeFreePractice);
-    FitWindow();
+    FinishWindow();
 
     // Load.
     CentreOnScreen(this);

@@ -27,9 +27,7 @@ v_sort::v_sort(QWidget* parent) : SortFilterWindow("v_sort", "Offline  Viewer", 
     Finals->setToolTip("Only view Final results");
     Heatsonly->setText("No Finals");
     Heatsonly->setToolTip("Exclude Final results");
-    moption->setText("Master File");
-    toption->setText("Temporary File");
-    Soption->setText("Current Seq");
+    SetResultsFileCaptions("");
     Current_tk->setText("Current Track Length");
     Current_tk->setToolTip("Limit sort to current track length");
     All_trks->setText("All Track Lengths");
@@ -61,7 +59,7 @@ v_sort::v_sort(QWidget* parent) : SortFilterWindow("v_sort", "Offline  Viewer", 
         if (old == racebox)
             Race_Class->lineEdit()->selectAll();
     });
-    FitWindow();
+    FinishWindow();
 
     CentreOnScreen(this);
     HeatSelect = 0;

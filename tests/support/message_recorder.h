@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 
 #include <QList>
+#include <QStringList>
 #include <deque>
 
 class MessageRecorder {
@@ -26,6 +27,15 @@ public:
 
     // Answers given in order; once used up, defaultAnswer.
     void Answer(MsgResult a) { answers.push_back(a); }
+
+    // The texts of the boxes shown, in order.
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const MessageRecord& r : boxes)
+            texts << r.text;
+        return texts;
+    }
 
     QList<MessageRecord> boxes;
     std::deque<MsgResult> answers;

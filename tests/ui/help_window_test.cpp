@@ -81,6 +81,8 @@ private slots:
         QTest::newRow("Change_add") << 31 << "context-31" << "Base Address";
         QTest::newRow("HWFound") << 39 << "context-39" << "Online Monitor: interface found";
         QTest::newRow("Diag") << 44 << "context-44" << "Track Diagnostics";
+        QTest::newRow("SPECIFY") << 28 << "context-28" << "Specify Drivers";
+        QTest::newRow("Seqenhanced") << 53 << "context-53" << "Automatic Sequence Editor";
     }
 
     void shippedDocumentOpensAtEachWindowsSection()

@@ -6,6 +6,7 @@
 #include "core/shared.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
+#include "sequences/seqenhanced.h"
 #include "support/caption_fit.h"
 #include "support/manual_clock.h"
 #include "support/message_recorder.h"
@@ -301,7 +302,18 @@ private slots:
         w->Alllaps->click();
         QCOMPARE(PerformanceViewLive, kFalse);
         QCOMPARE(LapTimesFileWritten, kFalse);
+        // "A&uto" opens the automatic editor with the flag already set: Exit only.
+        bool editorSeen = false;
+        QTimer::singleShot(0, this, [&editorSeen] {
+            auto* editor = qobject_cast<Seqenhanced*>(QApplication::activeModalWidget());
+            if (!editor)
+                return;
+            editorSeen = SequencePending == kTrue && !editor->exitcom->isHidden() &&
+                         editor->acceptbox->isHidden() && editor->cancelbox->isHidden();
+            editor->exitcom->click();
+        });
         w->Enhseq->click();
+        QVERIFY(editorSeen);
         QCOMPARE(SequencePending, kTrue);
         SequencePending = kFalse;
         w->Manseq->click();

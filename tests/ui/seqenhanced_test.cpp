@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +205,38 @@ private slots:
             TypeInCell(*w, 33, 8, "Last");
             QCOMPARE(SequenceCarNames[98], QString("Last"));
         }
+    }
+
+    void largeSubLayoutsRestackTheSlots_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("laneStep");
+        QTest::addColumn<int>("marshalStep");
+        QTest::newRow("1152") << QSize(1152, 900) << 500 << 470;
+        QTest::newRow("1280") << QSize(1280, 1024) << 750 << 550;
+        QTest::newRow("1440") << QSize(1440, 1080) << 750 << 550;
+    }
+
+    void largeSubLayoutsRestackTheSlots()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, laneStep);
+        QFETCH(int, marshalStep);
+        SetScreenSizeForTest(screen);
+        ScreenAtLeast1024 = kTrue;
+        ScreenAtLeast1152 = kTrue;
+        ScreenAtLeast1280 = screen.width() >= 1280 ? kTrue : kFalse;
+        ScreenAtLeast1440 = screen.width() >= 1440 ? kTrue : kFalse;
+        auto w = Open(true);
+        QCOMPARE(w->size(), screen);
+        QCOMPARE(w->Namedrv[7]->y() - w->Namedrv[0]->y(), 7 * laneStep / 15);
+        QCOMPARE(w->NameMarsh[21]->y() - w->NameMarsh[0]->y(), 21 * marshalStep / 15);
+        QCOMPARE(w->NameMarsh[22]->y(), w->NameMarsh[0]->y());
+        QCOMPARE(w->NameMarsh[43]->y(), w->NameMarsh[21]->y());
+        QVERIFY(w->Namelabel[5]->font().bold());
+        QCOMPARE(w->palette().color(QPalette::Window) == QColor(224, 224, 224),
+                 ScreenAtLeast1440 == kTrue);
+        ScreenAtLeast1440 = kFalse;
     }
 
     void typedNamesAreStoredAsProperNames()
@@ -535,6 +569,45 @@ private slots:
         QCOMPARE(PositionsPerHeat, int16_t(6));
         QVERIFY(folder->exists("seqback.txt"));
         QVERIFY(HeatTable[0][1] != kEmptyCell);
+    }
+
+    void resetAndHeaderKeepWhatTheyDoNotOwn()
+    {
+        auto w = Open(false, 4);
+        LaneStartSlots = {1, 2, 3, 4, 5, 6, 7, 8, 0};
+        w->ResetSequenceFields();
+        QCOMPARE(LaneStartSlots[3], int16_t(0));
+        QCOMPARE(LaneStartSlots[4], int16_t(5));
+        QCOMPARE(SequenceLanes, int16_t(4));
+        QTest::mouseClick(w->freebox1, Qt::LeftButton);
+        QCOMPARE(SequenceType, int16_t(2));  // into the model at once
+        SequenceType = 3;
+        SequenceLanes = 8;
+        SequenceClass = "Gt";
+        w->ShowSequenceHeader();
+        QVERIFY(w->freebox1->isChecked());
+        QCOMPARE(SequenceLanes, int16_t(4));
+        QCOMPARE(w->LanesDiscarded, kTrue);
+        QCOMPARE(w->Class1text->currentText(), QString("Gt"));
+    }
+
+    void hoverLeavesOneBoldButton()
+    {
+        auto w = Open(true);
+        auto move = [](QWidget* target) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        };
+        move(w->Store1);
+        move(w->Mixbox);
+        int bold = 0;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            bold += b->font().bold() ? 1 : 0;
+        QCOMPARE(bold, 1);
+        QVERIFY(w->Mixbox->font().bold());
+        move(w->seq1frame);
+        QVERIFY(!w->Mixbox->font().bold());
     }
 
     void helpKeyOpensContext53()

@@ -6,6 +6,7 @@
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "platform/one_row_list.h"
+#include "platform/window_support.h"
 #include "setup/handicap_list.h"
 #include "sorts/display_openers.h"
 #include "sorts/sort_windows.h"
@@ -37,6 +38,8 @@ private slots:
     void currentSequenceChosenWhenItsFileExists();
     void viewerFilterHoldsTheFileOpenForTheViewer();
     void handicapSortClosesAndWritesTheList();
+    void f1OpensHelpAtEachWindowsContext();
+    void bestOrWorstTakesTheClassAsTyped();
 
 private:
     void WriteResults();
@@ -216,9 +219,13 @@ void SortWindowsTest::viewerFilterHoldsTheFileOpenForTheViewer()
         openWhileShown = ResultsFileIsOpen() && RecordPosition == 1;
     });
     RecordPosition = 40;
+    w.Finals->click();
+    QCOMPARE(HeatSelect, int16_t(1));
     w.seqonly->click();
     QVERIFY(w.Heat_Cap->isHidden());
     QCOMPARE(SequencesOnly, int16_t(-1));
+    QCOMPARE(HeatSelect, int16_t(0));
+    QVERIFY(w.Finals->isChecked());
     w.Sort->click();
     QVERIFY(openWhileShown);
     QVERIFY(!ResultsFileIsOpen());
@@ -253,6 +260,48 @@ void SortWindowsTest::handicapSortClosesAndWritesTheList()
     QCOMPARE(HandicapValues[0], 0);  // equal times: nobody loses anything
     QCOMPARE(RowDrivers[0], QString());
     QCOMPARE(int(RowDrivers.size()), kRowSlots);
+}
+
+void SortWindowsTest::f1OpensHelpAtEachWindowsContext()
+{
+    QList<int> ids;
+    SetHelpResponder([&](int id) { ids.append(id); });
+    const std::vector<std::pair<WindowFactory, int>> windows = {
+        {[] { return new p_sort; }, 5},     {[] { return new time_sort; }, 4},
+        {[] { return new pos_sort; }, 3},   {[] { return new L_sort; }, 7},
+        {[] { return new C_sort; }, 6},     {[] { return new Lapsort; }, 42},
+        {[] { return new Time_Total; }, 50}, {[] { return new Stats; }, 36},
+        {[] { return new auto_sort; }, 34}, {[] { return new v_sort; }, 8},
+    };
+    for (const auto& [make, context] : windows) {
+        ids.clear();
+        std::unique_ptr<SortFilterWindow> w(make());
+        // On the window and on a control its own part added last.
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        const auto children = w->findChildren<QRadioButton*>();
+        QTest::keyClick(children.last(), Qt::Key_F1);
+        QCOMPARE(ids, (QList<int>{context, context}));
+    }
+    SetHelpResponder({});
+}
+
+void SortWindowsTest::bestOrWorstTakesTheClassAsTyped()
+{
+    WriteResults();
+    p_sort w;
+    w.Race_Class->setEditText("open wheel racing ");
+    w.Excbox->setEditText("");
+    w.Sort->click();
+    QCOMPARE(CurrentClassName, QString("Open Wheel"));
+    QCOMPARE(ClassFilterSet, kTrue);
+    w.Race_Class->setEditText("  open wheel racing ");
+    w.Excbox->setEditText("2");
+    w.Sort->click();
+    QCOMPARE(SelectExcludeCount, int16_t(2));
+    QCOMPARE(CurrentClassName, QString("open wheel racing"));
+    w.Race_Class->setEditText("");
+    w.Sort->click();
+    QCOMPARE(ClassFilterSet, kFalse);
 }
 
 QTEST_MAIN(SortWindowsTest)

@@ -28,6 +28,17 @@ protected:
         for (int i = 0; i < 8; ++i)
             LaneNames[i] = QStringLiteral("L%1").arg(i + 1);
     }
+    // Three entrants on two lanes, checked as the race window's editor checks them.
+    static void CheckedFromTheRaceWindow()
+    {
+        SetUpEntrants(3, 2);
+        SequencePending = kFalse;
+        LanesFound = 2;
+        LanesAvailable = 2;
+        StartDriverCount = 0;
+        ValidateSequenceDefinition("Open", "2", "");
+        ASSERT_EQ(SequenceCheckFailed, 0);
+    }
     static QStringList Empties(int n) { return QStringList(n, QStringLiteral("Empty")); }
     TempProgramFolder folder_;
     MessageRecorder messages_;
@@ -361,13 +372,8 @@ TEST_F(AutoEditorLogic, AcceptHandicapSwitches)
 
 TEST_F(AutoEditorLogic, AcceptWritesTheRecoveryCopyByteExact)
 {
-    SetUpEntrants(3, 2);
-    SequencePending = kFalse;
-    LanesFound = 2;
-    LanesAvailable = 2;
     ScreenAtLeast1024 = kFalse;
-    StartDriverCount = 0;
-    ValidateSequenceDefinition("Open", "2", "");
+    CheckedFromTheRaceWindow();
     ASSERT_TRUE(AcceptSequence({false, false, 2, ""}));
     QByteArray expected = "REC 04/03/2026 10:30\r\nTYPE  0 \r\nCLAS Open\r\nSCH  2 \r\nTKC  2 \r\n"
                           "SIZE 0\r\nFIN 0\r\nHLD  \r\nNAM \r\nTRK1 1 \r\nTRK2 2 \r\nMAR1 3 \r\n";
@@ -386,12 +392,7 @@ TEST_F(AutoEditorLogic, AcceptWritesTheRecoveryCopyByteExact)
 
 TEST_F(AutoEditorLogic, AcceptThatCannotWriteTheCopyHandsNothingOver)
 {
-    SetUpEntrants(3, 2);
-    SequencePending = kFalse;
-    LanesFound = 2;
-    LanesAvailable = 2;
-    StartDriverCount = 0;
-    ValidateSequenceDefinition("Open", "2", "");
+    CheckedFromTheRaceWindow();
     HeatNumber = 7;
     RowDrivers[0] = "Before";
     LaneTotalHandicaps[0] = 9;
@@ -412,12 +413,7 @@ TEST_F(AutoEditorLogic, AcceptThatCannotWriteTheCopyHandsNothingOver)
 
 TEST_F(AutoEditorLogic, AcceptStopsWhenADriverHasNoHandicap)
 {
-    SetUpEntrants(3, 2);
-    SequencePending = kFalse;
-    LanesFound = 2;
-    LanesAvailable = 2;
-    StartDriverCount = 0;
-    ValidateSequenceDefinition("Open", "2", "");
+    CheckedFromTheRaceWindow();
     HandicapNames[0] = "Ann";
     EXPECT_FALSE(AcceptSequence({true, false, 2, ""}));
     EXPECT_EQ(messages_.boxes[0].text, "Bob not found in Handicap List");

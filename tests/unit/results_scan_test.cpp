@@ -234,6 +234,7 @@ TEST(ResultsScanRecords, DamagedFile)
     bytes += "REC 02/03/2024 10:00\r\nTYPE RACE\r\nCLAS GT\r\nTL 303\r\nDRV \"open quote\r\nBT 4.0\r\nBT 3.0\r\n";
     folder.write("r.txt", bytes);
     ActiveResultsPath = folder.file("r.txt");
+    HeatNumber = 0;
     StartDateFilterSet = kFalse;
     EndDateFilterSet = kFalse;
     ScanFilter f = ScanFilterFromShared();

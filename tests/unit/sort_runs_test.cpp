@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         DateOrder = 0;
+        HeatNumber = 0;
         RangeStartDate = "01/01/2024";
         RangeEndDate = "31/12/2024";
         StartDateFilterSet = kTrue;
@@ -147,6 +148,27 @@ TEST_F(SortRunsTest, LeagueBestAndWorst)
         ASSERT_TRUE(RunLeagueSort().rows);
         EXPECT_EQ(RowPoints[0], c.total) << c.mode << " " << c.n;
     }
+}
+
+TEST(LeagueTotals, WorkedExamples)
+{
+    struct Case { std::vector<int64_t> entries; bool best; int n; int64_t total; };
+    const Case cases[] = {
+        {{8, 2, 5, 9}, false, 3, 9},  {{8, 2, 5, 9}, false, 5, 0}, {{8, 2, 5, 9}, true, 2, 17},
+        {{8, 2, 5, 9}, true, 6, 24},  {{5, 3, 3}, true, 2, 8},      {{5, 3, 3}, false, 1, 8},
+        {{5, 3, 3}, false, 3, 0},     {{5, 3, 3}, false, 5, 0},     {{0, 0}, true, 4, 0},
+        {{5, 0, 7}, false, 1, 12},    {{5, 0, 7}, false, 3, 0},     {{5, 0, 7, 7}, true, 3, 19},
+        {{1200, 3}, false, 2, 200},
+    };
+    for (const Case& c : cases) {
+        const int64_t total = c.best ? SelectBestTotal(c.entries, c.n) : RemoveWorstTotal(c.entries, c.n);
+        EXPECT_EQ(total, c.total) << c.best << " " << c.n;
+    }
+    const std::vector<double> laps = {30, 28, 28};
+    EXPECT_EQ(SelectBestTotal(laps, 2), 58);
+    EXPECT_EQ(RemoveWorstTotal(laps, 1), 58);
+    EXPECT_EQ(RemoveWorstTotal(laps, 3), 0);
+    EXPECT_EQ(SelectBestTotal(laps, 1), 30);
 }
 
 // The totals equal the passes done one at a time over each row's entries.
@@ -425,7 +447,7 @@ TEST_F(SortRunsTest, AutomaticHandicaps)
     EXPECT_EQ(RunAutoHandicapSort(0, false).message, "Laps / Time Not Defined");
     ResultsSession r = Race(1, {Lane("A", "x", 1, "10", "5.00"), Lane("B", "x", 2, "10", "5.40"),
                                 Lane("C", "x", 3, "10", "6.00"), Lane("D", "x", 4, "10", "999.000")});
-    ResultsSession r2 = Race(2, {Lane("A", "x", 1, "10", "5.60")});
+    ResultsSession r2 = Race(2, {Lane("A", "x", 1, "10", "5.60"), Lane("B", "x", 2, "10", "0.000")});
     Write({r, r2});
     RaceByTime = kFalse;
     HandicapAsStartDelay = kTrue;

@@ -1,0 +1,195 @@
+#include "setup/lane_handicaps.h"
+
+#include "core/names_numbers.h"
+#include "core/rounding.h"
+#include "files/text_items.h"
+#include "platform/print_surface.h"
+#include "platform/wall_clock.h"
+#include "setup/handicap_list.h"
+#include "setup/setup_controls.h"
+#include "setup/typed_entry.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cmath>
+
+QString LaneHandicapFilePath(const QString& className)
+{
+    QString cls = className;
+    const QString name = FirstSpaceToUnderscore(cls);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    return AppFolder + name + QStringLiteral(".txt");
+}
+
+std::optional<int32_t> ConvertLaneAdvantage(int64_t v, double r, const LaneHandicapRace& race)
+{
+    double seconds = 0;
+    if (!race.byTime) {
+        seconds = double(v * int64_t(race.laps)) / 1000.0;
+    } else {
+        const double lapsInRace = race.minutes / (r / 60000.0);
+        seconds = double(v) * lapsInRace / 1000.0;
+    }
+    auto whole = WholeInRange(seconds, kInt32Min, kInt32Max);
+    if (whole && !race.asStartDelay)
+        whole = WholeInRange(double(*whole) / (r / 1000.0), kInt32Min, kInt32Max);
+    if (!whole)
+        return std::nullopt;
+    return static_cast<int32_t>(*whole);
+}
+
+LaneHandicapLoad ReadLaneHandicapFile(const QString& path, const LaneTable<QString>& laneNames,
+                                      const LaneHandicapRace& race)
+{
+    LaneHandicapLoad load;
+    ItemReader in;
+    if (!QFileInfo(path).isFile() || !in.Open(path))
+        return load;
+    load.status = LaneHandicapLoad::Invalid;
+
+    double reference = NAN;
+    double quantity = 0;
+    std::array<int64_t, 8> advantage{};
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (std::isnan(reference) && item.startsWith(QLatin1String("TrackFile"))) {
+            reference = ReadNumber(FromColumn(item, 11));
+            continue;
+        }
+        if (item.startsWith(QLatin1String("QTY"))) {
+            quantity = RoundHalfEven(ReadNumber(FromColumn(item, 5)));
+            continue;
+        }
+        int lane = -1;
+        for (int k = 0; k < 8; ++k) {
+            const QString name = laneNames[k].trimmed();
+            if (name.isEmpty() || !item.startsWith(name))
+                continue;
+            if (lane < 0 || name.size() > laneNames[lane].trimmed().size())
+                lane = k;
+        }
+        if (lane < 0)
+            continue;
+        const double value = RoundHalfEven(
+            ReadNumber(item.mid(laneNames[lane].trimmed().size() + 1)));
+        if (!std::isfinite(value) || std::fabs(value) > 1e15)
+            return load;
+        advantage[lane] = static_cast<int64_t>(value);
+    }
+    if (!(reference > 0) || !std::isfinite(reference) || quantity < 1 || quantity > 8)
+        return load;
+
+    load.lanes = static_cast<int>(quantity);
+    for (int j = 0; j < load.lanes; ++j) {
+        const auto converted = ConvertLaneAdvantage(advantage[j], reference, race);
+        if (!converted)
+            return load;
+        load.values[j] = *converted;
+    }
+    load.status = LaneHandicapLoad::Loaded;
+    return load;
+}
+
+namespace {
+
+QString PrintedOn()
+{
+    const QDateTime now = WallClockNow();
+    return QStringLiteral("View Printed on ")
+        + now.toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
+                                      : QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+PrintFont Font(double points, bool bold = false, bool italic = false)
+{
+    PrintFont f;
+    f.points = points;
+    f.bold = bold;
+    f.italic = italic;
+    return f;
+}
+
+}  // namespace
+
+bool PrintLaneHandicaps()
+{
+    WaitCursor wait;
+    auto page = OpenPrintJob(QStringLiteral("Lane Handicap Times"));
+    if (!page->Begin(PageOrientation::Portrait))
+        return false;
+    page->SetMonochrome(true);
+    page->SetPen(4, PenStyle::Solid);
+    page->SetFont(Font(24, true, true));
+    page->Text(2000, 1000, QStringLiteral("Lapvane Lane Handicap Times"));
+    page->SetFont(Font(16));
+    page->Text(3000, 1630, PrintedOn());
+    page->SetFont(Font(11));
+    page->Text(3800, 2500, QStringLiteral("Handicap Numbers"));
+    page->Text(6000, 2500,
+               HandicapAsStartDelay ? QStringLiteral("In Seconds ") : QStringLiteral("In Laps "));
+    page->Text(7000, 2500, QStringLiteral(" "));
+    page->Text(3800, 3000, QStringLiteral("  Race Length   = "));
+    page->Text(6000, 3000, QString::number(RaceByTime ? RaceTimeMinutes : RaceLengthLaps));
+    page->Text(7000, 3000, RaceByTime ? QStringLiteral(" Mins") : QStringLiteral(" Laps"));
+    page->SetFont(Font(11, true));
+    page->Text(3500, 3900, QStringLiteral("Lane Name"));
+    page->Text(5500, 3900, QStringLiteral("Handicap"));
+    page->SetFont(Font(11));
+    int y = 4500;
+    for (int lane = 0; lane < 8; ++lane, y += 250) {
+        page->Text(3500, y, LaneNames[lane]);
+        page->Text(5500, y, QString::number(LaneHandicaps[lane]));
+    }
+    const int bottom = y - 250 + 250 + 100;  // the last row + 250 + 100
+    for (int ruleY : {3800, 4250, bottom})
+        page->Line(3000, ruleY, 7000, ruleY);
+    for (int x : {3000, 5000, 7000})
+        page->Line(x, 3800, x, bottom);
+    return page->End();
+}
+
+bool PrintHandicapList()
+{
+    WaitCursor wait;
+    auto page = OpenPrintJob(QStringLiteral("Handicap Times"));
+    if (!page->Begin(PageOrientation::Landscape))
+        return false;
+    page->SetMonochrome(true);
+    page->SetPen(4, PenStyle::Solid);
+    page->SetFont(Font(24, true, true));
+    page->Text(6000, 400, QStringLiteral("Lapvane Handicap Times"));
+    page->SetFont(Font(16));
+    page->Text(6300, 1000, PrintedOn());
+    page->SetFont(Font(11));
+    page->Text(5000, 2500, QStringLiteral("Handicap Numbers"));
+    page->Text(7200, 2500,
+               HandicapAsStartDelay ? QStringLiteral("In Seconds") : QStringLiteral("In Laps"));
+    static const int kNameX[5] = {500, 3000, 5500, 8000, 10500};
+    static const int kHeadCapX[5] = {1800, 4300, 6800, 9300, 12000};
+    static const int kCapX[5] = {2000, 4500, 7000, 9500, 12000};
+    page->SetFont(Font(11, true));
+    for (int b = 0; b < 5; ++b) {
+        page->Text(kNameX[b], 3900, QStringLiteral("Driver"));
+        page->Text(kHeadCapX[b], 3900, QStringLiteral("H/Cap"));
+    }
+    page->SetFont(Font(11));
+    int y = 4500;
+    for (int r = 0; r < 22; ++r, y += 250) {
+        for (int b = 0; b < 5; ++b) {
+            const int slot = r + 22 * b;
+            const QString name = HandicapNames[slot].trimmed();
+            if (name.isEmpty())
+                continue;
+            page->Text(kNameX[b], y, name);
+            page->Text(kCapX[b], y, QString::number(HandicapValues[slot]));
+        }
+    }
+    const int bottom = y - 250 + 100 + 250;  // 100 below the last row's line
+    for (int ruleY : {3800, 4250, bottom})
+        page->Line(200, ruleY, 13200, ruleY);
+    for (int x : {200, 1500, 2700, 4000, 5300, 6500, 7800, 9000, 10300, 11900, 13200})
+        page->Line(x, 3800, x, bottom);
+    return page->End();
+}

@@ -1,0 +1,348 @@
+// The driver handicap editor, the lane handicap window and the class names window:
+// opening, cell editing, the list operations through their buttons, and printouts.
+#include "core/lists.h"
+#include "core/menu_state.h"
+#include "core/race_shared.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "platform/window_support.h"
+#include "setup/class_set.h"
+#include "setup/handcap.h"
+#include "setup/handicap_files.h"
+#include "setup/track_handicap.h"
+#include "support/caption_fit.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+class HandicapWindowsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<RecordingWavePlayer> player;
+
+    static void ClickCell(Grid* grid, int row, int col)
+    {
+        grid->SetRow(row);
+        grid->SetCol(col);
+        emit grid->Click();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TempProgramFolder>();
+        messages = std::make_unique<MessageRecorder>();
+        player = std::make_unique<RecordingWavePlayer>();
+        SequencePending = kFalse;
+    }
+    void cleanup()
+    {
+        player.reset();
+        messages.reset();
+        folder.reset();
+    }
+
+    void handicapEditorOpensWithTheOpenersNames();
+    void handicapEditorCellEditing();
+    void handicapEditorAcceptClosesGapsAndStoreLoadRoundTrip();
+    void handicapEditorAutoSetAndExtract();
+    void handicapListPrintout();
+    void laneHandicapWindowOpensLoadsAndEdits();
+    void laneHandicapPrintoutHasEightRows();
+    void classNamesEditingAndStore();
+    void helpContexts();
+    void noCaptionIsCutShort();
+};
+
+void HandicapWindowsTest::handicapEditorOpensWithTheOpenersNames()
+{
+    for (int i = 0; i < 110; ++i)
+        HandicapNames[i] = QStringLiteral("Name%1").arg(i);
+    HandicapValues[0] = 4;
+    HandicapListCount = 120;
+    PowerControlAvailable = kFalse;
+    HandicapAsStartDelay = kTrue;
+    Handcap w;
+    QCOMPARE(w.windowTitle(), QString("Driver's Handicap Editor"));
+    QCOMPARE(HandicapCount, int16_t(99));
+    QCOMPARE(HandicapListCount, int16_t(0));
+    QCOMPARE(w.drvgrid->TextMatrix(1, 0), QString("Name0"));
+    QCOMPARE(w.drvgrid->TextMatrix(1, 1), QString("4"));
+    QCOMPARE(w.drvgrid->TextMatrix(11, 8), QString("Name98"));  // block 5, row 11
+    QCOMPARE(w.drvgrid->TextMatrix(22, 6), QString("Name87"));
+    QCOMPARE(w.drvgrid->TextMatrix(12, 8), QString());  // slot 99: not shown
+    QCOMPARE(w.drvgrid->TextMatrix(0, 2), QString("   Driver"));
+    QCOMPARE(w.drvgrid->TextMatrix(0, 3), QString("H/Cap"));
+    QVERIFY(w.classframe->isHidden());
+    QVERIFY(!w.setime->isEnabled());
+    QCOMPARE(HandicapAsStartDelay, kFalse);
+    QVERIFY(w.setlaps->isChecked());
+    QCOMPARE(w.handname->text(), folder->file("hcap1.txt"));
+    QCOMPARE(w.Importname->text(), folder->file("names.csv"));
+}
+
+void HandicapWindowsTest::handicapEditorCellEditing()
+{
+    ClearHandicapList();
+    Handcap w;
+    const int beeps = player->beeps;
+    ClickCell(w.drvgrid, 0, 1);
+    QCOMPARE(player->beeps, beeps + 1);
+    ClickCell(w.drvgrid, 3, 2);  // block 2, row 3: slot 24
+    QVERIFY(w.editbox->isVisible() || !w.editbox->isHidden());
+    QTest::keyClicks(w.editbox, "Ann");
+    QCOMPARE(HandicapNames[24], QString("Ann"));
+    QCOMPARE(w.drvgrid->TextMatrix(3, 2), QString("Ann"));
+    w.editbox->selectAll();
+    QTest::keyClick(w.editbox, Qt::Key_Backspace);
+    QCOMPARE(HandicapNames[24], QString(" "));
+    const struct {
+        const char* typed;
+        int stored;
+    } table[] = {{"2.5", 2}, {"3.5", 4}, {"-3", -3}, {"x", 0}};
+    for (const auto& row : table) {
+        ClickCell(w.drvgrid, 3, 3);
+        w.editbox->selectAll();
+        QTest::keyClicks(w.editbox, row.typed);
+        QCOMPARE(HandicapValues[24], row.stored);
+    }
+    // Beyond 32 bits: a beep and the old value.
+    ClickCell(w.drvgrid, 3, 3);
+    w.editbox->selectAll();
+    QTest::keyClicks(w.editbox, "7");
+    const int before = player->beeps;
+    QTest::keyClicks(w.editbox, "777777777777");
+    QVERIFY(player->beeps > before);
+    QCOMPARE(HandicapValues[24], 777777777);
+}
+
+void HandicapWindowsTest::handicapEditorAcceptClosesGapsAndStoreLoadRoundTrip()
+{
+    ClearHandicapList();
+    HandicapNames[0] = "SMITH";
+    HandicapValues[0] = 2;
+    HandicapNames[1] = " ";
+    HandicapNames[2] = "jones";
+    HandicapListCount = 3;
+    {
+        Handcap w;
+        w.Store->click();
+        QCOMPARE(folder->read("hcap1.txt"),
+                 QByteArray("QTY 2 \r\nDRV Smith\r\nCAP 2\r\nDRV Jones\r\nCAP 0\r\n"));
+        w.Newcom->click();
+        QCOMPARE(HandicapNames[0], QString());
+        QCOMPARE(w.drvgrid->TextMatrix(1, 0), QString());
+        w.load->click();
+        QCOMPARE(HandicapCount, int16_t(2));
+        QCOMPARE(w.drvgrid->TextMatrix(2, 0), QString("Jones"));
+        HandicapNames[5] = "later";
+        w.Exitbox->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(HandicapCount, int16_t(3));
+    QCOMPARE(HandicapNames[2], QString("Later"));
+    QVERIFY(messages->boxes.isEmpty());
+}
+
+void HandicapWindowsTest::handicapEditorAutoSetAndExtract()
+{
+    folder->write("results.txt", "REC 01/01/2020 10:00\r\nCLAS Gt\r\nDRV Ward\r\n");
+    ClearHandicapList();
+    CurrentClassName = "Gt";
+    Handcap w;
+    w.GetBox->click();
+    QVERIFY(!w.classframe->isHidden());
+    QCOMPARE(w.Classbox->currentText(), QString("Gt"));
+    w.continuebox->click();
+    QVERIFY(w.classframe->isHidden());
+    QCOMPARE(w.drvgrid->TextMatrix(1, 0), QString("Ward"));
+    QCOMPARE(w.drvgrid->TextMatrix(1, 1), QString("0"));
+    // Until the sort window is wired, Auto-set leaves the handicaps as they were.
+    HandicapValues[0] = 6;
+    w.autobox->click();
+    QCOMPARE(HandicapValues[0], 6);
+    // A missing results file.
+    ActiveResultsPath = folder->file("none.txt");
+    w.GetBox->click();
+    w.continuebox->click();
+    QCOMPARE(messages->Texts(), QStringList{"Results File not found"});
+}
+
+void HandicapWindowsTest::handicapListPrintout()
+{
+    FixedWallClock clock(2024, 3, 9, 14, 5);
+    DateOrder = 1;
+    ClearHandicapList();
+    HandicapNames[0] = "Smith";
+    HandicapValues[0] = 2;
+    HandicapNames[23] = "Jones";
+    HandicapValues[23] = -1;
+    PrintRecorder printer;
+    Handcap w;
+    w.printbox->click();
+    QCOMPARE(int(printer.jobs.size()), 1);
+    const RecordedPrintJob& job = printer.Last();
+    QVERIFY(job.ended);
+    QCOMPARE(job.Orientations(), QList<PageOrientation>{PageOrientation::Landscape});
+    QVERIFY(job.FindText("View Printed on 03/09/2024 14:05"));
+    QVERIFY(job.FindText("In Laps"));
+    const PrintCall* smith = job.FindText("Smith");
+    QVERIFY(smith);
+    QCOMPARE(smith->x, 500);
+    QCOMPARE(smith->y, 4500);
+    const PrintCall* jones = job.FindText("Jones");
+    QVERIFY(jones);
+    QCOMPARE(jones->x, 3000);
+    QCOMPARE(jones->y, 4750);
+    QCOMPARE(job.FindText("-1")->x, 4500);
+    int bottomRules = 0;
+    for (const PrintCall& line : job.Calls(PrintCallKind::Line)) {
+        if (line.y == 10100 && line.y2 == 10100 && line.x == 200 && line.x2 == 13200)
+            ++bottomRules;
+    }
+    QCOMPARE(bottomRules, 1);
+    QCOMPARE(job.Calls(PrintCallKind::Line).size(), 14);
+
+    printer.failBegin = true;
+    w.printbox->click();
+    QCOMPARE(messages->Texts(), QStringList{"Printer Not Available"});
+}
+
+void HandicapWindowsTest::laneHandicapWindowOpensLoadsAndEdits()
+{
+    CurrentClassName = "Open Wheel";
+    LanesInUse = 3;
+    RaceByTime = kFalse;
+    RaceLengthLaps = 20;
+    PowerControlAvailable = kTrue;
+    HandicapAsStartDelay = kTrue;
+    LaneNames[0] = "Red";
+    LaneNames[1] = "Blue";
+    LaneHandicaps.fill(0);
+    LaneHandicaps[5] = 9;
+    folder->write("Open_Wheel.txt", "TrackFile 5000\r\nQTY 2 \r\nRed 100\r\nBlue 0\r\n");
+    Track_Handicap w;
+    QCOMPARE(w.handname->text(), folder->file("Open_Wheel.txt"));
+    QCOMPARE(w.lenbox->text(), QString("20"));
+    QCOMPARE(w.typebox->text(), QString("Laps"));
+    QCOMPARE(w.Units->text(), QString("Secs"));
+    QVERIFY(!w.Trackbox[2]->isHidden());
+    QVERIFY(w.Trackbox[3]->isHidden());
+    QCOMPARE(w.Trackbox[0]->text(), QString("Red"));
+    QCOMPARE(w.LaneCount(), 3);
+    w.load->click();
+    QVERIFY(messages->boxes.isEmpty());
+    QCOMPARE(LaneHandicaps[0], 2);
+    QCOMPARE(LaneHandicaps[1], 0);
+    QCOMPARE(LaneHandicaps[5], 0);  // past the file's lanes
+    QCOMPARE(w.LaneCount(), 2);
+    QCOMPARE(w.trkgrid->TextMatrix(1, 1), QString("2"));
+    QCOMPARE(w.trkgrid->TextMatrix(3, 1), QString(" "));
+
+    ClickCell(w.trkgrid, 2, 1);
+    w.editbox1->selectAll();
+    QTest::keyClicks(w.editbox1, "3.5");
+    QCOMPARE(LaneHandicaps[1], 4);
+    w.editbox1->selectAll();
+    QTest::keyClick(w.editbox1, Qt::Key_Backspace);
+    QCOMPARE(LaneHandicaps[1], 0);
+    QCOMPARE(w.trkgrid->TextMatrix(2, 1), QString(" "));
+
+    w.clearbox->click();
+    QCOMPARE(LaneHandicaps[0], 2);  // the table keeps its values
+    folder->write("Open_Wheel.txt", "TrackFile 5000\r\nQTY 9 \r\nRed 100\r\n");
+    w.load->click();
+    QCOMPARE(messages->Texts(), QStringList{"File Invalid"});
+    QCOMPARE(LaneHandicaps[0], 2);
+    w.setlaps->click();
+    QCOMPARE(HandicapAsStartDelay, kFalse);
+    QCOMPARE(w.Units->text(), QString("Laps"));
+}
+
+void HandicapWindowsTest::laneHandicapPrintoutHasEightRows()
+{
+    LanesInUse = 2;
+    PrintRecorder printer;
+    Track_Handicap w;
+    w.printbox->click();
+    QCOMPARE(int(printer.jobs.size()), 1);
+    const RecordedPrintJob& job = printer.Last();
+    QCOMPARE(job.Orientations(), QList<PageOrientation>{PageOrientation::Portrait});
+    const PrintCall* lane8 = job.FindText("Lane 8");
+    QVERIFY(lane8);
+    QCOMPARE(lane8->y, 4500 + 7 * 250);
+    QCOMPARE(lane8->x, 3500);
+    int rulesAtBottom = 0;
+    for (const PrintCall& line : job.Calls(PrintCallKind::Line))
+        rulesAtBottom += line.y == 6600 && line.y2 == 6600;
+    QCOMPARE(rulesAtBottom, 1);
+}
+
+void HandicapWindowsTest::classNamesEditingAndStore()
+{
+    ClearClassNames();
+    ClassNames[0] = "Gt";
+    Class_set w;
+    QCOMPARE(w.Gridseq1->TextMatrix(1, 1), QString("Gt"));
+    QCOMPARE(w.dummy2->TextMatrix(0, 0), QString("24"));
+    const int beeps = player->beeps;
+    ClickCell(w.Gridseq1, 1, 0);
+    QCOMPARE(player->beeps, beeps + 1);
+    ClickCell(w.Gridseq1, 2, 3);  // slot 24
+    QTest::keyClicks(w.editbox, "TWELVE CHARS");
+    QCOMPARE(ClassNames[24], QString("Twelve Cha"));
+    QCOMPARE(w.Gridseq1->TextMatrix(2, 3), QString("Twelve Ch"));
+    w.Store_box->click();
+    QVERIFY(folder->read("Classnam.txt").contains("CLS25 Twelve Cha\r\n"));
+    w.Clearbox->click();
+    QCOMPARE(ClassNames[24], QString());
+    w.Loadbox->click();
+    QCOMPARE(ClassNames[24], QString("Twelve Cha"));
+    QCOMPARE(w.Gridseq1->TextMatrix(2, 3), QString("Twelve Cha"));
+    folder->write("results.txt", "CLAS Rally\r\n");
+    w.Extractbox->click();
+    QCOMPARE(ClassNames[1], QString("Twelve Cha"));  // the gap closed
+    QCOMPARE(ClassNames[2], QString("Rally"));
+    QVERIFY(messages->boxes.isEmpty());
+}
+
+void HandicapWindowsTest::helpContexts()
+{
+    QList<int> ids;
+    SetHelpResponder([&ids](int id) { ids.append(id); });
+    {
+        Handcap a;
+        QTest::keyClick(&a, Qt::Key_F1);
+        Track_Handicap b;
+        QTest::keyClick(&b, Qt::Key_F1);
+    }
+    SetHelpResponder({});
+    QCOMPARE(ids, (QList<int>{33, 49}));
+}
+
+void HandicapWindowsTest::noCaptionIsCutShort()
+{
+    QStringList findings;
+    for (QWidget* window : std::initializer_list<QWidget*>{new Handcap, new Track_Handicap}) {
+        window->show();
+        findings += ClippedCaptions(window, {true});
+        delete window;
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n")));
+}
+
+QTEST_MAIN(HandicapWindowsTest)
+#include "handicap_windows_test.moc"
