@@ -83,6 +83,7 @@ void SetUpTimeSort(int16_t viewCount)
     TimeSortKind = 0;
     TimeSortMode = 0;
     ViewCount = viewCount;
+    HeatNumber = 0;
 }
 
 // The time sort's own scan of the file, which the display's list follows.
@@ -121,7 +122,7 @@ void BM_LeagueOrder(benchmark::State& state)
     std::mt19937 random(11);
     const int n = 32767;
     std::vector<int32_t> points(n);
-    std::vector<QString> names(n);
+    RowTextTable names(n);
     for (int i = 0; i < n; ++i) {
         points[i] = int32_t(random() % 400);
         names[i] = QStringLiteral("Driver%1").arg(i);

@@ -233,6 +233,7 @@ void ResultDisplaysTest::TimeSort(int16_t mode)
     TimeSortMode = mode;
     ViewCount = 30;
     LaneFilter = 0;
+    HeatNumber = 0;
     DriverFilter.clear();
     CarFilter.clear();
     ClassFilterSet = kTrue;
