@@ -631,6 +631,20 @@ TEST_F(Finals, FinalSequenceFromTheSecondSixOfTwelve)
     EXPECT_TRUE(manual.endsWith("END\r\n"));
 }
 
+TEST_F(Finals, FailedValidationLeavesTheFinalFlagAndWritesNothing)
+{
+    Rows(12, 1);
+    RowDrivers[8] = RowDrivers[7];  // two finalists of one name
+    FinalSequence = kFalse;
+    SequencePending = kFalse;
+    EXPECT_FALSE(GenerateFinalFromList("6", "6", kTimeFinals));
+    EXPECT_EQ(Texts(), QStringList{"Duplicate Driver's Name Found / Error Detected"});
+    EXPECT_EQ(FinalSequence, kFalse);
+    EXPECT_EQ(SequencePending, kFalse);
+    EXPECT_FALSE(folder_.exists("seqfinal.txt"));
+    EXPECT_FALSE(folder_.exists("mseqfinal.txt"));
+}
+
 TEST_F(Finals, SingleFinalFileByteForByte)
 {
     Rows(6, 1);
