@@ -1,10 +1,5 @@
 #include "core/race_shared.h"
 
-std::array<double, kEntrantSlots> EntrantTotalLaps{};
-std::array<int16_t, kEntrantSlots> EntrantTotalPoints{};
-std::array<double, kEntrantSlots> EntrantTotalTimes{};
-std::array<double, kEntrantSlots> FractionalLapTotals{};
-Flag FractionalLapScoring = kFalse;
 Flag ShowTotalPoints = kFalse;
 
 Flag SequenceComplete = kFalse;

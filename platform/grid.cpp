@@ -231,12 +231,12 @@ int Grid::RowTop(int row) const
     for (int r = 0; r < fixedRows_; ++r) {
         if (r == row)
             return y;
-        y += TwipsToPixels(rowTwips_[r]);
+        y += Px(rowTwips_[r]);
     }
     if (row < topRow_)
         return -1;
     for (int r = topRow_; r < row; ++r)
-        y += TwipsToPixels(rowTwips_[r]);
+        y += Px(rowTwips_[r]);
     return y;
 }
 
@@ -246,12 +246,12 @@ int Grid::ColLeft(int col) const
     for (int c = 0; c < fixedCols_; ++c) {
         if (c == col)
             return x;
-        x += TwipsToPixels(colTwips_[c]);
+        x += Px(colTwips_[c]);
     }
     if (col < leftCol_)
         return -1;
     for (int c = leftCol_; c < col; ++c)
-        x += TwipsToPixels(colTwips_[c]);
+        x += Px(colTwips_[c]);
     return x;
 }
 
@@ -263,22 +263,22 @@ QRect Grid::CellRect(int row, int col) const
     const int left = ColLeft(col);
     if (top < 0 || left < 0)
         return {};
-    return QRect(left, top, TwipsToPixels(colTwips_[col]), TwipsToPixels(rowTwips_[row]));
+    return QRect(left, top, Px(colTwips_[col]), Px(rowTwips_[row]));
 }
 
 void Grid::HitTest(const QPoint& pos, int* row, int* col) const
 {
     *row = -1;
     *col = -1;
-    auto find = [](int p, int fixed, int first, int count, const std::vector<int>& twips) {
+    auto find = [this](int p, int fixed, int first, int count, const std::vector<int>& twips) {
         int edge = 0;
         for (int i = 0; i < fixed; ++i) {
-            edge += TwipsToPixels(twips[i]);
+            edge += Px(twips[i]);
             if (p < edge)
                 return i;
         }
         for (int i = first; i < count; ++i) {
-            edge += TwipsToPixels(twips[i]);
+            edge += Px(twips[i]);
             if (p < edge)
                 return i;
         }
@@ -297,14 +297,14 @@ void Grid::HitTest(const QPoint& pos, int* row, int* col) const
 void Grid::UpdateScrollBars()
 {
     // The last top row that still fills the viewport below the fixed rows.
-    auto lastFirst = [](int fixed, int count, const std::vector<int>& twips, int room) {
+    auto lastFirst = [this](int fixed, int count, const std::vector<int>& twips, int room) {
         int fixedSize = 0;
         for (int i = 0; i < fixed; ++i)
-            fixedSize += TwipsToPixels(twips[i]);
+            fixedSize += Px(twips[i]);
         int left = room - fixedSize;
         int first = count;
-        while (first > fixed && left >= TwipsToPixels(twips[first - 1])) {
-            left -= TwipsToPixels(twips[first - 1]);
+        while (first > fixed && left >= Px(twips[first - 1])) {
+            left -= Px(twips[first - 1]);
             --first;
         }
         return std::max(fixed, std::min(first, count - 1));
@@ -366,6 +366,14 @@ void Grid::SetForeColorFixed(const QColor& c) { foreFixed_ = c; viewport()->upda
 void Grid::SetBackColorBkg(const QColor& c) { backBkg_ = c; viewport()->update(); }
 void Grid::SetGridColor(const QColor& c) { gridColor_ = c; viewport()->update(); }
 
+void Grid::SetGridLineWidth(int pixels)
+{
+    lineWidth_ = std::max(0, pixels);
+    UpdateScrollBars();
+    PlaceEditBox();
+    viewport()->update();
+}
+
 void Grid::SetCellBackColor(int row, int col, const QColor& c)
 {
     if (Cell* cell = CellAt(row, col)) {
@@ -425,9 +433,9 @@ void Grid::paintEvent(QPaintEvent* event)
     for (int c = 0; c < fixedCols_; ++c)
         colsShown.push_back(c);
     const int h = viewport()->height(), w = viewport()->width();
-    for (int r = topRow_, y = RowTop(topRow_); r < rows_ && y >= 0 && y < h; y += TwipsToPixels(rowTwips_[r]), ++r)
+    for (int r = topRow_, y = RowTop(topRow_); r < rows_ && y >= 0 && y < h; y += Px(rowTwips_[r]), ++r)
         rowsShown.push_back(r);
-    for (int c = leftCol_, x = ColLeft(leftCol_); c < cols_ && x >= 0 && x < w; x += TwipsToPixels(colTwips_[c]), ++c)
+    for (int c = leftCol_, x = ColLeft(leftCol_); c < cols_ && x >= 0 && x < w; x += Px(colTwips_[c]), ++c)
         colsShown.push_back(c);
 
     const QPalette pal = palette();
@@ -520,9 +528,9 @@ void Grid::keyPressEvent(QKeyEvent* event)
         SetTopRow(row);
     if (col < leftCol_)
         SetLeftCol(col);
-    while (row > topRow_ && RowTop(row) + TwipsToPixels(rowTwips_[row]) > viewport()->height())
+    while (row > topRow_ && RowTop(row) + Px(rowTwips_[row]) > viewport()->height())
         SetTopRow(topRow_ + 1);
-    while (col > leftCol_ && ColLeft(col) + TwipsToPixels(colTwips_[col]) > viewport()->width())
+    while (col > leftCol_ && ColLeft(col) + Px(colTwips_[col]) > viewport()->width())
         SetLeftCol(leftCol_ + 1);
     MoveCurrent(row, col);
 }

@@ -5,10 +5,13 @@
 // edit box that can be laid over one cell.
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -74,6 +77,12 @@ public:
     void SetForeColorFixed(const QColor& c);
     void SetBackColorBkg(const QColor& c);  // the area beyond the last cells
     void SetGridColor(const QColor& c);
+    // Pixels of grid line between two rows or columns beyond their own heights and
+    // widths (0, the default: the line is drawn inside the cell and sizes are cut to
+    // whole pixels). Above 0, rows and columns lie as far apart as in the grid control
+    // whose sizes round to the nearest pixel and exclude the line, which texts drawn
+    // over the grid at a fixed pitch rely on.
+    void SetGridLineWidth(int pixels);
     void SetCellBackColor(int row, int col, const QColor& c);
     void SetCellForeColor(int row, int col, const QColor& c);
     void SetCellFont(int row, int col, const QFont& font);
@@ -118,6 +127,13 @@ private:
     };
 
     bool Valid(int row, int col) const;
+    // A row's height or a column's width in pixels, with its grid line when the line
+    // lies outside the cell (then rounded to the nearest pixel as that control does).
+    int Px(int twips) const
+    {
+        return lineWidth_ == 0 ? TwipsToPixels(twips)
+                               : int(std::nearbyint(twips / double(kTwipsPerPixel))) + lineWidth_;
+    }
     bool IsFixed(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
     Cell* CellAt(int row, int col);
     const Cell* CellAt(int row, int col) const;
@@ -145,4 +161,5 @@ private:
     QLineEdit* edit_ = nullptr;
     int editRow_ = -1, editCol_ = -1;
     bool committing_ = false;
+    int lineWidth_ = 0;
 };

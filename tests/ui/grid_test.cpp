@@ -13,6 +13,7 @@ private slots:
     void ShapeChangesKeepTextAndClampOutsideAccess();
     void GeometryInTwipsAndClicksMoveTheCurrentCell();
     void FixedRowsStayWhileTheRestScrolls();
+    void GridLinesOutsideTheCellsSpaceRowsAndColumns();
     void FormatsFallBackFromCellToColumnToGrid();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
 };
@@ -189,6 +190,32 @@ void GridTest::EditBoxCommitsOnReturnAndCancelsOnEscape()
     QVERIFY(!g.EditBoxVisible());
     QCOMPARE(g.TextMatrix(1, 1), QString());
     QCOMPARE(committed.count(), 1);
+}
+
+void GridTest::GridLinesOutsideTheCellsSpaceRowsAndColumns()
+{
+    Grid grid;
+    grid.resize(400, 400);
+    grid.SetRows(4);
+    grid.SetCols(3);
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    grid.SetTopRow(0);
+    grid.SetLeftCol(0);
+    for (int r = 0; r < 4; ++r)
+        grid.SetRowHeight(r, 294);  // 19.6 pixels
+    for (int c = 0; c < 3; ++c)
+        grid.SetColWidth(c, 458);   // 30.5 pixels
+    QCOMPARE(grid.CellRect(2, 0).top(), 2 * 19);  // cut to whole pixels, line inside
+    QCOMPARE(grid.CellRect(0, 2).left(), 2 * 30);
+    grid.SetGridLineWidth(1);
+    QCOMPARE(grid.CellRect(2, 0).top(), 2 * 21);  // nearest pixel, plus the line
+    QCOMPARE(grid.CellRect(0, 2).left(), 2 * 32);
+    QCOMPARE(grid.RowHeight(2), 294);
+    grid.show();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(2 * 32 + 3, 2 * 21 + 3));
+    QCOMPARE(grid.MouseRow(), 2);
+    QCOMPARE(grid.MouseCol(), 2);
 }
 
 QTEST_MAIN(GridTest)
