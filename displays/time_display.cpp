@@ -412,9 +412,9 @@ void disp_time::Layout()
         move(0, 0);
         const int down = 2 * half - PixelsToTwips(Exitbox->height());
         for (QPushButton* b : buttons)
-            MoveTwips(b, dw, down);
-        MoveTwips(FinalsFrame, dw, down);
-        MoveTwips(Frame1, 0, down);
+            ShiftTwips(b, dw, down);
+        ShiftTwips(FinalsFrame, dw, down);
+        ShiftTwips(Frame1, 0, down);
         step = 330;
         if (wide) {
             PlaceTwips(disp_box, 3000, 100, 9300, 8285);

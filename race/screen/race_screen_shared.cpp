@@ -1,8 +1,8 @@
 #include "race/screen/race_screen_shared.h"
 
+// RowClasses and ClassRecordTimes are the sorts' result rows (core/result_rows.cpp).
+
 QString RecordStamp;
-std::vector<QString> RowClasses;
-std::vector<QString> ClassRecordTimes;
 QString SessionRecordDriver;
 Flag FuelHardwareAvailable = kFalse;
 
