@@ -33,8 +33,12 @@ Grid::Grid(QWidget* parent)
     fixedCols_ = 1;
     row_ = 1;
     col_ = 1;
+    rowSel_ = 1;
+    colSel_ = 1;
     topRow_ = 1;
     leftCol_ = 1;
+
+    viewport()->setMouseTracking(true);
 
     edit_ = new QLineEdit(viewport());
     edit_->setFrame(false);
@@ -62,6 +66,8 @@ void Grid::Reshape(int rows, int cols)
     fixedCols_ = std::min(fixedCols_, cols_);
     row_ = std::clamp(row_, 0, std::max(0, rows_ - 1));
     col_ = std::clamp(col_, 0, std::max(0, cols_ - 1));
+    rowSel_ = std::clamp(rowSel_, 0, std::max(0, rows_ - 1));
+    colSel_ = std::clamp(colSel_, 0, std::max(0, cols_ - 1));
     topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, rows_ - 1));
     leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, cols_ - 1));
     if (editRow_ >= rows_ || editCol_ >= cols_)
@@ -153,6 +159,11 @@ void Grid::SetCol(int col)
 
 void Grid::MoveCurrent(int row, int col)
 {
+    const bool selectionChanged = rowSel_ != row || colSel_ != col;
+    rowSel_ = row;
+    colSel_ = col;
+    if (selectionChanged && highlightSel_)
+        viewport()->update();
     if (row == row_ && col == col_)
         return;
     const QRect old = CellRect(row_, col_);
@@ -169,6 +180,48 @@ void Grid::SetHighlightCurrent(bool on)
 {
     highlight_ = on;
     viewport()->update();
+}
+
+// ---- Selection ----
+
+void Grid::SetRowSel(int row)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    rowSel_ = row;
+    viewport()->update();
+}
+
+void Grid::SetColSel(int col)
+{
+    if (col < 0 || col >= cols_)
+        return;
+    colSel_ = col;
+    viewport()->update();
+}
+
+bool Grid::CellSelected(int row, int col) const
+{
+    if (!Valid(row, col) || IsFixed(row, col))
+        return false;
+    return row >= std::min(row_, rowSel_) && row <= std::max(row_, rowSel_) &&
+           col >= std::min(col_, colSel_) && col <= std::max(col_, colSel_);
+}
+
+void Grid::SetHighlightSelection(bool on)
+{
+    highlightSel_ = on;
+    viewport()->update();
+}
+
+void Grid::SetScrollBars(ScrollBars bars)
+{
+    scrollBars_ = bars;
+    const bool h = bars == ScrollBars::Horizontal || bars == ScrollBars::Both;
+    const bool v = bars == ScrollBars::Vertical || bars == ScrollBars::Both;
+    setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    UpdateScrollBars();
 }
 
 // ---- Geometry ----
@@ -446,7 +499,8 @@ void Grid::paintEvent(QPaintEvent* event)
                 continue;
             const Cell& cell = cells_[size_t(r) * cols_ + c];
             const bool fixed = IsFixed(r, c);
-            const bool current = highlight_ && !fixed && r == row_ && c == col_;
+            const bool current = !fixed && ((highlight_ && r == row_ && c == col_) ||
+                                            (highlightSel_ && CellSelected(r, c)));
             QColor back = CellBackColor(r, c);
             QColor fore = CellForeColor(r, c);
             if (current) {
@@ -482,14 +536,32 @@ void Grid::mousePressEvent(QMouseEvent* event)
         return;
     pressRow_ = row;
     pressCol_ = col;
-    if (row >= 0 && !IsFixed(row, col))
+    if (row >= 0 && !IsFixed(row, col)) {
         MoveCurrent(row, col);
+        dragging_ = true;
+    }
+}
+
+void Grid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        int row, col;
+        HitTest(event->position().toPoint(), &row, &col);
+        if (row >= 0 && !IsFixed(row, col) && (row != rowSel_ || col != colSel_)) {
+            rowSel_ = row;
+            colSel_ = col;
+            viewport()->update();
+        }
+    }
+    emit MouseMove(event->buttons(), event->position().toPoint());
 }
 
 void Grid::mouseReleaseEvent(QMouseEvent* event)
 {
+    emit MouseUp(event->button(), event->position().toPoint());
     if (event->button() != Qt::LeftButton)
         return;
+    dragging_ = false;
     int row, col;
     HitTest(event->position().toPoint(), &row, &col);
     const bool onPressedCell = row >= 0 && row == pressRow_ && col == pressCol_;
@@ -518,6 +590,7 @@ void Grid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: ++col; break;
     default:
         QAbstractScrollArea::keyPressEvent(event);
+        emit KeyPress(event->key());
         return;
     }
     row = std::clamp(row, fixedRows_, std::max(fixedRows_, rows_ - 1));
@@ -533,6 +606,7 @@ void Grid::keyPressEvent(QKeyEvent* event)
     while (col > leftCol_ && ColLeft(col) + Px(colTwips_[col]) > viewport()->width())
         SetLeftCol(leftCol_ + 1);
     MoveCurrent(row, col);
+    emit KeyPress(event->key());
 }
 
 // ---- Edit box ----

@@ -52,6 +52,24 @@ public:
     // Draws the current cell in the highlight colours (off by default).
     void SetHighlightCurrent(bool on);
 
+    // ---- Selection: the range from the current cell (Row, Col) to (RowSel, ColSel).
+    // Moving the current cell collapses it to that cell; a drag with the left button
+    // over scrolling cells stretches it. ----
+    int RowSel() const { return rowSel_; }
+    int ColSel() const { return colSel_; }
+    void SetRowSel(int row);
+    void SetColSel(int col);
+    // True when the cell lies inside the selection range (fixed cells never do).
+    bool CellSelected(int row, int col) const;
+    // Draws the selected cells in the highlight colours (off by default).
+    void SetHighlightSelection(bool on);
+    bool HighlightSelection() const { return highlightSel_; }
+
+    // ---- Scroll bars the grid may show when its cells outgrow it. ----
+    enum class ScrollBars { None, Horizontal, Vertical, Both };
+    void SetScrollBars(ScrollBars bars);
+    ScrollBars ScrollBarSetting() const { return scrollBars_; }
+
     // ---- Geometry in twips (15 to a pixel). ----
     int ColWidth(int col) const;
     int RowHeight(int row) const;
@@ -106,6 +124,12 @@ signals:
     void DblClick();
     void RowColChange();   // the current cell moved
     void EditCommitted(int row, int col, const QString& text);
+    // The pointer moved over the grid (buttons held, position in viewport pixels).
+    void MouseMove(Qt::MouseButtons buttons, const QPoint& pos);
+    // A key pressed while the grid has the focus (after it moved the current cell).
+    void KeyPress(int key);
+    // A mouse button released over the grid, whichever button it was.
+    void MouseUp(Qt::MouseButton button, const QPoint& pos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,6 +137,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -153,6 +178,10 @@ private:
     int pressRow_ = -1, pressCol_ = -1;
     int topRow_ = 0, leftCol_ = 0;
     bool highlight_ = false;
+    int rowSel_ = 0, colSel_ = 0;
+    bool highlightSel_ = false;
+    bool dragging_ = false;
+    ScrollBars scrollBars_ = ScrollBars::Both;
     std::vector<Cell> cells_;
     std::vector<int> colTwips_;
     std::vector<int> rowTwips_;

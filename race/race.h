@@ -428,7 +428,8 @@ public:
     void HoverOver(QWidget* control);
 
 protected:
-    // Esc does not close the window: it has no cancel button.
+    // The window's key handler for the keys its controls pass on; Esc does not close
+    // the window (it has no cancel button).
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

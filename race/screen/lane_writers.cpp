@@ -405,7 +405,7 @@ void Race::DrawLaneGapsToLeader(int lane)
                 st.LapsBehindLeader[b] = gap;
                 st.LaneGapTexts[b] = lapGapText(gap);
                 if (gap > 1)
-                    ScreenFinishLaneOnLapLimit(*this, int(RoundToInt(gap)), b);
+                    FinishLaneOnLapLimit(int(RoundToInt(gap)), b);
                 drawLapGap(b, st.LaneGapTexts[b]);
             } else {
                 const double gap = std::fabs(LastCrossingTimes[leader] - LastCrossingTimes[b]);
@@ -582,7 +582,7 @@ void Race::ShowFinishMark(int lane)
         return;
     ChequeredFlagShown = kTrue;
     st.FinishLightsPattern = 0;
-    ScreenWriteLaneLights(*this);
+    WriteLaneLights();
     Picture1->SetForeColor(kRed);
     const bool race = SessionType == 0;
     if (Big())

@@ -37,14 +37,14 @@ void Race::DrawLaneText(const QString& text, int column, int row)
     const int16_t x = int16_t(st.LaneCellWidth * column + st.LaneOriginX);
     const int16_t y = int16_t(st.LaneCellHeight * row + st.LaneOriginY);
     Picture1->DrawText(x, y, text);
-    ScreenReadLaneSensors(*this);
+    ReadLaneSensors();
 }
 
 void Race::DrawInfoLine(const QString& text, int row)
 {
     Picture2->DrawText(115, InfoLineY(row), text);
     if (ClockRunning == -1)
-        ScreenReadLaneSensors(*this);
+        ReadLaneSensors();
 }
 
 void Race::DrawLaneNumber(double value, int column, int row, int /*width*/, int decimals)
@@ -77,7 +77,7 @@ void Race::DrawClockLarge(const QString& text)
     const QString part = text.mid(i - 1);
     if (!part.isEmpty())
         Picture3->DrawText(ClockCharacterX(i, n), 0, part);
-    ScreenReadLaneSensors(*this);
+    ReadLaneSensors();
     st.ShownElapsedText = text;
 }
 

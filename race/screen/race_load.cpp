@@ -66,8 +66,8 @@ void MoveBy(QWidget* w, int dLeft, int dTop)
 }
 }  // namespace
 
-// Key preview and the pointer: every key pressed in the window goes to the window's
-// key handler first, and the pointer entering a control runs that control's hover rule.
+// The pointer entering a control runs that control's hover rule; while the clock runs,
+// every key pressed in the window is dropped before any control sees it.
 class Race::InputFilter : public QObject {
 public:
     explicit InputFilter(Race* race) : QObject(race), race_(race) {}
@@ -78,21 +78,13 @@ protected:
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == nullptr || w->window() != race_)
             return false;
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            int code = key->key() == Qt::Key_F1 ? kKeyF1
-                       : key->key() == Qt::Key_F2 ? kKeyF2
-                                                  : key->key();
-            if (event->type() == QEvent::ShortcutOverride) {
-                // Access keys of the buttons must not act while the clock runs.
-                if (ClockRunning != 0) {
-                    event->accept();
-                    return true;
-                }
-                return false;
-            }
-            race_->Race_KeyDown(code, int(key->modifiers()));
-            return code == 0;
+        // While the clock runs no key reaches any control, access keys included.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            ClockRunning != 0) {
+            int code = static_cast<QKeyEvent*>(event)->key();
+            race_->Race_KeyDown(code, 0);
+            event->accept();
+            return true;
         }
         if (event->type() == QEvent::Enter)
             race_->HoverOver(w);
@@ -419,6 +411,16 @@ void Race::Race_KeyDown(int& keyCode, int /*shift*/)
 
 void Race::keyPressEvent(QKeyEvent* event)
 {
+    // The keys no control took (the function keys among them) come to the window.
+    int code = event->key() == Qt::Key_F1   ? kKeyF1
+               : event->key() == Qt::Key_F2 ? kKeyF2
+                                            : event->key();
+    Race_KeyDown(code, int(event->modifiers()));
+    if (code == 0) {
+        event->accept();
+        return;
+    }
+    // Esc does not close the window: it has no cancel button.
     if (event->key() == Qt::Key_Escape) {
         event->ignore();
         return;

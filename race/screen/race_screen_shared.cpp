@@ -13,6 +13,5 @@ void ResetRaceScreenShared()
     ClassRecordTimes.clear();
     SessionRecordDriver.clear();
     FuelHardwareAvailable = kFalse;
-    LaneColoursChanged = kFalse;
     BigScreenLayoutActive = kFalse;
 }

@@ -1,6 +1,7 @@
-// Forwarding functions of the race screen: see screen_seams.h.
+// Stand-ins of the race screen: see screen_seams.h.
 #include "race/screen/screen_seams.h"
 
+#include "manual_sequences/manualseq.h"
 #include "race/race.h"
 
 void ScreenReadLaneSensors(Race& race)
@@ -29,7 +30,11 @@ QString ScreenPositionWord(Race&, int lane)
     return p >= 0 && p <= 9 ? QString(kWords[p]) : QString();
 }
 
-// STAND-INS until the session part lands ResetAfterSequenceEdit and the manual
-// sequence editor lands Manualseq.
+// STAND-IN until the session part lands ResetAfterSequenceEdit.
 void ScreenResetAfterSequenceEdit(Race&) {}
-void ScreenShowManualSequenceEditor(Race&) {}
+
+void ScreenShowManualSequenceEditor(Race& race)
+{
+    Manualseq editor(&race);
+    editor.exec();
+}

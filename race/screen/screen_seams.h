@@ -1,7 +1,7 @@
-// Routines and variables of other parts that the race screen calls or reads, while
-// those parts have not landed them: each forwarding function below calls the owning
-// part's routine where it exists and holds a marked stand-in body where it does not
-// yet (screen_seams.cpp); the owning part replaces the stand-in when it lands.
+// STAND-INS: routines and variables of other parts that the race screen calls or
+// reads and those parts have not landed yet. Each has a marked stand-in here and in
+// screen_seams.cpp; the owning part deletes it when it lands its own and the screen's
+// call is pointed at the real routine.
 #pragma once
 
 #include "core/shared.h"

@@ -5,21 +5,20 @@
 # the menu. Usage: race_window_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or
 # xdotool.
 build=${1:?build folder}
-. "$(dirname "$0")/e2e_common.sh"
-start_x 1024x768x24
 
 # The card: a simulated sysfs folder the program reaches through KESTRUN_PCI_SYSFS.
-mkdir "$work/sysfs"
-"$build/tests/fake_pci_card" --root "$work/sysfs" --log "$work/card.log" --laps 0 \
+cardwork=$(mktemp -d)
+mkdir "$cardwork/sysfs"
+"$build/tests/fake_pci_card" --root "$cardwork/sysfs" --log "$cardwork/card.log" --laps 0 \
     --timeout-s 100 >/dev/null 2>&1 &
-pids="$! $pids"
-for i in $(seq 50); do ls "$work/sysfs" | grep -q . && break; sleep 0.1; done
+card=$!
+for i in $(seq 50); do ls "$cardwork/sysfs" | grep -q . && break; sleep 0.1; done
+KESTRUN_PCI_SYSFS="$cardwork/sysfs"
+export KESTRUN_PCI_SYSFS
+settings='"PI",1\r\n'
 
-install_program "$build" '"PI",1\r\n'
-(cd "$folder" && KESTRUN_PCI_SYSFS="$work/sysfs" QT_QPA_PLATFORM=xcb exec ./Kestrun \
-    >"$work/log" 2>&1) &
-prog=$!
-pids="$prog $pids"
+. "$(dirname "$0")/x_session.sh"
+trap 'kill $card 2>/dev/null; rm -rf "$cardwork"; cleanup' EXIT
 
 wait_window '^Race Management Software' || fail "the main menu did not open"
 activate '^Race Management Software'

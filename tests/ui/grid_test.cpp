@@ -3,7 +3,10 @@
 // and the edit box laid over a cell.
 #include "platform/grid.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +19,8 @@ private slots:
     void GridLinesOutsideTheCellsSpaceRowsAndColumns();
     void FormatsFallBackFromCellToColumnToGrid();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
+    void DragSelectsARangeThatMovingTheCurrentCellCollapses();
+    void ScrollBarSettingAndMouseAndKeySignals();
 };
 
 void GridTest::ShapeChangesKeepTextAndClampOutsideAccess()
@@ -190,6 +195,81 @@ void GridTest::EditBoxCommitsOnReturnAndCancelsOnEscape()
     QVERIFY(!g.EditBoxVisible());
     QCOMPARE(g.TextMatrix(1, 1), QString());
     QCOMPARE(committed.count(), 1);
+}
+
+void GridTest::DragSelectsARangeThatMovingTheCurrentCellCollapses()
+{
+    Grid g;
+    g.SetRows(6);
+    g.SetCols(5);
+    g.resize(500, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QWidget* vp = g.viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, g.CellRect(2, 3).center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(g.CellRect(4, 1).center()),
+                     vp->mapToGlobal(QPointF(g.CellRect(4, 1).center())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, g.CellRect(4, 1).center());
+    QCOMPARE(g.Row(), 2);
+    QCOMPARE(g.Col(), 3);
+    QCOMPARE(g.RowSel(), 4);
+    QCOMPARE(g.ColSel(), 1);
+    QVERIFY(g.CellSelected(3, 2));
+    QVERIFY(g.CellSelected(4, 1));
+    QVERIFY(!g.CellSelected(5, 2));
+    QVERIFY(!g.CellSelected(0, 2));  // fixed cells never are
+
+    // Selected cells draw in the highlight colours once asked to.
+    const QColor plain = QColor(vp->grab().toImage().pixel(g.CellRect(3, 2).topLeft() + QPoint(2, 2)));
+    g.SetHighlightSelection(true);
+    const QColor lit = QColor(vp->grab().toImage().pixel(g.CellRect(3, 2).topLeft() + QPoint(2, 2)));
+    QVERIFY(plain != lit);
+    QCOMPARE(lit, g.palette().color(QPalette::Highlight));
+
+    g.SetRow(5);
+    QCOMPARE(g.RowSel(), 5);
+    QCOMPARE(g.ColSel(), 3);
+    QVERIFY(!g.CellSelected(3, 2));
+    g.SetRowSel(1);
+    QVERIFY(g.CellSelected(3, 3));
+}
+
+void GridTest::ScrollBarSettingAndMouseAndKeySignals()
+{
+    Grid g;
+    g.SetRows(40);
+    g.SetCols(20);
+    g.resize(200, 150);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.SetScrollBars(Grid::ScrollBars::None);
+    QCOMPARE(g.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(g.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.SetScrollBars(Grid::ScrollBars::Vertical);
+    QCOMPARE(g.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(g.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.SetScrollBars(Grid::ScrollBars::Horizontal);
+    QCOMPARE(g.ScrollBarSetting(), Grid::ScrollBars::Horizontal);
+    QCOMPARE(g.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(g.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    QSignalSpy moves(&g, &Grid::MouseMove);
+    QSignalSpy ups(&g, &Grid::MouseUp);
+    QSignalSpy keys(&g, &Grid::KeyPress);
+    QSignalSpy clicks(&g, &Grid::Click);
+    QTest::mouseMove(g.viewport(), g.CellRect(2, 2).center());
+    QVERIFY(moves.count() >= 1);
+    QTest::mouseClick(g.viewport(), Qt::RightButton, {}, g.CellRect(2, 2).center());
+    QCOMPARE(ups.count(), 1);
+    QCOMPARE(ups.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+    QCOMPARE(clicks.count(), 0);  // only the left button clicks
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Down);
+    QTest::keyClick(&g, Qt::Key_A);
+    QCOMPARE(keys.count(), 2);
+    QCOMPARE(keys.at(1).at(0).toInt(), int(Qt::Key_A));
 }
 
 void GridTest::GridLinesOutsideTheCellsSpaceRowsAndColumns()

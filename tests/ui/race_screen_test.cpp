@@ -14,6 +14,7 @@
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
 #include "support/race_window_fixture.h"
+#include "support/recording_wave_player.h"
 #include "track/registers.h"
 
 #include <QCheckBox>
@@ -516,8 +517,12 @@ void RaceScreenTest::functionKeys()
 {
     QList<int> help;
     SetHelpResponder([&help](int id) { help << id; });
+    RecordingWavePlayer sounds;
+    SoundMode = 3;  // the system beep
     Race race;
     race.show();
+    QTest::keyClick(race.Power3, Qt::Key_F2);  // passed on from the box to its frame
+    QCOMPARE(sounds.beeps, 1);
     QTest::keyClick(&race, Qt::Key_F1);
     HeatNumber = 3;
     QTest::keyClick(race.Exitbox, Qt::Key_F1);
