@@ -1,7 +1,5 @@
 #include "race/screen/race_screen_shared.h"
 
-// RowClasses and ClassRecordTimes are the sorts' result rows (core/result_rows.cpp).
-
 QString RecordStamp;
 QString SessionRecordDriver;
 Flag FuelHardwareAvailable = kFalse;
