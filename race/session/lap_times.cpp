@@ -1,6 +1,7 @@
 // The lap-times file after a session and the throttle report.
 #include "core/alert.h"
 #include "core/menu_state.h"
+#include "core/result_rows.h"
 #include "core/shared.h"
 #include "files/text_writer.h"
 #include "platform/messagebox.h"
@@ -72,8 +73,8 @@ void Race::WriteLapTimesFile()
         Report("Unable to Create File");
         return;
     }
-    // 7, 8: only a file that is there is offered. (The export hand-over ExportFileName
-    // of the result displays takes this path too once it lands.)
+    // 7, 8: only a file that is there is offered.
+    ExportFileName = path;
     LastLapTimesPath = path;
     LapTimesFileWritten = kTrue;
     Show_all_laps->setVisible(true);

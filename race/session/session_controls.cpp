@@ -4,6 +4,7 @@
 #include "core/alert.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
+#include "displays/certificate.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/picture_panel.h"
@@ -448,8 +449,12 @@ void Race::OpenPerformanceView()
     // The performance window View_Graph is shown modally here once it lands.
 }
 
-void Race::OpenCertificate(const QString&, const QString&, const QString&, const QString&)
+void Race::OpenCertificate(const QString& name, const QString& achievement,
+                           const QString& className, const QString& date)
 {
-    // The certificate printout PrintCertificate of the result displays runs here once
-    // it lands, with the driver's name, the achievement, the class and the date.
+    // The certificate trims its copies of the texts, never the session's values.
+    QString certificateName = name;
+    QString certificateAchievement = achievement;
+    QString certificateClass = className;
+    PrintCertificate(certificateName, certificateAchievement, certificateClass, date, this);
 }

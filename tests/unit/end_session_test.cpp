@@ -1,6 +1,7 @@
 // The end of a session on the race harness, and the confirmations of the session
 // controls.
 #include "core/menu_state.h"
+#include "core/result_rows.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "race/engine/race_engine_state.h"
@@ -227,6 +228,7 @@ TEST_F(EndSessionTest, ASixLapRaceLeavesItsLapTimesFile)
     LapTimeStorage = kFalse;
     ASSERT_EQ(LapTimesFileWritten, kTrue);
     ASSERT_TRUE(LastLapTimesPath.startsWith(h.folder().path() + "/Lap_Times/ltimes_"));
+    EXPECT_EQ(ExportFileName, LastLapTimesPath);
     EXPECT_TRUE(r.Show_all_laps->isVisible());
     EXPECT_EQ(r.Editcom->text(), "&Options");
     ItemReader reader;

@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/shared.h"
 #include "race/engine/race_engine_state.h"
+#include "race/screen/race_screen_shared.h"
 #include "race/session/session_print.h"
 #include "sequences/sequence_model.h"
 #include "support/fixed_wall_clock.h"
@@ -208,4 +209,26 @@ TEST(SessionPrint, CompleteRecordToPdf)
     EXPECT_TRUE(two.contains("Driver Information"));
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(two.contains("Drv" + QString::number(i))) << i;
+}
+
+TEST(SessionPrint, FirstDriverCertificateForTheLeader)
+{
+    RaceHarnessOptions o;
+    o.lanes = 2;
+    RaceHarness h(o);
+    Race& r = h.race();
+    PrintRecorder printer;
+    PopupRecorder menus;
+    SessionType = 0;
+    r.st.LeaderLane = 1;
+    RowDrivers[1] = "Bob";
+    CurrentClassName = "Gt";
+    RecordStamp = " 14/12/2026 08:30";
+    menus.Answer(1);
+    r.Printbox_Click();
+    ASSERT_TRUE(menus.requests[0].entries[1].enabled);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_NE(printer.Last().FindText("Bob"), nullptr);
+    EXPECT_NE(printer.Last().FindText("is the race winner"), nullptr);
+    EXPECT_EQ(RowDrivers[1], "Bob");
 }
