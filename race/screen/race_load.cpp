@@ -441,5 +441,5 @@ void Race::Mseq_Click()
     Label25->setPalette(p);
     SequencePending = kFalse;
     ScreenShowManualSequenceEditor(*this);
-    ScreenResetAfterSequenceEdit(*this);
+    ResetAfterSequenceEdit();
 }

@@ -16,11 +16,6 @@ QString ScreenPositionWord(Race&, int lane)
     return PositionWordText(SessionType, p);
 }
 
-void ScreenResetAfterSequenceEdit(Race& race)
-{
-    race.ResetAfterSequenceEdit();
-}
-
 void ScreenShowManualSequenceEditor(Race& race)
 {
     Manualseq editor(&race);
