@@ -28,6 +28,16 @@ void ReportRecoveryError(QWidget* parent, const QString& text)
     ShowMessage(text, "Error Detected", MsgButtons::Ok, MsgIcon::Information, parent);
 }
 
+// A recovery that cannot be made. After the operator accepted it, the accepted
+// sequence stays ready to run from heat 1.
+void RefuseRecovery(Race& race, int silent, const QString& text)
+{
+    race.st.RecoveryPossible = kFalse;
+    if (silent == 0)
+        race.runbox->setText("Run");
+    ReportRecoveryError(&race, text);
+}
+
 }  // namespace
 
 void Race::ReloadSequenceForRecovery()
@@ -37,8 +47,7 @@ void Race::ReloadSequenceForRecovery()
     st.RecoveryPossible = kTrue;
     const std::optional<int16_t> scheme = FirstStoredScheme(TempRacePath);
     if (!scheme) {
-        st.RecoveryPossible = kFalse;
-        ReportRecoveryError(this, "Stored File Not Found");
+        RefuseRecovery(*this, 1, "Stored File Not Found");
         return;
     }
     st.RecoveredScheme = *scheme;
@@ -46,8 +55,7 @@ void Race::ReloadSequenceForRecovery()
     const QString path = st.RecoveredScheme > 6 ? LastManualSequencePath : LastAutoSequencePath;
     CurrentSequencePath = path;
     if (ReadSequenceFile(path) != SequenceReadResult::Read) {
-        st.RecoveryPossible = kFalse;
-        ReportRecoveryError(this, "Sequence Not Found");
+        RefuseRecovery(*this, 1, "Sequence Not Found");
         return;
     }
     PositionsPerHeat = static_cast<int16_t>(ManualTrackCount + ManualMarshalCount);
@@ -117,24 +125,20 @@ void Race::RecoverSequence(int silent)
     }
     // 4, 5: the class is compared as the records store it.
     if (SequenceScheme != st.RecoveredScheme) {
-        st.RecoveryPossible = kFalse;
-        ReportRecoveryError(this, "Scheme Number recovered does not much current sequence loaded");
+        RefuseRecovery(*this, silent, "Scheme Number recovered does not much current sequence loaded");
         return;
     }
     if (st.RecoveredClass != ComparableClassName(CurrentClassName)) {
-        st.RecoveryPossible = kFalse;
-        ReportRecoveryError(this, "Class name recovered does not much current sequence loaded");
+        RefuseRecovery(*this, silent, "Class name recovered does not much current sequence loaded");
         return;
     }
     // 6, 7: a record without a heat number leaves nothing to continue from.
     if (!stored->heatFound || st.RecoveredHeat < 1) {
-        st.RecoveryPossible = kFalse;
-        ReportRecoveryError(this, "Stored File Not Found");
+        RefuseRecovery(*this, silent, "Stored File Not Found");
         return;
     }
     if (st.RecoveredHeat > HeatCount - 1) {
-        st.RecoveryPossible = kFalse;
-        ReportRecoveryError(this, "Number of heats recovered greater than current sequence loaded");
+        RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded");
         return;
     }
     // 8, 9: the heats already run, move-ups applied again in order.

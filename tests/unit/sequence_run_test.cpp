@@ -941,3 +941,20 @@ TEST_F(SequenceRunTest, RerunsCaptionNeverTurnsBold)
     EXPECT_FALSE(r.rerunbox->font().bold());
     EXPECT_FALSE(r.runbox->font().bold());
 }
+
+TEST_F(SequenceRunTest, ARecoveryRefusedAfterAnEditorLeavesTheSequenceReadyToRun)
+{
+    RaceHarness h(Lanes(4));
+    Race& r = h.race();
+    AcceptScheme(12, 4, 1);
+    h.folder().write("slot_tp.txt", StoredHeatsText(1, 2, 1, "Juniors"));
+    TempRaceFileExists = kTrue;
+    SequencePending = kTrue;
+    h.messages.Answer(MsgResult::Yes);
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(h.messages.Texts().value(1),
+              "Class name recovered does not much current sequence loaded");
+    EXPECT_EQ(r.runbox->text(), "Run");
+    EXPECT_TRUE(r.runbox->isEnabled());
+    EXPECT_EQ(HeatNumber, 1);
+}
