@@ -1,5 +1,9 @@
 #include "sorts/display_openers.h"
 
+#include "displays/league_displays.h"
+#include "displays/stats_display.h"
+#include "displays/time_display.h"
+
 namespace {
 SortDisplayOpener g_opener;
 }  // namespace
@@ -15,13 +19,23 @@ void OpenSortDisplay(SortDisplay display, QWidget* parent)
         g_opener(display, parent);
         return;
     }
-    // Each display opens here once it exists, e.g. disp_points(parent).exec().
+    // A display not built yet returns at once.
     switch (display) {
     case SortDisplay::disp_points:
+        disp_points(parent).exec();
+        return;
     case SortDisplay::disp_time:
+        disp_time(parent).exec();
+        return;
     case SortDisplay::disp_league:
+        disp_league(parent).exec();
+        return;
     case SortDisplay::disp_cars:
+        disp_cars(parent).exec();
+        return;
     case SortDisplay::disp_Stats:
+        disp_Stats(parent).exec();
+        return;
     case SortDisplay::R_sort:
     case SortDisplay::disp_laps:
     case SortDisplay::Total_st:
