@@ -17,3 +17,4 @@ int32_t RowsFound = 0;
 
 int16_t SessionType = 0;
 int16_t LanesInUse = 0;
+int16_t HeatNumber = 100;

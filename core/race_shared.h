@@ -55,4 +55,4 @@ extern int32_t RowsFound;                   // entries found before capping at R
 // when they land.
 extern int16_t SessionType;   // 0 race, 1 timed practice, 2 free practice
 extern int16_t LanesInUse;    // lanes raced, 1 to 8
-// HeatNumber (the race window's heat pointer) is declared above with the sorts' state.
+extern int16_t HeatNumber;    // the race window's heat pointer; 100 outside a sequence
