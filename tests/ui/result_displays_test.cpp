@@ -62,6 +62,7 @@ void ResultDisplaysTest::init()
     popups_ = std::make_unique<PopupRecorder>();
     clock_ = std::make_unique<FixedWallClock>(2024, 3, 5, 14, 30);
     DateOrder = 0;
+    HeatNumber = 0;  // no heat filter (the race window's pointer starts at 100)
     FullScreenLayout = kFalse;
     ScreenAtLeast1024 = kFalse;
     ClearResultRows();

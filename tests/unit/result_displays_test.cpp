@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         DateOrder = 0;
+        HeatNumber = 0;  // no heat filter (the race window's pointer starts at 100)
         ClearResultRows();
         LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
         SetExportResponder({});
@@ -63,9 +64,11 @@ protected:
     void TimeRows(const std::vector<std::tuple<QString, double, QString, QString, QString>>& rows)
     {
         const size_t n = rows.size() + 2;
-        for (auto* v : {&RowDates, &RowDrivers, &RowSessionTypes, &RowCars, &RowLaneNames, &RowClasses,
-                        &ClassRecordTimes})
-            v->assign(std::max(n, v == &RowDrivers || v == &RowCars ? size_t(kRowSlots) : n), QString());
+        std::vector<QString>* drivers = &RowDrivers;
+        std::vector<QString>* cars = &RowCars;
+        for (std::vector<QString>* v : {&RowDates, drivers, &RowSessionTypes, cars, &RowLaneNames, &RowClasses,
+                                        &ClassRecordTimes})
+            v->assign(std::max(n, v == drivers || v == cars ? size_t(kRowSlots) : n), QString());
         RowTimeValues.assign(n, 0);
         RowCount = int(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
