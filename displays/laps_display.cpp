@@ -9,6 +9,7 @@
 #include "core/shared.h"
 #include "displays/csv_line.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/popup_menu.h"
@@ -160,10 +161,10 @@ ListPrintout LapsPrintout()
     return out;
 }
 
-LapsGridPlace LapsGridPlaceFor(int32_t rows)
+GridPlace LapsGridPlaceFor(int32_t rows)
 {
     int visible = 16;
-    LapsGridPlace g;
+    GridPlace g;
     g.top = 120;
     if (FullScreenLayout == kTrue) {
         visible = ScreenAtLeast1024 == kTrue ? 30 : 24;
@@ -182,30 +183,11 @@ LapsGridPlace LapsGridPlaceFor(int32_t rows)
 
 disp_laps::disp_laps(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("disp_laps");
-    setWindowTitle(QStringLiteral("Display Driver Laps"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Times New Roman"));
-    SetFontPoints(f, 12);
-    setFont(f);
-    setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
-
-    disp_box = new Grid(this);
-    disp_box->setObjectName("disp_box");
-    SetGridBorder(disp_box);
-    PlaceTwips(disp_box, 240, 120, 4200, 5640);
-
-    Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
-    Frame1->setObjectName("Frame1");
-    QFont frameFont = font();
-    SetFontPoints(frameFont, 9.75);
-    Frame1->setFont(frameFont);
-    PlaceTwips(Frame1, 4680, 120, 2700, 3855);
+    SetUpDisplayWindow(this, "disp_laps", QStringLiteral("Display Driver Laps"), kDesignWidth, kDesignHeight);
+    disp_box = MakeDisplayGrid(this, 240, 120, 4200, 5640);
+    Frame1 = MakeSettingsFrame(this, 4680, 120, 2700, 3855);
     auto pair = [&](int y, const char* caption, const char* name, const QString& text, QLabel** captionLabel = nullptr) {
-        QLabel* c = MakeNamedLabel(Frame1, "", QString::fromLatin1(caption), 120, y, 1300, 240);
-        if (captionLabel)
-            *captionLabel = c;
-        return MakeNamedLabel(Frame1, name, text, 1430, y, 1200, 240);
+        return AddSettingPair(Frame1, 120, y, QString::fromLatin1(caption), 1430, 1200, name, text, captionLabel);
     };
     Drivername = pair(240, "Driver       =", "Drivername", QString());
     class_name = pair(480, "Class         = ", "class_name", QString());
@@ -252,14 +234,9 @@ void disp_laps::disp_laps_Load()
     // 2. Layout.
     int left = 240;
     if (FullScreenLayout == kTrue) {
-        const QSize screen = ScreenSizeTwips();
-        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
-        const int dw = screen.width() - kDesignWidth;
-        const int dh = screen.height() - kDesignHeight - kExitHeight;
-        for (QWidget* w : std::initializer_list<QWidget*>{Exitbox, Print_league, Frame1, finals.frame, date_lable,
-                                                          class_label})
-            MoveTwips(w, dw, dh);
+        const ScreenGrowth grown = FillScreen(this, kDesignWidth, kDesignHeight);
+        const int dh = grown.height - kExitHeight;
+        MoveAll({Exitbox, Print_league, Frame1, finals.frame, date_lable, class_label}, grown.width, dh);
         MoveTwips(Exportbox, 0, dh);
         left = ScreenAtLeast1024 == kTrue ? 5000 : 4000;
     } else {
@@ -313,7 +290,7 @@ void disp_laps::disp_laps_Load()
     SetFontPoints(gridFont, 12);
     disp_box->setFont(gridFont);
     const int32_t n = LapsRowCount();
-    const LapsGridPlace place = LapsGridPlaceFor(n);
+    const GridPlace place = LapsGridPlaceFor(n);
     // 12. Headings and widths.
     const bool teams = ShowTeams == kTrue;
     if (teams)
@@ -348,14 +325,8 @@ void disp_laps::disp_laps_Load()
 
 void disp_laps::Print_league_Click()
 {
-    PopupMenuRequest menu;
-    menu.menuName = QStringLiteral("Print_menu");
-    menu.entries = {PopupEntry{QStringLiteral("All Results")}, PopupEntry{QStringLiteral("Best Lap Certificate")}};
-    const int chosen = ShowPopupMenu(menu, this);
-    if (chosen == 0)
-        Print_all_Click();
-    else if (chosen == 1)
-        Print_first_Click();
+    RunPrintMenu(this, {{"All Results", [this] { Print_all_Click(); }},
+                        {"Best Lap Certificate", [this] { Print_first_Click(); }}});
 }
 
 void disp_laps::Print_all_Click()

@@ -7,6 +7,7 @@
 // class found), SelectedRecordStamp, LapSortBestPerRace and the sort's filter.
 #pragma once
 
+#include "displays/display_window.h"
 #include "displays/finals_frame.h"
 #include "displays/list_printout.h"
 
@@ -38,11 +39,7 @@ QByteArray LapsCsv();
 ListPrintout LapsPrintout();
 
 // The grid's top and height for RowCount rows on the current layout.
-struct LapsGridPlace {
-    int top = 0;
-    int height = 0;
-};
-LapsGridPlace LapsGridPlaceFor(int32_t rows);
+GridPlace LapsGridPlaceFor(int32_t rows);
 
 class disp_laps : public QDialog {
     Q_OBJECT

@@ -1,5 +1,8 @@
 #include "displays/list_printout.h"
 
+#include "core/names_numbers.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
 #include "displays/certificate.h"
 #include "displays/display_common.h"
 #include "displays/result_printout.h"
@@ -115,6 +118,35 @@ void ListPrinter::PrintResultRow(const std::vector<ListCell>& row)
     for (const ListCell& c : row)
         p_.Text(c.x, PrintY, c.text);
     PrintY += 250;
+}
+
+ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,
+                                   int parametersHeadingX, bool heatsBeforeSequence)
+{
+    ListPrintout out;
+    out.jobName = jobName;
+    out.title = title;
+    out.titleX = titleX;
+    out.secondLine = {{printedOnX, QStringLiteral("View Printed on ") + PrintDateNow()}};
+    out.parametersHeadingX = parametersHeadingX;
+    out.boxBottom = 4500;
+    out.parameters = {
+        {QStringLiteral("Start Date"), RangeStartDate},
+        {QStringLiteral("End Date"), RangeEndDate},
+        {QStringLiteral("Driver"), DriverFilter},
+        {QStringLiteral("Race Class"), CurrentClassName},
+        {QStringLiteral("Car/Team"), CarFilter},
+    };
+    const ParameterLine heats{QStringLiteral("Heats"), HeatSelectText(HeatSelect)};
+    if (heatsBeforeSequence)
+        out.parameters.push_back(heats);
+    out.parameters.push_back({QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber), 200});
+    if (!heatsBeforeSequence)
+        out.parameters.push_back(heats);
+    out.parameters.push_back({QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)});
+    if (LaneFilter != 0)
+        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150});
+    return out;
 }
 
 bool PrintListJob(const ListPrintout& layout, QWidget* parent)

@@ -77,6 +77,13 @@ private:
     const ListPrintout& out_;
 };
 
+// The landscape layout the race position and total race time printouts share: title,
+// printed-on line, the box from 6000 to 10500 with its parameter lines ("Heats" after
+// "Seq Number", or before it), the lane line when a lane is chosen, 16 rows on the first
+// page and 30 on each further one.
+ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,
+                                   int parametersHeadingX, bool heatsBeforeSequence);
+
 // One print job of the list with the hourglass pointer; a printer that cannot start or
 // finish gets "Printer Not Available" and the window stays as it was. True when printed.
 bool PrintListJob(const ListPrintout& layout, QWidget* parent);

@@ -11,6 +11,7 @@
 #include "displays/csv_line.h"
 #include "displays/display_common.h"
 #include "displays/display_rows.h"
+#include "displays/display_window.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -258,25 +259,8 @@ QByteArray PositionsCsv()
 
 ListPrintout PositionsPrintout(const std::vector<std::vector<QString>>& gridRows)
 {
-    ListPrintout out;
-    out.jobName = QStringLiteral("Position Table");
-    out.title = QStringLiteral("Lapvane Offline Position Table");
-    out.titleX = 4600;
-    out.secondLine = {{5500, QStringLiteral("View Printed on ") + PrintDateNow()}};
-    out.parametersHeadingX = 6500;
-    out.boxBottom = 4500;
-    out.parameters = {
-        {QStringLiteral("Start Date"), RangeStartDate},
-        {QStringLiteral("End Date"), RangeEndDate},
-        {QStringLiteral("Driver"), DriverFilter},
-        {QStringLiteral("Race Class"), CurrentClassName},
-        {QStringLiteral("Car/Team"), CarFilter},
-        {QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber), 200},
-        {QStringLiteral("Heats"), HeatSelectText(HeatSelect)},
-        {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
-    };
-    if (LaneFilter != 0)
-        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150});
+    ListPrintout out = LandscapeListPrintout(QStringLiteral("Position Table"),
+                                             QStringLiteral("Lapvane Offline Position Table"), 4600, 5500, 6500, false);
     out.headings = {{1600, QStringLiteral("Race Date")},
                     {3800, QStringLiteral("Driver")},
                     {5600, QStringLiteral("Car/Team")},
@@ -323,28 +307,11 @@ GridPlace PositionGridPlace(int32_t shownRows, int designTop)
 
 R_sort::R_sort(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("R_sort");
-    setWindowTitle(QStringLiteral("Race Position Display"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Times New Roman"));
-    SetFontPoints(f, 12);
-    setFont(f);
-    setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
-
-    disp_box = new Grid(this);
-    disp_box->setObjectName("disp_box");
-    SetGridBorder(disp_box);
-    PlaceTwips(disp_box, 360, 240, 8655, 4215);
-
-    Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
-    Frame1->setObjectName("Frame1");
-    QFont frameFont = font();
-    SetFontPoints(frameFont, 9.75);
-    Frame1->setFont(frameFont);
-    PlaceTwips(Frame1, 0, 4920, 7575, 1500);
+    SetUpDisplayWindow(this, "R_sort", QStringLiteral("Race Position Display"), kDesignWidth, kDesignHeight);
+    disp_box = MakeDisplayGrid(this, 360, 240, 8655, 4215);
+    Frame1 = MakeSettingsFrame(this, 0, 4920, 7575, 1500);
     auto pair = [&](int x, int y, const char* caption, int valueX, const char* name, const QString& text) {
-        MakeNamedLabel(Frame1, "", QString::fromLatin1(caption), x, y, valueX - x, 240);
-        return MakeNamedLabel(Frame1, name, text, valueX, y, 1300, 240);
+        return AddSettingPair(Frame1, x, y, QString::fromLatin1(caption), valueX, 1300, name, text);
     };
     Drivername = pair(120, 240, "Driver       =", 1200, "Drivername", QString());
     carname = pair(120, 480, "Car/Team =", 1200, "carname", QString());
@@ -392,13 +359,9 @@ void R_sort::R_sort_Load()
     const bool full = FullScreenLayout == kTrue;
     QFont gridFont = font();
     if (full) {
-        const QSize screen = ScreenSizeTwips();
-        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
-        const int dw = screen.width() - kDesignWidth;
-        const int dh = screen.height() - kDesignHeight - kExitHeight;
-        for (QWidget* w : std::initializer_list<QWidget*>{Exportbox, Print_league, Exitbox, finals.frame})
-            MoveTwips(w, dw, dh);
+        const ScreenGrowth grown = FillScreen(this, kDesignWidth, kDesignHeight);
+        const int dh = grown.height - kExitHeight;
+        MoveAll({Exportbox, Print_league, Exitbox, finals.frame}, grown.width, dh);
         MoveTwips(Frame1, 0, dh);
         SetFontPoints(gridFont, 12);
     } else {
@@ -512,24 +475,9 @@ void R_sort::Exportbox_Click()
 
 void R_sort::Print_league_Click()
 {
-    PopupMenuRequest menu;
-    menu.menuName = QStringLiteral("Print_menu");
-    menu.entries = {PopupEntry{QStringLiteral("Print All Results")},
-                    PopupEntry{QStringLiteral("Print Driver Certificate")},
-                    PopupEntry{QStringLiteral("Print Team Certificate")}};
-    switch (ShowPopupMenu(menu, this)) {
-    case 0:
-        Print_all_Click();
-        break;
-    case 1:
-        Print_drv_Click();
-        break;
-    case 2:
-        Print_team_Click();
-        break;
-    default:
-        break;
-    }
+    RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
+                        {"Print Driver Certificate", [this] { Print_drv_Click(); }},
+                        {"Print Team Certificate", [this] { Print_team_Click(); }}});
 }
 
 void R_sort::Print_all_Click()

@@ -10,6 +10,7 @@
 // RowAverageTimes, RowLaps, rows 0 to RowCount - 1.
 #pragma once
 
+#include "displays/display_window.h"
 #include "displays/finals_frame.h"
 #include "displays/list_printout.h"
 
@@ -55,12 +56,7 @@ QByteArray PositionsCsv();
 // The printout of grid rows (columns 0 to 6), the first ViewCount - 1 of them.
 ListPrintout PositionsPrintout(const std::vector<std::vector<QString>>& gridRows);
 
-// The grid's place and rows shown for a hand-over of shownRows (heading included).
-struct GridPlace {
-    int top = 0;
-    int height = 0;
-    int rowHeight = 0;
-};
+// The grid's place for a hand-over of shownRows (heading included).
 GridPlace PositionGridPlace(int32_t shownRows, int designTop);
 
 class R_sort : public QDialog {

@@ -8,6 +8,7 @@
 #include "core/rounding.h"
 #include "displays/csv_line.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -277,28 +278,11 @@ int SummaryGridHeight(int32_t rows)
 
 Summary::Summary(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("Summary");
-    setWindowTitle(QStringLiteral("Results Summary"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Times New Roman"));
-    SetFontPoints(f, 12);
-    setFont(f);
-    setFixedSize(TwipsToPixels(11400), TwipsToPixels(6660));
-
-    disp_box = new Grid(this);
-    disp_box->setObjectName("disp_box");
-    SetGridBorder(disp_box);
-    PlaceTwips(disp_box, 120, 120, 7500, kDesignGridHeight);
-
-    Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
-    Frame1->setObjectName("Frame1");
-    QFont frameFont = font();
-    SetFontPoints(frameFont, 9.75);
-    Frame1->setFont(frameFont);
-    PlaceTwips(Frame1, 7800, 120, 3450, 3600);
+    SetUpDisplayWindow(this, "Summary", QStringLiteral("Results Summary"), 11400, 6660);
+    disp_box = MakeDisplayGrid(this, 120, 120, 7500, kDesignGridHeight);
+    Frame1 = MakeSettingsFrame(this, 7800, 120, 3450, 3600);
     auto pair = [&](int y, const char* caption, const char* name) {
-        MakeNamedLabel(Frame1, "", QString::fromLatin1(caption), 120, y, 1100, 240);
-        return MakeNamedLabel(Frame1, name, QString(), 1230, y, 2150, 240);
+        return AddSettingPair(Frame1, 120, y, QString::fromLatin1(caption), 1230, 2150, name, QString());
     };
     filelabel = MakeNamedLabel(Frame1, "filelabel", QString(), 120, 260, 3250, 480);
     filelabel->setWordWrap(true);

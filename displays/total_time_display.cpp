@@ -9,6 +9,7 @@
 #include "core/shared.h"
 #include "displays/csv_line.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/popup_menu.h"
@@ -119,25 +120,8 @@ QByteArray TotalsCsv()
 
 ListPrintout TotalsPrintout()
 {
-    ListPrintout out;
-    out.jobName = QStringLiteral("Total Race Time");
-    out.title = QStringLiteral("Lapvane Total Race Time Sort");
-    out.titleX = 4500;
-    out.secondLine = {{5600, QStringLiteral("View Printed on ") + PrintDateNow()}};
-    out.parametersHeadingX = 6700;
-    out.boxBottom = 4500;
-    out.parameters = {
-        {QStringLiteral("Start Date"), RangeStartDate},
-        {QStringLiteral("End Date"), RangeEndDate},
-        {QStringLiteral("Driver"), DriverFilter},
-        {QStringLiteral("Race Class"), CurrentClassName},
-        {QStringLiteral("Car/Team"), CarFilter},
-        {QStringLiteral("Heats"), HeatSelectText(HeatSelect)},
-        {QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber), 200},
-        {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
-    };
-    if (LaneFilter != 0)
-        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150});
+    ListPrintout out = LandscapeListPrintout(QStringLiteral("Total Race Time"),
+                                             QStringLiteral("Lapvane Total Race Time Sort"), 4500, 5600, 6700, true);
     out.headings = {{5500, Teams() ? QStringLiteral("Car/Team") : QStringLiteral("Driver")},
                     {7500, QStringLiteral("Race Laps")},
                     {9500, QStringLiteral("Total Time")}};
@@ -154,9 +138,9 @@ ListPrintout TotalsPrintout()
     return out;
 }
 
-TotalsGridPlace TotalsGridPlaceFor(int32_t viewCount)
+GridPlace TotalsGridPlaceFor(int32_t viewCount)
 {
-    TotalsGridPlace g;
+    GridPlace g;
     int most = 20;
     g.rowHeight = 270;
     g.top = 120;
@@ -178,30 +162,11 @@ TotalsGridPlace TotalsGridPlaceFor(int32_t viewCount)
 
 Total_st::Total_st(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("Total_st");
-    setWindowTitle(QStringLiteral("Total Race Time Display"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Times New Roman"));
-    SetFontPoints(f, 12);
-    setFont(f);
-    setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
-
-    disp_box = new Grid(this);
-    disp_box->setObjectName("disp_box");
-    SetGridBorder(disp_box);
-    PlaceTwips(disp_box, 240, 120, 3735, 4215);
-
-    Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
-    Frame1->setObjectName("Frame1");
-    QFont frameFont = font();
-    SetFontPoints(frameFont, 9.75);
-    Frame1->setFont(frameFont);
-    PlaceTwips(Frame1, 4680, 120, 2535, 3855);
+    SetUpDisplayWindow(this, "Total_st", QStringLiteral("Total Race Time Display"), kDesignWidth, kDesignHeight);
+    disp_box = MakeDisplayGrid(this, 240, 120, 3735, 4215);
+    Frame1 = MakeSettingsFrame(this, 4680, 120, 2535, 3855);
     auto pair = [&](int y, const char* caption, const char* name, const QString& text, QLabel** captionLabel = nullptr) {
-        QLabel* c = MakeNamedLabel(Frame1, "", QString::fromLatin1(caption), 120, y, 1100, 240);
-        if (captionLabel)
-            *captionLabel = c;
-        return MakeNamedLabel(Frame1, name, text, 1230, y, 1250, 240);
+        return AddSettingPair(Frame1, 120, y, QString::fromLatin1(caption), 1230, 1250, name, text, captionLabel);
     };
     Drivername = pair(240, "Driver       =", "Drivername", QStringLiteral("driver"));
     carname = pair(480, "Car/Team =", "carname", QStringLiteral("car"));
@@ -250,13 +215,9 @@ void Total_st::Total_st_Load()
     int left = 240;
     int width = 3735;
     if (FullScreenLayout == kTrue) {
-        const QSize screen = ScreenSizeTwips();
-        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
-        const int half = int(RoundToInt((screen.height() - kDesignHeight) / 2.0));
-        const int dw = screen.width() - kDesignWidth;
-        for (QWidget* w : std::initializer_list<QWidget*>{Exitbox, Print_league, Exportbox, Frame1, finals.frame})
-            MoveTwips(w, dw, 2 * half - kExitHeight);
+        const ScreenGrowth grown = FillScreen(this, kDesignWidth, kDesignHeight);
+        const int half = int(RoundToInt(grown.height / 2.0));
+        MoveAll({Exitbox, Print_league, Exportbox, Frame1, finals.frame}, grown.width, 2 * half - kExitHeight);
         SetFontPoints(gridFont, 12);
         width = 3900;
         left = ScreenAtLeast1024 == kTrue ? 5000 : 4000;
@@ -290,7 +251,7 @@ void Total_st::Total_st_Load()
     Hand_label->setText(HandicapModeName(HandicapSelection));
 
     // 4. Grid height.
-    const TotalsGridPlace place = TotalsGridPlaceFor(ViewCount);
+    const GridPlace place = TotalsGridPlaceFor(ViewCount);
     PlaceTwips(disp_box, left, place.top, width, place.height);
 
     // 5. Headings and widths.
@@ -332,24 +293,9 @@ void Total_st::FillTotalsGrid()
 
 void Total_st::Print_league_Click()
 {
-    PopupMenuRequest menu;
-    menu.menuName = QStringLiteral("Print_menu");
-    menu.entries = {PopupEntry{QStringLiteral("Print All Results")},
-                    PopupEntry{QStringLiteral("Print Driver Certificate")},
-                    PopupEntry{QStringLiteral("Print Team Certificate")}};
-    switch (ShowPopupMenu(menu, this)) {
-    case 0:
-        Print_all_Click();
-        break;
-    case 1:
-        Print_drv_Click();
-        break;
-    case 2:
-        Print_team_Click();
-        break;
-    default:
-        break;
-    }
+    RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
+                        {"Print Driver Certificate", [this] { Print_drv_Click(); }},
+                        {"Print Team Certificate", [this] { Print_team_Click(); }}});
 }
 
 void Total_st::Print_all_Click()

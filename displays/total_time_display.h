@@ -8,6 +8,7 @@
 // ViewCount, ShowTeams and the sort's filter.
 #pragma once
 
+#include "displays/display_window.h"
 #include "displays/finals_frame.h"
 #include "displays/list_printout.h"
 
@@ -42,12 +43,7 @@ QByteArray TotalsCsv();
 ListPrintout TotalsPrintout();
 
 // The grid's top and height for ViewCount rows on the current layout.
-struct TotalsGridPlace {
-    int top = 0;
-    int height = 0;
-    int rowHeight = 0;
-};
-TotalsGridPlace TotalsGridPlaceFor(int32_t viewCount);
+GridPlace TotalsGridPlaceFor(int32_t viewCount);
 
 class Total_st : public QDialog {
     Q_OBJECT

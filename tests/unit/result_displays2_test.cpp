@@ -260,7 +260,7 @@ TEST_F(Displays2, GridPlacesOfTheParts)
                           Case{kFalse, kFalse, 3, 2415, 1110}, Case{kFalse, kFalse, 25, 120, 5700}}) {
         FullScreenLayout = c.full;
         ScreenAtLeast1024 = c.wide;
-        const TotalsGridPlace g = TotalsGridPlaceFor(c.rows);
+        const GridPlace g = TotalsGridPlaceFor(c.rows);
         EXPECT_EQ(g.top, c.top) << c.rows;
         EXPECT_EQ(g.height, c.height) << c.rows;
     }
@@ -269,7 +269,7 @@ TEST_F(Displays2, GridPlacesOfTheParts)
                           Case{kTrue, kTrue, 30, 100, 10260}}) {
         FullScreenLayout = c.full;
         ScreenAtLeast1024 = c.wide;
-        const LapsGridPlace g = LapsGridPlaceFor(c.rows);
+        const GridPlace g = LapsGridPlaceFor(c.rows);
         EXPECT_EQ(g.top, c.top) << c.rows;
         EXPECT_EQ(g.height, c.height) << c.rows;
     }
