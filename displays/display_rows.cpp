@@ -4,7 +4,7 @@
 
 std::vector<QString> RowPlaceWords;
 std::vector<QString> RowTimeTexts;
-std::vector<double> RowAverageTimes;
+std::vector<double> PositionAverageTimes;
 
 namespace {
 
@@ -12,7 +12,7 @@ void ClearDisplayRows()
 {
     RowPlaceWords.clear();
     RowTimeTexts.clear();
-    RowAverageTimes.clear();
+    PositionAverageTimes.clear();
 }
 
 const bool kResetRegistered = (RegisterDefaultsReset(&ClearDisplayRows), true);

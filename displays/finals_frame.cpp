@@ -40,10 +40,10 @@ QComboBox* NumberBox(QGroupBox* frame, const char* name, const QString& tip, int
 
 }  // namespace
 
-void FinalsFrame::Build(QWidget* window, const QString& heatsLabel, int left, int top, int width, int height)
+void FinalsSetup::Build(QWidget* window, const QString& heatsLabel, int left, int top, int width, int height)
 {
     frame = new QGroupBox(QStringLiteral("Finals Setup"), window);
-    frame->setObjectName("FinalsFrame");
+    frame->setObjectName("FinalsSetup");
     QFont f = window->font();
     SetFontPoints(f, 9.75);
     frame->setFont(f);
@@ -58,13 +58,13 @@ void FinalsFrame::Build(QWidget* window, const QString& heatsLabel, int left, in
     Seq_Box->setDefault(true);
 }
 
-void FinalsFrame::FillBoxes()
+void FinalsSetup::FillBoxes()
 {
     FillNumberList(*ht_box, 20);
     FillNumberList(*OF_box, 10);
 }
 
-void FinalsFrame::Generate(QWidget* parent) const
+void FinalsSetup::Generate(QWidget* parent) const
 {
     ShowGenerateMenu(automaticCaption, manualCaption, ht_box->currentText(), OF_box->currentText(),
                      kPointsFinals, parent);

@@ -10,7 +10,7 @@ class QGroupBox;
 class QPushButton;
 class QWidget;
 
-struct FinalsFrame {
+struct FinalsSetup {
     QGroupBox* frame = nullptr;
     QComboBox* ht_box = nullptr;
     QComboBox* OF_box = nullptr;

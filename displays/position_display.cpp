@@ -61,7 +61,7 @@ void SizeRows(size_t n)
     GrowRows(RowPlaceWords, n);
     GrowRows(RowTimeTexts, n);
     GrowRows(RowClasses, n);
-    GrowRows(RowAverageTimes, n);
+    GrowRows(PositionAverageTimes, n);
     GrowRows(RowLaps, n);
     GrowRows(RowPositions, n);
 }
@@ -75,7 +75,7 @@ void SwapRows(int a, int b)
     std::swap(RowPlaceWords[a], RowPlaceWords[b]);
     std::swap(RowTimeTexts[a], RowTimeTexts[b]);
     std::swap(RowClasses[a], RowClasses[b]);
-    std::swap(RowAverageTimes[a], RowAverageTimes[b]);
+    std::swap(PositionAverageTimes[a], PositionAverageTimes[b]);
 }
 
 // The rows of the list that exist in every array.
@@ -83,7 +83,7 @@ int32_t ListRows()
 {
     size_t n = size_t(std::max(RowCount, 0));
     for (size_t s : {RowDates.size(), RowDrivers.size(), RowCars.size(), RowPlaceWords.size(),
-                     RowTimeTexts.size(), RowClasses.size(), RowAverageTimes.size(), RowLaps.size()})
+                     RowTimeTexts.size(), RowClasses.size(), PositionAverageTimes.size(), RowLaps.size()})
         n = std::min(n, s);
     return int32_t(n);
 }
@@ -170,7 +170,7 @@ int32_t ReadGroupResults(ItemReader& reader, const std::vector<int32_t>& positio
             RowDates[r] = stamp;
             RowClasses[r] = cls;
             RowTimeTexts[r] = timeText;
-            RowAverageTimes[r] = ParseNumber(averageText);
+            PositionAverageTimes[r] = ParseNumber(averageText);
             RowLaps[r] = ParseNumber(lapsText);
             RowPositions[r] = positions[i];
             ++i;
@@ -251,7 +251,7 @@ QByteArray PositionsCsv()
                     .Text(RowPlaceWords[i])
                     .Text(PositionTimeCell(RowTimeTexts[i]))
                     .Number(RowLaps[i])
-                    .Text(PositionRaceTimeCell(RowLaps[i], RowAverageTimes[i]))
+                    .Text(PositionRaceTimeCell(RowLaps[i], PositionAverageTimes[i]))
                     .Line();
     }
     return text.toUtf8();
@@ -445,7 +445,7 @@ void R_sort::FillGridRows(int32_t first, int32_t end)
     disp_box->SetRows(end + 1);
     for (int32_t r = first; r < end; ++r) {
         ExportTimeTexts[r] = PositionTimeCell(RowTimeTexts[r]);
-        ExportRaceTimeTexts[r] = PositionRaceTimeCell(RowLaps[r], RowAverageTimes[r]);
+        ExportRaceTimeTexts[r] = PositionRaceTimeCell(RowLaps[r], PositionAverageTimes[r]);
         disp_box->SetTextMatrix(r + 1, 0, RowDates[r]);
         disp_box->SetTextMatrix(r + 1, 1, RowDrivers[r]);
         disp_box->SetTextMatrix(r + 1, 2, RowCars[r]);

@@ -7,7 +7,7 @@
 // Hand-over: PlaceEntryCounts (results per place), RowPositions (each result's entry
 // position, place by place), RowCount (results + 1), ViewCount, PositionSortOrder.
 // Rows built: RowDates, RowDrivers, RowCars, RowPlaceWords, RowTimeTexts, RowClasses,
-// RowAverageTimes, RowLaps, rows 0 to RowCount - 1.
+// PositionAverageTimes, RowLaps, rows 0 to RowCount - 1.
 #pragma once
 
 #include "displays/display_window.h"
@@ -66,7 +66,7 @@ public:
 
     Grid* disp_box = nullptr;
     QGroupBox* Frame1 = nullptr;           // "Input Sort Settings"
-    FinalsFrame finals;                    // "Finals Setup"
+    FinalsSetup finals;                    // "Finals Setup"
     QPushButton* Exportbox = nullptr;
     QPushButton* Print_league = nullptr;
     QPushButton* Exitbox = nullptr;

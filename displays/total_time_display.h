@@ -52,7 +52,7 @@ public:
 
     Grid* disp_box = nullptr;
     QGroupBox* Frame1 = nullptr;           // "Input Sort Settings"
-    FinalsFrame finals;                    // "Finals Setup"
+    FinalsSetup finals;                    // "Finals Setup"
     QPushButton* Print_league = nullptr;
     QPushButton* Exitbox = nullptr;
     QPushButton* Exportbox = nullptr;

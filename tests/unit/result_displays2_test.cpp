@@ -68,13 +68,13 @@ protected:
         GrowRows(RowDrivers, n);
         GrowRows(RowCars, n);
         RowLaps.assign(n, 0);
-        RowAverageTimes.assign(n, 0);
+        PositionAverageTimes.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             RowDrivers[i] = std::get<0>(rows[i]);
             RowCars[i] = "Car " + std::get<0>(rows[i]);
             RowLaps[i] = std::get<1>(rows[i]);
             RowTimeTexts[i] = std::get<2>(rows[i]);
-            RowAverageTimes[i] = ParseNumber(std::get<2>(rows[i]));
+            PositionAverageTimes[i] = ParseNumber(std::get<2>(rows[i]));
         }
     }
     QStringList Drivers(int n) const
@@ -358,7 +358,7 @@ TEST_F(PositionFile, BestTimesAndLapsAsSecondaryOrder)
     ASSERT_TRUE(BuildPositionRows());
     EXPECT_EQ(Drivers(4), QStringList({"Dee", "Ann Smith", QString::fromUtf8("Bj\xc3\xb6rn"), "Eve"}));
     EXPECT_EQ(RowTimeTexts[0], "8.900");
-    EXPECT_EQ(RowAverageTimes[0], 9.0);
+    EXPECT_EQ(PositionAverageTimes[0], 9.0);
     PositionSortOrder = 2;
     RowCount = 5;
     ASSERT_TRUE(BuildPositionRows());
