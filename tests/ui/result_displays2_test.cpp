@@ -195,6 +195,12 @@ void ResultDisplays2Test::positionDisplayPrintsAndGenerates()
     QVERIFY(automatic.contains("DRV2 ann\r\n"));
     QVERIFY(folder_->exists("mseqfinal.txt"));
     QCOMPARE(FinalFromManual, kFalse);
+
+    // The last manual sequence is missing: its message, and the source back to automatic.
+    popups_->Answer(1);
+    w.finals.Seq_Box->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Last Sequence Not Found"));
+    QCOMPARE(FinalFromManual, kFalse);
 }
 
 void ResultDisplays2Test::TotalsRows()

@@ -728,6 +728,32 @@ TEST_F(Displays2, LapsAndTotalsPrintouts)
     EXPECT_EQ(job.FindText("Lapvane Total Race Time Sort")->x, 4500);
 }
 
+TEST_F(Displays2, SummaryPrintoutPages)
+{
+    for (const auto& [rows, pages] : {std::pair{29, 2}, std::pair{30, 2}, std::pair{28, 1}}) {
+        SummaryList list;
+        RowDates.assign(1, QString());
+        RowClasses.assign(1, QString());
+        RowSessionTypes.assign(1, QString());
+        for (int i = 1; i <= rows; ++i) {
+            RowDates.push_back(QString("D%1").arg(i));
+            RowClasses.push_back("Gt");
+            RowSessionTypes.push_back("    Race");
+            list.SummarySeqNumbers.push_back("     ");
+            list.SummaryHeatTexts.push_back("");
+            list.SummaryRaceLengths.push_back("");
+        }
+        list.SummaryRowCount = rows;
+        PrintRecorder printer;
+        SetLastListOrientation(PageOrientation::Portrait);
+        ASSERT_TRUE(PrintListJob(SummaryPrintout(list), nullptr));
+        const RecordedPrintJob& job = printer.Last();
+        EXPECT_EQ(job.pages, pages) << rows;
+        EXPECT_EQ(RowsOnPage(job, 1), std::min(rows, 29));
+        EXPECT_EQ(job.Orientations().first(), PageOrientation::Portrait);
+    }
+}
+
 TEST_F(Displays2, ALostPrinterLeavesAMessage)
 {
     PrintRecorder printer;
