@@ -27,6 +27,7 @@ Grid* MakeDisplayGrid(QWidget* window, int left, int top, int width, int height)
     auto* grid = new Grid(window);
     grid->setObjectName("disp_box");
     SetGridBorder(grid);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit
     PlaceTwips(grid, left, top, width, height);
     return grid;
 }

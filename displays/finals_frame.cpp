@@ -33,7 +33,7 @@ QComboBox* NumberBox(QGroupBox* frame, const char* name, const QString& tip, int
     box->setObjectName(name);
     box->setEditable(true);
     box->setToolTip(tip);
-    PlaceTwips(box, left, top, 800, 330);
+    PlaceTwips(box, left, top, 700, 330);
     box->lineEdit()->installEventFilter(new DeselectOnLeave(box));
     return box;
 }
@@ -48,10 +48,10 @@ void FinalsSetup::Build(QWidget* window, const QString& heatsLabel, int left, in
     SetFontPoints(f, 9.75);
     frame->setFont(f);
     PlaceTwips(frame, left, top, width, height);
-    MakeNamedLabel(frame, "Label_hts", heatsLabel, 120, 300, width - 1040, 285);
-    ht_box = NumberBox(frame, "ht_box", QStringLiteral("Specify number of Heats for the final"), width - 920, 260);
-    MakeNamedLabel(frame, "Label_of", QStringLiteral("Offset"), 120, 700, width - 1040, 285);
-    OF_box = NumberBox(frame, "OF_box", QStringLiteral("Specify  Offset from Best"), width - 920, 660);
+    MakeNamedLabel(frame, "Label_hts", heatsLabel, 90, 300, width - 880, 285);
+    ht_box = NumberBox(frame, "ht_box", QStringLiteral("Specify number of Heats for the final"), width - 780, 260);
+    MakeNamedLabel(frame, "Label_of", QStringLiteral("Offset"), 90, 700, width - 880, 285);
+    OF_box = NumberBox(frame, "OF_box", QStringLiteral("Specify  Offset from Best"), width - 780, 660);
     Seq_Box = MakeCommandButton(frame, "Seq_Box", QStringLiteral("&Generate"),
                                 QStringLiteral("Generate Final  Sequence"), (width - 1095) / 2,
                                 height - 480, 1095, 375);

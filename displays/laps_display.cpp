@@ -299,6 +299,7 @@ void disp_laps::disp_laps_Load()
     disp_box->SetRows(1);
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
+    disp_box->SetLeftCol(0);
     disp_box->SetTextMatrix(0, 0, teams ? QStringLiteral("  Team") : QStringLiteral("   Driver"));
     disp_box->SetTextMatrix(0, 1, QStringLiteral("  Laps"));
     const int w0 = TemplateWidth(font(), QStringLiteral("T.Brenolix      "));

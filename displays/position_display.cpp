@@ -402,6 +402,7 @@ void R_sort::R_sort_Load()
     disp_box->SetRows(1);
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
+    disp_box->SetLeftCol(0);
     const QString templates[] = {WallClockNow().toString(QStringLiteral("dd/MM/yyyy hh:mm ")),
                                  QStringLiteral("T.Brenolix  "),   QStringLiteral("Corvexa     "),
                                  QStringLiteral("Second      "),   QStringLiteral("Second      "),

@@ -348,12 +348,16 @@ void Summary::Summary_Load()
                     QStringLiteral("Sort Error"), MsgButtons::Ok, MsgIcon::Information, this);
         return;
     }
+    // The grid's own font is smaller than the window's, in which the widths are taken,
+    // so the headings and texts fit their columns.
     QFont gridFont = font();
+    SetFontPoints(gridFont, 10);
     disp_box->setFont(gridFont);
     disp_box->SetCols(6);
     disp_box->SetRows(1);
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
+    disp_box->SetLeftCol(0);
     const QString headings[] = {QStringLiteral("         Date"), QStringLiteral("   Class"),
                                 QStringLiteral("Seq No"),        QStringLiteral("      Type"),
                                 SequencesOnly == kTrue ? QStringLiteral("  Heats") : QStringLiteral(" Heat No"),
@@ -363,7 +367,8 @@ void Summary::Summary_Load()
                                  QStringLiteral("Average Time  ")};
     int width = 0;
     for (int c = 0; c < 6; ++c) {
-        const int w = c == 0 ? TemplateWidth(font(), WallClockNow().toString(QStringLiteral("dd/MM/yy hh:mm")))
+        // The date column fits the stored four-digit year.
+        const int w = c == 0 ? TemplateWidth(font(), WallClockNow().toString(QStringLiteral("dd/MM/yyyy hh:mm")))
                                    - PixelsToTwips(2)
                              : TemplateWidth(font(), templates[c]);
         disp_box->SetColWidth(c, w);

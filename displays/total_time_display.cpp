@@ -259,12 +259,18 @@ void Total_st::Total_st_Load()
     disp_box->SetRows(1);
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
+    disp_box->SetLeftCol(0);
     disp_box->SetTextMatrix(0, 0, Teams() ? QStringLiteral(" Car / Team") : QStringLiteral("  Driver"));
     disp_box->SetTextMatrix(0, 1, QStringLiteral("    Laps"));
     disp_box->SetTextMatrix(0, 2, QStringLiteral("  Total Time"));
-    disp_box->SetColWidth(0, TemplateWidth(font(), QStringLiteral("T.Brenolix    ")));
-    disp_box->SetColWidth(1, TemplateWidth(font(), QStringLiteral("Second        ")));
-    disp_box->SetColWidth(2, TemplateWidth(font(), QStringLiteral("Second             ")));
+    const int w0 = TemplateWidth(font(), QStringLiteral("T.Brenolix    "));
+    const int w1 = TemplateWidth(font(), QStringLiteral("Second        "));
+    const int w2 = TemplateWidth(font(), QStringLiteral("Second             "));
+    disp_box->SetColWidth(0, w0);
+    disp_box->SetColWidth(1, w1);
+    disp_box->SetColWidth(2, w2);
+    // Wide enough for its columns and the scroll bar, so every column shows.
+    PlaceTwips(disp_box, left, place.top, std::max(width, w0 + w1 + w2 + 360), place.height);
     disp_box->SetRowHeight(0, place.rowHeight);
     if (Teams())
         finals.frame->setVisible(false);
