@@ -10,6 +10,7 @@
 #include "core/session_clock.h"
 #include "core/settings_file.h"
 #include "core/shared.h"
+#include "manual_sequences/manualseq.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
@@ -563,7 +564,7 @@ void Main::Enhseq_Click()
 void Main::Manseq_Click()
 {
     SequencePending = kTrue;
-    // To wire: Manualseq(this).exec();
+    Manualseq(this).exec();
 }
 
 void Main::Drvbox_Click()

@@ -1,10 +1,5 @@
 #include "core/race_shared.h"
 
-std::array<double, kEntrantSlots> EntrantTotalLaps{};
-std::array<int16_t, kEntrantSlots> EntrantTotalPoints{};
-std::array<double, kEntrantSlots> EntrantTotalTimes{};
-std::array<double, kEntrantSlots> FractionalLapTotals{};
-Flag FractionalLapScoring = kFalse;
 Flag ShowTotalPoints = kFalse;
 
 Flag SequenceComplete = kFalse;
@@ -15,6 +10,8 @@ std::vector<double> RowTimes;
 std::vector<int32_t> RowPositions;
 int32_t RowsFound = 0;
 
+// Read by the sequences and the sorts as well as the race window; the race engine's
+// reset puts them back to their start values.
 int16_t SessionType = 0;
 int16_t LanesInUse = 0;
 int16_t HeatNumber = 100;

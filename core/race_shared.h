@@ -26,6 +26,7 @@ extern std::array<QString, kNameEntries> SequenceDriverNames;
 extern int16_t PositionsPerHeat;  // the places of one heat (rows of the heat table used)
 
 // ---- Sequence totals, by entrant position 0 to 110 (the place in heat 1) ----
+// Kept and defined by the race engine (race/engine/race_rules.cpp).
 inline constexpr int kEntrantSlots = 111;
 extern std::array<double, kEntrantSlots> EntrantTotalLaps;
 extern std::array<int16_t, kEntrantSlots> EntrantTotalPoints;

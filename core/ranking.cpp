@@ -31,18 +31,16 @@ void SwapEntries(int a, int b)
     std::swap(RankSecondaryKeys[a], RankSecondaryKeys[b]);
 }
 
-// Driver name of the entrant at place i of heat 1; empty for a place outside the
-// heat table or a cell that names no entrant.
+}  // namespace
+
 QString EntrantName(int place)
 {
-    if (place >= kHeatTablePlaces)
+    if (place < 0 || place >= kHeatTablePlaces)
         return QString();
     const int index = HeatTable[place][0];
     return index >= 0 && index < int(SequenceDriverNames.size()) ? SequenceDriverNames[index]
                                                                   : QString();
 }
-
-}  // namespace
 
 void SortRaceResults()
 {

@@ -23,6 +23,11 @@ extern Flag FractionalTotalsShown;
 extern std::array<QString, kRankSlots> SortedResultNames;
 extern std::array<double, kRankSlots> SortedResultValues;
 
+// Driver name of the entrant at place i of heat 1 (the entrant's index in the
+// sequence totals); empty for a place outside the heat table or a cell that names no
+// entrant.
+QString EntrantName(int place);
+
 // Fills the ranking table from the sequence totals (entries 0 to PositionsPerHeat - 1
 // in heat 1's place order), ranks it and copies it to the sorted copy. The keys are
 // always the lap totals, also when the standings show points (then the points are

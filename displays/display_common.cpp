@@ -112,7 +112,7 @@ void SetGridBorder(Grid* grid)
     grid->setLineWidth(1);
 }
 
-void MoveTwips(QWidget* widget, int dx, int dy)
+void ShiftTwips(QWidget* widget, int dx, int dy)
 {
     widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));
 }
@@ -131,9 +131,9 @@ int LayoutLeagueDisplay(QWidget* window, int designWidth, int designHeight,
     const int dw = screen.width() - designWidth;
     const int half = int(RoundToInt((screen.height() - designHeight) / 2.0));
     for (QWidget* w : movedRight)
-        MoveTwips(w, dw, 0);
+        ShiftTwips(w, dw, 0);
     for (QWidget* w : movedDown)
-        MoveTwips(w, 0, 2 * half - exitHeight);
+        ShiftTwips(w, 0, 2 * half - exitHeight);
     const bool wide = ScreenAtLeast1024 == kTrue;
     grid->move(TwipsToPixels(wide ? 5000 : 4000), TwipsToPixels(100));
     return wide ? 30 : 24;

@@ -70,5 +70,5 @@ void FitLeagueGrid(Grid* grid, int rows, int shown);
 // The grid's border one pixel wide (30 twips round it), as the heights allow for.
 void SetGridBorder(Grid* grid);
 
-// Moves a control by twips.
-void MoveTwips(QWidget* widget, int dx, int dy);
+// Moves a control by an offset in twips.
+void ShiftTwips(QWidget* widget, int dx, int dy);

@@ -243,6 +243,20 @@ QLabel* LeagueDisplay::AddPair(int row, const QString& caption, const char* valu
     return MakeNamedLabel(Frame1, valueName, text, 1300, top, std::max(300, width - 1400), 255);
 }
 
+void LeagueDisplay::AddSummaryPairs(int row, const SummaryTexts& texts)
+{
+    startname = AddPair(row, QStringLiteral("Start Date  = "), "startname", texts.dateText);
+    stopname = AddPair(row + 1, QStringLiteral("Stop Date  = "), "stopname", texts.dateText);
+    heatname = AddPair(row + 2, QStringLiteral("Heats         ="), "heatname", texts.heatText);
+    Exclude_value = AddPair(row + 3, QStringLiteral("Exclude      ="), "Exclude_value", QStringLiteral("None"),
+                            &Exclude_lable);
+    Exclude_lable->setObjectName("Exclude_lable");
+    seqbox = AddPair(row + 4, texts.seqCaption, "seqbox", texts.seqText);
+    Heatbox = AddPair(row + 5, QStringLiteral("Heat No.   ="), "Heatbox", QStringLiteral("All"));
+    Labeltrk = AddPair(row + 6, QStringLiteral("Lane         ="), "Labeltrk", QStringLiteral("All"));
+    AddHandicapPair(row + 7);
+}
+
 void LeagueDisplay::AddHandicapPair(int row)
 {
     const int width = PixelsToTwips(Frame1->width());
@@ -292,6 +306,26 @@ void LeagueDisplay::ShowFilterLabels()
         Labeltrk->setText(LaneFilterText(LaneFilter, false));
 }
 
+void LeagueDisplay::PopUpPrintMenu(const QString& certificateCaption, const std::function<void()>& all,
+                                   const std::function<void()>& certificate)
+{
+    PopupMenuRequest menu;
+    menu.menuName = QStringLiteral("Print_menu");
+    menu.entries = {PopupEntry{QStringLiteral("All Results")}, PopupEntry{certificateCaption}};
+    const int chosen = ShowPopupMenu(menu, this);
+    if (chosen == 0)
+        all();
+    else if (chosen == 1)
+        certificate();
+}
+
+void LeagueDisplay::PrintLeaderCertificate(const std::vector<QString>& names, const QString& achievement)
+{
+    QString name = names.empty() ? QString() : names[0];
+    QString text = achievement;
+    PrintCertificate(name, text, CurrentClassName, PrintDateNow(), this);
+}
+
 void LeagueDisplay::FillNameRows(const std::vector<QString>& names, int rows)
 {
     disp_box->SetRows(rows + 1);
@@ -312,15 +346,7 @@ disp_points::disp_points(QWidget* parent)
     PlaceTwips(Frame1, 3300, 60, 3195, 3420);
     Drivername = AddPair(0, QStringLiteral("Driver        ="), "Drivername", QString());
     class_name = AddPair(1, QStringLiteral("Class          = "), "class_name", QString());
-    startname = AddPair(2, QStringLiteral("Start Date  = "), "startname", QString());
-    stopname = AddPair(3, QStringLiteral("Stop Date  = "), "stopname", QString());
-    heatname = AddPair(4, QStringLiteral("Heats         ="), "heatname", QString());
-    Exclude_value = AddPair(5, QStringLiteral("Exclude      ="), "Exclude_value", QStringLiteral("None"), &Exclude_lable);
-    Exclude_lable->setObjectName("Exclude_lable");
-    seqbox = AddPair(6, QStringLiteral("Seq no.     ="), "seqbox", QStringLiteral(" All"));
-    Heatbox = AddPair(7, QStringLiteral("Heat No.   ="), "Heatbox", QStringLiteral("All"));
-    Labeltrk = AddPair(8, QStringLiteral("Lane         ="), "Labeltrk", QStringLiteral("All"));
-    AddHandicapPair(9);
+    AddSummaryPairs(2, {QStringLiteral("Seq no.     ="), QStringLiteral(" All"), QString(), QString()});
 
     FinalsFrame = new QGroupBox(QStringLiteral("Finals Setup"), this);
     FinalsFrame->setObjectName("FinalsFrame");
@@ -405,15 +431,8 @@ void disp_points::teamcom_Click()
 
 void disp_points::Print_league_Click()
 {
-    PopupMenuRequest menu;
-    menu.menuName = QStringLiteral("Print_menu");
-    menu.entries = {PopupEntry{QStringLiteral("All Results")},
-                    PopupEntry{QStringLiteral("First  Driver Certificate")}};
-    const int chosen = ShowPopupMenu(menu, this);
-    if (chosen == 0)
-        Print_all_Click();
-    else if (chosen == 1)
-        Print_Driver_Click();
+    PopUpPrintMenu(QStringLiteral("First  Driver Certificate"), [this] { Print_all_Click(); },
+                   [this] { Print_Driver_Click(); });
 }
 
 void disp_points::Print_all_Click()
@@ -424,9 +443,7 @@ void disp_points::Print_all_Click()
 void disp_points::Print_Driver_Click()
 {
     // The leader after ordering, whichever view is shown.
-    QString name = RowDrivers.empty() ? QString() : RowDrivers[0];
-    QString achievement = QStringLiteral("is top of the League Table");
-    PrintCertificate(name, achievement, CurrentClassName, PrintDateNow(), this);
+    PrintLeaderCertificate(RowDrivers, QStringLiteral("is top of the League Table"));
 }
 
 void disp_points::Exportbox_Click()
@@ -462,15 +479,8 @@ disp_league::disp_league(QWidget* parent)
 {
     PlaceTwips(Frame1, 3300, 60, 2715, 3170);
     Drivername = AddPair(0, QStringLiteral("Driver        ="), "Drivername", QStringLiteral("driver"));
-    startname = AddPair(1, QStringLiteral("Start Date  = "), "startname", QStringLiteral("date"));
-    stopname = AddPair(2, QStringLiteral("Stop Date  = "), "stopname", QStringLiteral("date"));
-    heatname = AddPair(3, QStringLiteral("Heats         ="), "heatname", QStringLiteral("heat"));
-    Exclude_value = AddPair(4, QStringLiteral("Exclude      ="), "Exclude_value", QStringLiteral("None"), &Exclude_lable);
-    Exclude_lable->setObjectName("Exclude_lable");
-    seqbox = AddPair(5, QStringLiteral("Seq No.      ="), "seqbox", QStringLiteral(" All"));
-    Heatbox = AddPair(6, QStringLiteral("Heat No.   ="), "Heatbox", QStringLiteral("All"));
-    Labeltrk = AddPair(7, QStringLiteral("Lane         ="), "Labeltrk", QStringLiteral("All"));
-    AddHandicapPair(8);
+    AddSummaryPairs(1, {QStringLiteral("Seq No.      ="), QStringLiteral(" All"), QStringLiteral("date"),
+                        QStringLiteral("heat")});
 
     Exportbox = MakeCommandButton(this, "Exportbox", QStringLiteral("E&xport"),
                                   QStringLiteral("Export to Spread Sheet"), 3300, 3600, 1215, 495);
@@ -524,15 +534,7 @@ disp_cars::disp_cars(QWidget* parent)
     PlaceTwips(Frame1, 3300, 60, 2790, 3420);
     carname = AddPair(0, QStringLiteral("Car/Team  ="), "carname", QString());
     class_name = AddPair(1, QStringLiteral("Class          = "), "class_name", QString());
-    startname = AddPair(2, QStringLiteral("Start Date  = "), "startname", QString());
-    stopname = AddPair(3, QStringLiteral("Stop Date  = "), "stopname", QString());
-    heatname = AddPair(4, QStringLiteral("Heats         ="), "heatname", QString());
-    Exclude_value = AddPair(5, QStringLiteral("Exclude      ="), "Exclude_value", QStringLiteral("None"), &Exclude_lable);
-    Exclude_lable->setObjectName("Exclude_lable");
-    seqbox = AddPair(6, QStringLiteral("Seq no.      ="), "seqbox", QStringLiteral("All"));
-    Heatbox = AddPair(7, QStringLiteral("Heat No.   ="), "Heatbox", QStringLiteral("All"));
-    Labeltrk = AddPair(8, QStringLiteral("Lane         ="), "Labeltrk", QStringLiteral("All"));
-    AddHandicapPair(9);
+    AddSummaryPairs(2, {QStringLiteral("Seq no.      ="), QStringLiteral("All"), QString(), QString()});
 
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
                                      QStringLiteral("Print the Sorted Data"), 3300, 3840, 1215, 495);
@@ -566,14 +568,8 @@ void disp_cars::disp_cars_Load()
 
 void disp_cars::Print_league_Click()
 {
-    PopupMenuRequest menu;
-    menu.menuName = QStringLiteral("Print_menu");
-    menu.entries = {PopupEntry{QStringLiteral("All Results")}, PopupEntry{QStringLiteral("First Team Certificate")}};
-    const int chosen = ShowPopupMenu(menu, this);
-    if (chosen == 0)
-        Print_all_Click();
-    else if (chosen == 1)
-        Print_team_Click();
+    PopUpPrintMenu(QStringLiteral("First Team Certificate"), [this] { Print_all_Click(); },
+                   [this] { Print_team_Click(); });
 }
 
 void disp_cars::Print_all_Click()
@@ -583,9 +579,7 @@ void disp_cars::Print_all_Click()
 
 void disp_cars::Print_team_Click()
 {
-    QString name = RowCars.empty() ? QString() : RowCars[0];
-    QString achievement = QStringLiteral("are top of the League Table");
-    PrintCertificate(name, achievement, CurrentClassName, PrintDateNow(), this);
+    PrintLeaderCertificate(RowCars, QStringLiteral("are top of the League Table"));
 }
 
 void disp_cars::Exportbox_Click()

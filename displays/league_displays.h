@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Grid;
@@ -61,6 +62,16 @@ protected:
     // A caption and its value label on row `row` of the settings frame.
     QLabel* AddPair(int row, const QString& caption, const char* valueName, const QString& text,
                     QLabel** captionLabel = nullptr);
+    // The summary labels all three show, from row `row` on: start and stop date, heats,
+    // exclude, sequence and heat numbers, lane and the handicap pair. Their captions and
+    // design texts differ a little between the windows.
+    struct SummaryTexts {
+        QString seqCaption;
+        QString seqText;
+        QString dateText;
+        QString heatText;
+    };
+    void AddSummaryPairs(int row, const SummaryTexts& texts);
     // "Handicap Settings" with Hand_label below it, from row `row`.
     void AddHandicapPair(int row);
     // The layout, then the grid's font, heading and column widths for n rows.
@@ -68,6 +79,11 @@ protected:
                        QPushButton* exitButton, int rows, const QString& heading0);
     // Sequence and heat numbers, handicap, select/exclude and lane labels.
     void ShowFilterLabels();
+    // The "Print Menu": "All Results", then the certificate entry.
+    void PopUpPrintMenu(const QString& certificateCaption, const std::function<void()>& all,
+                        const std::function<void()>& certificate);
+    // A certificate for the first name of the list (dated now, the current class).
+    void PrintLeaderCertificate(const std::vector<QString>& names, const QString& achievement);
     // Row r (1 to names.size()) of the grid: the name after two blanks, the points padded.
     void FillNameRows(const std::vector<QString>& names, int rows);
 

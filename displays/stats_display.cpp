@@ -284,11 +284,11 @@ void disp_Stats::disp_Stats_Load()
         setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
         move(0, 0);
         const int down = 2 * dh - PixelsToTwips(Exitbox->height());
-        MoveTwips(Exitbox, dw, down);
-        MoveTwips(Print_league, dw, down);
-        MoveTwips(Frame1, dw, down);
-        MoveTwips(Disp_box, 5000, 1000);
-        MoveTwips(Label2, 5000, 1000);
+        ShiftTwips(Exitbox, dw, down);
+        ShiftTwips(Print_league, dw, down);
+        ShiftTwips(Frame1, dw, down);
+        ShiftTwips(Disp_box, 5000, 1000);
+        ShiftTwips(Label2, 5000, 1000);
         Pos_box->setGeometry(Disp_box->x(), Disp_box->y() + Disp_box->height() + TwipsToPixels(100),
                              Disp_box->width(), Pos_box->height());
     } else {

@@ -42,10 +42,18 @@ namespace {
 
 constexpr int kHelpContext = 14;
 
-QString KeyOf(const QString& item)
+// The item's key (the text before its first blank) is key. Compared character by
+// character: it runs for every item of the file.
+bool KeyIs(const QString& item, QLatin1String key)
 {
-    const int blank = item.indexOf(QLatin1Char(' '));
-    return blank < 0 ? item : item.left(blank);
+    const qsizetype n = key.size();
+    if (item.size() < n || (item.size() > n && item[n] != QLatin1Char(' ')))
+        return false;
+    const QChar* c = item.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i].unicode() != static_cast<unsigned char>(key[i].toLatin1()))
+            return false;
+    return true;
 }
 
 QString SessionTypeText(const QString& type, bool handicap)
@@ -131,8 +139,10 @@ bool ReadRowDetails()
     if (!OpenActiveResults(reader))
         return false;
     SizeListArrays(wanted);
-    const QString testKey = TimeSortKind == 1 ? QStringLiteral("AT")
-                            : TimeSortKind == 2 ? QStringLiteral("RT") : QStringLiteral("BT");
+    const QLatin1String testKey(TimeSortKind == 1 ? "AT" : TimeSortKind == 2 ? "RT" : "BT");
+    // The regional "0.000" text of every time, from one locale set up once.
+    QLocale regional = RegionalLocale();
+    regional.setNumberOptions(QLocale::OmitGroupSeparator);
     QString date, type, className, driver, car;
     bool handicap = false;
     int lane = 0;
@@ -143,21 +153,20 @@ bool ReadRowDetails()
     TextItem item;
     while (k < wanted && reader.Read(item)) {
         const QString& t = item.text;
-        const QString key = KeyOf(t);
-        if (key == QLatin1String("REC")) {
+        if (KeyIs(t, QLatin1String("REC"))) {
             date = FromColumn(t, 5);
             handicap = false;
             lane = 0;
             type.clear();
             className.clear();
             matched = false;
-        } else if (key == QLatin1String("CAP")) {
+        } else if (KeyIs(t, QLatin1String("CAP"))) {
             handicap = true;
-        } else if (key == QLatin1String("TYPE")) {
+        } else if (KeyIs(t, QLatin1String("TYPE"))) {
             type = SessionTypeText(FromColumn(t, 6), handicap);
-        } else if (key == QLatin1String("CLAS")) {
+        } else if (KeyIs(t, QLatin1String("CLAS"))) {
             className = FromColumn(t, 6);
-        } else if (key == QLatin1String("DRV")) {
+        } else if (KeyIs(t, QLatin1String("DRV"))) {
             position = EntryFilePosition(reader);
             ++lane;
             // Entries passed over are no longer in the file where the sort found them.
@@ -169,18 +178,18 @@ bool ReadRowDetails()
                 driver = ProperName(name);
                 car.clear();
             }
-        } else if (key == QLatin1String("CAR")) {
+        } else if (KeyIs(t, QLatin1String("CAR"))) {
             if (matched) {
                 QString name = FromColumn(t, 5);
                 car = ProperName(name);
             }
-        } else if (key == testKey && matched) {
+        } else if (matched && KeyIs(t, testKey)) {
             const double value = ReadNumber(FromColumn(t, 4));
             ++stored;
             RowDrivers[stored] = driver;
             RowCars[stored] = car;
             RowTimeValues[stored] = value;
-            ClassRecordTimes[stored] = FormatPattern(value, u"0.000");
+            ClassRecordTimes[stored] = regional.toString(value, 'f', 3);  // as FormatPattern "0.000"
             RowDates[stored] = date;
             RowSessionTypes[stored] = type;
             RowLaneNames[stored] = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
@@ -403,9 +412,9 @@ void disp_time::Layout()
         move(0, 0);
         const int down = 2 * half - PixelsToTwips(Exitbox->height());
         for (QPushButton* b : buttons)
-            MoveTwips(b, dw, down);
-        MoveTwips(FinalsFrame, dw, down);
-        MoveTwips(Frame1, 0, down);
+            ShiftTwips(b, dw, down);
+        ShiftTwips(FinalsFrame, dw, down);
+        ShiftTwips(Frame1, 0, down);
         step = 330;
         if (wide) {
             PlaceTwips(disp_box, 3000, 100, 9300, 8285);

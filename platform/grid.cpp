@@ -33,8 +33,12 @@ Grid::Grid(QWidget* parent)
     fixedCols_ = 1;
     row_ = 1;
     col_ = 1;
+    rowSel_ = 1;
+    colSel_ = 1;
     topRow_ = 1;
     leftCol_ = 1;
+
+    viewport()->setMouseTracking(true);
 
     edit_ = new QLineEdit(viewport());
     edit_->setFrame(false);
@@ -62,6 +66,8 @@ void Grid::Reshape(int rows, int cols)
     fixedCols_ = std::min(fixedCols_, cols_);
     row_ = std::clamp(row_, 0, std::max(0, rows_ - 1));
     col_ = std::clamp(col_, 0, std::max(0, cols_ - 1));
+    rowSel_ = std::clamp(rowSel_, 0, std::max(0, rows_ - 1));
+    colSel_ = std::clamp(colSel_, 0, std::max(0, cols_ - 1));
     topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, rows_ - 1));
     leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, cols_ - 1));
     if (editRow_ >= rows_ || editCol_ >= cols_)
@@ -82,16 +88,19 @@ void Grid::SetCols(int cols)
 
 void Grid::SetFixedRows(int n)
 {
+    // A grid not scrolled down shows its first movable row again, whatever the new count.
+    const int old = fixedRows_;
     fixedRows_ = std::clamp(n, 0, rows_);
-    topRow_ = std::max(topRow_, fixedRows_);
+    topRow_ = topRow_ <= old ? fixedRows_ : std::max(topRow_, fixedRows_);
     UpdateScrollBars();
     viewport()->update();
 }
 
 void Grid::SetFixedCols(int n)
 {
+    const int old = fixedCols_;
     fixedCols_ = std::clamp(n, 0, cols_);
-    leftCol_ = std::max(leftCol_, fixedCols_);
+    leftCol_ = leftCol_ <= old ? fixedCols_ : std::max(leftCol_, fixedCols_);
     UpdateScrollBars();
     viewport()->update();
 }
@@ -153,6 +162,11 @@ void Grid::SetCol(int col)
 
 void Grid::MoveCurrent(int row, int col)
 {
+    const bool selectionChanged = rowSel_ != row || colSel_ != col;
+    rowSel_ = row;
+    colSel_ = col;
+    if (selectionChanged && highlightSel_)
+        viewport()->update();
     if (row == row_ && col == col_)
         return;
     const QRect old = CellRect(row_, col_);
@@ -169,6 +183,48 @@ void Grid::SetHighlightCurrent(bool on)
 {
     highlight_ = on;
     viewport()->update();
+}
+
+// ---- Selection ----
+
+void Grid::SetRowSel(int row)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    rowSel_ = row;
+    viewport()->update();
+}
+
+void Grid::SetColSel(int col)
+{
+    if (col < 0 || col >= cols_)
+        return;
+    colSel_ = col;
+    viewport()->update();
+}
+
+bool Grid::CellSelected(int row, int col) const
+{
+    if (!Valid(row, col) || IsFixed(row, col))
+        return false;
+    return row >= std::min(row_, rowSel_) && row <= std::max(row_, rowSel_) &&
+           col >= std::min(col_, colSel_) && col <= std::max(col_, colSel_);
+}
+
+void Grid::SetHighlightSelection(bool on)
+{
+    highlightSel_ = on;
+    viewport()->update();
+}
+
+void Grid::SetScrollBars(ScrollBars bars)
+{
+    scrollBars_ = bars;
+    const bool h = bars == ScrollBars::Horizontal || bars == ScrollBars::Both;
+    const bool v = bars == ScrollBars::Vertical || bars == ScrollBars::Both;
+    setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    UpdateScrollBars();
 }
 
 // ---- Geometry ----
@@ -231,12 +287,12 @@ int Grid::RowTop(int row) const
     for (int r = 0; r < fixedRows_; ++r) {
         if (r == row)
             return y;
-        y += TwipsToPixels(rowTwips_[r]);
+        y += Px(rowTwips_[r]);
     }
     if (row < topRow_)
         return -1;
     for (int r = topRow_; r < row; ++r)
-        y += TwipsToPixels(rowTwips_[r]);
+        y += Px(rowTwips_[r]);
     return y;
 }
 
@@ -246,12 +302,12 @@ int Grid::ColLeft(int col) const
     for (int c = 0; c < fixedCols_; ++c) {
         if (c == col)
             return x;
-        x += TwipsToPixels(colTwips_[c]);
+        x += Px(colTwips_[c]);
     }
     if (col < leftCol_)
         return -1;
     for (int c = leftCol_; c < col; ++c)
-        x += TwipsToPixels(colTwips_[c]);
+        x += Px(colTwips_[c]);
     return x;
 }
 
@@ -263,22 +319,22 @@ QRect Grid::CellRect(int row, int col) const
     const int left = ColLeft(col);
     if (top < 0 || left < 0)
         return {};
-    return QRect(left, top, TwipsToPixels(colTwips_[col]), TwipsToPixels(rowTwips_[row]));
+    return QRect(left, top, Px(colTwips_[col]), Px(rowTwips_[row]));
 }
 
 void Grid::HitTest(const QPoint& pos, int* row, int* col) const
 {
     *row = -1;
     *col = -1;
-    auto find = [](int p, int fixed, int first, int count, const std::vector<int>& twips) {
+    auto find = [this](int p, int fixed, int first, int count, const std::vector<int>& twips) {
         int edge = 0;
         for (int i = 0; i < fixed; ++i) {
-            edge += TwipsToPixels(twips[i]);
+            edge += Px(twips[i]);
             if (p < edge)
                 return i;
         }
         for (int i = first; i < count; ++i) {
-            edge += TwipsToPixels(twips[i]);
+            edge += Px(twips[i]);
             if (p < edge)
                 return i;
         }
@@ -297,14 +353,14 @@ void Grid::HitTest(const QPoint& pos, int* row, int* col) const
 void Grid::UpdateScrollBars()
 {
     // The last top row that still fills the viewport below the fixed rows.
-    auto lastFirst = [](int fixed, int count, const std::vector<int>& twips, int room) {
+    auto lastFirst = [this](int fixed, int count, const std::vector<int>& twips, int room) {
         int fixedSize = 0;
         for (int i = 0; i < fixed; ++i)
-            fixedSize += TwipsToPixels(twips[i]);
+            fixedSize += Px(twips[i]);
         int left = room - fixedSize;
         int first = count;
-        while (first > fixed && left >= TwipsToPixels(twips[first - 1])) {
-            left -= TwipsToPixels(twips[first - 1]);
+        while (first > fixed && left >= Px(twips[first - 1])) {
+            left -= Px(twips[first - 1]);
             --first;
         }
         return std::max(fixed, std::min(first, count - 1));
@@ -366,6 +422,14 @@ void Grid::SetForeColorFixed(const QColor& c) { foreFixed_ = c; viewport()->upda
 void Grid::SetBackColorBkg(const QColor& c) { backBkg_ = c; viewport()->update(); }
 void Grid::SetGridColor(const QColor& c) { gridColor_ = c; viewport()->update(); }
 
+void Grid::SetGridLineWidth(int pixels)
+{
+    lineWidth_ = std::max(0, pixels);
+    UpdateScrollBars();
+    PlaceEditBox();
+    viewport()->update();
+}
+
 void Grid::SetCellBackColor(int row, int col, const QColor& c)
 {
     if (Cell* cell = CellAt(row, col)) {
@@ -425,9 +489,9 @@ void Grid::paintEvent(QPaintEvent* event)
     for (int c = 0; c < fixedCols_; ++c)
         colsShown.push_back(c);
     const int h = viewport()->height(), w = viewport()->width();
-    for (int r = topRow_, y = RowTop(topRow_); r < rows_ && y >= 0 && y < h; y += TwipsToPixels(rowTwips_[r]), ++r)
+    for (int r = topRow_, y = RowTop(topRow_); r < rows_ && y >= 0 && y < h; y += Px(rowTwips_[r]), ++r)
         rowsShown.push_back(r);
-    for (int c = leftCol_, x = ColLeft(leftCol_); c < cols_ && x >= 0 && x < w; x += TwipsToPixels(colTwips_[c]), ++c)
+    for (int c = leftCol_, x = ColLeft(leftCol_); c < cols_ && x >= 0 && x < w; x += Px(colTwips_[c]), ++c)
         colsShown.push_back(c);
 
     const QPalette pal = palette();
@@ -438,7 +502,8 @@ void Grid::paintEvent(QPaintEvent* event)
                 continue;
             const Cell& cell = cells_[size_t(r) * cols_ + c];
             const bool fixed = IsFixed(r, c);
-            const bool current = highlight_ && !fixed && r == row_ && c == col_;
+            const bool current = !fixed && ((highlight_ && r == row_ && c == col_) ||
+                                            (highlightSel_ && CellSelected(r, c)));
             QColor back = CellBackColor(r, c);
             QColor fore = CellForeColor(r, c);
             if (current) {
@@ -474,14 +539,32 @@ void Grid::mousePressEvent(QMouseEvent* event)
         return;
     pressRow_ = row;
     pressCol_ = col;
-    if (row >= 0 && !IsFixed(row, col))
+    if (row >= 0 && !IsFixed(row, col)) {
         MoveCurrent(row, col);
+        dragging_ = true;
+    }
+}
+
+void Grid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        int row, col;
+        HitTest(event->position().toPoint(), &row, &col);
+        if (row >= 0 && !IsFixed(row, col) && (row != rowSel_ || col != colSel_)) {
+            rowSel_ = row;
+            colSel_ = col;
+            viewport()->update();
+        }
+    }
+    emit MouseMove(event->buttons(), event->position().toPoint());
 }
 
 void Grid::mouseReleaseEvent(QMouseEvent* event)
 {
+    emit MouseUp(event->button(), event->position().toPoint());
     if (event->button() != Qt::LeftButton)
         return;
+    dragging_ = false;
     int row, col;
     HitTest(event->position().toPoint(), &row, &col);
     const bool onPressedCell = row >= 0 && row == pressRow_ && col == pressCol_;
@@ -510,6 +593,7 @@ void Grid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: ++col; break;
     default:
         QAbstractScrollArea::keyPressEvent(event);
+        emit KeyPress(event->key());
         return;
     }
     row = std::clamp(row, fixedRows_, std::max(fixedRows_, rows_ - 1));
@@ -520,11 +604,12 @@ void Grid::keyPressEvent(QKeyEvent* event)
         SetTopRow(row);
     if (col < leftCol_)
         SetLeftCol(col);
-    while (row > topRow_ && RowTop(row) + TwipsToPixels(rowTwips_[row]) > viewport()->height())
+    while (row > topRow_ && RowTop(row) + Px(rowTwips_[row]) > viewport()->height())
         SetTopRow(topRow_ + 1);
-    while (col > leftCol_ && ColLeft(col) + TwipsToPixels(colTwips_[col]) > viewport()->width())
+    while (col > leftCol_ && ColLeft(col) + Px(colTwips_[col]) > viewport()->width())
         SetLeftCol(leftCol_ + 1);
     MoveCurrent(row, col);
+    emit KeyPress(event->key());
 }
 
 // ---- Edit box ----

@@ -5,10 +5,13 @@
 // edit box that can be laid over one cell.
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -49,6 +52,24 @@ public:
     // Draws the current cell in the highlight colours (off by default).
     void SetHighlightCurrent(bool on);
 
+    // ---- Selection: the range from the current cell (Row, Col) to (RowSel, ColSel).
+    // Moving the current cell collapses it to that cell; a drag with the left button
+    // over scrolling cells stretches it. ----
+    int RowSel() const { return rowSel_; }
+    int ColSel() const { return colSel_; }
+    void SetRowSel(int row);
+    void SetColSel(int col);
+    // True when the cell lies inside the selection range (fixed cells never do).
+    bool CellSelected(int row, int col) const;
+    // Draws the selected cells in the highlight colours (off by default).
+    void SetHighlightSelection(bool on);
+    bool HighlightSelection() const { return highlightSel_; }
+
+    // ---- Scroll bars the grid may show when its cells outgrow it. ----
+    enum class ScrollBars { None, Horizontal, Vertical, Both };
+    void SetScrollBars(ScrollBars bars);
+    ScrollBars ScrollBarSetting() const { return scrollBars_; }
+
     // ---- Geometry in twips (15 to a pixel). ----
     int ColWidth(int col) const;
     int RowHeight(int row) const;
@@ -74,6 +95,12 @@ public:
     void SetForeColorFixed(const QColor& c);
     void SetBackColorBkg(const QColor& c);  // the area beyond the last cells
     void SetGridColor(const QColor& c);
+    // Pixels of grid line between two rows or columns beyond their own heights and
+    // widths (0, the default: the line is drawn inside the cell and sizes are cut to
+    // whole pixels). Above 0, rows and columns lie as far apart as in the grid control
+    // whose sizes round to the nearest pixel and exclude the line, which texts drawn
+    // over the grid at a fixed pitch rely on.
+    void SetGridLineWidth(int pixels);
     void SetCellBackColor(int row, int col, const QColor& c);
     void SetCellForeColor(int row, int col, const QColor& c);
     void SetCellFont(int row, int col, const QFont& font);
@@ -97,6 +124,12 @@ signals:
     void DblClick();
     void RowColChange();   // the current cell moved
     void EditCommitted(int row, int col, const QString& text);
+    // The pointer moved over the grid (buttons held, position in viewport pixels).
+    void MouseMove(Qt::MouseButtons buttons, const QPoint& pos);
+    // A key pressed while the grid has the focus (after it moved the current cell).
+    void KeyPress(int key);
+    // A mouse button released over the grid, whichever button it was.
+    void MouseUp(Qt::MouseButton button, const QPoint& pos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,6 +137,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +152,13 @@ private:
     };
 
     bool Valid(int row, int col) const;
+    // A row's height or a column's width in pixels, with its grid line when the line
+    // lies outside the cell (then rounded to the nearest pixel as that control does).
+    int Px(int twips) const
+    {
+        return lineWidth_ == 0 ? TwipsToPixels(twips)
+                               : int(std::nearbyint(twips / double(kTwipsPerPixel))) + lineWidth_;
+    }
     bool IsFixed(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
     Cell* CellAt(int row, int col);
     const Cell* CellAt(int row, int col) const;
@@ -137,6 +178,10 @@ private:
     int pressRow_ = -1, pressCol_ = -1;
     int topRow_ = 0, leftCol_ = 0;
     bool highlight_ = false;
+    int rowSel_ = 0, colSel_ = 0;
+    bool highlightSel_ = false;
+    bool dragging_ = false;
+    ScrollBars scrollBars_ = ScrollBars::Both;
     std::vector<Cell> cells_;
     std::vector<int> colTwips_;
     std::vector<int> rowTwips_;
@@ -145,4 +190,5 @@ private:
     QLineEdit* edit_ = nullptr;
     int editRow_ = -1, editCol_ = -1;
     bool committing_ = false;
+    int lineWidth_ = 0;
 };

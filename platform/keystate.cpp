@@ -1,14 +1,32 @@
 #include "platform/keystate.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
 
 namespace {
-QSet<int> g_keys;
+QSet<int> g_keys;        // held on the main keyboard
+QSet<int> g_keypadKeys;  // held on the keypad
 Qt::MouseButtons g_buttons;
 bool g_swallow = false;
+const QObject* g_passThrough = nullptr;
+
+bool Swallows(QObject* watched)
+{
+    if (!g_swallow)
+        return false;
+    for (QObject* o = watched; g_passThrough && o; o = o->parent())
+        if (o == g_passThrough)
+            return false;
+    return true;
+}
+
+QSet<int>& KeyTable(const QKeyEvent& key)
+{
+    return key.modifiers().testFlag(Qt::KeypadModifier) ? g_keypadKeys : g_keys;
+}
 
 class KeyStateFilter : public QObject {
 public:
@@ -21,22 +39,22 @@ protected:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                g_keys.insert(key->key());
-            return g_swallow;
+                KeyTable(*key).insert(key->key());
+            return Swallows(watched);
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                g_keys.remove(key->key());
-            return g_swallow;
+                KeyTable(*key).remove(key->key());
+            return Swallows(watched);
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             g_buttons |= static_cast<QMouseEvent*>(event)->button();
-            return g_swallow;
+            return Swallows(watched);
         case QEvent::MouseButtonRelease:
             g_buttons &= ~static_cast<QMouseEvent*>(event)->button();
-            return g_swallow;
+            return Swallows(watched);
         case QEvent::ApplicationDeactivate:
             ClearKeyState();
             break;
@@ -45,8 +63,12 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-            if (g_swallow && watched->isWidgetType())
+            if (watched->isWidgetType() && Swallows(watched)) {
+                // A swallowed close request must also be refused: an accepted close
+                // event closes the window even when no handler saw it.
+                event->ignore();
                 return true;
+            }
             break;
         default:
             break;
@@ -59,15 +81,28 @@ protected:
 void InstallKeyStateFilter()
 {
     static KeyStateFilter* filter = nullptr;
-    if (filter || !qApp)
+    if (!qApp)
         return;
-    filter = new KeyStateFilter(qApp);
+    if (!filter)
+        filter = new KeyStateFilter(qApp);
+    else
+        qApp->removeEventFilter(filter);
+    // The filter installed last sees an event first: this one must see every key
+    // before a window's own key filter may drop it.
     qApp->installEventFilter(filter);
 }
 
-bool IsKeyDown(int qtKey)
+bool IsKeyDown(int qtKey, KeyPlace place)
 {
-    return g_keys.contains(qtKey);
+    switch (place) {
+    case KeyPlace::Main:
+        return g_keys.contains(qtKey);
+    case KeyPlace::Keypad:
+        return g_keypadKeys.contains(qtKey);
+    case KeyPlace::Any:
+        break;
+    }
+    return g_keys.contains(qtKey) || g_keypadKeys.contains(qtKey);
 }
 
 bool IsMouseButtonDown(Qt::MouseButton button)
@@ -77,6 +112,8 @@ bool IsMouseButtonDown(Qt::MouseButton button)
 
 void SetSwallowInput(bool swallow)
 {
+    if (swallow && !g_swallow)
+        InstallKeyStateFilter();
     g_swallow = swallow;
 }
 
@@ -85,12 +122,23 @@ bool SwallowingInput()
     return g_swallow;
 }
 
-void SetKeyDownForTest(int qtKey, bool down)
+void LetInputThrough(const QObject* widget)
 {
+    g_passThrough = widget;
+}
+
+void PumpPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void SetKeyDownForTest(int qtKey, bool down, KeyPlace place)
+{
+    QSet<int>& table = place == KeyPlace::Keypad ? g_keypadKeys : g_keys;
     if (down)
-        g_keys.insert(qtKey);
+        table.insert(qtKey);
     else
-        g_keys.remove(qtKey);
+        table.remove(qtKey);
 }
 
 void SetMouseButtonDownForTest(Qt::MouseButton button, bool down)
@@ -104,5 +152,6 @@ void SetMouseButtonDownForTest(Qt::MouseButton button, bool down)
 void ClearKeyState()
 {
     g_keys.clear();
+    g_keypadKeys.clear();
     g_buttons = Qt::NoButton;
 }

@@ -1,5 +1,7 @@
 #include "platform/messagebox.h"
 
+#include "platform/keystate.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -74,5 +76,10 @@ MsgResult ShowMessage(const QString& text, const QString& title, MsgButtons butt
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    return FromStandard(box.exec());
+    // A box shown while the run loop swallows input must still take its answer.
+    const bool swallowing = SwallowingInput();
+    SetSwallowInput(false);
+    const int answer = box.exec();
+    SetSwallowInput(swallowing);
+    return FromStandard(answer);
 }

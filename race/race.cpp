@@ -1,5 +1,24 @@
 #include "race/race.h"
 
-Race::Race(QWidget* parent) : QDialog(parent) {}
+#include "race/screen/race_screen_shared.h"
 
-Race::~Race() = default;
+#include <QApplication>
+#include <QPushButton>
+
+Race::Race(QWidget* parent) : QDialog(parent)
+{
+    CreateControls();
+    connect(Mseq, &QPushButton::clicked, this, &Race::Mseq_Click);
+    ConnectRaceRulesHandlers();
+    // Settings the load turned off for this interface are put back when it closes.
+    connect(this, &QDialog::finished, this, &Race::RestoreForcedSettings);
+    InstallInputFilter();
+    Race_Load();
+}
+
+Race::~Race()
+{
+    RestoreForcedSettings();
+    if (inputFilter_ != nullptr)
+        qApp->removeEventFilter(inputFilter_);
+}

@@ -6,6 +6,20 @@
 #include "race/race_state.h"
 
 #include <QDialog>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Grid;
+class PicturePanel;
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
 
 class Race : public QDialog {
     Q_OBJECT
@@ -20,14 +34,424 @@ public:
     // ======================================================================
     // Controls (laid out by race/screen)
     // ======================================================================
+    // Lane panel (picture box) and what it holds.
+    PicturePanel* Picture1 = nullptr;
+    Grid* disp_box = nullptr;     // results grid, or the big-screen lane panel
+    Grid* dummy = nullptr;        // overlay of the results grid's first column
+    QLineEdit* Trackbox1 = nullptr;
+    QLineEdit* Trackbox2 = nullptr;
+    QLineEdit* Trackbox3 = nullptr;
+    QLineEdit* Trackbox4 = nullptr;
+    QLineEdit* Trackbox5 = nullptr;
+    QLineEdit* Trackbox6 = nullptr;
+    QLineEdit* Trackbox7 = nullptr;
+    QLineEdit* Trackbox8 = nullptr;
+    QLineEdit* editbox = nullptr;  // edits one results-grid cell
+    Grid* Marsh_box1 = nullptr;    // marshals grid with eight lanes
+    // Information panel and its grid; the other marshals grid; the large clock.
+    PicturePanel* Picture2 = nullptr;
+    Grid* Racegrid = nullptr;
+    Grid* Marsh_box2 = nullptr;
+    PicturePanel* Picture3 = nullptr;
+    // Row headings of the results grid, top to bottom.
+    QLabel* Label15 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Lap_Lable = nullptr;
+    QLabel* speedav = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* timebest = nullptr;
+    QLabel* distlable = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* Label29 = nullptr;
+    QLabel* Label18 = nullptr;
+    // "Track Power"
+    QGroupBox* Power_display = nullptr;
+    QCheckBox* allpower = nullptr;
+    QCheckBox* power1 = nullptr;
+    QCheckBox* Power2 = nullptr;
+    QCheckBox* Power3 = nullptr;
+    QCheckBox* Power4 = nullptr;
+    QCheckBox* Power5 = nullptr;
+    QCheckBox* Power6 = nullptr;
+    QCheckBox* Power7 = nullptr;
+    QCheckBox* Power8 = nullptr;
+    QPushButton* Homebox = nullptr;
+    // "Race Controls"
+    QGroupBox* racecontrol = nullptr;
+    QPushButton* freebox = nullptr;
+    QPushButton* timedbox = nullptr;
+    QPushButton* racebox = nullptr;
+    QPushButton* Seqbox = nullptr;
+    QPushButton* setupbox = nullptr;
+    QPushButton* storebox = nullptr;
+    QPushButton* specifybox = nullptr;
+    // "Sequence Controls"
+    QGroupBox* seqcontrols = nullptr;
+    QPushButton* Mseq = nullptr;
+    QPushButton* Enhseq = nullptr;
+    QPushButton* runbox = nullptr;
+    QPushButton* rerunbox = nullptr;
+    QPushButton* abortbox = nullptr;
+    QPushButton* storeallbox = nullptr;
+    QPushButton* Scores = nullptr;
+    QPushButton* leavebox = nullptr;
+    QLabel* Label25 = nullptr;
+    // "Edit Controls"
+    QGroupBox* Editcontrol = nullptr;
+    QPushButton* Updatebox = nullptr;
+    QPushButton* Cancelbox = nullptr;
+    // "Session Running"
+    QGroupBox* RaceFrame = nullptr;
+    QPushButton* Continue = nullptr;
+    QPushButton* Frame_Abort = nullptr;
+    QPushButton* frame_exit = nullptr;
+    QLabel* Frame_start = nullptr;
+    // Buttons at the bottom right.
+    QPushButton* Editcom = nullptr;
+    QPushButton* Printbox = nullptr;
+    QPushButton* Exitbox = nullptr;
+    // Start lights: the picture box with the stretched image, its abort button and
+    // the six pictures (0 to 5 lamps lit).
+    QWidget* t_light = nullptr;
+    QLabel* Baseimage = nullptr;
+    QPushButton* abort_lights = nullptr;
+    QLabel* Image0 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QLabel* Image5 = nullptr;
+    // One-shot wait; remote continue (100 ms); next-heat countdown (1000 ms).
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+
+    // Lane n's (1 to 8) name box and power box; nullptr outside 1 to 8.
+    QLineEdit* TrackboxOf(int lane) const;
+    QCheckBox* PowerBoxOf(int lane) const;
+    // Picture n (0 to 5) of the start lights.
+    QLabel* LightImageOf(int lit) const;
+    // The 25 command buttons whose captions turn bold under the pointer, and the
+    // results grid's 17 row headings top to bottom.
+    QList<QPushButton*> CommandButtons() const;
+    QList<QLabel*> RowHeadings() const;
+
+private:
+    void CreateControls();
+
+public:
 
     // ======================================================================
     // Race engine (race/engine): run loop, lap recognition, race rules
     // ======================================================================
+    // Session run and run loop.
+    void RunSession();
+    void PollOnce();
+    // Sets the process priority class (128 high, 32 normal); HighPriorityOn follows
+    // the class asked. True when the system accepted it.
+    bool ChangePriority(int priorityClass);
+    // Run preparation.
+    void PrepareSessionScreen();
+    // Lane sensing and lap recognition (lanes are slots, 0 for lane 1).
+    int16_t ReadLaneSensors();
+    void ProcessLatchedLanes();
+    void CaptureLapTime(int lane);
+    void SetLapDeadline(int lane);
+    void SetShortLapDeadline(int lane);
+    int16_t LapDeadlineAhead(int lane);
+    void HandleFirstCrossing(int lane);
+    void ClearUsbSensors();
+    bool UsbSensorsClear();
+    // Poll tick, pause requests, power keys and manual laps.
+    void PollTick();
+    void RequestPause();
+    void ProcessManualLaps(int16_t requestByte);
+    // Pause, continue and link loss.
+    void ContinueSession();
+    void RestoreLanePowerAfterPause();
+    bool USB_Exit();
+    // Session status and finish rules.
+    void UpdateSessionStatus();
+    void CheckAllLanesFinished();
+    void FinishLane(int lane);
+    void FinishLaneOnLapLimit(int lapsBehind, int lane);
+    // The class record cells of the information panel (saved copies restored
+    // outside a sequence).
+    void ShowClassRecordCells();
+
+    // ---- Routines of the race engine II (per-lane update, positions, lights, power,
+    // fuel, sounds: race/engine) and of the session part that the engine calls; the
+    // session part's have stand-in bodies in race/engine/engine_seams.cpp, marked
+    // there, until the session part replaces them. ----
+    void UpdateLaneDisplay(int lane, int code);
+    void LiveRacePosition(int lane);
+    void LiveRelativePosition(int lane);
+    void RankPracticeByBestLap(int lane);
+    void RacePosition(int lane);
+    void SetLeaderLane(int lane);
+    void StoreLapTimeAtStop();
+    bool RunStartLights();
+    void PlainStart();
+    void PowerUnhandicappedLanes();
+    void HoldHandicappedLanes();
+    void CutLanePower(int lane);
+    void ReleaseFinishedLane(int lane);
+    void StopGoCutLane(int lane);
+    void RestoreStopGoLane(int lane);
+    bool RunFinishOverrun();
+    bool LanePowerBoxOff(int lane);
+    void EnablePowerControls();
+    void DisablePowerControls();
+    void WriteLaneLights();
+    void WriteTrafficLight();
+    void RestoreLightsAfterRun();
+    void LightFlasher();
+    void SampleThrottles();
+    void PlayQueuedCue();
+    void PlayPracticeStartCue();
+    void PlayEventSound(int cue);
+    void PrepareLastLapSound();
+    void EndSession();
+    void FillTotalsColumn();
+    void FillPositionsColumn(int lanes, int mode);
+    void LoadCarriedOverLaps();
+    // Session part: the menu items "Convert to Partial Laps" (hidden at each fresh
+    // session) and "View Performance Data" (shown with throttle capture).
+    void HideForcePartial();
+    void ShowPerformanceExport(bool shown);
+
+    // A close is refused while a run is in progress (unless the link was lost).
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // One read of the lane sensor byte for re-arming (bit clear: car still there),
+    // lanes outside the mask read as no car; empty when the USB link was lost.
+    std::optional<int16_t> ReadRearmSensorByte();
+    // Reads one USB report and tests the link; false when it was lost (the window
+    // is then closed).
+    bool ReadUsbReportAlive();
+    // Resets a lane's sensor latch on the board in use.
+    void ResetLaneChannel(int lane);
+    // The lane finishes: completed, its power cut when the finish removes it, released.
+    void FinishLaneByLaps(int lane);
+    // After a counted lap (sensor or key): positions, lead laps and the lane fields;
+    // the race's finish rules (true when the lane finished); a pending stop-go cut or
+    // crash stop.
+    void UpdatePositionsAfterLap(int lane);
+    bool ApplyRaceFinishRules(int lane);
+    void ApplyPendingLaneRules(int lane);
+    // The chequered flag mark, or the lane's finish position.
+    void ShowLaneFinish(int lane, bool mark);
+    // Lets pending events run at the end of a full pass, every 10 ms of session clock.
+    void PumpRunLoopEvents();
+    // Closes the window after a lost USB link, from inside the run loop.
+    void CloseAfterLinkLoss();
+    void TickPowerBox(int lane, bool ticked);
+    // Status-pass drawing of the engine: fuel out, minutes left, the penalty text,
+    // the final-minute announcement and the timed refresh after a crossing.
+    void ShowFuelOut(int lane);
+    void ShowMinutesLeft(int bigScreenColumn);
+    int ShowRemainingRowCell() const;
+    void AnnounceFinalMinute();
+    // Time is up: the final lap of a Formula 1 finish, or the session completed
+    // (the lights and power as the finish leaves them).
+    void StartFinalLap();
+    void CompleteOnTime();
+    // "Race Position" and "Best Time" headings back, not bold.
+    void ResetHeadingsAfterRun();
+    void RefreshLaneFieldsAfterCrossing();
+    void ShowLanePenaltyText(int lane);
+    void WriteIsaPlainLamps(int lamps);
+    void SetResultsGridRow(int row);
+    bool RunInProgress() const;
+
+public:
+    // ---- Positions, league points and sequence totals (end of a heat) ----
+    void RelativePosition(int lane);
+    void PositionByValue(int lane);
+    void CopySequenceTotals();
+    void OverallPosition(int entrant);
+    void ShowOverallPositions();
+    void ComputeHeatPoints();
+    void AccumulateSequenceTotals(int undo);
+    void StoreRelativePositions();
+    void ClearSequenceTotals();
+    void ShowFastestLap();
+    // The sequence summary in the window's caption (kind 0: the heat just run counts).
+    void ShowSequenceSummary(int kind);
+    // ---- Start lights ----
+    void ShowStartLightStep();
+    void CheckFalseStart();
+    void abort_lights_Click();
+    // ---- Lane power boxes: each runs once per change of its box's state ----
+    void power1_Click(bool ticked);
+    void Power2_Click(bool ticked);
+    void Power3_Click(bool ticked);
+    void Power4_Click(bool ticked);
+    void Power5_Click(bool ticked);
+    void Power6_Click(bool ticked);
+    void Power7_Click(bool ticked);
+    void Power8_Click(bool ticked);
+    void allpower_Click();
+    // ---- Fuel, sounds, homing ----
+    void FuelAndPitStep(int lane);
+    void PlayLightsSound(int code);
+    void PlayPreparedSound();
+    void Homebox_Click();
+    void HomeAllCars();
+    // Session part: the elimination back-up file after the overall places.
+    void WriteEliminationBackup();
+
+private:
+    void ConnectRaceRulesHandlers();
+    void LanePowerBoxChanged(int lane, bool ticked);
+    // Light outputs of the board in use: a light write (light and, where it says so,
+    // lamps); the lamps alone (the ISA board's shared register gets isaValue).
+    void SendLightOutput(int light, int lamps, bool withLamps);
+    void SendLampsOnly(int lamps, int isaValue);
+    void SendPowerByte();
+    // Sets the eight lane boxes (their handlers run for each change).
+    void TickAllPowerBoxes(bool ticked);
+    // The lane's status cell: text in red (normal screen, at `row`) or the penalty
+    // style (big screen), then black.
+    void DrawLaneAlertText(int lane, const QString& bigText, const QString& normalText,
+                           int row);
+    // Starts a sound file of the program folder by the full command set.
+    void StartCueSound(const QString& name, bool guarded);
+    void DrawFastestLapRows(int lane);
+    // Big screen: the alert style for the leader (not timed out), else the normal one.
+    void StyleLaneByAlert(int lane);
+    // Big screen: the lane's position field when a view shows it (multiplexed or
+    // colour-switched), marked for the status pass.
+    void RedrawPositionViews(int lane);
+    void UpdateLaneCount(int lane);
+    void UpdateLaneLastLap(int lane);
+    void UpdateLanePosition(int lane);
+    void UpdateLaneGaps(int lane);
+    void ResetHomingChannels();
+    // The entrant (0 to PositionsPerHeat-1) whose driver is the lane's, or -1.
+    int EntrantOfLane(int lane) const;
+
+public:
 
     // ======================================================================
     // Race screen (race/screen): layouts, lane fields, information panel
     // ======================================================================
+    // Load and set-up.
+    void Race_Load();
+    void SetupRaceScreen();
+    void ApplyDisplayStyle();
+    void ClearHoverBold();
+    // The window's key handler: keyCode may be set to 0 (the key goes no further).
+    void Race_KeyDown(int& keyCode, int shift);
+    void Mseq_Click();
+    // Puts back the settings the load turned off for an interface without the
+    // function, each one that still holds the forced 0. Runs when the window closes.
+    void RestoreForcedSettings();
+
+    // Layouts of the lane panel, the results grid, the lane boxes and marshals grids.
+    void LayoutResultsGrid();
+    void LayoutLaneGrid(int16_t& sessionType);
+    void LayoutLanePanel();
+    void LayoutLaneBoxes();
+    void SetUnitCaptions();
+    void LayoutMarshalsGrid();
+
+    // Drawing primitives: texts straight onto the panels, each lane text (and each
+    // information line while the clock runs) followed by one read of the sensors.
+    void DrawLaneText(const QString& text, int column, int row);
+    void DrawInfoLine(const QString& text, int row);
+    void DrawLaneNumber(double value, int column, int row, int width, int decimals);
+    void DrawLaneInteger(int32_t value, int column, int row);
+    void DrawInfoInteger(int64_t value, int row);
+    void DrawInfoNumber(double value, int row, int width, int decimals);
+    void DrawClockLarge(const QString& text);
+    void DrawElapsedTimeCaption();
+    void DrawCountdown();
+    void PrepareClockPanel();
+
+    // Lane field writers (lanes 0 to 7).
+    void ShowRaceInfo();
+    void ShowLaneField(int lane);
+    void DrawLaneLapCount(int lane);
+    void DrawLaneBestLap(int lane);
+    void DrawLaneLastLapLarge(int lane);
+    void DrawLaneSequenceDistance(int lane);
+    void SetAlertStyle(int lane);
+    void SetFinishedStyle(int lane);
+    void SetFinishedColour(int lane);
+    void SetNormalStyle(int lane);
+    void SetPenaltyStyle(int lane);
+    void ClearStrikeStyle();
+    void ClearItalicStyle();
+    void SetLaneColour(const QString& laneName);
+    void ShowPrimaryField(int lane, int row, int column);
+    void ShowSecondaryField(int lane, int row, int column);
+    void DrawLaneGapsToLeader(int lane);
+    void DrawStartingDistances();
+    void RedrawLaneColumn(int lane, int column, int row);
+    void ShowFinishPosition(int lane);
+    void ShowFinishMark(int lane);
+    void ShowPoleMark();
+
+    // Information panel and headings.
+    void ShowRaceInformation();
+    void ResetSessionHeadings();
+    void ResetCompactHeadings();
+    void ShowLapRecord();
+    QString RaceTypeName() const;
+
+    // Results grid contents.
+    void FillResultsGrid(int16_t whichTimes);
+    void ShowGridPositions();
+    void ShowGridPoints();
+    void ShowGridGaps();
+
+    // Scrolls a grid back to its first rows and columns after its fixed ones.
+    static void ShowFirstCells(Grid* grid);
+    // Writes a cell of a grid on a panel and forgets the text drawn over that cell.
+    void WriteGridCell(Grid* grid, int row, int column, const QString& text);
+
+    // The pointer entered a control of the window: its hover rule.
+    void HoverOver(QWidget* control);
+
+protected:
+    // The window's key handler for the keys its controls pass on; Esc does not close
+    // the window (it has no cancel button).
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void InstallInputFilter();
+    void PlaceForFullScreen();
+    void SetPicture1FontSize(double points);
+    // The small-field writers' common frame: font, origin moved, lane colour; then
+    // back to the primary font and line.
+    void BeginSmallField(int lane, int offsetX, int lineY);
+    void EndSmallField(int offsetX);
+    // "Overide" in the secondary font size at a cell, then back to the primary size.
+    void DrawOveride(int column, int row);
+    void SetPicture1Style(bool italic, bool strikeOut, bool underline);
+    // The session's date stamp (RecordStamp) into the information panel, and the
+    // lap-time captions back to their units.
+    void TakeSessionStamp();
+    // The class lap record in rows 4 and 5 under a caption, or those cells emptied.
+    void ShowRecordRows(const QString& caption);
+    class InputFilter;
+    QObject* inputFilter_ = nullptr;
+
+public:
 
     // ======================================================================
     // Race session (race/session): buttons, menus, timers, storing

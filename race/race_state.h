@@ -3,7 +3,11 @@
 #pragma once
 
 #include "race/engine/engine_window_state.h"
+#include "race/engine/rules_window_state.h"
 #include "race/screen/screen_window_state.h"
 #include "race/session/session_window_state.h"
 
-struct RaceState : RaceEngineWindowState, RaceScreenWindowState, RaceSessionWindowState {};
+struct RaceState : RaceEngineWindowState,
+                   RaceRulesWindowState,
+                   RaceScreenWindowState,
+                   RaceSessionWindowState {};

@@ -132,8 +132,8 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
     }
 
     // 4: the race window's lane rows start empty.
-    std::fill(RowDrivers.begin(), RowDrivers.end(), QString());
-    std::fill(RowCars.begin(), RowCars.end(), QString());
+    RowDrivers.fill(QString());
+    RowCars.fill(QString());
     MixMode = 0;
 
     // 5: lane labels in the lanes' colours.

@@ -46,6 +46,8 @@ HeatGrid EmptyGrid()
 }  // namespace
 
 HeatGrid HeatTable = EmptyGrid();
+std::array<Flag, kHeatTableHeats> EliminationHeats{};
+int16_t MoveUpCount = 0;
 
 std::array<QString, kNameEntries> HeatDriverNames;
 std::array<QString, kNameEntries> HeatCarNames;
@@ -87,6 +89,8 @@ void ResetSequenceModel()
 
     LaneStartSlots.fill(0);
     MarshalStartSlots.fill(0);
+    EliminationHeats.fill(kFalse);
+    MoveUpCount = 0;
 
     StartDriverCount = 0;
     SecondGroupLanes = 0;

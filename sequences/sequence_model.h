@@ -88,6 +88,13 @@ extern int16_t LanesAvailable;
 
 // ---- The heat table, HeatTable[place][heat index]: core/race_shared.h ----
 
+// ---- Elimination sequences ----
+// -1 for a heat (index heat - 1) that starts a new group: the drivers moving up
+// from the group before take their places in it.
+extern std::array<Flag, kHeatTableHeats> EliminationHeats;
+// Drivers who move up at each step (1 to 7), the last choice of the manual editor.
+extern int16_t MoveUpCount;
+
 // ---- The heat being set up ----
 extern std::array<QString, kNameEntries> HeatDriverNames;
 extern std::array<QString, kNameEntries> HeatCarNames;

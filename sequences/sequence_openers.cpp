@@ -1,5 +1,6 @@
 #include "sequences/sequence_openers.h"
 
+#include "manual_sequences/sequence_views.h"
 #include "setup/handcap.h"
 #include "setup/track_handicap.h"
 
@@ -46,14 +47,14 @@ void OpenLaneSequenceView(QWidget* parent)
 {
     if (Hooked("disp2_seq"))
         return;
-    (void)parent;
-    // DISP2_SEQ CALL SITE: disp2_seq(parent).exec();
+    disp2_seq window(parent);
+    window.exec();
 }
 
 void OpenDriverSequenceView(QWidget* parent)
 {
     if (Hooked("disp3_seq"))
         return;
-    (void)parent;
-    // DISP3_SEQ CALL SITE: disp3_seq(parent).exec();
+    disp3_seq window(parent);
+    window.exec();
 }

@@ -38,14 +38,6 @@ bool ByPoints()
     return ShowTotalPoints == kTrue;
 }
 
-QString EntrantName(int i)
-{
-    const int cell = HeatTable[i][0];
-    if (cell < 0 || cell >= kNameEntries)
-        return QString();
-    return SequenceDriverNames[cell];
-}
-
 QString PrintDate()
 {
     return WallClockNow().toString(DateOrder == 1 ? "MM/dd/yyyy hh:mm" : "dd/MM/yyyy hh:mm");

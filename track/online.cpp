@@ -4,6 +4,7 @@
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/messagebox.h"
+#include "race/race.h"
 #include "track/detection.h"
 #include "track/hw_found.h"
 #include "track/hw_notfound.h"
@@ -65,9 +66,10 @@ void RunOnline(QWidget* parent)
     if (!PciRegisterMap)
         ExternalControlGamePort = kTrue;
 
-    // RACE WINDOW CALL SITE: show the race window modally here,
-    //     Race window(parent);
-    //     window.exec();
+    {
+        Race window(parent);
+        window.exec();
+    }
 
     if (PciOpen)
         ClosePciCard();

@@ -1,5 +1,128 @@
-// The race window's variables kept by the run loop and the race rules.
+// The race window's variables kept by the run loop and the race rules. Per-lane
+// tables have nine slots (lane n at slot n-1); flags hold -1 for true and 0 for false.
 #pragma once
 
+#include "core/shared.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
 struct RaceEngineWindowState {
+    // ---- Run and pause ----
+    Flag PowerBoxesUpdating = kFalse;  // the run writes the outputs, not the box handlers
+    Flag SessionPaused = kFalse;
+    Flag SessionAborted = kFalse;
+    Flag PausePending = kFalse;        // a delayed pause is running
+    int32_t PauseDeadlineMs = 0;
+    int32_t StopClockMs = 0;
+    Flag HighPriorityOn = kFalse;
+    Flag DeadStartThisRun = kFalse;
+    Flag RandomDelayThisRun = kFalse;
+    Flag StartPending = kTrue;         // the first run of the session (reaction times)
+    Flag ReactionTimingOn = kFalse;
+    Flag FirstCrossingRule = kTrue;
+    Flag ReactionRowShown = kFalse;
+    Flag LastLapSoundPending = kFalse;
+    int16_t LastLapSoundDelay = 0;
+    Flag SoundCueQueued = kFalse;
+    // True from the clock's zero at the start of the run loop until the loop ends.
+    bool RunLoopActive = false;
+    // Session clock of the last event pump of the run loop.
+    int32_t LastPumpMs = 0;
+    // Passes of the run loop since the window opened (for measurements).
+    uint64_t RunLoopPasses = 0;
+
+    // ---- Poll tick ----
+    int32_t LastTickClockMs = 0;
+    int32_t PollTickCounter = 0;
+    int16_t KeyDivisor = 5;
+    int16_t KeyScanLane = 0;
+    int16_t ManualLapMask = 255;
+    int16_t SensorByte = 255;
+
+    // ---- Status pass ----
+    int32_t NextStatusMs = 999;
+    int32_t StatusSeconds = 0;
+    int32_t RunStartSecond = 0;
+    Flag FinalMinuteShown = kFalse;
+    Flag FinalLapPhase = kFalse;
+    int32_t RaceTimeLimitSeconds = 0;
+    int16_t PenaltyWarningWindow = 2;
+    QString ElapsedTimeText;
+    QString ShownElapsedText = "AA:00:00";
+    Flag FinishOverrunRunning = kFalse;
+    Flag PartialLapsApplied = kFalse;
+    Flag ConvertPartialLaps = kFalse;
+    Flag PartialLapDisplay = kFalse;
+    Flag EditRowLock = kFalse;
+    Flag GridEditStarted = kFalse;
+    Flag StartDelaysPending = kFalse;
+    Flag HandicapLapsRace = kFalse;
+
+    // ---- Lights, flashing, fuel ----
+    int16_t LeaderLightsPattern = 0;
+    int16_t FinishLightsPattern = 0;
+    int16_t FlashEnableMask = 255;
+    int32_t FlashPeriodMs = 0;
+    int32_t FlashPhaseMs = 0;
+    Flag FlashOn = kFalse;
+    int32_t SamplerPhaseMs = 0;
+    Flag FuelEnabled = kFalse;
+    double RefuelPerSample = 0.0;
+    double BurnLoadFactor = 0.0;
+    Flag BurnLoadOn = kFalse;
+    double FuelWarningLevel = 0.0;
+    double FuelReserveLevel = 0.0;
+
+    // ---- Positions and layout flags ----
+    int16_t LeaderLane = 10;           // 10: no leader
+    int32_t MostLeadLaps = 0;
+    double SessionBestReaction = 1000.0;
+    int16_t FirstCrossingCount = 0;
+    std::array<int16_t, 8> FirstCrossingOrder{1, 2, 3, 4, 5, 6, 7, 8};
+    Flag FewLanesLayout = kFalse;
+    Flag ShowRemainingRow = kFalse;
+    Flag ShowFastestRow = kFalse;
+
+    // ---- Per lane ----
+    LaneTable<Flag> CrossingStamped{};
+    LaneTable<double> CrossingStampMs{};
+    LaneTable<double> PreviousCrossingMs{};
+    LaneTable<Flag> ManualLapFlag{};
+    LaneTable<Flag> AwaitingFirstCrossing{};
+    LaneTable<Flag> FirstCrossingSeen{};
+    LaneTable<Flag> SavedLanePower{};
+    LaneTable<Flag> PenaltyTextShown{};
+    LaneTable<Flag> LanePowerCut{};
+    LaneTable<Flag> LanePowerCutPending{};
+    LaneTable<Flag> CutAtCrossing{};
+    LaneTable<Flag> StopGoActive{};
+    LaneTable<double> StopGoRestoreMs{};
+    LaneTable<double> LanePowerChangeMs{};
+    LaneTable<Flag> LaneFinishedMarks{};
+    LaneTable<Flag> CrashStopPending{};
+    LaneTable<Flag> LaneInPit{};
+    LaneTable<Flag> PitStopCounted{};
+    LaneTable<Flag> PitStopArmed{};
+    LaneTable<Flag> LaneStartReleased{};
+    LaneTable<int32_t> LaneStartSeconds{};
+    LaneTable<Flag> LaneRedrawPending{};
+    LaneTable<Flag> ColourSwitchPending{};
+    LaneTable<Flag> LaneResultMarked{};
+    LaneTable<int32_t> LeadLaps{};
+    LaneTable<double> LapTimeAtFinish{};
+    LaneTable<double> LapTimeAtStop{};
+    LaneTable<double> FuelUsed{};
+    LaneTable<double> LaneDistances{};
+    LaneTable<double> WorstLapTimes{};
+    LaneTable<double> LapsBehindLeader{};
+    LaneTable<double> ShownLapsBehind{};
+    LaneTable<double> SessionReactionTimes{};
+    LaneTable<int16_t> PreviousPositions{};
+    LaneTable<int16_t> ShownPositions{};
+    LaneTable<QString> LaneGapTexts{};
+    // Lap rows 0 to 5001 by lane columns 0 to 8, seconds.
+    std::vector<LaneTable<double>> LapTimeTable = std::vector<LaneTable<double>>(5002);
 };

@@ -8,17 +8,22 @@
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
-wait_window '^Race Management Software' || fail "the main menu did not open"
+# wait_window with room for a busy machine: up to thirty seconds.
+wait_long() {
+    wait_window "$@" || wait_window "$@" || wait_window "$@"
+}
+
+wait_long '^Race Management Software' || fail "the main menu did not open"
 main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
 
 # Answers a message box of this title with Return.
 answer() {
-    wait_window "^$1\$" || fail "$2: no '$1' message"
+    wait_long "^$1\$" || fail "$2: no '$1' message"
     box=$(xdotool search --onlyvisible --name "^$1\$" | head -1)
     xdotool windowactivate --sync "$box" 2>/dev/null
-    sleep 0.2
+    sleep 0.3
     xdotool key Return
-    wait_window "^$1\$" gone || fail "$2: the '$1' message stayed"
+    wait_long "^$1\$" gone || fail "$2: the '$1' message stayed"
 }
 
 # key, caption, has a name list, needs a driver, sort key (or Return), message title
@@ -37,7 +42,7 @@ run_window() {
         xdotool key "alt+$1"
     fi
     [ "$3" = yes ] && answer "Retrive Error" "$2"
-    wait_window "^$2\$" || fail "alt+$1 opened no '$2'"
+    wait_long "^$2\$" || fail "alt+$1 opened no '$2'"
     win=$(xdotool search --onlyvisible --name "^$2\$" | head -1)
     xdotool windowactivate --sync "$win" 2>/dev/null
     sleep 0.3
@@ -53,7 +58,7 @@ run_window() {
     answer "$6" "$2"
     xdotool windowactivate --sync "$win" 2>/dev/null
     xdotool key Escape
-    wait_window "^$2\$" gone || fail "Escape left '$2' open"
+    wait_long "^$2\$" gone || fail "Escape left '$2' open"
 }
 
 all() {

@@ -44,25 +44,38 @@ FakePciSysfs::~FakePciSysfs()
     SetPciBridgeFolder(oldFolder_);
 }
 
-void FakePciSysfs::writeFile(const QString& name, const QString& file, const QByteArray& bytes) const
+namespace {
+void WriteCardFile(const QString& root, const QString& name, const QString& file,
+                   const QByteArray& bytes)
 {
-    const QString folder = dir_.path() + "/" + name;
+    const QString folder = root + "/" + name;
     QDir().mkpath(folder);
     QFile f(folder + "/" + file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write simulated sysfs file " + file.toStdString());
 }
+} // namespace
+
+void FakePciSysfs::writeFile(const QString& name, const QString& file, const QByteArray& bytes) const
+{
+    WriteCardFile(dir_.path(), name, file, bytes);
+}
 
 void FakePciSysfs::addCard(const Card& card)
 {
+    LayOutCard(dir_.path(), card);
+}
+
+void FakePciSysfs::LayOutCard(const QString& root, const Card& card)
+{
     auto hexId = [](uint32_t id) { return "0x" + QByteArray::number(id, 16).rightJustified(4, '0') + '\n'; };
-    writeFile(card.name, "vendor", hexId(card.vendor));
-    writeFile(card.name, "device", hexId(card.device));
+    WriteCardFile(root, card.name, "vendor", hexId(card.vendor));
+    WriteCardFile(root, card.name, "device", hexId(card.device));
 
     QByteArray config(256, '\0');
     PutLe32(config, 0x00, card.vendor | card.device << 16);
     PutLe32(config, 0x1C, card.configBar3);
-    writeFile(card.name, "config", config);
+    WriteCardFile(root, card.name, "config", config);
 
     // Region 0 the bridge's own registers, region 2 the card's register block.
     QByteArray resource = HexLine(0xfebff000, 0xfebff07f, 0x40200) + HexLine(0, 0, 0);
@@ -72,8 +85,8 @@ void FakePciSysfs::addCard(const Card& card)
         resource += HexLine(0xfebfe000, 0xfebfe000 + card.regionLength - 1, 0x40200);
     for (int i = 3; i < 7; ++i)
         resource += HexLine(0, 0, 0);
-    writeFile(card.name, "resource", resource);
-    writeFile(card.name, "resource2", QByteArray(int(card.regionLength), '\0'));
+    WriteCardFile(root, card.name, "resource", resource);
+    WriteCardFile(root, card.name, "resource2", QByteArray(int(card.regionLength), '\0'));
 }
 
 QByteArray FakePciSysfs::registers(const QString& name) const

@@ -39,6 +39,10 @@ public:
     // Replaces one of the card's files.
     void writeFile(const QString& name, const QString& file, const QByteArray& bytes) const;
 
+    // Lays out a card's folder under any sysfs root (the fake card program's own
+    // folder too); throws std::runtime_error when a file cannot be written.
+    static void LayOutCard(const QString& root, const Card& card);
+
 private:
     QTemporaryDir dir_;
     QByteArray oldRoot_;

@@ -3,7 +3,10 @@
 // and the edit box laid over a cell.
 #include "platform/grid.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -13,8 +16,12 @@ private slots:
     void ShapeChangesKeepTextAndClampOutsideAccess();
     void GeometryInTwipsAndClicksMoveTheCurrentCell();
     void FixedRowsStayWhileTheRestScrolls();
+    void GridLinesOutsideTheCellsSpaceRowsAndColumns();
+    void FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled();
     void FormatsFallBackFromCellToColumnToGrid();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
+    void DragSelectsARangeThatMovingTheCurrentCellCollapses();
+    void ScrollBarSettingAndMouseAndKeySignals();
 };
 
 void GridTest::ShapeChangesKeepTextAndClampOutsideAccess()
@@ -189,6 +196,135 @@ void GridTest::EditBoxCommitsOnReturnAndCancelsOnEscape()
     QVERIFY(!g.EditBoxVisible());
     QCOMPARE(g.TextMatrix(1, 1), QString());
     QCOMPARE(committed.count(), 1);
+}
+
+void GridTest::DragSelectsARangeThatMovingTheCurrentCellCollapses()
+{
+    Grid g;
+    g.SetRows(6);
+    g.SetCols(5);
+    g.resize(500, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QWidget* vp = g.viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, g.CellRect(2, 3).center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(g.CellRect(4, 1).center()),
+                     vp->mapToGlobal(QPointF(g.CellRect(4, 1).center())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, g.CellRect(4, 1).center());
+    QCOMPARE(g.Row(), 2);
+    QCOMPARE(g.Col(), 3);
+    QCOMPARE(g.RowSel(), 4);
+    QCOMPARE(g.ColSel(), 1);
+    QVERIFY(g.CellSelected(3, 2));
+    QVERIFY(g.CellSelected(4, 1));
+    QVERIFY(!g.CellSelected(5, 2));
+    QVERIFY(!g.CellSelected(0, 2));  // fixed cells never are
+
+    // Selected cells draw in the highlight colours once asked to.
+    const QColor plain = QColor(vp->grab().toImage().pixel(g.CellRect(3, 2).topLeft() + QPoint(2, 2)));
+    g.SetHighlightSelection(true);
+    const QColor lit = QColor(vp->grab().toImage().pixel(g.CellRect(3, 2).topLeft() + QPoint(2, 2)));
+    QVERIFY(plain != lit);
+    QCOMPARE(lit, g.palette().color(QPalette::Highlight));
+
+    g.SetRow(5);
+    QCOMPARE(g.RowSel(), 5);
+    QCOMPARE(g.ColSel(), 3);
+    QVERIFY(!g.CellSelected(3, 2));
+    g.SetRowSel(1);
+    QVERIFY(g.CellSelected(3, 3));
+}
+
+void GridTest::ScrollBarSettingAndMouseAndKeySignals()
+{
+    Grid g;
+    g.SetRows(40);
+    g.SetCols(20);
+    g.resize(200, 150);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.SetScrollBars(Grid::ScrollBars::None);
+    QCOMPARE(g.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(g.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.SetScrollBars(Grid::ScrollBars::Vertical);
+    QCOMPARE(g.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(g.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.SetScrollBars(Grid::ScrollBars::Horizontal);
+    QCOMPARE(g.ScrollBarSetting(), Grid::ScrollBars::Horizontal);
+    QCOMPARE(g.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(g.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    QSignalSpy moves(&g, &Grid::MouseMove);
+    QSignalSpy ups(&g, &Grid::MouseUp);
+    QSignalSpy keys(&g, &Grid::KeyPress);
+    QSignalSpy clicks(&g, &Grid::Click);
+    QTest::mouseMove(g.viewport(), g.CellRect(2, 2).center());
+    QVERIFY(moves.count() >= 1);
+    QTest::mouseClick(g.viewport(), Qt::RightButton, {}, g.CellRect(2, 2).center());
+    QCOMPARE(ups.count(), 1);
+    QCOMPARE(ups.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+    QCOMPARE(clicks.count(), 0);  // only the left button clicks
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Down);
+    QTest::keyClick(&g, Qt::Key_A);
+    QCOMPARE(keys.count(), 2);
+    QCOMPARE(keys.at(1).at(0).toInt(), int(Qt::Key_A));
+}
+
+void GridTest::FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled()
+{
+    Grid grid;
+    grid.resize(200, 100);
+    grid.SetRows(30);
+    grid.SetCols(20);
+    // Not scrolled: the first cells come into view when the fixed ones go.
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    QCOMPARE(grid.TopRow(), 0);
+    QCOMPARE(grid.LeftCol(), 0);
+    // Scrolled: the view stays where it is.
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    grid.SetTopRow(10);
+    grid.SetLeftCol(5);
+    const int top = grid.TopRow();
+    const int left = grid.LeftCol();
+    QVERIFY(top > 1 && left > 1);
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    QCOMPARE(grid.TopRow(), top);
+    QCOMPARE(grid.LeftCol(), left);
+    // More fixed rows than the view's top push it down.
+    grid.SetFixedRows(12);
+    QCOMPARE(grid.TopRow(), 12);
+}
+
+void GridTest::GridLinesOutsideTheCellsSpaceRowsAndColumns()
+{
+    Grid grid;
+    grid.resize(400, 400);
+    grid.SetRows(4);
+    grid.SetCols(3);
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    grid.SetTopRow(0);
+    grid.SetLeftCol(0);
+    for (int r = 0; r < 4; ++r)
+        grid.SetRowHeight(r, 294);  // 19.6 pixels
+    for (int c = 0; c < 3; ++c)
+        grid.SetColWidth(c, 458);   // 30.5 pixels
+    QCOMPARE(grid.CellRect(2, 0).top(), 2 * 19);  // cut to whole pixels, line inside
+    QCOMPARE(grid.CellRect(0, 2).left(), 2 * 30);
+    grid.SetGridLineWidth(1);
+    QCOMPARE(grid.CellRect(2, 0).top(), 2 * 21);  // nearest pixel, plus the line
+    QCOMPARE(grid.CellRect(0, 2).left(), 2 * 32);
+    QCOMPARE(grid.RowHeight(2), 294);
+    grid.show();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(2 * 32 + 3, 2 * 21 + 3));
+    QCOMPARE(grid.MouseRow(), 2);
+    QCOMPARE(grid.MouseCol(), 2);
 }
 
 QTEST_MAIN(GridTest)

@@ -10,9 +10,11 @@
 #include "setup/handcap.h"
 #include "setup/handicap_files.h"
 #include "setup/track_handicap.h"
+#include "sorts/sort_windows.h"
 #include "support/caption_fit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
+#include "support/modal_script.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
@@ -170,10 +172,20 @@ void HandicapWindowsTest::handicapEditorAutoSetAndExtract()
     QVERIFY(w.classframe->isHidden());
     QCOMPARE(w.drvgrid->TextMatrix(1, 0), QString("Ward"));
     QCOMPARE(w.drvgrid->TextMatrix(1, 1), QString("0"));
-    // Until the sort window is wired, Auto-set leaves the handicaps as they were.
+    // Auto-set opens the automatic handicap sort; leaving it by Exit keeps the handicaps.
     HandicapValues[0] = 6;
-    w.autobox->click();
+    {
+        ModalScript script;
+        script.Then<auto_sort>([](auto_sort* sort) { sort->Exit_Click(); });
+        script.Start();
+        w.autobox->click();
+        QVERIFY(script.Done());
+    }
     QCOMPARE(HandicapValues[0], 6);
+    QCOMPARE(HandicapCheckFailed, kTrue);
+    // The sort window's own load finds no last sequence in this folder.
+    QCOMPARE(messages->Texts(), QStringList{"No Last Sequence File Found"});
+    messages->boxes.clear();
     // A missing results file.
     ActiveResultsPath = folder->file("none.txt");
     w.GetBox->click();

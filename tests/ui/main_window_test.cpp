@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
+#include "manual_sequences/manualseq.h"
 #include "platform/screen.h"
 #include "platform/window_support.h"
 #include "sequences/seqenhanced.h"
@@ -14,6 +15,7 @@
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -316,7 +318,25 @@ private slots:
         QVERIFY(editorSeen);
         QCOMPARE(SequencePending, kTrue);
         SequencePending = kFalse;
+        // "Ma&nual" opens the manual sequence editor for the main menu.
+        bool editorShown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* e = qobject_cast<Manualseq*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                editorShown = true;
+                QCOMPARE(e->windowTitle(), QString("Manual Sequence Editor"));
+                QCOMPARE(SequencePending, kTrue);
+                QVERIFY(e->Exitcom->isVisible());
+                e->Exitcom->click();
+            }
+        });
+        modalCloser.stop();  // this test closes the editor itself
+        poll.start();
         w->Manseq->click();
+        modalCloser.start();
+        QVERIFY(editorShown);
         QCOMPARE(SequencePending, kTrue);
         w->setup->click();  // window not built yet: nothing happens
         QCOMPARE(ends, 0);

@@ -3,9 +3,13 @@
 #include "app/main_window.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
+#include "platform/grid.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
 #include "support/fake_pci_sysfs.h"
 #include "support/manual_clock.h"
 #include "support/message_recorder.h"
+#include "support/modal_script.h"
 #include "support/regional_locale.h"
 #include "support/simulated_boards.h"
 #include "support/temp_program_folder.h"
@@ -18,6 +22,7 @@
 #include "track/usb_module.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -26,61 +31,6 @@
 #include <QtTest>
 #include <functional>
 
-namespace {
-// Runs `action` once on the next modal window of type T to come up (for the found
-// dialog, once its capability test has run), so no dialog blocks the test. The
-// steps run in order, one per window.
-class ModalScript : public QObject {
-public:
-    template <typename T>
-    void Then(std::function<void(T*)> action)
-    {
-        steps_.push_back(Step{
-            [](QWidget* w) {
-                auto* t = qobject_cast<T*>(w);
-                if (!t)
-                    return false;
-                if constexpr (std::is_same_v<T, HWFound>)
-                    return t->CapabilitiesTested();
-                return true;
-            },
-            [action](QWidget* w) { action(qobject_cast<T*>(w)); }});
-    }
-    void Start()
-    {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == last_ || steps_.empty() || !steps_.front().ready(modal))
-                return;
-            // The step is taken before it runs, and runs outside this timer's slot: its
-            // action may open a nested window that the next step drives meanwhile (a
-            // timer never fires again while its own slot still runs).
-            last_ = modal;
-            Step step = steps_.front();
-            steps_.erase(steps_.begin());
-            if (steps_.empty())
-                timer_.stop();
-            QPointer<QWidget> target = modal;
-            QTimer::singleShot(0, this, [step, target] {
-                if (target)
-                    step.run(target);
-            });
-        });
-        timer_.start();
-    }
-    bool Done() const { return steps_.empty(); }
-
-private:
-    struct Step {
-        std::function<bool(QWidget*)> ready;
-        std::function<void(QWidget*)> run;
-    };
-    QTimer timer_;
-    QPointer<QWidget> last_;  // cleared when that window goes, whose address may be reused
-    std::vector<Step> steps_;
-};
-}  // namespace
 
 class OnlineTest : public QObject {
     Q_OBJECT
@@ -96,6 +46,7 @@ private slots:
     void usbModuleStatusBitsShowInTheFoundDialog();
     void pciRelayDriveVoltageShowsInTheRegionalFormat_data();
     void pciRelayDriveVoltageShowsInTheRegionalFormat();
+    void onlineOpensTheRaceWindowStoppedAndReleasesTheCardAfterIt();
     void onlineCannotBeEnteredTwice();
     void mainOnlineButtonRunsOnline();
 
@@ -180,6 +131,7 @@ void OnlineTest::retryWithAnotherInterfaceDetectsAgainAndSetsTheLightBits()
         found = d->Label1->text();
         d->Command1->click();
     });
+    script.Then<Race>([](Race* w) { w->reject(); });
     script.Start();
     RunOnline(nullptr);
     QVERIFY(script.Done());
@@ -210,6 +162,7 @@ void OnlineTest::foundCardShowsItsIdAndLanesAndIsClosedAfterwards()
         held = PciCardHeld();
         d->Command1->click();
     });
+    script.Then<Race>([](Race* w) { w->reject(); });
     script.Start();
     RunOnline(nullptr);
     QVERIFY(script.Done());
@@ -321,6 +274,43 @@ void OnlineTest::pciRelayDriveVoltageShowsInTheRegionalFormat()
     QCOMPARE(dialog.RlyLabel->isHidden(), shown.isEmpty());
     if (!shown.isEmpty())
         QCOMPARE(dialog.Rlyvolt->text(), shown);
+}
+
+void OnlineTest::onlineOpensTheRaceWindowStoppedAndReleasesTheCardAfterIt()
+{
+    FakePciSysfs sysfs;
+    sysfs.addCard();
+    UsePci = kTrue;
+    QString caption, state, classCell, lengthCaption;
+    int heat = 0;
+    bool held = false, store = true, print = true, edit = true, race = true;
+    ModalScript script;
+    script.Then<HWFound>([](HWFound* d) { d->Command1->click(); });
+    script.Then<Race>([&](Race* w) {
+        caption = w->windowTitle();
+        state = SessionStateText;
+        heat = HeatNumber;
+        classCell = w->Racegrid->TextMatrix(8, 1);
+        lengthCaption = w->Racegrid->TextMatrix(1, 0);
+        store = w->storebox->isEnabled();
+        print = w->Printbox->isEnabled();
+        edit = w->Editcom->isEnabled();
+        race = w->racecontrol->isVisible();
+        held = PciCardHeld();
+        w->reject();
+    });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(caption, QString("Online Control"));
+    QCOMPARE(state, QString("Stopped"));
+    QCOMPARE(heat, 100);
+    QCOMPARE(classCell, QString("Empty "));
+    QCOMPARE(lengthCaption, QString("Race Length (Laps)"));
+    QVERIFY(!store && !print && !edit);
+    QVERIFY(race);
+    QVERIFY(held);             // open while the race window shows
+    QVERIFY(!PciCardHeld());   // released when it has closed
 }
 
 void OnlineTest::onlineCannotBeEnteredTwice()

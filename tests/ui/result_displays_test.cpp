@@ -18,6 +18,9 @@
 #include "support/popup_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/results_records.h"
+#include "support/sequence_fixture.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
 #include "support/temp_program_folder.h"
 
 #include <QCheckBox>
@@ -40,6 +43,7 @@ private slots:
     void timeDisplayListsTheFastestEntries();
     void timeDisplayFileCommandsByMode();
     void timeDisplayWithoutItsFile();
+    void timeDisplayGeneratesAFinal();
     void classDisplayPrintsAtOnce();
     void constructorsDisplayCertifiesTheFirstTeam();
     void statisticsDisplay();
@@ -62,7 +66,6 @@ void ResultDisplaysTest::init()
     popups_ = std::make_unique<PopupRecorder>();
     clock_ = std::make_unique<FixedWallClock>(2024, 3, 5, 14, 30);
     DateOrder = 0;
-    HeatNumber = 0;  // no heat filter (the race window's pointer starts at 100)
     FullScreenLayout = kFalse;
     ScreenAtLeast1024 = kFalse;
     ClearResultRows();
@@ -234,6 +237,7 @@ void ResultDisplaysTest::TimeSort(int16_t mode)
     TimeSortMode = mode;
     ViewCount = 30;
     LaneFilter = 0;
+    HeatNumber = 0;
     DriverFilter.clear();
     CarFilter.clear();
     ClassFilterSet = kTrue;
@@ -303,6 +307,36 @@ void ResultDisplaysTest::timeDisplayWithoutItsFile()
     QVERIFY(!w.Exportbox->isEnabled());
     QVERIFY(!w.Seq_Box->isEnabled());
     QVERIFY(w.Exitbox->isEnabled());
+}
+
+void ResultDisplaysTest::timeDisplayGeneratesAFinal()
+{
+    SetUpEntrants(8, 4);
+    QVERIFY(CheckScheme(1));
+    QVERIFY(WriteSequenceDefinition(LastAutoSequencePath));
+    ResetSequenceModel();
+    SequencePending = kFalse;
+    FinalSequence = kFalse;
+    TimeSort(1);
+    disp_time w;
+    w.ht_box->setEditText("3");
+    w.OF_box->setEditText("1");
+    popups_->Answer(0);
+    w.Seq_Box->click();
+    QCOMPARE(popups_->requests.size(), 1);
+    QCOMPARE(popups_->requests[0].entries[0].caption, QString("Create from Last Automatic Sequence"));
+    QCOMPARE(popups_->requests[0].entries[1].caption, QString("Create from Last Manual Sequence"));
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, QString("Final Sequence Created"));
+    QCOMPARE(messages_->boxes[0].title, QString("Generation Successfull"));
+    QCOMPARE(w.FinalHeats, int16_t(3));
+    QCOMPARE(FinalSequence, kTrue);
+    // The list's second to fourth rows: Cat 4.600, Bob 4.676, Dan 4.700.
+    const QString automatic = QString::fromUtf8(folder_->read("seqfinal.txt"));
+    QVERIFY(automatic.contains("DRV2 Cat\r\n"));
+    QVERIFY(automatic.contains("TRK1 2 \r\nTRK2 3 \r\nTRK3 4 \r\n"));
+    QVERIFY(folder_->exists("mseqfinal.txt"));
+    QCOMPARE(FinalFromManual, kFalse);
 }
 
 void ResultDisplaysTest::classDisplayPrintsAtOnce()

@@ -6,6 +6,7 @@
 #include "core/race_shared.h"
 #include "core/shared.h"
 #include "platform/window_support.h"
+#include "race/screen/race_screen_shared.h"
 #include "setup/adv_setup.h"
 #include "setup/class_set.h"
 #include "setup/conversions.h"
@@ -546,7 +547,7 @@ void SetupWindowsTest::screenControlGroupsAndColours()
 
 void SetupWindowsTest::fuelSetupChecksAndUnits()
 {
-    VoltageSensingAvailable = kTrue;
+    FuelHardwareAvailable = kTrue;  // the race window found voltage sensing
     FuelManagementEnabled = kTrue;
     FuelTankSize = 200;
     PitHoldoffMs = 10;
@@ -581,7 +582,7 @@ void SetupWindowsTest::fuelSetupChecksAndUnits()
     QCOMPARE(YellowFuelLevel, 0.3);
     QCOMPARE(ThrottleScanRate, int16_t(0));
 
-    VoltageSensingAvailable = kFalse;
+    FuelHardwareAvailable = kFalse;
     FUEL_SET w;
     QCOMPARE(w.fuel_label->text(), QString("ADC Hardware not available"));
     QVERIFY(!w.fuelbox->isEnabled());

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         DateOrder = 0;
-        HeatNumber = 0;  // no heat filter (the race window's pointer starts at 100)
+        HeatNumber = 0;  // no heat-number filter
         ClearResultRows();
         LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
         SetExportResponder({});
@@ -64,11 +64,10 @@ protected:
     void TimeRows(const std::vector<std::tuple<QString, double, QString, QString, QString>>& rows)
     {
         const size_t n = rows.size() + 2;
-        std::vector<QString>* drivers = &RowDrivers;
-        std::vector<QString>* cars = &RowCars;
-        for (std::vector<QString>* v : {&RowDates, drivers, &RowSessionTypes, cars, &RowLaneNames, &RowClasses,
+        for (std::vector<QString>* v : {&RowDates, static_cast<std::vector<QString>*>(&RowDrivers), &RowSessionTypes,
+                                        static_cast<std::vector<QString>*>(&RowCars), &RowLaneNames, &RowClasses,
                                         &ClassRecordTimes})
-            v->assign(std::max(n, v == drivers || v == cars ? size_t(kRowSlots) : n), QString());
+            v->assign(std::max(n, size_t(kRowSlots)), QString());
         RowTimeValues.assign(n, 0);
         RowCount = int(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -216,9 +215,11 @@ TEST_P(PageFrame, BreaksFollowFullPagesAlsoAfterTheLastRow)
             EXPECT_TRUE(texts.contains(QStringLiteral(" %1").arg(page)));
         }
     }
-    for (const PrintCall& call : job.Calls(PrintCallKind::Text))
-        if (call.text == QLatin1String("Page Number = "))
+    for (const PrintCall& call : job.Calls(PrintCallKind::Text)) {
+        if (call.text == QLatin1String("Page Number = ")) {
             EXPECT_EQ(call.font.points, member == "disp_league" ? 12 : 11);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -628,6 +629,20 @@ TEST_F(Finals, FinalSequenceFromTheSecondSixOfTwelve)
     const QString manual = QString::fromUtf8(folder_.read("mseqfinal.txt"));
     EXPECT_TRUE(manual.contains("MANUAL \r\nTQ  4 \r\nMQ  2 \r\nHQ  6 \r\nHT  1 \r\n 6 \r\n 7 \r\n")) << manual.toStdString();
     EXPECT_TRUE(manual.endsWith("END\r\n"));
+}
+
+TEST_F(Finals, FailedValidationLeavesTheFinalFlagAndWritesNothing)
+{
+    Rows(12, 1);
+    RowDrivers[8] = RowDrivers[7];  // two finalists of one name
+    FinalSequence = kFalse;
+    SequencePending = kFalse;
+    EXPECT_FALSE(GenerateFinalFromList("6", "6", kTimeFinals));
+    EXPECT_EQ(Texts(), QStringList{"Duplicate Driver's Name Found / Error Detected"});
+    EXPECT_EQ(FinalSequence, kFalse);
+    EXPECT_EQ(SequencePending, kFalse);
+    EXPECT_FALSE(folder_.exists("seqfinal.txt"));
+    EXPECT_FALSE(folder_.exists("mseqfinal.txt"));
 }
 
 TEST_F(Finals, SingleFinalFileByteForByte)

@@ -1,0 +1,323 @@
+#include "manual_sequences/sequence_views.h"
+
+#include "core/lists.h"
+#include "core/shared.h"
+#include "core/result_rows.h"
+#include "manual_sequences/sequence_sheets.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/print_surface.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "platform/window_support.h"
+#include "sequences/sequence_model.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+constexpr int kHelpContext = 25;
+constexpr int kDesignWidth = 9480;
+constexpr int kDesignHeight = 6795;
+constexpr int kColumnTwips = 1110;
+constexpr int kRowTwips = 270;
+
+int Heats() { return std::clamp<int>(HeatCount, 0, kHeatTableHeats); }
+int Positions() { return std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces); }
+int Lanes() { return std::clamp<int>(ManualTrackCount, 0, 8); }
+
+QLabel* ParameterLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
+{
+    return MakeNamedLabel(parent, name, text, x, y, 1750, 240);
+}
+
+}  // namespace
+
+SequenceView::SequenceView(QWidget* parent, const QString& caption, const QString& cornerText)
+    : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f("Times New Roman");
+    SetFontPoints(f, 12);
+    setFont(f);
+
+    if (FullScreenLayout == kTrue) {
+        const QSize screen = ScreenSizeTwips();
+        gain_ = std::max(0, screen.width() - kDesignWidth);
+        resize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+        move(0, 0);
+        rowLimit_ = ScreenAtLeast1024 ? 30 : 21;
+        colLimit_ = ScreenAtLeast1024 ? 12 : 9;
+    } else {
+        resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
+        const QSize px = ScreenSizePixels();
+        move(std::max(0, (px.width() - width()) / 2), std::max(0, (px.height() - height()) / 2));
+    }
+
+    Frame1 = new QGroupBox("Race Parameter's", this);
+    Frame1->setObjectName("Frame1");
+    // Its four lines stand 240 twips apart: a face that fits them.
+    QFont frameFont("Times New Roman");
+    SetFontPoints(frameFont, 9.75);
+    Frame1->setFont(frameFont);
+    PlaceTwips(Frame1, 240, FullScreenLayout == kTrue ? 200 : 0, 3650, 1300);
+    ParameterLabel(Frame1, "Label1", "Time and Date", 240, 240);
+    ParameterLabel(Frame1, "Label2", "Session", 240, 480);
+    ParameterLabel(Frame1, "Label3", "Race Class", 240, 720);
+    ParameterLabel(Frame1, "Label4", "Scheme No.", 240, 960);
+    Datelable = ParameterLabel(Frame1, "Datelable", SheetStamp(), 1800, 240);
+    Sessionlable = ParameterLabel(Frame1, "Sessionlable", SessionName(SequenceType), 1800, 480);
+    Classlable = ParameterLabel(Frame1, "Classlable", SequenceClass, 1800, 720);
+    Schemelable = ParameterLabel(Frame1, "Schemelable", QString::number(SequenceScheme), 1800, 960);
+
+    Label7 = MakeNamedLabel(this, "Label7", "Lane Sequence", 3840, 1800, 2000, 285);
+    QFont bold = Label7->font();
+    bold.setBold(true);
+    Label7->setFont(bold);
+
+    dispbox = new Grid(this);
+    dispbox->setObjectName("dispbox");
+    topbox = new Grid(this);
+    topbox->setObjectName("topbox");
+    topbox->SetRows(1);
+    topbox->SetFixedRows(0);
+    topbox->SetFixedCols(0);
+    topbox->SetTopRow(0);
+    topbox->SetLeftCol(0);
+    topbox->SetScrollBars(Grid::ScrollBars::None);
+    Text1 = new QLineEdit(cornerText, this);
+    Text1->setObjectName("Text1");
+    Text1->setFrame(false);
+    Text1->setReadOnly(true);
+    QPalette pal = Text1->palette();
+    pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
+    Text1->setPalette(pal);
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName("HScroll1");
+    connect(HScroll1, &QScrollBar::valueChanged, this, &SequenceView::HScroll1_Change);
+}
+
+void SequenceView::MoveRight(QWidget* control)
+{
+    control->move(control->x() + TwipsToPixels(gain_), control->y());
+}
+
+void SequenceView::LayoutGrid(int visibleRows, int widthRows)
+{
+    const int heats = Heats();
+    const int positions = Positions();
+    const int c = std::min(heats, colLimit_);
+    dispbox->SetRows(positions + 1);
+    dispbox->SetCols(heats + 1);
+    dispbox->SetFixedRows(std::min(1, dispbox->Rows()));
+    dispbox->SetFixedCols(std::min(1, dispbox->Cols()));
+    topbox->SetCols(std::max(heats, 1));
+    topbox->setVisible(heats > 0);
+    const bool rowsFit = widthRows <= rowLimit_;
+    dispbox->SetScrollBars(rowsFit ? Grid::ScrollBars::None : Grid::ScrollBars::Vertical);
+    const int width = rowsFit ? (c + 1) * kColumnTwips : c * kColumnTwips + 1330;
+    const int height = (visibleRows + 1) * kRowTwips + (heats > colLimit_ ? kRowTwips : 0);
+    const int shift = heats < colLimit_ ? (colLimit_ - heats) * 500 : 0;
+    const int left = 260 + shift;
+    const int top = 2040 + (FullScreenLayout == kTrue ? 200 : 0);
+    PlaceTwips(dispbox, left, top, width, height);
+    PlaceTwips(topbox, left + 1095, top, c * kColumnTwips + 15, 280);
+    const QFontMetrics m(font());
+    const int pixel = PixelsToTwips(1);
+    dispbox->SetColWidth(0, PixelsToTwips(m.horizontalAdvance("  Positions  ")) + 2 * pixel);
+    const int heatWidth = PixelsToTwips(m.horizontalAdvance("T.Brenolix  ")) + 2 * pixel;
+    for (int h = 1; h <= heats; ++h) {
+        dispbox->SetColWidth(h, heatWidth);
+        topbox->SetColWidth(h - 1, heatWidth);
+        dispbox->SetTextMatrix(0, h, QStringLiteral("Heat %1").arg(h));
+        topbox->SetTextMatrix(0, h - 1, QStringLiteral("Heat %1").arg(h));
+    }
+    for (int r = 0; r < dispbox->Rows(); ++r)
+        dispbox->SetRowHeight(r, kRowTwips);
+    topbox->SetRowHeight(0, 280);
+    dispbox->SetTextMatrix(0, 0, " Positions");
+    PlaceTwips(Text1, left + 15, top + 15, dispbox->ColWidth(0) - 30, kRowTwips - 30);
+    if (FullScreenLayout == kTrue)
+        PlaceTwips(Label7, left + width / 2 - 1000, top - 300, 2000, 285);
+    PlaceTwips(HScroll1, left, top + height - 255, (c + 1) * kColumnTwips, 255);
+    if (heats > colLimit_) {
+        HScroll1->setRange(0, heats - colLimit_);
+        HScroll1->show();
+    } else {
+        HScroll1->hide();
+    }
+    // The heading strip starts over the grid's first heat column as the grid draws it.
+    topbox->move(dispbox->viewport()->mapTo(this, dispbox->CellRect(0, 1).topLeft()));
+    topbox->raise();
+    Text1->raise();
+    HScroll1->raise();
+}
+
+void SequenceView::HScroll1_Change(int value)
+{
+    dispbox->SetLeftCol(value + 1);
+    topbox->SetLeftCol(value);
+    exitcom->setFocus();
+}
+
+void SequenceView::exitcom_Click()
+{
+    accept();
+}
+
+// ---- Lane view ----
+
+disp2_seq::disp2_seq(QWidget* parent)
+    : SequenceView(parent, QStringLiteral("Display Lane Sequence"), QStringLiteral("   Positions"))
+{
+    setObjectName("disp2_seq");
+    printcom = MakeCommandButton(this, "printcom", "&Print All", "Print the complete Sequence",
+                                 6120, 240, 1395, 375);
+    printdrv = MakeCommandButton(this, "printdrv", "Print &Drivers",
+                                 "Exclude the Marshalls from the Printout", 6120, 840, 1395, 375);
+    prnt_att = MakeCommandButton(this, "prnt_att", "Print &Att", "Print a Driver's Attendance List",
+                                 6120, 1440, 1395, 375);
+    teamcom = MakeCommandButton(this, "teamcom", "&Show Teams", "Switch between Drivers and Teams",
+                                8040, 480, 1425, 375);
+    exitcom = MakeCommandButton(this, "exitcom", "&Exit", "Exit back to Sequence editor", 8160,
+                                1440, 1095, 375);
+    Label9 = MakeNamedLabel(this, "Label9", "Drivers and Marsalls", 3960, 240, 2100, 285);
+    Label10 = MakeNamedLabel(this, "Label10", "Drivers Only", 3960, 840, 2100, 285);
+    Label11 = MakeNamedLabel(this, "Label11", "Attendance List", 3960, 1440, 2100, 285);
+    printcom->setDefault(true);
+    if (FullScreenLayout == kTrue)
+        for (QWidget* w : std::initializer_list<QWidget*>{printcom, printdrv, prnt_att, teamcom,
+                                                          exitcom, Label9, Label10, Label11})
+            MoveRight(w);
+
+    connect(printcom, &QPushButton::clicked, this, &disp2_seq::printcom_Click);
+    connect(printdrv, &QPushButton::clicked, this, &disp2_seq::printdrv_Click);
+    connect(prnt_att, &QPushButton::clicked, this, &disp2_seq::prnt_att_Click);
+    connect(teamcom, &QPushButton::clicked, this, &disp2_seq::teamcom_Click);
+    connect(exitcom, &QPushButton::clicked, this, &disp2_seq::exitcom_Click);
+
+    ShowTeams = kFalse;
+    const int visible = std::min(Positions(), RowLimit());
+    LayoutGrid(visible, Positions());
+    FillLaneGrid();
+    InstallHoverBold(this);
+    InstallFunctionKeys(this, kHelpContext);
+}
+
+void disp2_seq::FillLaneGrid()
+{
+    const int lanes = Lanes();
+    const int positions = Positions();
+    for (int p = 1; p <= positions; ++p)
+        dispbox->SetTextMatrix(p, 0, p <= lanes ? LaneName(p - 1)
+                                                : QStringLiteral(" Marshall %1").arg(p - lanes));
+    const bool teams = ShowTeams == kTrue;
+    for (int h = 1; h <= Heats(); ++h)
+        for (int p = 1; p <= positions; ++p)
+            dispbox->SetTextMatrix(p, h, HeatCellName(p, h, teams));
+}
+
+void disp2_seq::teamcom_Click()
+{
+    if (ShowTeams == kTrue) {
+        ShowTeams = kFalse;
+        teamcom->setText("&Show Teams");
+        printdrv->setText("Print &Drivers");
+        Label10->setText("Drivers Only");
+        Label9->setText("Drivers and Marshalls");
+    } else {
+        ShowTeams = kTrue;
+        teamcom->setText("&Show Drivers");
+        printdrv->setText("Print &Teams");
+        Label10->setText("Teams Only");
+        Label9->setText("Teams and Marshalls");
+    }
+    FillLaneGrid();
+}
+
+void disp2_seq::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the team switch here: it never closes the window.
+    if (event->key() == Qt::Key_Escape) {
+        teamcom->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void disp2_seq::printcom_Click()
+{
+    const bool teams = ShowTeams == kTrue;
+    RunPrintJob("Lane Sequence", PageOrientation::Portrait,
+                [teams](PrintSurface& s) { PrintLaneSheetAll(s, teams); }, this);
+}
+
+void disp2_seq::printdrv_Click()
+{
+    const bool teams = ShowTeams == kTrue;
+    RunPrintJob("Lane Sequence", PageOrientation::Portrait,
+                [teams](PrintSurface& s) { PrintLaneSheetDrivers(s, teams); }, this);
+}
+
+void disp2_seq::prnt_att_Click()
+{
+    RunPrintJob("Attendance List", PageOrientation::Portrait,
+                [](PrintSurface& s) { PrintAttendanceList(s); }, this);
+}
+
+// ---- Driver view ----
+
+disp3_seq::disp3_seq(QWidget* parent)
+    : SequenceView(parent, QStringLiteral("Display Driver Sequence"), QStringLiteral("   Drivers"))
+{
+    setObjectName("disp3_seq");
+    printcom = MakeCommandButton(this, "printcom", "&Print", "Print the Sequence", 8400, 480, 975, 375);
+    exitcom = MakeCommandButton(this, "exitcom", "&Exit", "", 8400, 960, 975, 375);
+    printcom->setDefault(true);
+    if (FullScreenLayout == kTrue) {
+        MoveRight(printcom);
+        MoveRight(exitcom);
+    }
+    connect(printcom, &QPushButton::clicked, this, &disp3_seq::printcom_Click);
+    connect(exitcom, &QPushButton::clicked, this, &disp3_seq::exitcom_Click);
+
+    const int visible = std::min(CountLeadingEntrants(), RowLimit());
+    LayoutGrid(visible, Positions());
+    FillDriverGrid();
+    InstallHoverBold(this);
+    InstallFunctionKeys(this, kHelpContext);
+}
+
+void disp3_seq::FillDriverGrid()
+{
+    const int lanes = Lanes();
+    const int positions = Positions();
+    for (int e = 1; e <= positions; ++e) {
+        const QString n = HeatCellName(e, 1, false);
+        dispbox->SetTextMatrix(e, 0, n);
+        const bool noDriver = n == QLatin1String(kFillerDriverName);
+        for (int h = 1; h <= Heats(); ++h) {
+            const int place = EntrantPlace(n, h);
+            QString text;
+            if (place > 0 && place <= lanes)
+                text = noDriver ? QString() : LaneName(place - 1);
+            else if (place > lanes)
+                text = noDriver ? QStringLiteral("Marshall ") : QStringLiteral("Marshall %1").arg(place - lanes);
+            dispbox->SetTextMatrix(e, h, text);
+        }
+    }
+}
+
+void disp3_seq::printcom_Click()
+{
+    RunPrintJob("Driver Sequence", PageOrientation::Portrait,
+                [](PrintSurface& s) { PrintDriverSheet(s); }, this);
+}

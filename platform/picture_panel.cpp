@@ -1,0 +1,137 @@
+#include "platform/picture_panel.h"
+
+#include "platform/twips.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+class PicturePanel::Overlay : public QWidget {
+public:
+    explicit Overlay(PicturePanel* panel) : QWidget(panel), panel_(panel)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.drawImage(event->rect(), panel_->image_, event->rect());
+    }
+
+private:
+    PicturePanel* panel_;
+};
+
+PicturePanel::PicturePanel(QWidget* parent) : QWidget(parent), overlay_(new Overlay(this))
+{
+    image_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+}
+
+void PicturePanel::SetBackColor(const QColor& colour)
+{
+    back_ = colour;
+    update();
+}
+
+void PicturePanel::SetFontSizePoints(double points)
+{
+    QFont f = font();
+    SetFontPoints(f, points);
+    setFont(f);
+}
+
+void PicturePanel::SetFontBold(bool bold)
+{
+    QFont f = font();
+    f.setBold(bold);
+    setFont(f);
+}
+
+void PicturePanel::KeepOverlayOnTop()
+{
+    const QObjectList& kids = children();
+    if (!kids.isEmpty() && kids.last() != overlay_)
+        overlay_->raise();
+}
+
+QRect PicturePanel::DrawText(int x, int y, const QString& text)
+{
+    const QFont f = font();
+    const QFontMetrics fm(f);
+    const QRect rect(x, y, fm.horizontalAdvance(text), fm.height());
+    if (recorder_)
+        recorder_(PanelText{text, x, y, f, fore_, back_});
+    if (text.isEmpty())
+        return QRect();
+    FitImage();
+    {
+        QPainter p(&image_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect, back_);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setFont(f);
+        p.setPen(fore_);
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+    }
+    KeepOverlayOnTop();
+    if (overlay_->isVisible())
+        overlay_->repaint(rect);
+    return rect;
+}
+
+void PicturePanel::Forget(const QRect& rect)
+{
+    const QRect r = rect.intersected(image_.rect());
+    if (r.isEmpty())
+        return;
+    QPainter p(&image_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, Qt::transparent);
+    p.end();
+    overlay_->update(r);
+}
+
+void PicturePanel::ForgetAll()
+{
+    image_.fill(Qt::transparent);
+    overlay_->update();
+}
+
+void PicturePanel::SetTextRecorder(std::function<void(const PanelText&)> recorder)
+{
+    recorder_ = std::move(recorder);
+}
+
+void PicturePanel::FitImage()
+{
+    // A panel not shown yet gets no resize event: its size is taken from the geometry.
+    const QSize s = size().expandedTo(QSize(1, 1));
+    if (s.width() > image_.width() || s.height() > image_.height()) {
+        QImage grown(s.expandedTo(image_.size()), QImage::Format_ARGB32_Premultiplied);
+        grown.fill(Qt::transparent);
+        QPainter p(&grown);
+        p.drawImage(0, 0, image_);
+        p.end();
+        image_ = grown;
+    }
+    if (overlay_->geometry() != rect())
+        overlay_->setGeometry(rect());
+}
+
+void PicturePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitImage();
+    KeepOverlayOnTop();
+}
+
+void PicturePanel::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), back_);
+}

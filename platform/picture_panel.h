@@ -1,0 +1,69 @@
+// A picture box that texts are drawn on directly, as the race screen draws its live
+// fields: each text paints its opaque background and its glyphs in the panel's
+// current font and colours into an image that lies over the panel's child controls,
+// and shows at once (its rectangle is repainted synchronously, with no event
+// processing). A drawn text stays until a later text covers it or the owner forgets
+// its rectangle (a control below that it covered writes new contents there).
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// One text as drawn: what a recording test sees.
+struct PanelText {
+    QString text;
+    int x = 0;
+    int y = 0;
+    QFont font;
+    QColor fore;
+    QColor back;
+};
+
+class PicturePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePanel(QWidget* parent = nullptr);
+
+    // The panel's background, which is also each drawn text's background.
+    void SetBackColor(const QColor& colour);
+    QColor BackColor() const { return back_; }
+    // The colour of drawn glyphs.
+    void SetForeColor(const QColor& colour) { fore_ = colour; }
+    QColor ForeColor() const { return fore_; }
+    // The font of drawn texts is the widget's font(); these change one of its parts.
+    void SetFontSizePoints(double points);
+    void SetFontBold(bool bold);
+
+    // Draws text with its top-left corner at x,y (pixels of the panel) and shows it
+    // before returning. Returns the rectangle it covered.
+    QRect DrawText(int x, int y, const QString& text);
+    // Forgets what was drawn in a rectangle (pixels) or everywhere: the controls
+    // below show through again.
+    void Forget(const QRect& rect);
+    void ForgetAll();
+    // What is drawn now (transparent where nothing is).
+    const QImage& Drawn() const { return image_; }
+
+    // Tests: called with every text drawn.
+    void SetTextRecorder(std::function<void(const PanelText&)> recorder);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Overlay;
+    void KeepOverlayOnTop();
+    void FitImage();
+
+    QImage image_;
+    QColor back_ = Qt::white;
+    QColor fore_ = Qt::black;
+    Overlay* overlay_ = nullptr;
+    std::function<void(const PanelText&)> recorder_;
+};

@@ -1,0 +1,279 @@
+// Lane sensing and lap recognition: the sensor byte of the three boards turned into
+// stamped crossings, counted laps, lap times and the lock-out of each lane.
+#include "core/rounding.h"
+#include "core/session_clock.h"
+#include "platform/keystate.h"
+#include "race/engine/lap_rules.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+
+namespace {
+int16_t LaneBit(int lane)
+{
+    return static_cast<int16_t>(1 << lane);
+}
+
+// The analogue value the module reports for the lane named in the status byte.
+void TakeUsbAnalogue()
+{
+    if (UsbInReport.size() < 4 || !(UsbInReport[2] & 0x80))
+        return;
+    const int lane = UsbInReport[2] & 0x0F;
+    if (lane >= 1 && lane <= 8)
+        LaneSensorValues[lane - 1] = UsbInReport[3];
+}
+}  // namespace
+
+bool Race::ReadUsbReportAlive()
+{
+    UsbTimedOut = kFalse;
+    ReadUsbReport();
+    if (USB_Exit()) {
+        CloseAfterLinkLoss();
+        return false;
+    }
+    return true;
+}
+
+int16_t Race::ReadLaneSensors()
+{
+    // After a lost link nothing is read again (one message, one close).
+    if (UsbInUse && !InterfaceBusy)
+        return st.SensorByte;
+    ElapsedMilliseconds();
+    uint8_t value = 255;
+    if (UsbInUse) {
+        if (!ReadUsbReportAlive())
+            return st.SensorByte;
+        TakeUsbAnalogue();
+        std::optional<uint8_t> first = UsbValidSensorBits(UsbInReport);
+        std::optional<uint8_t> second;
+        if (!first) {
+            if (!ReadUsbReportAlive())
+                return st.SensorByte;
+            TakeUsbAnalogue();
+            second = UsbValidSensorBits(UsbInReport);
+        }
+        value = UsbSensorValue(first, second, SensorReadPurpose::Stamp);
+    } else {
+        value = CardSensorValue(ReadRegister(TriggerRegister), PciRegisterMap != kFalse,
+                                SensorReadPurpose::Stamp);
+    }
+    st.SensorByte = MaskedSensorByte(value, LanesInUseMask);
+    for (int i = 0; i < LanesInUse && i < 8; ++i) {
+        if (st.SensorByte & LaneBit(i))
+            continue;
+        if (st.ManualLapFlag[i] || !st.CrossingStamped[i]) {
+            st.CrossingStamped[i] = kTrue;
+            st.CrossingStampMs[i] = RaceClockMs;
+        }
+    }
+    return st.SensorByte;
+}
+
+std::optional<int16_t> Race::ReadRearmSensorByte()
+{
+    uint8_t value = 0;
+    if (UsbInUse) {
+        if (!InterfaceBusy || !ReadUsbReportAlive())
+            return std::nullopt;
+        std::optional<uint8_t> first = UsbValidSensorBits(UsbInReport);
+        std::optional<uint8_t> second;
+        if (!first) {
+            if (!ReadUsbReportAlive())
+                return std::nullopt;
+            second = UsbValidSensorBits(UsbInReport);
+        }
+        value = UsbSensorValue(first, second, SensorReadPurpose::Rearm);
+    } else {
+        value = CardSensorValue(ReadRegister(TriggerRegister), PciRegisterMap != kFalse,
+                                SensorReadPurpose::Rearm);
+    }
+    return MaskedSensorByte(value, LanesInUseMask);
+}
+
+void Race::ResetLaneChannel(int lane)
+{
+    if (UsbInUse) {
+        UsbOutReport[1] = static_cast<uint8_t>(LaneBit(lane));
+        WriteUsbReport();
+        UsbOutReport[1] = 0;
+        WriteUsbReport();
+    } else {
+        ClearRegister(lane);
+    }
+}
+
+void Race::FinishLaneByLaps(int lane)
+{
+    LaneCompleted[lane] = kTrue;
+    LaneFinished[lane] = kTrue;
+    if (RemovePowerAtFinish)
+        CutLanePower(lane);
+    ReleaseFinishedLane(lane);
+}
+
+void Race::ShowLaneFinish(int lane, bool mark)
+{
+    if (mark)
+        ShowFinishMark(lane);
+    else
+        ShowFinishPosition(lane);
+}
+
+void Race::UpdatePositionsAfterLap(int lane)
+{
+    if (SessionType == 0) {
+        LiveRacePosition(lane);
+        if (st.TotalLapsView)
+            LiveRelativePosition(lane);
+    } else if (SessionType == 1) {
+        RankPracticeByBestLap(lane);
+    }
+    if (RacePositions[lane] == 1) {
+        st.LeadLaps[lane] += 1;
+        if (st.LeadLaps[lane] > st.MostLeadLaps)
+            st.MostLeadLaps = st.LeadLaps[lane];
+    }
+    UpdateLaneDisplay(lane, 2);
+    if (SessionType != 2)
+        UpdateLaneDisplay(lane, 6);
+    UpdateLaneDisplay(lane, 7);
+    UpdateLaneDisplay(lane, 8);
+}
+
+bool Race::ApplyRaceFinishRules(int lane)
+{
+    if (LapCounts[lane] == RaceLengthLaps && !RaceByTime) {
+        FinishLaneByLaps(lane);
+        // The first finisher takes the chequered flag.
+        ShowLaneFinish(lane, !ChequeredFlagShown);
+    } else if (FormulaOneFinish && ChequeredFlagShown) {
+        FinishLaneByLaps(lane);
+        ShowFinishPosition(lane);
+    } else if (st.FinalLapPhase) {
+        FinishLaneByLaps(lane);
+        ShowLaneFinish(lane, RacePositions[lane] == 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Race::ApplyPendingLaneRules(int lane)
+{
+    if (st.LanePowerCutPending[lane]) {
+        st.CutAtCrossing[lane] = kTrue;
+        StopGoCutLane(lane);
+    }
+    if (st.CrashStopPending[lane])
+        FinishLane(lane);
+}
+
+void Race::ProcessLatchedLanes()
+{
+    for (int i = 0; i < LanesInUse && i < 8; ++i) {
+        if (!st.CrossingStamped[i])
+            continue;
+        const int16_t bit = LaneBit(i);
+        if (st.ManualLapFlag[i] || !SensorLatched[i]) {
+            SensorLatched[i] = kTrue;
+            CrossingSeen = kTrue;
+            if (LaneFinished[i])
+                continue;
+            if (UncountedCrossings[i] != 0) {
+                if (UncountedCrossings[i] > 0)
+                    --UncountedCrossings[i];
+                HandleFirstCrossing(i);
+                if (st.LanePowerCutPending[i]) {
+                    st.CutAtCrossing[i] = kTrue;
+                    StopGoCutLane(i);
+                }
+                LapDeadlines[i] = DeadlineAfter(st.CrossingStampMs[i], MinLapTenthsMs);
+                continue;
+            }
+            st.ManualLapFlag[i] = kFalse;
+            LapCounts[i] += 1;
+            st.LaneDistances[i] = BaseLaps[i] + LapCounts[i];
+            CaptureLapTime(i);
+            UpdateLaneDisplay(i, 3);
+            UpdateLaneDisplay(i, 4);
+            UpdatePositionsAfterLap(i);
+            if (SessionType == 1) {
+                if (st.FinalLapPhase) {
+                    FinishLaneByLaps(i);
+                    ShowLaneFinish(i, RacePositions[i] == 1);
+                }
+            } else if (SessionType == 0) {
+                ApplyRaceFinishRules(i);
+            }
+            ApplyPendingLaneRules(i);
+            continue;
+        }
+        // Latched: re-arm once the deadline has passed and the sensor reads clear.
+        if (LapDeadlineAhead(i))
+            continue;
+        ResetLaneChannel(i);
+        const std::optional<int16_t> byte = ReadRearmSensorByte();
+        if (!byte)
+            return;
+        if (*byte & bit) {
+            SensorLatched[i] = kFalse;
+            st.CrossingStamped[i] = kFalse;
+        } else {
+            LapDeadlines[i] += LockoutExtension;
+        }
+    }
+}
+
+void Race::CaptureLapTime(int lane)
+{
+    LastCrossingTimes[lane] = st.CrossingStampMs[lane] / 1000.0;
+    LastLapTimes[lane] = (st.CrossingStampMs[lane] - st.PreviousCrossingMs[lane]) / 1000.0;
+    st.PreviousCrossingMs[lane] = st.CrossingStampMs[lane];
+    LapDeadlines[lane] = DeadlineAfter(st.CrossingStampMs[lane], MinLapTenthsMs);
+}
+
+void Race::SetLapDeadline(int lane)
+{
+    LapDeadlines[lane] = static_cast<int32_t>(int64_t(RaceClockMs) * 10 + MinLapTenthsMs);
+}
+
+void Race::SetShortLapDeadline(int lane)
+{
+    LapDeadlines[lane] = static_cast<int32_t>(int64_t(RaceClockMs) * 10 + 5000);
+}
+
+int16_t Race::LapDeadlineAhead(int lane)
+{
+    return DeadlineAhead(RaceClockMs, LapDeadlines[lane]) ? 1 : 0;
+}
+
+void Race::ClearUsbSensors()
+{
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        PumpPendingEvents();
+        if (UsbSensorsClear())
+            return;
+        for (int i = 0; i < LanesInUse && i < 8; ++i) {
+            ResetLaneChannel(i);
+            SensorLatched[i] = kFalse;
+            st.CrossingStamped[i] = kFalse;
+        }
+    }
+}
+
+bool Race::UsbSensorsClear()
+{
+    ReadUsbReport();
+    std::optional<uint8_t> bits = UsbValidSensorBits(UsbInReport);
+    if (!bits) {
+        ReadUsbReport();
+        bits = UsbValidSensorBits(UsbInReport);
+    }
+    // An unreadable module shows a car on lane 1, so it never counts as clear.
+    const uint8_t raw = bits ? *bits : 1;
+    return ((raw ^ 255) | ((LanesInUseMask ^ 255) & 255)) == 255;
+}

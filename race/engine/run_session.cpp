@@ -1,0 +1,356 @@
+// The session run: preparation of a fresh session, the start of a race, the run
+// loop at high priority and the end state (paused, aborted or completed).
+//
+// The run loop is a busy loop on the GUI thread. While it runs, the key-table
+// filter swallows every user input event and only records held keys and buttons;
+// at the end of a full pass, each 10 ms of session clock, pending events run so
+// that the panels paint and the desktop sees the window alive. No handler of ours
+// is reached by input during the loop.
+#include "core/menu_state.h"
+#include "core/session_clock.h"
+#include "platform/grid.h"
+#include "platform/keystate.h"
+#include "platform/picture_panel.h"
+#include "platform/priority.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// Session clock between two event pumps of the run loop.
+constexpr int32_t kPumpIntervalMs = 10;
+
+// Lifts the swallowing of input when a run returns, whichever way it returns.
+struct SwallowInputWhileRunning {
+    SwallowInputWhileRunning() { SetSwallowInput(true); }
+    ~SwallowInputWhileRunning() { Lift(); }
+    void Lift()
+    {
+        SetSwallowInput(false);
+        LetInputThrough(nullptr);
+    }
+};
+}  // namespace
+
+bool Race::ChangePriority(int priorityClass)
+{
+    const bool accepted = SetProcessPriorityClass(priorityClass);
+    st.HighPriorityOn = priorityClass == kHighPriorityClass ? kTrue : kFalse;
+    return accepted;
+}
+
+void Race::PumpRunLoopEvents()
+{
+    if (RaceClockMs - st.LastPumpMs < kPumpIntervalMs && RaceClockMs >= st.LastPumpMs)
+        return;
+    st.LastPumpMs = RaceClockMs;
+    PumpPendingEvents();
+}
+
+void Race::RunSession()
+{
+    SwallowInputWhileRunning swallowing;
+    st.PowerBoxesUpdating = kTrue;
+
+    // 2. Fresh session.
+    if (!ResumingSession) {
+        st.SessionPaused = kFalse;
+        st.SessionAborted = kFalse;
+        if (!BigScreen)
+            ResetSessionHeadings();
+        else
+            ResetCompactHeadings();
+        PrepareSessionScreen();
+        ResumingSession = kFalse;
+        ClockRunning = kTrue;
+        st.ManualLapMask = 255;
+        if (SessionType == 1) {
+            PlayPracticeStartCue();
+            if (UsbInUse) {
+                UsbOutReport[3] = static_cast<uint8_t>(RunningLightValue & 255);
+                WriteUsbReport();
+            } else {
+                WriteRegister(LightRegister, RunningLightValue & 255);
+            }
+        }
+    }
+    const bool fresh = !ResumingSession;
+    // 3.
+    st.LastLapSoundPending = kTrue;
+    st.LastLapSoundDelay = 0;
+
+    // 4. The start of a race.
+    if (SessionType == 0) {
+        PumpPendingEvents();
+        if (BigScreen && fresh)
+            ShowRaceInfo();
+        StartAborted = kFalse;
+        if ((StartLightsAtStart && fresh) || (StartLightsAfterPause && !fresh)) {
+            if (RunStartLights())
+                return;
+            if (st.DeadStartThisRun) {
+                if (st.StartDelaysPending && fresh) {
+                    PowerUnhandicappedLanes();
+                } else {
+                    for (int lane = 0; lane < 8; ++lane)
+                        if (!st.LanePowerCut[lane] && !(LaneFinished[lane] && RemovePowerAtFinish))
+                            TickPowerBox(lane, true);
+                    if (PowerControlAvailable)
+                        WriteLanePower();
+                }
+            } else if (st.StartDelaysPending) {
+                HoldHandicappedLanes();
+            }
+        } else {
+            PlainStart();
+        }
+        if (!InterfaceBusy)
+            return;
+        if (StartAborted) {
+            if (!st.SequenceComplete)
+                rerunbox->setEnabled(false);
+            ClockRunning = kFalse;
+            st.SessionAborted = kTrue;
+            for (int lane = 0; lane < 8; ++lane)
+                TickPowerBox(lane, true);
+            if (PowerControlAvailable)
+                AllLanesPowerOn();
+        }
+        DrawInfoLine(RaceTypeName(), 9);
+    }
+
+    // 5 to 8.
+    st.SequenceMode = kFalse;
+    SessionStored = kFalse;
+    SetResultsGridRow(1);
+    if (SessionType == 0)
+        ElapsedMilliseconds();
+    if ((st.FuelEnabled || ThrottleCaptureEnabled) && !UsbInUse) {
+        // Makes the converter select its channel afresh before the sampler starts.
+        LastAdcChannel = 7;
+        ReadLaneVoltage(LanesInUse - 1, LanesInUse);
+    }
+    PumpPendingEvents();
+    if (SessionType == 0)
+        ElapsedMilliseconds();
+
+    // 9 to 12.
+    if (BigScreen || BigElapsedTimeEnabled) {
+        if (!fresh)
+            PrepareClockPanel();
+        else if (BigScreen)
+            ShowRaceInfo();
+        DrawElapsedTimeCaption();
+    }
+    st.RecoveredSequence = kFalse;
+    if (FalseStartPenaltyActive) {
+        for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+            if (st.PenaltyTextShown[lane])
+                ShowLanePenaltyText(lane);
+    }
+    if (fresh) {
+        if (SessionType == 0 && HeatNumber > 1) {
+            LoadCarriedOverLaps();
+            DrawStartingDistances();
+        }
+        if (st.HandicapLapsRace || st.StartDelaysPending) {
+            for (int lane = 0; lane < LanesInUse && lane < 8; ++lane) {
+                if (st.PenaltyTextShown[lane] || st.LaneStartSeconds[lane] == 0)
+                    continue;
+                if (BigScreen)
+                    DrawLaneText("H/CAP  ", lane % 3, lane / 3);
+                else
+                    DrawLaneText("Handicap", lane, 2);
+            }
+        }
+    }
+
+    // 13. Channel reset of the lanes in use (every lane, so none keeps a stale latch).
+    if (st.DeadStartThisRun)
+        for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+            ResetLaneChannel(lane);
+
+    // 14. Lamps on a resume.
+    if (!fresh) {
+        if (LeaderBoardMode == 2) {
+            st.LeaderLightsPattern = LeaderLampMask;
+            WriteLaneLights();
+        } else if (LeaderBoardMode == 1) {
+            WriteTrafficLight();
+        }
+    }
+
+    // 15 and 16. The clock restarts.
+    ResumingSession = kFalse;
+    st.PollTickCounter = 0;
+    PumpPendingEvents();
+    ChangePriority(kHighPriorityClass);
+    BeginRunSegment();
+    if (UsbInUse) {
+        ClearUsbSensors();
+        DrainUsbReports();
+    }
+    MarkClockZero();
+    ElapsedMilliseconds();
+    // A stamp taken by a draw before the zero belongs to the lights' clock: such a
+    // lane waits for its car afresh.
+    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+        if (st.CrossingStamped[lane] && !SensorLatched[lane])
+            st.CrossingStamped[lane] = kFalse;
+    st.LastPumpMs = RaceClockMs;
+    st.RunLoopActive = true;
+
+    // 17. The loop.
+    while (ClockRunning == kTrue) {
+        PollOnce();
+        if (!InterfaceBusy) {
+            st.RunLoopActive = false;
+            ChangePriority(kNormalPriorityClass);
+            return;
+        }
+    }
+    st.RunLoopActive = false;
+
+    // 18 to 23.
+    EndRunSegment();
+    PumpPendingEvents();
+    ChangePriority(kNormalPriorityClass);
+    if (st.SessionPaused)
+        st.StopClockMs = RaceClockMs;
+    if (st.FuelEnabled)
+        for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+            if (LaneFuelLevels[lane] == 0.0)
+                RacePosition(lane);
+    StoreLapTimeAtStop();
+    ResetHeadingsAfterRun();
+    if (!st.SessionAborted)
+        RestoreLightsAfterRun();
+    if (BigElapsedTimeEnabled) {
+        st.ShownElapsedText = "AA:00:00";
+        PrepareClockPanel();
+        DrawElapsedTimeCaption();
+        DrawClockLarge(st.ElapsedTimeText);
+    }
+
+    // 24. End state.
+    swallowing.Lift();
+    if (st.SessionPaused) {
+        st.PowerBoxesUpdating = kFalse;
+        DrawInfoLine("Paused        ", 9);
+        RaceFrame->setTitle("Session Paused");
+        Frame_Abort->show();
+        Frame_Abort->setEnabled(true);
+        Continue->show();
+        Continue->setEnabled(true);
+        Frame_start->hide();
+        storebox->setEnabled(true);
+        st.DeadStartThisRun = RemovePowerAfterPause;
+        if (st.DeadStartThisRun)
+            st.RandomDelayThisRun = kFalse;
+        EnablePowerControls();
+        if (!st.PausePending)
+            for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+                st.SavedLanePower[lane] = LanePowerOn[lane];
+        if (RemovePowerAtPause) {
+            for (int lane = 0; lane < 8; ++lane)
+                TickPowerBox(lane, false);
+            allpower->setChecked(false);
+        }
+    } else if (st.SessionAborted) {
+        st.PowerBoxesUpdating = kFalse;
+        DrawInfoLine("Aborted      ", 9);
+        SessionStored = kTrue;
+        EndSession();
+    } else {
+        st.PowerBoxesUpdating = kFalse;
+        RaceFrame->setTitle("Session Completed");
+        Frame_start->hide();
+        frame_exit->show();
+        if (ChequeredFlagShown) {
+            if (!BigScreen) {
+                FillTotalsColumn();
+                FillPositionsColumn(LanesInUse, 1);
+                FillResultsGrid(0);
+            }
+            PlayEventSound(3);
+        }
+        storebox->setEnabled(true);
+        if (ResultsWaitSeconds > 0 && SequencePending) {
+            st.CountdownSeconds = ResultsWaitSeconds;
+            DrawInfoLine(QString(13, u' ') + QString::number(st.CountdownSeconds), 9);
+            WriteGridCell(Racegrid, 9, 0, "Time Interval");
+            st.CountdownMode = 0;
+            Timer4->start();
+        }
+    }
+
+    // 25. The remote continue watch.
+    if (RemoteContinueEnabled && RaceFrame->title() == "Session Paused") {
+        st.ExternalButtonState = 0;
+        Frame_start->setText("   Press External Button to Continue");
+        Frame_start->show();
+        Timer3->start();
+    }
+}
+
+void Race::ResetHeadingsAfterRun()
+{
+    Label11->setText("Race Position");
+    Label17->setText("Best Time");
+    for (QLabel* label : {Label11, Label17}) {
+        QFont font = label->font();
+        font.setBold(false);
+        label->setFont(font);
+    }
+}
+
+void Race::PollOnce()
+{
+    ++st.RunLoopPasses;
+    CrossingSeen = kFalse;
+    ReadLaneSensors();
+    if (!InterfaceBusy)
+        return;
+    ProcessLatchedLanes();
+    if (!InterfaceBusy)
+        return;
+    if (SessionType == 0) {
+        // A copy: SensorByte is rewritten by the sensor read inside every draw, and
+        // a car on a sensor must not read as a manual lap request.
+        const int16_t request =
+            static_cast<int16_t>(((LanesInUseMask ^ 255) & 255) | st.ManualLapMask);
+        st.SensorByte = request;
+        if (request != 255)
+            ProcessManualLaps(request);
+        if (!InterfaceBusy)
+            return;
+    }
+    if (CrossingSeen) {
+        PassEndRequested = kTrue;
+        return;
+    }
+    PollTick();
+    if (st.FuelEnabled || ThrottleCaptureEnabled) {
+        SampleThrottles();
+        if (st.FuelEnabled)
+            LightFlasher();
+    }
+    if (FalseStartPenaltyActive && PenaltyFlashEnabled)
+        LightFlasher();
+    if (st.SoundCueQueued)
+        PlayQueuedCue();
+    UpdateSessionStatus();
+    if (PassEndRequested) {
+        if (ChequeredFlagShown)
+            CheckAllLanesFinished();
+        PassEndRequested = kFalse;
+    }
+    PumpRunLoopEvents();
+}

@@ -1,0 +1,103 @@
+// Drawing primitives of the race screen: texts drawn straight onto the lane,
+// information and clock panels (shown at once, no event processing), the
+// fixed-width number formatters and the large clock. Each lane text, and each
+// information line while the clock runs, is followed by one read of the lane sensors
+// so a car crossing during a long redraw is stamped at its first detection.
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "race/screen/screen_seams.h"
+#include "race/screen/screen_rules.h"
+
+#include <QAbstractScrollArea>
+
+void Race::ShowFirstCells(Grid* grid)
+{
+    grid->SetTopRow(grid->FixedRows());
+    grid->SetLeftCol(grid->FixedCols());
+}
+
+void Race::WriteGridCell(Grid* grid, int row, int column, const QString& text)
+{
+    grid->SetTextMatrix(row, column, text);
+    // A text drawn over the cell lasted until the cell below repainted: forget it.
+    auto* panel = qobject_cast<PicturePanel*>(grid->parentWidget());
+    if (panel == nullptr)
+        return;
+    const QRect cell = grid->CellRect(row, column);
+    if (cell.isEmpty())
+        return;
+    panel->Forget(QRect(grid->viewport()->mapTo(panel, cell.topLeft()), cell.size()));
+}
+
+void Race::DrawLaneText(const QString& text, int column, int row)
+{
+    const int16_t x = int16_t(st.LaneCellWidth * column + st.LaneOriginX);
+    const int16_t y = int16_t(st.LaneCellHeight * row + st.LaneOriginY);
+    Picture1->DrawText(x, y, text);
+    ReadLaneSensors();
+}
+
+void Race::DrawInfoLine(const QString& text, int row)
+{
+    Picture2->DrawText(115, InfoLineY(row), text);
+    if (ClockRunning == -1)
+        ReadLaneSensors();
+}
+
+void Race::DrawLaneNumber(double value, int column, int row, int /*width*/, int decimals)
+{
+    DrawLaneText(PadBlanks(FormatDecimals(value, decimals), BigScreen == -1 ? 7 : 8), column,
+                 row);
+}
+
+void Race::DrawLaneInteger(int32_t value, int column, int row)
+{
+    DrawLaneText(PadBlanks(FormatDecimals(value, 0), 6), column, row);
+}
+
+void Race::DrawInfoInteger(int64_t value, int row)
+{
+    DrawInfoLine(PadBlanks(FormatDecimals(double(value), 0), 6), row);
+}
+
+void Race::DrawInfoNumber(double value, int row, int /*width*/, int decimals)
+{
+    DrawInfoLine(PadBlanks(FormatDecimals(value, decimals), 8), row);
+}
+
+void Race::DrawClockLarge(const QString& text)
+{
+    const int n = int(text.size());
+    int i = 1;
+    while (i <= n && i <= st.ShownElapsedText.size() && text[i - 1] == st.ShownElapsedText[i - 1])
+        ++i;
+    const QString part = text.mid(i - 1);
+    if (!part.isEmpty())
+        Picture3->DrawText(ClockCharacterX(i, n), 0, part);
+    ReadLaneSensors();
+    st.ShownElapsedText = text;
+}
+
+void Race::DrawElapsedTimeCaption()
+{
+    Picture3->DrawText(90, 70, "Elapsed Time ");
+    Picture3->SetFontSizePoints(42);
+}
+
+void Race::DrawCountdown()
+{
+    Picture3->DrawText(70, 0, CountdownText(st.CountdownSeconds));
+}
+
+void Race::PrepareClockPanel()
+{
+    if (BigElapsedTimeEnabled == 0)
+        return;
+    Picture3->show();
+    Picture3->raise();
+    Picture3->SetBackColor(Qt::white);
+    Picture3->SetFontSizePoints(12);
+}

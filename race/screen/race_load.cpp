@@ -1,0 +1,441 @@
+// The race window's load: placing the controls for the screen, the engine's
+// window-lifetime values, the stopped state; the bold-text style, the hover
+// highlight, the function keys and the manual sequence button.
+#include "core/alert.h"
+#include "core/lists.h"
+#include "core/names_numbers.h"
+#include "core/menu_state.h"
+#include "core/rounding.h"
+#include "core/shared.h"
+#include "sequences/sequence_model.h"  // FinalSequence
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "platform/twips_rect.h"
+#include "platform/window_support.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "race/screen/screen_seams.h"
+#include "race/screen/race_screen_shared.h"
+#include "race/screen/screen_rules.h"
+#include "track/online.h"
+#include "track/registers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int kDesignWidth = 12000;
+constexpr int kDesignHeight = 9000;
+constexpr int kHelpContextSingleRace = 11;
+constexpr int kHelpContextSequence = 30;
+constexpr int kKeyF1 = 112;
+constexpr int kKeyF2 = 113;
+
+void SetCaptionBold(QWidget* w, bool bold)
+{
+    QFont f = w->font();
+    if (f.bold() != bold) {
+        f.setBold(bold);
+        w->setFont(f);
+    }
+}
+
+void SetBackground(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void MoveBy(QWidget* w, int dLeft, int dTop)
+{
+    const TwipsRect r = GetTwipsRect(w);
+    MoveTwips(w, r.left + dLeft, r.top + dTop);
+}
+}  // namespace
+
+// The pointer entering a control runs that control's hover rule; while the clock runs,
+// every key pressed in the window is dropped before any control sees it.
+class Race::InputFilter : public QObject {
+public:
+    explicit InputFilter(Race* race) : QObject(race), race_(race) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w == nullptr || w->window() != race_)
+            return false;
+        // While the clock runs no key reaches any control, access keys included.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            ClockRunning != 0) {
+            int code = static_cast<QKeyEvent*>(event)->key();
+            race_->Race_KeyDown(code, 0);
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::Enter)
+            race_->HoverOver(w);
+        return false;
+    }
+
+private:
+    Race* race_;
+};
+
+void Race::HoverOver(QWidget* w)
+{
+    if (w == Continue) {
+        SetCaptionBold(frame_exit, false);
+        SetCaptionBold(Frame_Abort, false);
+        SetCaptionBold(Continue, true);
+        return;
+    }
+    if (w == abort_lights) {
+        SetCaptionBold(abort_lights, true);
+        return;
+    }
+    if (w == Baseimage) {
+        SetCaptionBold(abort_lights, false);
+        return;
+    }
+    if (w == Label14 || w == Label19) {
+        if (ClockRunning != -1)
+            ClearHoverBold();
+        return;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w); button && CommandButtons().contains(button)) {
+        ClearHoverBold();
+        SetCaptionBold(button, true);
+        return;
+    }
+    const QList<QWidget*> resets{this,   Power_display, racecontrol, seqcontrols, Editcontrol,
+                                 dummy,  disp_box,      power1,      Power2,      Power3,
+                                 Power4, Power5,        Power6,      Power7,      Power8};
+    if (resets.contains(w) || resets.contains(w->parentWidget()))
+        ClearHoverBold();
+}
+
+void Race::InstallInputFilter()
+{
+    inputFilter_ = new InputFilter(this);
+    qApp->installEventFilter(inputFilter_);
+}
+
+void Race::Race_Load()
+{
+    const ScreenClass cls = RaceScreenClass();
+
+    // 1-2
+    for (QString& d : RowDrivers)
+        d.clear();
+    InterfaceBusy = kTrue;
+
+    // 3-5: the row headings stacked by the screen class's step.
+    const int step = HeadingStep(cls);
+    MoveBy(Label5, 0, FirstHeadingDrop(cls));
+    st.TotalLapsView = 0;
+    FuelHardwareAvailable = VoltageSensingAvailable == kTrue ? kTrue : kFalse;
+    MoveTwips(Picture3, 7440, 7080);
+    const QList<QLabel*> headings = RowHeadings();
+    for (int i = 1; i < headings.size(); ++i)
+        MoveTwips(headings[i], TwipsLeft(headings[i]), TwipsTop(headings[i - 1]) + step);
+
+    // 6
+    st.LapLimitRowFlag = 0;
+    LaneColoursChanged = kFalse;
+    Marsh_box1->hide();
+    Marsh_box2->hide();
+    MoveTwips(Editcontrol, 7800, 5900);
+    MoveTwips(seqcontrols, 7560, 5760);
+    SetTwipsRect(RaceFrame, {7800, 5900, 3300, 1095});
+
+    // 7
+    PlaceForFullScreen();
+
+    // 8
+    SetCaptionBold(Picture3, false);
+    SessionStateText = "Stopped";
+    HandicapAsStartDelay = PowerControlAvailable == kTrue ? kTrue : kFalse;
+
+    // 9-11
+    dummy->lower();
+    dummy->show();
+    dummy->hide();
+    editbox->hide();
+    Timer2->stop();
+    st.EditMode = 0;
+    Timer2->setInterval(1);
+    for (QWidget* w : {static_cast<QWidget*>(abort_lights), t_light,
+                       static_cast<QWidget*>(seqcontrols), static_cast<QWidget*>(Editcontrol),
+                       static_cast<QWidget*>(RaceFrame)})
+        w->hide();
+
+    // 12: grey boxes, bold lane names and captions, a yellow overlay on wide screens.
+    if (ScreenAtLeast1440) {
+        const QColor grey(128, 128, 128);
+        SetBackground(Power_display, grey);
+        SetBackground(allpower, grey);
+        for (int lane = 1; lane <= 8; ++lane) {
+            SetBackground(PowerBoxOf(lane), grey);
+            SetBackground(TrackboxOf(lane), grey);
+            SetCaptionBold(TrackboxOf(lane), true);
+            SetCaptionBold(PowerBoxOf(lane), true);
+        }
+        SetCaptionBold(allpower, true);
+        dummy->SetBackColor(QColor(255, 255, 128));
+    }
+
+    // 13-14
+    ApplyDisplayStyle();
+    LayoutResultsGrid();
+    LayoutLaneBoxes();
+    LayoutMarshalsGrid();
+    SetupRaceScreen();
+    ShowRaceInformation();
+    storebox->setEnabled(false);
+    Printbox->setEnabled(false);
+    Editcom->setEnabled(false);
+}
+
+void Race::PlaceForFullScreen()
+{
+    const QSize screen = ScreenSizeTwips();
+    if (!ScreenAtLeast1024) {
+        const TwipsRect r = GetTwipsRect(this);
+        const QSize pixels = ScreenSizePixels();
+        move((pixels.width() - TwipsToPixels(r.width)) / 2,
+             (pixels.height() - TwipsToPixels(r.height)) / 2);
+        return;
+    }
+    SetTwipsRect(this, {0, 0, screen.width(), screen.height()});
+    const QSize pixels = ScreenSizePixels();
+    setGeometry(0, 0, pixels.width(), pixels.height());
+    const int dx = screen.width() - kDesignWidth;
+    const int dy = 2 * int(RoundToInt((screen.height() - kDesignHeight) / 2.0));
+    const int down = dy - TwipsHeight(Exitbox);
+    for (QWidget* w : {Exitbox, Printbox, Editcom})
+        MoveBy(w, dx, down);
+    MoveBy(Picture2, 0, down);
+    MoveBy(Label18, 0, down);
+    const int powerWidth = TwipsWidth(Power_display);
+    MoveBy(Power_display, int(RoundToInt(powerWidth / 2.0)), down);
+    for (QWidget* w : {racecontrol, seqcontrols})
+        MoveBy(w, dx - int(RoundToInt(powerWidth / 2.0)), down);
+    for (QWidget* w : {Editcontrol, RaceFrame})
+        MoveTwips(w, TwipsLeft(seqcontrols), TwipsTop(w) + down);
+    MoveTwips(Picture3, TwipsLeft(Editcontrol), TwipsTop(Picture3) + down);
+}
+
+void Race::SetupRaceScreen()
+{
+    // 1-2: RowDrivers and RowCars keep their 111 slots (the sorts share them).
+    st.TotalsFilePath = AppFolder + "totals.txt";
+    // 3: the panels draw opaque texts by themselves (PicturePanel).
+    // 4-5
+    LockoutExtension = 50;
+    st.FuelEnabled = 0;
+    FuelRowsShown = kFalse;
+    st.ClassRecordKnown = 0;
+    FinalSequence = kFalse;
+    // 6
+    const LaneUnits units = ComputeLaneUnits(TrackLength, ScaleFactor, MetricUnits != 0,
+                                             ScaleDistances != 0);
+    st.LapLength = units.lapLength;
+    st.LapLengthFactor = units.lapLengthFactor;
+    st.SpeedUnitText = units.speedUnit;
+    SpeedLapLength = units.speedLapLength;
+    // 7-8
+    LanesInUse = LanesFound;
+    st.LapTableRows = 1000;
+    st.FreshStartPending = 0;
+    st.PowerBoxesUpdating = 0;
+    SetStartLightBits();
+    StoppedLightValue = RedLightBit;
+    RunningLightValue = GreenLightBit;
+    // 9-10
+    SessionStored = kTrue;
+    HeatNumber = 100;
+    Printbox->setEnabled(false);
+    Editcom->setEnabled(false);
+    for (int slot = 0; slot < 8; ++slot) {
+        RowDrivers[slot].clear();
+        RowCars[slot].clear();
+        st.FirstCrossingOrder[slot] = int16_t(slot + 1);
+    }
+    CurrentClassName = "Empty";
+
+    // 11: the information grid's rows and captions.
+    Racegrid->SetRows(10);
+    Racegrid->SetCols(2);
+    for (int row = 0; row < 10; ++row)
+        Racegrid->SetRowHeight(row, 240);
+    WriteGridCell(Racegrid, 0, 0, "Date And Time");
+    const int captionWidth = int(
+        RoundToInt(PixelsToTwips(15) + PixelsToTwips(QFontMetrics(font()).horizontalAdvance(
+                                           "Laps To Finish"))));
+    Racegrid->SetColWidth(0, captionWidth);
+    WriteGridCell(Racegrid, 0, 1, " ");
+    Racegrid->SetColWidth(1, TwipsWidth(Racegrid) - captionWidth);
+    WriteGridCell(Racegrid, 4, 0, "Fastest Time");
+    WriteGridCell(Racegrid, 5, 0,
+                  MetricUnits ? "Fastest Speed (KPH)" : "Fastest Speed (MPH)");
+    WriteGridCell(Racegrid, 6, 0, "Elapsed Time ");
+    WriteGridCell(Racegrid, 8, 0, " Class Name ");
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+
+    // 12: lane power.
+    if (PowerControlAvailable) {
+        st.AllPowerOn = -1;
+        AllLanesPowerOn();
+    } else {
+        Power_display->hide();
+        if (OverrunAtFinishSeconds != 0 || OverrunAtPauseSeconds != 0) {
+            st.FoundOverrunAtFinish = OverrunAtFinishSeconds;
+            st.FoundOverrunAtPause = OverrunAtPauseSeconds;
+            st.OverrunsForcedOff = true;
+        }
+        OverrunAtFinishSeconds = 0;
+        OverrunAtPauseSeconds = 0;
+    }
+
+    // 13: heading captions by units.
+    speedav->setText(MetricUnits ? "Lap Speed (KPH)" : "Lap Speed (MPH)");
+    timebest->setText(MetricUnits ? "Best Speed (KPH)" : "Best Speed (MPH)");
+    distlable->setText(DistanceCaption(MetricUnits != 0, ScaleDistances != 0));
+    st.TotalLapsView = 0;
+    if (ShowLapsAndPosition == -1 && SessionType == 0 && SequencePending == -1) {
+        distlable->setText("Total Laps    ");
+        st.TotalLapsView = -1;
+    }
+
+    // 14: one box per lane found; the frame shrinks to the lanes shown.
+    for (int lane = 1; lane <= 8; ++lane)
+        PowerBoxOf(lane)->setText(LaneNames[lane - 1] + " ");
+    const int frameWidth = TwipsWidth(Power_display);
+    struct Shrink {
+        int below;
+        int height;
+    };
+    const Shrink shrinks[] = {{8, 0}, {7, 2150}, {6, 0}, {5, 1650}, {4, 0}, {3, 1200}, {2, 0}};
+    for (const Shrink& s : shrinks) {
+        if (LanesFound < s.below) {
+            PowerBoxOf(s.below)->hide();
+            if (s.height != 0)
+                ResizeTwips(Power_display, frameWidth, s.height);
+        }
+    }
+
+    // 15: fuel management needs voltage sensing or the false-start inputs.
+    if (FuelManagementEnabled != 0 && VoltageSensingAvailable == 0 && FalseStartAvailable == 0) {
+        st.FoundFuelManagement = FuelManagementEnabled;
+        st.FuelManagementForcedOff = true;
+        FuelManagementEnabled = kFalse;
+    }
+
+    // 16: the start lights show each picture in turn, ending unlit.
+    for (int lit = 0; lit <= 5; ++lit)
+        Baseimage->setPixmap(LightImageOf(lit)->pixmap());
+    Baseimage->setPixmap(Image0->pixmap());
+}
+
+void Race::RestoreForcedSettings()
+{
+    if (st.FuelManagementForcedOff && FuelManagementEnabled == 0)
+        FuelManagementEnabled = st.FoundFuelManagement;
+    if (st.OverrunsForcedOff) {
+        if (OverrunAtFinishSeconds == 0)
+            OverrunAtFinishSeconds = st.FoundOverrunAtFinish;
+        if (OverrunAtPauseSeconds == 0)
+            OverrunAtPauseSeconds = st.FoundOverrunAtPause;
+    }
+    st.FuelManagementForcedOff = false;
+    st.OverrunsForcedOff = false;
+}
+
+void Race::ApplyDisplayStyle()
+{
+    const QList<QWidget*> styled{disp_box, Picture2, Racegrid, Picture1,
+                                 dummy,    editbox,  Marsh_box1, Marsh_box2};
+    for (QWidget* w : styled)
+        SetCaptionBold(w, false);
+    if (BoldTextEnabled == -1)
+        for (QWidget* w : styled)
+            SetCaptionBold(w, true);
+    const QColor back = LaneColoursNormalScreen == -1
+                            ? QApplication::palette().color(QPalette::Button)
+                            : QColor(255, 255, 255);
+    Racegrid->SetFixedRows(LaneColoursNormalScreen == -1 ? 9 : 0);
+    ShowFirstCells(Racegrid);
+    Racegrid->SetBackColor(back);
+    Racegrid->SetBackColorFixed(back);
+    Picture2->SetBackColor(back);
+    Racegrid->hide();
+    Picture2->ForgetAll();
+    Racegrid->show();
+}
+
+void Race::ClearHoverBold()
+{
+    for (QPushButton* b : CommandButtons())
+        SetCaptionBold(b, false);
+    for (QLabel* l : {Label11, Label17, timebest, distlable, Label13})
+        SetCaptionBold(l, false);
+}
+
+void Race::Race_KeyDown(int& keyCode, int /*shift*/)
+{
+    if (ClockRunning != 0) {
+        keyCode = 0;
+        return;
+    }
+    if (keyCode == kKeyF1) {
+        ShowHelp(HeatNumber == 100 ? kHelpContextSingleRace : kHelpContextSequence);
+        keyCode = 0;
+    } else if (keyCode == kKeyF2) {
+        PlayAlertSound();
+    }
+}
+
+void Race::keyPressEvent(QKeyEvent* event)
+{
+    // The keys no control took (the function keys among them) come to the window.
+    int code = event->key() == Qt::Key_F1   ? kKeyF1
+               : event->key() == Qt::Key_F2 ? kKeyF2
+                                            : event->key();
+    Race_KeyDown(code, int(event->modifiers()));
+    if (code == 0) {
+        event->accept();
+        return;
+    }
+    // Esc does not close the window: it has no cancel button.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Race::Mseq_Click()
+{
+    st.RecoveredSequence = 0;
+    st.SequenceMode = 0;
+    QPalette p = Label25->palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    Label25->setPalette(p);
+    SequencePending = kFalse;
+    ScreenShowManualSequenceEditor(*this);
+    ScreenResetAfterSequenceEdit(*this);
+}

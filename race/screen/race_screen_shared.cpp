@@ -1,0 +1,15 @@
+#include "race/screen/race_screen_shared.h"
+
+QString RecordStamp;
+QString SessionRecordDriver;
+Flag FuelHardwareAvailable = kFalse;
+
+void ResetRaceScreenShared()
+{
+    RecordStamp.clear();
+    RowClasses.clear();
+    ClassRecordTimes.clear();
+    SessionRecordDriver.clear();
+    FuelHardwareAvailable = kFalse;
+    BigScreenLayoutActive = kFalse;
+}

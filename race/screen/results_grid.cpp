@@ -1,0 +1,133 @@
+// The results grid after a session: the leader's column shown again in the
+// light-yellow overlay grid, the position and league-points rows, and the gap row.
+#include "core/names_numbers.h"
+#include "core/ranking.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "platform/twips.h"
+#include "platform/twips_rect.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "race/screen/screen_seams.h"
+#include "race/screen/screen_rules.h"
+
+namespace {
+QString Fixed(double value, int decimals)
+{
+    return FormatDecimals(value, decimals);
+}
+}  // namespace
+
+void Race::FillResultsGrid(int16_t whichTimes)
+{
+    // 1
+    const int leader = st.LeaderLane;
+    if (leader < 0 || leader > 7 || SessionType == 2)
+        return;
+    // 2: the overlay moves over the leader's column.
+    disp_box->SetCol(leader);
+    // The column's position as the grid lays it out, grid lines included.
+    const int columnLeft = PixelsToTwips(disp_box->CellRect(0, leader).left());
+    MoveTwips(dummy, TwipsLeft(disp_box) + columnLeft, TwipsTop(dummy));
+    dummy->show();
+    dummy->raise();
+    const auto cell = [this](int row, const QString& text) { WriteGridCell(dummy, row, 0, text); };
+    // 3
+    cell(0, RowDrivers[leader]);
+    cell(2, RowCars[leader]);
+    // 4
+    if (st.PartialLapsApplied)
+        cell(3, Fixed(LapCounts[leader], 2) + (st.LaneResultMarked[leader] ? " G" : ""));
+    else
+        cell(3, ShortestNumber(LapCounts[leader]));
+    // 5
+    if (st.TotalLapsView == -1) {
+        const double total = BaseLaps[leader] + LapCounts[leader];
+        if (PartialLapEstimate == -1 && RaceByTime == -1) {
+            cell(8, Fixed(total, 2));
+        } else {
+            FractionalTotalsShown = kFalse;
+            QString text = Fixed(total, 0);
+            if (ParseNumber(text) != total) {
+                FractionalTotalsShown = kTrue;
+                text = Fixed(total, 2);
+            }
+            cell(8, text);
+        }
+    } else {
+        cell(8, Fixed(RowDistances[leader], 1));
+    }
+    // 6
+    if (whichTimes == 0) {
+        cell(4, Fixed(LastLapTimes[leader], 3));
+        cell(5, Fixed(SpeedFromLapTime(LastLapTimes[leader]), 1));
+    } else if (LapCounts[leader] != 0) {
+        cell(4, Fixed(RowAverageTimes[leader], 3));
+        cell(5, Fixed(SpeedFromLapTime(RowAverageTimes[leader]), 1));
+    }
+    // 7-10
+    cell(6, Fixed(BestLapTimes[leader], 3));
+    if (SessionType == 0)
+        cell(12, st.ReactionRowShown == -1 ? Fixed(st.SessionReactionTimes[leader], 3) : QString());
+    if (st.TotalLapsView == -1)
+        cell(7, Fixed(LaneOverallPositions[leader], 0));
+    else
+        cell(7, Fixed(SpeedFromLapTime(BestLapTimes[leader]), 1));
+    cell(9, Fixed(LastCrossingTimes[leader], 3));
+    // 11
+    if (CrashAndBurnLagLaps > 0)
+        st.LapLimitRowFlag = -1;
+    if (LaneStateCodes[leader] != 0 && st.LapLimitRowFlag != -1) {
+        cell(1, "Timeout");
+    } else {
+        cell(1, SessionType == 1 ? "  Pole" : "  First");
+        st.LapLimitRowFlag = 0;
+    }
+    // 12-14
+    cell(11, SessionType == 1 ? QString() : ShortestNumber(st.LeadLaps[leader]));
+    if (SessionType == 0) {
+        cell(13, ShortestNumber(HeatPoints[leader]));
+        if (FuelRowsShown == -1) {
+            cell(14, Fixed(st.FuelUsed[leader], 0));
+            cell(15, LaneFuelLevels[leader] == 0 ? QString("Fuel Out")
+                                                 : Fixed(LaneFuelLevels[leader], 0));
+            cell(16, Fixed(LanePitStops[leader], 0));
+        }
+    }
+    // 15
+    dummy->viewport()->update();
+}
+
+void Race::ShowGridPositions()
+{
+    if (SessionType != 0)
+        return;
+    bool winner = false;
+    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane) {
+        QString text;
+        if (LapCounts[lane] != 0)
+            text = st.SessionPaused ? ShortestNumber(RacePositions[lane])
+                                    : ScreenPositionWord(*this, lane);
+        WriteGridCell(disp_box, 2, lane, text);
+        winner = winner || RacePositions[lane] == 1;
+    }
+    if (winner)
+        WriteGridCell(dummy, 1, 0, "  First");
+}
+
+void Race::ShowGridPoints()
+{
+    ScreenComputeHeatPoints(*this);
+    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+        if (LapCounts[lane] != 0)
+            WriteGridCell(disp_box, 14, lane, ShortestNumber(HeatPoints[lane]));
+}
+
+void Race::ShowGridGaps()
+{
+    if (SessionType != 0 && SessionType != 1)
+        return;
+    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+        WriteGridCell(disp_box, 11, lane, st.LaneGapTexts[lane]);
+    disp_box->viewport()->update();
+}

@@ -1,0 +1,31 @@
+// STAND-INS: routines and variables of other parts that the race screen calls or
+// reads and those parts have not landed yet. Each has a marked stand-in here and in
+// screen_seams.cpp; the owning part deletes it when it lands its own and the screen's
+// call is pointed at the real routine.
+#pragma once
+
+#include "core/shared.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"  // HeatPoints, LaneOverallPositions
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class Race;
+
+// ---- Routines of the other parts the screen calls (forwarding functions) ----
+// Lane sensing (race engine): one read of the lane sensors.
+void ScreenReadLaneSensors(Race& race);
+// Crash-and-burn lag rule (race engine): the lane falls lapsBehind laps behind.
+void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane);
+// Lane lights (race engine II).
+void ScreenWriteLaneLights(Race& race);
+// League points of the heat into HeatPoints (race engine II).
+void ScreenComputeHeatPoints(Race& race);
+// The position word of a lane for the results grid (session part).
+QString ScreenPositionWord(Race& race, int lane);
+// After a sequence editor closed (session part).
+void ScreenResetAfterSequenceEdit(Race& race);
+// The manual sequence editor, shown modally (manual sequences).
+void ScreenShowManualSequenceEditor(Race& race);

@@ -1,0 +1,29 @@
+#!/bin/sh
+# End to end under a real X server and window manager: "Ma&nual" on the main menu opens
+# the manual sequence editor in the layout of the screen (full screen from 1024x768, the
+# designed 792x573 window below), Enter presses its "&Exit", and the menu stays.
+# Usage: manual_editor_e2e.sh <build folder> <screen WxH>. Skips (77) without Xvfb,
+# openbox or xdotool.
+build=${1:?build folder}
+screen=${2:?screen size}
+. "$(dirname "$0")/x_session.sh"
+
+wait_window '^Race Management Software' || fail "the main menu did not open"
+main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
+xdotool windowactivate --sync "$main" 2>/dev/null
+sleep 0.5
+
+xdotool key alt+n
+wait_window '^Manual Sequence Editor$' || fail "Ma&nual opened no editor"
+editor=$(xdotool search --onlyvisible --name '^Manual Sequence Editor$' | head -1)
+width=$(xdotool getwindowgeometry --shell "$editor" | sed -n 's/^WIDTH=//p')
+case "$screen" in
+    1024x768) [ "$width" -eq 1024 ] || fail "the editor is $width pixels wide, not the screen's 1024" ;;
+    800x600) [ "$width" -eq 792 ] || fail "the editor is $width pixels wide, not the designed 792" ;;
+esac
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.3
+xdotool key Return
+wait_window '^Manual Sequence Editor$' gone || fail "Enter did not press Exit"
+kill -0 $prog 2>/dev/null || fail "the program ended"
+echo "manual editor end to end at $screen: passed"

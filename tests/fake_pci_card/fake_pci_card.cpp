@@ -1,0 +1,206 @@
+// A fake PCI card in a separate process, for end-to-end races of the installed
+// program. It lays out a simulated sysfs folder with one card whose register region
+// is a plain file, maps that file shared, and plays a scripted race on it:
+//
+//   fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] [--lap-ms MS]
+//                 [--dwell-ms MS] [--timeout-s S]
+//
+// Through detection it leaves the file alone (the program tests the lights and
+// counts the lanes itself). When the lights register (byte 9) reads green (2: the
+// go, or the start of a practice) it takes that moment as zero and, busy-waiting on
+// CLOCK_MONOTONIC, sets bit 0 of byte 0 (lane 1's sensor) for a dwell at each
+// crossing: the uncounted start crossing at start-ms, then one every lap-ms for
+// `laps` laps. A channel reset of lane 1 writes 0 to byte 0, so the bit is set again
+// while the dwell lasts. Every crossing and every change of bytes 9 to 11 (lights,
+// lamps, relays) goes to the log with its time in ms from the start of the program.
+// It ends when the lights read red again after the race, or at the time-out.
+#include "support/fake_pci_sysfs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+int64_t NowNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+struct Options {
+    QString root;
+    QString log;
+    int laps = 5;
+    int64_t startMs = 1500;
+    int64_t lapMs = 4000;
+    int64_t dwellMs = 30;
+    int64_t timeoutS = 300;
+};
+
+bool ParseArgs(const QStringList& args, Options& o)
+{
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString& key = args[i];
+        const QString& value = args[i + 1];
+        bool ok = true;
+        if (key == "--root")
+            o.root = value;
+        else if (key == "--log")
+            o.log = value;
+        else if (key == "--laps")
+            o.laps = value.toInt(&ok);
+        else if (key == "--start-ms")
+            o.startMs = value.toLongLong(&ok);
+        else if (key == "--lap-ms")
+            o.lapMs = value.toLongLong(&ok);
+        else if (key == "--dwell-ms")
+            o.dwellMs = value.toLongLong(&ok);
+        else if (key == "--timeout-s")
+            o.timeoutS = value.toLongLong(&ok);
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    return !o.root.isEmpty() && !o.log.isEmpty() && o.laps >= 0 && o.lapMs > o.dwellMs &&
+           o.dwellMs > 0;
+}
+
+class Card {
+public:
+    Card(const Options& o, FILE* log) : o_(o), log_(log), start_(NowNanos()) {}
+
+    bool Map(const QString& registerFile)
+    {
+        const int fd = ::open(QFile::encodeName(registerFile).constData(), O_RDWR);
+        if (fd < 0)
+            return false;
+        void* p = mmap(nullptr, kLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED)
+            return false;
+        regs_ = static_cast<volatile uint8_t*>(p);
+        for (int i = 0; i < 3; ++i)
+            seen_[i] = regs_[9 + i];
+        return true;
+    }
+
+    // Polls the outputs and logs their changes; false once the time-out has passed.
+    bool Poll()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const uint8_t value = regs_[9 + i];
+            if (value != seen_[i]) {
+                seen_[i] = value;
+                static const char* const kNames[] = {"lights", "lamps", "relays"};
+                Log("%s %u", kNames[i], unsigned(value));
+            }
+        }
+        return ElapsedMs() < o_.timeoutS * 1000;
+    }
+
+    int Run()
+    {
+        // Detection and the start: wait for the green light.
+        for (;;) {
+            if (!Poll())
+                return Timeout("no green light");
+            if (seen_[0] == 2)
+                break;
+        }
+        const int64_t zero = NowNanos();
+        Log("green: race zero");
+        for (int crossing = 0; crossing <= o_.laps; ++crossing) {
+            const int64_t at = zero + (o_.startMs + int64_t(crossing) * o_.lapMs) * 1'000'000;
+            while (NowNanos() < at)
+                if (!Poll())
+                    return Timeout("race");
+            Log(crossing == 0 ? "crossing start" : "crossing lap %d", crossing);
+            const int64_t until = at + o_.dwellMs * 1'000'000;
+            while (NowNanos() < until) {
+                regs_[0] = uint8_t(regs_[0] | 1);
+                if (!Poll())
+                    return Timeout("dwell");
+            }
+            regs_[0] = uint8_t(regs_[0] & ~1);
+        }
+        // The race is over once the lights read red again.
+        for (;;) {
+            if (!Poll())
+                return Timeout("no red light after the race");
+            if (seen_[0] == 1)
+                break;
+        }
+        Log("red: done");
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t kLength = 128;
+
+    int64_t ElapsedMs() const { return (NowNanos() - start_) / 1'000'000; }
+
+    template <typename... Args>
+    void Log(const char* format, Args... args)
+    {
+        std::fprintf(log_, "%lld ", static_cast<long long>(ElapsedMs()));
+        std::fprintf(log_, format, args...);
+        std::fputc('\n', log_);
+        std::fflush(log_);
+    }
+
+    int Timeout(const char* stage)
+    {
+        Log("timeout: %s", stage);
+        return 2;
+    }
+
+    const Options& o_;
+    FILE* log_;
+    int64_t start_;
+    volatile uint8_t* regs_ = nullptr;
+    uint8_t seen_[3]{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    if (!ParseArgs(app.arguments(), o)) {
+        std::fprintf(stderr,
+                     "usage: fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] "
+                     "[--lap-ms MS] [--dwell-ms MS] [--timeout-s S]\n");
+        return 1;
+    }
+    FILE* log = std::fopen(QFile::encodeName(o.log).constData(), "w");
+    if (!log) {
+        std::fprintf(stderr, "cannot write the log: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const FakePciSysfs::Card layout;
+    try {
+        FakePciSysfs::LayOutCard(o.root, layout);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    Card card(o, log);
+    if (!card.Map(o.root + "/" + layout.name + "/resource2")) {
+        std::fprintf(stderr, "cannot map the register file\n");
+        return 1;
+    }
+    const int result = card.Run();
+    std::fclose(log);
+    return result;
+}

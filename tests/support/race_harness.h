@@ -1,0 +1,108 @@
+// A whole race run headless: a temporary program folder with the built-in defaults,
+// one simulated board selected (PCI card, ISA board or USB module) with its lanes and
+// capabilities, the race window offscreen, a clock that steps at every reading (so
+// the light and run loops advance without board access), and a script of car
+// passages, held keys and actions in session milliseconds, counted from the clock's
+// zero at the start of the run loop.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/keystate.h"
+#include "race/race.h"
+#include "support/message_recorder.h"
+#include "support/recording_wave_player.h"
+#include "support/simulated_boards.h"
+#include "support/temp_program_folder.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+enum class RaceBoard { Pci, Isa, Usb };
+
+// A clock whose every reading moves it on by a fixed step.
+class SteppingClock : public ClockSource {
+public:
+    explicit SteppingClock(int64_t stepNanos);
+    ~SteppingClock() override;
+    SteppingClock(const SteppingClock&) = delete;
+    SteppingClock& operator=(const SteppingClock&) = delete;
+
+    int64_t Frequency() const override { return 1'000'000'000; }
+    int64_t Counter() const override
+    {
+        nanos_ += step_;
+        return nanos_;
+    }
+    void AdvanceMs(int64_t ms) { nanos_ += ms * 1'000'000; }
+    void SetStepNanos(int64_t step) { step_ = step; }
+    int64_t NowNanos() const { return nanos_; }
+
+private:
+    mutable int64_t nanos_ = 1'000'000'000;
+    int64_t step_;
+};
+
+struct RaceHarnessOptions {
+    RaceBoard board = RaceBoard::Pci;
+    int lanes = 4;                   // lanes found and raced
+    bool powerControl = true;
+    bool falseStart = true;
+    bool voltageSensing = false;
+    int64_t clockStepNanos = 50'000;  // clock movement per reading
+    bool realClock = false;           // the machine's clock instead (benchmarks)
+};
+
+class RaceHarness {
+public:
+    explicit RaceHarness(const RaceHarnessOptions& options = {});
+    ~RaceHarness();
+    RaceHarness(const RaceHarness&) = delete;
+    RaceHarness& operator=(const RaceHarness&) = delete;
+
+    // ---- Script, in session milliseconds ----
+    void At(int64_t sessionMs, std::function<void()> action);
+    // The car arrives on the lane's sensor (lane slot 0 = lane 1) and stays dwellMs.
+    void CarPasses(int lane, int64_t sessionMs, int64_t dwellMs = 3);
+    // The key (or mouse button) is held from one time to the other.
+    void HoldKey(int qtKey, int64_t fromMs, int64_t toMs, KeyPlace place = KeyPlace::Main);
+    void HoldRightButton(int64_t fromMs, int64_t toMs);
+    // Runs at every access of the program to the board while the run loop runs.
+    void OnEveryAccess(std::function<void()> action) { everyAccess_ = std::move(action); }
+    // A run still going at this session time is stopped (a test never hangs).
+    void SetSafetyLimitMs(int64_t sessionMs) { safetyLimitMs_ = sessionMs; }
+    bool SafetyLimitHit() const { return safetyLimitHit_; }
+    // Session milliseconds now (meaningful while the run loop runs).
+    int64_t SessionMsNow() const;
+
+    // ---- Sessions, as the window's buttons start them ----
+    // Race (0), timed practice (1) or free practice (2), fresh.
+    void Start(int sessionType);
+    // The Continue button.
+    void Continue();
+
+    Race& race() { return *race_; }
+    RaceState& st() { return race_->st; }
+    SimulatedLanes& lanes() { return *lanes_; }
+    SimulatedPciCard* pci() { return pci_.get(); }
+    SimulatedIsaBoard* isa() { return isa_.get(); }
+    SimulatedUsbModule* usb() { return usb_.get(); }
+    TempProgramFolder& folder() { return folder_; }
+    MessageRecorder messages;
+    RecordingWavePlayer sounds;
+
+private:
+    void RunDue();
+
+    TempProgramFolder folder_;
+    std::unique_ptr<SteppingClock> clock_;
+    std::unique_ptr<SimulatedPciCard> pci_;
+    std::unique_ptr<SimulatedIsaBoard> isa_;
+    std::unique_ptr<SimulatedUsbModule> usb_;
+    SimulatedLanes* lanes_ = nullptr;
+    std::unique_ptr<Race> race_;
+    std::multimap<int64_t, std::function<void()>> script_;
+    int64_t safetyLimitMs_ = 3'600'000;
+    bool safetyLimitHit_ = false;
+    std::function<void()> everyAccess_;
+};

@@ -1,0 +1,67 @@
+// The picture panel: drawn texts lie over the panel's child controls, opaque, shown
+// at once, until their rectangle is forgotten.
+#include "platform/picture_panel.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class PicturePanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textLiesOverTheChildrenUntilForgotten();
+    void recorderSeesTheFontAndColours();
+};
+
+void PicturePanelTest::textLiesOverTheChildrenUntilForgotten()
+{
+    PicturePanel panel;
+    panel.resize(200, 60);
+    panel.SetBackColor(QColor(255, 255, 0));
+    panel.SetForeColor(Qt::black);
+    auto* child = new QLabel(&panel);  // a control created after the overlay
+    child->setGeometry(0, 0, 200, 60);
+    child->setAutoFillBackground(true);
+    QPalette p = child->palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 255));
+    child->setPalette(p);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    const QRect r = panel.DrawText(10, 10, "MMMM    ");
+    QVERIFY(r.width() > 40);
+    QImage shown = panel.grab().toImage();
+    QCOMPARE(shown.pixelColor(r.right() - 2, r.center().y()), QColor(255, 255, 0));  // text background
+    QCOMPARE(shown.pixelColor(150, 50), QColor(0, 0, 255));                          // the child
+
+    panel.Forget(r);
+    shown = panel.grab().toImage();
+    QCOMPARE(shown.pixelColor(r.right() - 2, r.center().y()), QColor(0, 0, 255));
+
+    panel.DrawText(10, 10, "x");
+    panel.ForgetAll();
+    QCOMPARE(panel.Drawn().pixelColor(12, 14).alpha(), 0);
+}
+
+void PicturePanelTest::recorderSeesTheFontAndColours()
+{
+    PicturePanel panel;
+    panel.resize(100, 40);
+    QList<PanelText> seen;
+    panel.SetTextRecorder([&seen](const PanelText& t) { seen << t; });
+    panel.SetFontSizePoints(12);
+    panel.SetFontBold(true);
+    panel.SetForeColor(QColor(0, 192, 0));
+    panel.DrawText(3, 4, "Go");
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QString("Go"));
+    QCOMPARE(seen[0].x, 3);
+    QCOMPARE(seen[0].y, 4);
+    QCOMPARE(seen[0].font.pixelSize(), 16);
+    QVERIFY(seen[0].font.bold());
+    QCOMPARE(seen[0].fore, QColor(0, 192, 0));
+    // Drawn before the panel was ever shown: kept.
+    QCOMPARE(panel.Drawn().pixelColor(4, 5).alpha(), 255);
+}
+
+QTEST_MAIN(PicturePanelTest)
+#include "picture_panel_test.moc"

@@ -1,0 +1,616 @@
+// The race window's load and layouts on the five screen classes, its keys and hover
+// rules, and "&Online"'s stopped window: the window is built offscreen over a
+// simulated PCI card.
+#include "core/menu_state.h"
+#include "core/names_numbers.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
+#include "platform/screen.h"
+#include "platform/twips_rect.h"
+#include "platform/window_support.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "race/screen/race_screen_shared.h"
+#include "race/screen/screen_rules.h"
+#include "support/race_window_fixture.h"
+#include "support/recording_wave_player.h"
+#include "track/registers.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// The screen flags the main window sets for a screen width in pixels.
+void UseScreen(int width, int height)
+{
+    SetScreenSizeForTest(QSize(width, height));
+    ScreenAtLeast1024 = width >= 1024 ? kTrue : kFalse;
+    ScreenAtLeast1152 = width >= 1152 ? kTrue : kFalse;
+    ScreenAtLeast1280 = width >= 1280 && width < 1440 ? kTrue : kFalse;
+    ScreenAtLeast1440 = width >= 1440 ? kTrue : kFalse;
+    FullScreenLayout = ScreenAtLeast1024;
+}
+}  // namespace
+
+class RaceScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layoutByScreenClassAndSession_data();
+    void layoutByScreenClassAndSession();
+    void fullScreenLoadMovesTheBottomControls();
+    void normalScreenKeepsTheDesignSizeCentred();
+    void wideScreensGetGreyBoxesAndYellowOverlay();
+    void powerFrameByLanesFound_data();
+    void powerFrameByLanesFound();
+    void noPowerControlHidesTheFrameAndRestoresTheOverrunsAtClose();
+    void fuelNeedsVoltageOrFalseStartInputsAndIsRestoredAtClose();
+    void unitsAndCaptions_data();
+    void unitsAndCaptions();
+    void totalLapsViewInASequenceRace();
+    void laneNamesInBoxesOrInTheHeaderRow();
+    void laneBoxesWithThreeLanes();
+    void bigScreenPanelLayout();
+    void marshalsGrids_data();
+    void marshalsGrids();
+    void functionKeys();
+    void hoverRules();
+    void stoppedStateAfterLoad();
+
+private:
+    std::unique_ptr<RaceWindowFixture> fixture_;
+};
+
+void RaceScreenTest::init()
+{
+    fixture_ = std::make_unique<RaceWindowFixture>();
+    LanesFound = 4;
+    PowerControlAvailable = kTrue;
+    FalseStartAvailable = kTrue;
+    VoltageSensingAvailable = kFalse;
+    SequencePending = kFalse;
+    UseScreen(1024, 768);
+}
+
+void RaceScreenTest::cleanup()
+{
+    SetScreenSizeForTest(QSize());
+    SetHelpResponder({});
+    fixture_.reset();
+}
+
+void RaceScreenTest::layoutByScreenClassAndSession_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("session");
+    QTest::addColumn<bool>("fuel");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("label5Top");
+    QTest::addColumn<int>("panelHeight");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("rowHeight");
+    QTest::addColumn<int>("columnWidth");  // 0: the template width of the normal class
+    QTest::addColumn<int>("cellHeight");   // 0: from the font on the normal class
+    QTest::addColumn<int>("panelWidth");   // four lanes
+
+    QTest::newRow("800 race") << 800 << 600 << 0 << false << 312 << 360 << 4760 << 15 << 294
+                              << 0 << 0 << 4950;
+    QTest::newRow("800 timed") << 800 << 600 << 1 << false << 312 << 360 << 3810 << 12 << 294
+                               << 0 << 0 << 4950;
+    QTest::newRow("800 fuel") << 800 << 600 << 0 << true << 312 << 360 << 5700 << 18 << 294
+                              << 0 << 0 << 4950;
+    QTest::newRow("1024 timed") << 1024 << 768 << 1 << false << 420 << 490 << 5070 << 12
+                                << 410 << 1650 << 28 << 6682;
+    QTest::newRow("1024 race") << 1024 << 768 << 0 << false << 420 << 490 << 6330 << 15 << 410
+                               << 1650 << 28 << 6682;
+    QTest::newRow("1152 free") << 1152 << 864 << 2 << false << 480 << 580 << 5790 << 12 << 458
+                               << 1875 << 32 << 7582;
+    QTest::newRow("1280 fuel") << 1280 << 1024 << 0 << true << 530 << 610 << 9480 << 18 << 510
+                               << 2100 << 35 << 8482;
+    QTest::newRow("1440 fuel") << 1440 << 900 << 0 << true << 480 << 580 << 8670 << 18 << 458
+                               << 1875 << 32 << 7582;
+}
+
+void RaceScreenTest::layoutByScreenClassAndSession()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, session);
+    QFETCH(bool, fuel);
+    QFETCH(int, step);
+    QFETCH(int, label5Top);
+    QFETCH(int, panelHeight);
+    QFETCH(int, rows);
+    QFETCH(int, rowHeight);
+    QFETCH(int, columnWidth);
+    QFETCH(int, cellHeight);
+    QFETCH(int, panelWidth);
+    UseScreen(width, height);
+    FuelManagementEnabled = fuel ? kTrue : kFalse;
+    Race race;
+    int16_t type = int16_t(session);
+    race.LayoutLaneGrid(type);
+
+    QCOMPARE(SessionType, int16_t(session));
+    QCOMPARE(TwipsTop(race.Label5), label5Top);
+    const QList<QLabel*> headings = race.RowHeadings();
+    for (int i = 1; i < headings.size(); ++i)
+        QCOMPARE(TwipsTop(headings[i]) - TwipsTop(headings[i - 1]), step);
+    QCOMPARE(TwipsHeight(race.Picture1), panelHeight);
+    QCOMPARE(race.disp_box->Rows(), rows);
+    QCOMPARE(race.dummy->Rows(), rows);
+    QCOMPARE(int(race.st.LaneGridLastRow), rows - 1);
+    for (int row = 0; row < rows; ++row) {
+        QCOMPARE(race.disp_box->RowHeight(row), rowHeight);
+        QCOMPARE(race.dummy->RowHeight(row), rowHeight);
+    }
+    const int col0 = race.disp_box->ColWidth(0);
+    if (columnWidth != 0)
+        QCOMPARE(col0, columnWidth);
+    QVERIFY(col0 > 0);
+    for (int col = 1; col < LanesFound; ++col)
+        QCOMPARE(race.disp_box->ColWidth(col), col0);
+    QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(col0 / 15.0 + 1)));
+    if (cellHeight != 0)
+        QCOMPARE(int(race.st.LaneCellHeight), cellHeight);
+    // The drawn texts' pitch is the grid's own, so every text lands in its cell.
+    const QRect r4 = race.disp_box->CellRect(4, 0), r5 = race.disp_box->CellRect(5, 1);
+    QCOMPARE(r5.top() - r4.top(), int(race.st.LaneCellHeight));
+    QCOMPARE(r5.left() - r4.left(), int(race.st.LaneCellWidth));
+    QCOMPARE(TwipsWidth(race.disp_box), panelWidth);
+    QCOMPARE(TwipsWidth(race.Picture1), panelWidth);
+    // The overlay covers column 0 below the header row.
+    QCOMPARE(TwipsTop(race.dummy), TwipsTop(race.disp_box) + rowHeight + 15);
+    QCOMPARE(TwipsHeight(race.dummy), TwipsHeight(race.disp_box) - rowHeight - 15);
+    // Headings by session: lag time not in free practice, race rows, fuel rows.
+    QCOMPARE(race.Label14->isHidden(), session == 2);
+    QCOMPARE(race.Label21->isHidden(), session != 0);
+    QCOMPARE(race.Label24->isHidden(), session != 0);
+    QCOMPARE(race.Label28->isHidden(), !(session == 0 && fuel));
+}
+
+void RaceScreenTest::fullScreenLoadMovesTheBottomControls()
+{
+    UseScreen(1024, 768);
+    Race race;
+    QCOMPARE(race.width(), 1024);
+    QCOMPARE(race.height(), 768);
+    // 12000 + 3360 by 9000 + 2520 twips: down 2520 - 375, right 3360.
+    QCOMPARE(TwipsLeft(race.Exitbox), 10920 + 3360);
+    QCOMPARE(TwipsTop(race.Exitbox), 8160 + 2145);
+    QCOMPARE(TwipsTop(race.Printbox), 7560 + 2145);
+    QCOMPARE(TwipsLeft(race.Editcom), 10920 + 3360);
+    QCOMPARE(TwipsTop(race.Picture2), 6000 + 2145);
+    QCOMPARE(TwipsTop(race.Label18), 5760 + 2145);
+    QCOMPARE(TwipsTop(race.Power_display), 5880 + 2145);
+    QCOMPARE(TwipsLeft(race.Power_display), 3840 + 1628);
+    QCOMPARE(TwipsLeft(race.racecontrol), 7560 + 3360 - 1628);
+    QCOMPARE(TwipsTop(race.racecontrol), 5760 + 2145);
+    QCOMPARE(TwipsLeft(race.seqcontrols), TwipsLeft(race.racecontrol));
+    QCOMPARE(TwipsLeft(race.Editcontrol), TwipsLeft(race.seqcontrols));
+    QCOMPARE(TwipsTop(race.Editcontrol), 5900 + 2145);
+    QCOMPARE(TwipsLeft(race.RaceFrame), TwipsLeft(race.seqcontrols));
+    QCOMPARE(TwipsWidth(race.RaceFrame), 3300);
+    QCOMPARE(TwipsTop(race.Picture3), 7080 + 2145);
+    QCOMPARE(TwipsLeft(race.Picture3), TwipsLeft(race.Editcontrol));
+}
+
+void RaceScreenTest::normalScreenKeepsTheDesignSizeCentred()
+{
+    UseScreen(800, 600);
+    Race race;
+    const TwipsRect window = GetTwipsRect(&race);
+    QCOMPARE(window.width, 11880);
+    QCOMPARE(window.height, 8595);
+    QCOMPARE(race.pos(), QPoint((800 - 792) / 2, (600 - 573) / 2));
+    QCOMPARE(TwipsLeft(race.Exitbox), 10920);
+    QCOMPARE(TwipsTop(race.Exitbox), 8160);
+    QCOMPARE(TwipsTop(race.Label5), 360);
+    QCOMPARE(GetTwipsRect(race.Picture3).left, 7440);
+    QCOMPARE(GetTwipsRect(race.Picture3).top, 7080);
+}
+
+void RaceScreenTest::wideScreensGetGreyBoxesAndYellowOverlay()
+{
+    UseScreen(1440, 900);
+    Race race;
+    QCOMPARE(race.Power_display->palette().color(QPalette::Window), QColor(128, 128, 128));
+    QCOMPARE(race.Power3->palette().color(QPalette::Window), QColor(128, 128, 128));
+    QVERIFY(race.Trackbox1->font().bold());
+    QVERIFY(race.Power3->font().bold());
+    QCOMPARE(race.dummy->CellBackColor(2, 0), QColor(255, 255, 128));
+
+    UseScreen(1280, 1024);
+    Race narrower;
+    QVERIFY(!narrower.Power3->font().bold());
+    QCOMPARE(narrower.Power_display->palette().color(QPalette::Window),
+             QApplication::palette().color(QPalette::Window));
+}
+
+void RaceScreenTest::powerFrameByLanesFound_data()
+{
+    QTest::addColumn<int>("lanes");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1") << 1 << 1200;
+    QTest::newRow("2") << 2 << 1200;
+    QTest::newRow("3") << 3 << 1650;
+    QTest::newRow("4") << 4 << 1650;
+    QTest::newRow("5") << 5 << 2150;
+    QTest::newRow("6") << 6 << 2150;
+    QTest::newRow("7") << 7 << 2655;
+    QTest::newRow("8") << 8 << 2655;
+}
+
+void RaceScreenTest::powerFrameByLanesFound()
+{
+    QFETCH(int, lanes);
+    QFETCH(int, height);
+    LanesFound = int16_t(lanes);
+    LaneNames[1] = "Blue";
+    Race race;
+    QCOMPARE(TwipsHeight(race.Power_display), height);
+    for (int lane = 1; lane <= 8; ++lane)
+        QCOMPARE(race.PowerBoxOf(lane)->isHidden(), lane > lanes);
+    QCOMPARE(race.Power2->text(), QString("Blue "));
+    QVERIFY(!race.Power_display->isHidden());
+}
+
+void RaceScreenTest::noPowerControlHidesTheFrameAndRestoresTheOverrunsAtClose()
+{
+    PowerControlAvailable = kFalse;
+    OverrunAtFinishSeconds = 3;
+    OverrunAtPauseSeconds = 2;
+    {
+        Race race;
+        QVERIFY(race.Power_display->isHidden());
+        QCOMPARE(OverrunAtFinishSeconds, int16_t(0));
+        QCOMPARE(OverrunAtPauseSeconds, int16_t(0));
+        QCOMPARE(HandicapAsStartDelay, kFalse);
+        race.reject();
+    }
+    QCOMPARE(OverrunAtFinishSeconds, int16_t(3));
+    QCOMPARE(OverrunAtPauseSeconds, int16_t(2));
+
+    // A value the operator set while the window was open stays.
+    {
+        Race race;
+        OverrunAtPauseSeconds = 4;
+    }
+    QCOMPARE(OverrunAtFinishSeconds, int16_t(3));
+    QCOMPARE(OverrunAtPauseSeconds, int16_t(4));
+
+    PowerControlAvailable = kTrue;
+    LanePowerOn[2] = kFalse;
+    Race powered;
+    QCOMPARE(HandicapAsStartDelay, kTrue);
+    QCOMPARE(int(powered.st.AllPowerOn), -1);
+    QCOMPARE(LanePowerOn[2], kTrue);  // every lane powered
+}
+
+void RaceScreenTest::fuelNeedsVoltageOrFalseStartInputsAndIsRestoredAtClose()
+{
+    FuelManagementEnabled = kTrue;
+    FalseStartAvailable = kFalse;
+    VoltageSensingAvailable = kFalse;
+    {
+        Race race;
+        QCOMPARE(FuelManagementEnabled, kFalse);
+        QCOMPARE(FuelHardwareAvailable, kFalse);
+    }
+    QCOMPARE(FuelManagementEnabled, kTrue);
+
+    VoltageSensingAvailable = kTrue;
+    Race race;
+    QCOMPARE(FuelManagementEnabled, kTrue);
+    QCOMPARE(FuelHardwareAvailable, kTrue);
+}
+
+void RaceScreenTest::unitsAndCaptions_data()
+{
+    QTest::addColumn<bool>("metric");
+    QTest::addColumn<bool>("scale");
+    QTest::addColumn<double>("perLap");  // distance shown for one lap
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("fastest");
+    QTest::newRow("imperial at scale") << false << true << 0.303 << "Distance (Miles)"
+                                       << "Best Speed (MPH)" << "Fastest Speed (MPH)";
+    QTest::newRow("imperial actual") << false << false << 16.665 << "Distance (Yards)"
+                                     << "Best Speed (MPH)" << "Fastest Speed (MPH)";
+    QTest::newRow("metric actual") << true << false << 15.232 << "Distance (Mtrs)"
+                                   << "Best Speed (KPH)" << "Fastest Speed (KPH)";
+    QTest::newRow("metric at scale") << true << true << 0.487 << "Distance (KMtrs)"
+                                     << "Best Speed (KPH)" << "Fastest Speed (KPH)";
+}
+
+void RaceScreenTest::unitsAndCaptions()
+{
+    QFETCH(bool, metric);
+    QFETCH(bool, scale);
+    QFETCH(double, perLap);
+    QFETCH(QString, distance);
+    QFETCH(QString, speed);
+    QFETCH(QString, fastest);
+    TrackLength = 303;
+    ScaleFactor = 32;
+    MetricUnits = metric ? kTrue : kFalse;
+    ScaleDistances = scale ? kTrue : kFalse;
+    Race race;
+    QCOMPARE(std::round(race.st.LapLengthFactor) / 1000.0, perLap);
+    QCOMPARE(race.st.SpeedUnitText, QString(metric ? "KPH" : "MPH"));
+    QCOMPARE(race.distlable->text(), distance);
+    QCOMPARE(race.timebest->text(), speed);
+    QCOMPARE(race.speedav->text(), QString(metric ? "Lap Speed (KPH)" : "Lap Speed (MPH)"));
+    QCOMPARE(race.Racegrid->TextMatrix(5, 0), fastest);
+    QCOMPARE(race.st.TotalsFilePath, AppFolder + "totals.txt");
+    race.SetUnitCaptions();
+    QCOMPARE(race.distlable->text(), distance);
+    QCOMPARE(race.st.TotalLapsView, 0);
+}
+
+void RaceScreenTest::totalLapsViewInASequenceRace()
+{
+    ShowLapsAndPosition = kTrue;
+    SequencePending = kTrue;
+    SessionType = 0;
+    Race race;
+    // At load the best-speed heading keeps its unit until the next run preparation.
+    QCOMPARE(race.distlable->text(), QString("Total Laps    "));
+    QCOMPARE(race.timebest->text(), QString("Best Speed (MPH)"));
+    QCOMPARE(race.st.TotalLapsView, -1);
+    race.SetUnitCaptions();
+    QCOMPARE(race.timebest->text(), QString("Relative Position"));
+    // Timed practice always shows the units.
+    SessionType = 1;
+    race.SetUnitCaptions();
+    QCOMPARE(race.distlable->text(), QString("Distance (Miles)"));
+    QCOMPARE(race.st.TotalLapsView, 0);
+}
+
+void RaceScreenTest::laneNamesInBoxesOrInTheHeaderRow()
+{
+    LanesFound = 3;
+    LaneColoursNormalScreen = kTrue;
+    LaneNames[0] = "Red";
+    {
+        Race race;
+        QVERIFY(!race.Trackbox1->isHidden() && !race.Trackbox3->isHidden());
+        QVERIFY(race.Trackbox4->isHidden());
+        QCOMPARE(race.disp_box->TextMatrix(0, 0), QString());
+        QCOMPARE(race.Trackbox1->text(), QString("Red"));
+        QCOMPARE(race.Trackbox1->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(race.power1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+    LaneColoursNormalScreen = kFalse;
+    Race race;
+    QCOMPARE(race.disp_box->TextMatrix(0, 0), QString("Red"));
+    for (int lane = 1; lane <= 8; ++lane)
+        QVERIFY(race.TrackboxOf(lane)->isHidden());
+}
+
+void RaceScreenTest::laneBoxesWithThreeLanes()
+{
+    LanesFound = 3;
+    Race race;
+    const int w = race.disp_box->ColWidth(0);
+    QCOMPARE(TwipsLeft(race.Trackbox1), 20);
+    QCOMPARE(TwipsLeft(race.Trackbox2), w + 40);
+    QCOMPARE(TwipsLeft(race.Trackbox3), 2 * w + 50);
+    QCOMPARE(TwipsWidth(race.Trackbox1), w - 25);
+    QCOMPARE(TwipsWidth(race.Trackbox2), w - 50);
+    QCOMPARE(TwipsHeight(race.Trackbox2), race.dummy->RowHeight(0) - 25);
+    QCOMPARE(TwipsTop(race.Trackbox3), TwipsTop(race.disp_box) + 20);
+    // Boxes beyond the lanes found keep their design place.
+    QCOMPARE(TwipsLeft(race.Trackbox4), 0);
+}
+
+void RaceScreenTest::bigScreenPanelLayout()
+{
+    UseScreen(1024, 768);
+    PrimaryViewField = 0;
+    PrimaryMultiplexField = 4;
+    SecondaryViewField = 1;
+    SecondaryMultiplexField = 0;
+    LanesFound = 3;
+    Race race;
+    LanesInUse = 3;
+    race.LayoutLanePanel();
+    QCOMPARE(race.windowTitle(),
+             QString("Last Time Multiplexed with Position  Secondary Best Time"));
+    QCOMPARE(BigScreenLayoutActive, kTrue);
+    QCOMPARE(race.disp_box->Rows(), 3);
+    QCOMPARE(race.disp_box->Cols(), 3);
+    QCOMPARE(race.disp_box->FixedRows(), 0);
+    QCOMPARE(TwipsLeft(race.Picture1), 0);
+    QCOMPARE(TwipsWidth(race.Picture1), 15360 - 120);
+    QCOMPARE(TwipsHeight(race.Picture1), int(std::nearbyint(11520 / 1.7)));
+    QCOMPARE(race.disp_box->ColWidth(0), int(std::nearbyint((15360 - 120) / 3.0)));
+    QCOMPARE(race.disp_box->RowHeight(0), int(std::nearbyint(6776 / 3.0 - 25)));
+    QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(5080 / 15.0 + 1)));
+    QCOMPARE(int(race.st.LaneCellHeight), int(std::nearbyint(2234 / 14.8)));
+    QVERIFY(race.Trackbox1->isHidden());
+    // Over the headings, under the start lights.
+    const QObjectList& order = race.children();
+    QVERIFY(order.indexOf(race.Picture1) > order.indexOf(race.Label5));
+    QVERIFY(order.indexOf(race.Picture1) < order.indexOf(race.t_light));
+
+    // Four lanes in use: no secondary part.
+    LanesInUse = 4;
+    race.LayoutLanePanel();
+    QCOMPARE(race.windowTitle(), QString("Last Time Multiplexed with Position"));
+
+    race.LayoutResultsGrid();
+    QCOMPARE(BigScreenLayoutActive, kFalse);
+    QCOMPARE(race.windowTitle(), QString("Online Control"));
+    QCOMPARE(race.disp_box->Cols(), 3);
+    QCOMPARE(race.disp_box->FixedRows(), 1);
+}
+
+void RaceScreenTest::marshalsGrids_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("lanes");
+    QTest::addColumn<int>("session");
+    QTest::addColumn<int>("positions");
+    QTest::addColumn<bool>("eight");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("5 on a normal screen, 4 lanes")
+        << 800 << 4 << 0 << 5 << false << 6 << (294 + 22) * 6 + 20 << false;
+    QTest::newRow("12 with 8 lanes in a race")
+        << 800 << 8 << 0 << 12 << true << 13 << (294 + 22) * 10 + 20 << true;
+    QTest::newRow("12 with 8 lanes in timed practice")
+        << 800 << 8 << 1 << 12 << true << 13 << (294 + 22) * 7 + 20 << true;
+    QTest::newRow("20 with 6 lanes")
+        << 800 << 6 << 0 << 20 << false << 21 << (294 + 22) * 17 + 20 << true;
+    QTest::newRow("1024, 8 lanes") << 1024 << 8 << 0 << 5 << true << 6 << (410 + 12) * 6 + 20
+                                   << false;
+    QTest::newRow("1024, 4 lanes") << 1024 << 4 << 0 << 5 << false << 6 << (410 + 11) * 6 + 20
+                                   << false;
+    QTest::newRow("1440, 4 lanes") << 1440 << 4 << 0 << 5 << false << 6 << (458 + 23) * 6 + 20
+                                   << false;
+}
+
+void RaceScreenTest::marshalsGrids()
+{
+    QFETCH(int, width);
+    QFETCH(int, lanes);
+    QFETCH(int, session);
+    QFETCH(int, positions);
+    QFETCH(bool, eight);
+    QFETCH(int, rows);
+    QFETCH(int, height);
+    QFETCH(bool, enabled);
+    UseScreen(width, width * 3 / 4);
+    LanesFound = int16_t(lanes);
+    MarshalPositionsUsed = int16_t(positions);
+    Race race;
+    QVERIFY(race.Marsh_box1->isHidden() && race.Marsh_box2->isHidden());
+    int16_t type = int16_t(session);
+    race.LayoutLaneGrid(type);
+    race.LayoutMarshalsGrid();
+    Grid* g = eight ? race.Marsh_box1 : race.Marsh_box2;
+    Grid* other = eight ? race.Marsh_box2 : race.Marsh_box1;
+    QCOMPARE(g->Rows(), rows);
+    QCOMPARE(TwipsHeight(g), height);
+    QCOMPARE(g->isEnabled(), enabled);
+    QVERIFY(!other->isEnabled());
+    QCOMPARE(g->TextMatrix(0, 0), QString("Marshalls"));
+    const int col0 = race.disp_box->ColWidth(0);
+    QCOMPARE(TwipsWidth(g), col0);
+    QCOMPARE(g->ColWidth(0), col0 + 25);
+    if (!eight)
+        QCOMPARE(TwipsLeft(g) + col0, TwipsLeft(race.Editcom) + TwipsWidth(race.Editcom));
+}
+
+void RaceScreenTest::functionKeys()
+{
+    QList<int> help;
+    SetHelpResponder([&help](int id) { help << id; });
+    RecordingWavePlayer sounds;
+    SoundMode = 3;  // the system beep
+    Race race;
+    race.show();
+    QTest::keyClick(race.Power3, Qt::Key_F2);  // passed on from the box to its frame
+    QCOMPARE(sounds.beeps, 1);
+    QTest::keyClick(&race, Qt::Key_F1);
+    HeatNumber = 3;
+    QTest::keyClick(race.Exitbox, Qt::Key_F1);
+    ClockRunning = kTrue;
+    QTest::keyClick(&race, Qt::Key_F1);
+    int code = Qt::Key_A;
+    race.Race_KeyDown(code, 0);
+    QCOMPARE(code, 0);  // every key is dropped while the clock runs
+    ClockRunning = kFalse;
+    code = Qt::Key_A;
+    race.Race_KeyDown(code, 0);
+    QCOMPARE(code, int(Qt::Key_A));
+    QCOMPARE(help, (QList<int>{11, 30}));
+    QTest::keyClick(&race, Qt::Key_Escape);
+    QVERIFY(race.isVisible());  // no cancel button: Esc leaves the window open
+}
+
+void RaceScreenTest::hoverRules()
+{
+    Race race;
+    const auto bold = [](QWidget* w) { return w->font().bold(); };
+    race.HoverOver(race.racebox);
+    QVERIFY(bold(race.racebox));
+    race.HoverOver(race.Mseq);
+    QVERIFY(bold(race.Mseq) && !bold(race.racebox));
+    race.HoverOver(race.abort_lights);
+    QVERIFY(bold(race.abort_lights) && bold(race.Mseq));  // no reset
+    race.HoverOver(race.Baseimage);
+    QVERIFY(!bold(race.abort_lights) && bold(race.Mseq));
+    race.HoverOver(race.frame_exit);
+    race.HoverOver(race.Continue);
+    QVERIFY(bold(race.Continue) && !bold(race.frame_exit));
+    ClockRunning = kTrue;
+    race.HoverOver(race.Label14);
+    QVERIFY(bold(race.Continue));  // the lag-time heading resets only with the clock stopped
+    ClockRunning = kFalse;
+    race.HoverOver(race.Label19);
+    QVERIFY(!bold(race.Continue));
+    race.HoverOver(race.Editcom);
+    race.HoverOver(race.Power5);
+    QVERIFY(!bold(race.Editcom));
+    race.HoverOver(race.Exitbox);
+    race.HoverOver(&race);
+    QVERIFY(!bold(race.Exitbox));
+    QCOMPARE(race.CommandButtons().size(), 25);
+}
+
+void RaceScreenTest::stoppedStateAfterLoad()
+{
+    RowDrivers[20] = "Kept";
+    RowDrivers[2] = "Old";
+    Race race;
+    QCOMPARE(SessionStateText, QString("Stopped"));
+    QCOMPARE(HeatNumber, int16_t(100));
+    QCOMPARE(CurrentClassName, QString("Empty"));
+    QCOMPARE(InterfaceBusy, kTrue);
+    QCOMPARE(LanesInUse, LanesFound);
+    QCOMPARE(LockoutExtension, int16_t(50));
+    QCOMPARE(RedLightBit, int16_t(1));
+    QCOMPARE(StoppedLightValue, int16_t(1));
+    QCOMPARE(RunningLightValue, int16_t(2));
+    QCOMPARE(SessionStored, kTrue);
+    QCOMPARE(RowDrivers.size(), std::size_t(111));
+    QVERIFY(RowDrivers[2].isEmpty() && RowDrivers[20].isEmpty());
+    QVERIFY(!race.Timer2->isActive() && !race.Timer3->isActive() && !race.Timer4->isActive());
+    QCOMPARE(race.Timer2->interval(), 1);
+    QCOMPARE(race.Timer3->interval(), 100);
+    QCOMPARE(race.Timer4->interval(), 1000);
+    for (QWidget* hidden : {static_cast<QWidget*>(race.t_light), static_cast<QWidget*>(race.abort_lights),
+                            static_cast<QWidget*>(race.seqcontrols), static_cast<QWidget*>(race.Editcontrol),
+                            static_cast<QWidget*>(race.RaceFrame), static_cast<QWidget*>(race.editbox),
+                            static_cast<QWidget*>(race.dummy), static_cast<QWidget*>(race.Picture3)})
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    QVERIFY(!race.storebox->isEnabled() && !race.Printbox->isEnabled() && !race.Editcom->isEnabled());
+    QCOMPARE(race.Racegrid->TextMatrix(0, 0), QString("Date And Time"));
+    QCOMPARE(race.Racegrid->TextMatrix(1, 0), QString("Race Length (Laps)"));
+    QCOMPARE(race.Racegrid->TextMatrix(1, 1), QString("10 "));
+    QCOMPARE(race.Racegrid->TextMatrix(9, 0), QString("Race Status"));
+    QCOMPARE(race.Racegrid->TextMatrix(8, 1), QString("Empty "));
+    for (int row = 0; row < 10; ++row)
+        QCOMPARE(race.Racegrid->RowHeight(row), 240);
+    QCOMPARE(race.Racegrid->ColWidth(0) + race.Racegrid->ColWidth(1), TwipsWidth(race.Racegrid));
+    // "Stopped" and "00:00:00" drawn before the window first shows stay drawn.
+    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(9) + 4).alpha(), 255);
+    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(6) + 4).alpha(), 255);
+    QCOMPARE(race.Label5->text(), QString("Driver"));
+    QCOMPARE(race.Label29->text(), QString("Pit Stops"));
+}
+
+QTEST_MAIN(RaceScreenTest)
+#include "race_screen_test.moc"

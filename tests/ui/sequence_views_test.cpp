@@ -1,0 +1,201 @@
+// The lane and driver sequence views: layout by screen class, the grids they fill
+// from the sequence model, the team switch, scrolling, and a printout that goes to a
+// PDF file in the program folder when no printer is set up.
+#include "core/shared.h"
+#include "core/result_rows.h"
+#include "manual_sequences/sequence_views.h"
+#include "platform/grid.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "sequences/sequence_model.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/recording_wave_player.h"
+#include "support/sequence_plan.h"
+#include "support/temp_program_folder.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+struct Setting {
+    Setting(QSize screen, bool fullScreen)
+    {
+        SetScreenSizeForTest(screen);
+        FullScreenLayout = fullScreen ? kTrue : kFalse;
+        ScreenAtLeast1024 = screen.width() >= 1024 ? kTrue : kFalse;
+        ResetSequenceModel();
+        SetTestLaneNames();
+    }
+    ~Setting() { SetScreenSizeForTest({}); }
+    TempProgramFolder folder;
+    RecordingWavePlayer sound;
+    FixedWallClock clock{2026, 3, 14, 9, 30};
+};
+
+void Plan(int lanes, int positions, int heats)
+{
+    PlanRotatingHeats(lanes, positions, heats, 1);
+}
+
+}  // namespace
+
+class SequenceViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void LaneViewOnAFullScreenScrollsItsHeats();
+    void NarrowSequenceOnACentredWindowMovesRight();
+    void TeamsSwitchCaptionsAndNames();
+    void DriverViewPlacesEveryEntrant();
+    void DriverViewShowsTheLeadingEntrants();
+    void PrintAllWithoutPrinterWritesAPdf();
+    void APrintThatCannotStartIsReported();
+};
+
+void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
+{
+    Setting s({800, 600}, true);
+    Plan(8, 12, 20);
+    SequenceClass = "Open";
+    SequenceType = 1;
+    disp2_seq v;
+    QCOMPARE(v.windowTitle(), QString("Display Lane Sequence"));
+    QCOMPARE(v.RowLimit(), 21);
+    QCOMPARE(v.ColLimit(), 9);
+    QCOMPARE(v.dispbox->Rows(), 13);
+    QCOMPARE(v.dispbox->Cols(), 21);
+    QCOMPARE(v.dispbox->height(), TwipsToPixels((12 + 1) * 270 + 270));
+    QCOMPARE(v.dispbox->width(), TwipsToPixels(10 * 1110));
+    QVERIFY(!v.HScroll1->isHidden());
+    QCOMPARE(v.HScroll1->maximum(), 11);
+    QCOMPARE(v.Sessionlable->text(), QString("Timed Practice"));
+    QCOMPARE(v.Classlable->text(), QString("Open"));
+    QCOMPARE(v.Datelable->text(), QString("14/03/2026 09:30"));
+    QCOMPARE(v.dispbox->TextMatrix(9, 0), QString(" Marshall 1"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 0), QString("Red"));
+    QCOMPARE(v.dispbox->TextMatrix(2, 2), QString("P1"));
+    v.HScroll1->setValue(11);
+    QCOMPARE(v.dispbox->LeftCol(), 12);
+    QCOMPARE(v.topbox->LeftCol(), 11);
+    QCOMPARE(v.topbox->TextMatrix(0, 11), QString("Heat 12"));
+    // The buttons keep their distance to the right edge.
+    QCOMPARE(v.printcom->x(), TwipsToPixels(6120) + TwipsToPixels(800 * 15 - 9480));
+}
+
+void SequenceViewsTest::NarrowSequenceOnACentredWindowMovesRight()
+{
+    Setting s({640, 480}, false);
+    Plan(4, 6, 5);
+    disp2_seq v;
+    QCOMPARE(v.RowLimit(), 15);
+    QCOMPARE(v.ColLimit(), 7);
+    QCOMPARE(v.dispbox->x(), TwipsToPixels(260 + 1000));
+    // The heading strip stands over the first heat column.
+    QCOMPARE(v.topbox->x(), v.dispbox->viewport()->mapTo(&v, v.dispbox->CellRect(0, 1).topLeft()).x());
+    QVERIFY(v.HScroll1->isHidden());
+    QCOMPARE(v.dispbox->TextMatrix(0, 0), QString(" Positions"));
+}
+
+void SequenceViewsTest::TeamsSwitchCaptionsAndNames()
+{
+    Setting s({800, 600}, true);
+    Plan(2, 3, 2);
+    ShowTeams = kTrue;
+    disp2_seq v;
+    QCOMPARE(ShowTeams, kFalse);  // the view starts with drivers
+    QCOMPARE(v.Label9->text(), QString("Drivers and Marsalls"));
+    QTest::keyClick(&v, Qt::Key_Escape);
+    QCOMPARE(ShowTeams, kTrue);
+    QCOMPARE(v.teamcom->text(), QString("&Show Drivers"));
+    QCOMPARE(v.printdrv->text(), QString("Print &Teams"));
+    QCOMPARE(v.Label10->text(), QString("Teams Only"));
+    QCOMPARE(v.Label9->text(), QString("Teams and Marshalls"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("T1"));
+    v.teamcom->click();
+    QCOMPARE(v.Label9->text(), QString("Drivers and Marshalls"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("P1"));
+}
+
+void SequenceViewsTest::DriverViewPlacesEveryEntrant()
+{
+    Setting s({800, 600}, true);
+    Plan(8, 10, 10);
+    SequenceDriverNames[9] = "No_Driver";
+    disp3_seq v;
+    QCOMPARE(v.windowTitle(), QString("Display Driver Sequence"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 0), QString("P1"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("Red"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 2), QString("White"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 9), QString("Marshall 1"));
+    QCOMPARE(v.dispbox->TextMatrix(2, 9), QString("Marshall 2"));
+    // "No_Driver": no lane name, and "Marshall " alone on a marshal place.
+    QCOMPARE(v.dispbox->TextMatrix(10, 1), QString("Marshall "));
+    QCOMPARE(v.dispbox->TextMatrix(10, 2), QString());
+    QTest::keyClick(&v, Qt::Key_Escape);  // Esc exits here
+    QVERIFY(!v.isVisible());
+    QCOMPARE(v.result(), int(QDialog::Rejected));
+}
+
+void SequenceViewsTest::DriverViewShowsTheLeadingEntrants()
+{
+    Setting s({800, 600}, true);
+    Plan(2, 4, 2);
+    SequenceDriverNames[2] = "No_Driver";
+    SequenceDriverNames[3] = "Moveup1";
+    HeatTable[3][0] = 2;  // two "No_Driver" places after two drivers
+    disp3_seq v;
+    QCOMPARE(v.dispbox->Rows(), 5);
+    QCOMPARE(v.dispbox->height(), TwipsToPixels((2 + 1) * 270));
+    // A placeholder gets no marshal place.
+    HeatTable[3][1] = 3;
+    v.FillDriverGrid();
+    QCOMPARE(v.dispbox->TextMatrix(4, 2), QString());
+}
+
+void SequenceViewsTest::PrintAllWithoutPrinterWritesAPdf()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) not installed");
+    Setting s({800, 600}, true);
+    MessageRecorder messages;
+    Plan(4, 8, 8);
+    disp2_seq v;
+    v.printcom->click();
+    const QStringList pdfs = QDir(s.folder.path()).entryList({"*.pdf"}, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
+    QProcess p;
+    p.start("pdftotext", {"-layout", s.folder.file(pdfs[0]), "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains("Lapvane Track Sequence Display"));
+    for (int h = 1; h <= 8; ++h)
+        QVERIFY(text.contains(QStringLiteral("Heat %1").arg(h)));
+    for (int e = 1; e <= 8; ++e)
+        QCOMPARE(int(text.count(QRegularExpression(QStringLiteral("\\bP%1\\b").arg(e)))), 8);
+    QVERIFY(text.contains("Marshall 4"));
+}
+
+void SequenceViewsTest::APrintThatCannotStartIsReported()
+{
+    Setting s({800, 600}, true);
+    MessageRecorder messages;
+    PrintRecorder printer;
+    printer.failBegin = true;
+    Plan(4, 8, 8);
+    disp2_seq v;
+    v.prnt_att->click();
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes[0].text, QString("Printer Not Available"));
+    QCOMPARE(messages.boxes[0].title, QString("Error Detected"));
+    QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("P1"));
+}
+
+QTEST_MAIN(SequenceViewsTest)
+#include "sequence_views_test.moc"

@@ -1,0 +1,107 @@
+// The platform pieces the run loop stands on: the priority classes, the keypad form
+// of the key table and the swallowing of input while the clock runs.
+#include "platform/keystate.h"
+#include "platform/priority.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+TEST(ProcessPriority, HighIsNiceMinusTenOrRefusedAndNormalGoesBack)
+{
+    const int start = StartNiceValue();
+    const bool accepted = SetProcessPriorityClass(kHighPriorityClass);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), accepted ? -10 : start);
+    EXPECT_TRUE(SetProcessPriorityClass(kNormalPriorityClass));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), start);
+}
+
+class KeyTableTest : public ::testing::Test {
+protected:
+    KeyTableTest()
+    {
+        InstallKeyStateFilter();
+        ClearKeyState();
+    }
+    ~KeyTableTest() override
+    {
+        SetSwallowInput(false);
+        LetInputThrough(nullptr);
+        ClearKeyState();
+    }
+    static void Press(QWidget& w, int key, Qt::KeyboardModifiers mods)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString());
+        QApplication::sendEvent(&w, &press);
+    }
+    static void Release(QWidget& w, int key, Qt::KeyboardModifiers mods)
+    {
+        QKeyEvent release(QEvent::KeyRelease, key, mods, QString());
+        QApplication::sendEvent(&w, &release);
+    }
+};
+
+TEST_F(KeyTableTest, KeypadAndMainKeyboardAreKeptApart)
+{
+    QLineEdit edit;
+    Press(edit, Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_TRUE(IsKeyDown(Qt::Key_1, KeyPlace::Keypad));
+    EXPECT_FALSE(IsKeyDown(Qt::Key_1, KeyPlace::Main));
+    EXPECT_TRUE(IsKeyDown(Qt::Key_1));
+    Press(edit, Qt::Key_1, Qt::NoModifier);
+    EXPECT_TRUE(IsKeyDown(Qt::Key_1, KeyPlace::Main));
+    Release(edit, Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_FALSE(IsKeyDown(Qt::Key_1, KeyPlace::Keypad));
+    EXPECT_TRUE(IsKeyDown(Qt::Key_1, KeyPlace::Main));
+}
+
+TEST_F(KeyTableTest, SwallowedKeysAreRecordedButReachNoControl)
+{
+    QLineEdit edit;
+    SetSwallowInput(true);
+    Press(edit, Qt::Key_P, Qt::NoModifier);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&edit, &typed);
+    EXPECT_TRUE(IsKeyDown(Qt::Key_P));
+    EXPECT_TRUE(edit.text().isEmpty());
+    SetSwallowInput(false);
+    QApplication::sendEvent(&edit, &typed);
+    EXPECT_EQ(edit.text(), "a");
+}
+
+TEST_F(KeyTableTest, OnlyTheLetThroughWidgetTakesClicksWhileSwallowing)
+{
+    QPushButton abortButton("Abort");
+    QPushButton other("Other");
+    QSignalSpy abortClicks(&abortButton, &QPushButton::clicked);
+    QSignalSpy otherClicks(&other, &QPushButton::clicked);
+    SetSwallowInput(true);
+    LetInputThrough(&abortButton);
+    for (QPushButton* b : {&abortButton, &other}) {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        b->resize(50, 20);
+        QApplication::sendEvent(b, &press);
+        QApplication::sendEvent(b, &release);
+    }
+    EXPECT_EQ(abortClicks.count(), 1);
+    EXPECT_EQ(otherClicks.count(), 0);
+}
+
+TEST_F(KeyTableTest, PumpRunsPendingTimersWhileSwallowing)
+{
+    SetSwallowInput(true);
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    PumpPendingEvents();
+    EXPECT_TRUE(fired);
+}
