@@ -63,7 +63,7 @@ ScreenGrowth FillScreen(QWidget* window, int designWidth, int designHeight)
 void MoveAll(std::initializer_list<QWidget*> controls, int dx, int dy)
 {
     for (QWidget* w : controls)
-        MoveTwips(w, dx, dy);
+        ShiftTwips(w, dx, dy);
 }
 
 void RunPrintMenu(QWidget* parent, std::initializer_list<PrintMenuEntry> entries)

@@ -237,7 +237,7 @@ void disp_laps::disp_laps_Load()
         const ScreenGrowth grown = FillScreen(this, kDesignWidth, kDesignHeight);
         const int dh = grown.height - kExitHeight;
         MoveAll({Exitbox, Print_league, Frame1, finals.frame, date_lable, class_label}, grown.width, dh);
-        MoveTwips(Exportbox, 0, dh);
+        ShiftTwips(Exportbox, 0, dh);
         left = ScreenAtLeast1024 == kTrue ? 5000 : 4000;
     } else {
         CentreOnScreen(this);

@@ -362,7 +362,7 @@ void R_sort::R_sort_Load()
         const ScreenGrowth grown = FillScreen(this, kDesignWidth, kDesignHeight);
         const int dh = grown.height - kExitHeight;
         MoveAll({Exportbox, Print_league, Exitbox, finals.frame}, grown.width, dh);
-        MoveTwips(Frame1, 0, dh);
+        ShiftTwips(Frame1, 0, dh);
         SetFontPoints(gridFont, 12);
     } else {
         CentreOnScreen(this);
