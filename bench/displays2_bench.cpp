@@ -16,52 +16,52 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
 std::vector<int32_t> g_entries;   // every entry position of the file, in file order
 
-double Seconds(const std::function<void()>& work)
+// Wall-clock seconds of one call.
+template <typename Work>
+double TimeOf(Work&& work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    QElapsedTimer timer;
+    timer.start();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void PlainPass()
+// The yardstick: every item of the results file read once.
+int64_t ReadEveryItem()
 {
     ItemReader reader;
     reader.Open(ActiveResultsPath);
-    TextItem item;
-    int64_t n = 0;
-    while (reader.Read(item))
-        ++n;
-    benchmark::DoNotOptimize(n);
+    int64_t items = 0;
+    for (TextItem item; reader.Read(item);)
+        ++items;
+    return items;
 }
 
-void Setup()
+// The generated file in a temporary program folder, and its entry positions.
+void WriteGeneratedFile()
 {
     g_dir = new QTemporaryDir;
     BuildDataPaths(g_dir->path());
     SetBuiltInDefaults();
     DateOrder = 0;
     const QByteArray bytes = GenerateResultsFile();
-    std::printf("results generator checksum: %016llx (%lld bytes)\n",
-                static_cast<unsigned long long>(ResultsChecksum(bytes)), static_cast<long long>(bytes.size()));
-    QFile f(g_dir->path() + "/bench_results.txt");
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
-    ActiveResultsPath = f.fileName();
-    ItemReader reader(bytes);
-    while (!reader.AtEnd())
+    std::printf("results generator checksum: %016llx\n", static_cast<unsigned long long>(ResultsChecksum(bytes)));
+    ActiveResultsPath = g_dir->path() + "/bench_results.txt";
+    QFile out(ActiveResultsPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        std::printf("cannot write %s\n", qPrintable(ActiveResultsPath));
+    for (ItemReader reader(bytes); !reader.AtEnd();)
         if (reader.Read().startsWith(QLatin1String("DRV")))
             g_entries.push_back(int32_t(EntryFilePosition(reader)));
     std::printf("entries: %zu\n", g_entries.size());
@@ -90,9 +90,9 @@ void BM_SummaryScan(benchmark::State& state)
     int32_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        plain = std::min(plain, Seconds(PlainPass));
+        plain = std::min(plain, TimeOf([] { benchmark::DoNotOptimize(ReadEveryItem()); }));
         state.ResumeTiming();
-        best = std::min(best, Seconds([&] {
+        best = std::min(best, TimeOf([&] {
             ItemReader reader;
             reader.Open(ActiveResultsPath);
             rows = ReadSummaryRecords(reader).SummaryRowCount;
@@ -123,11 +123,11 @@ void BM_PositionRows(benchmark::State& state)
         state.PauseTiming();
         HandOver(small);
         state.ResumeTiming();
-        bestSmall = std::min(bestSmall, Seconds([] { benchmark::DoNotOptimize(BuildPositionRows()); }));
+        bestSmall = std::min(bestSmall, TimeOf([] { benchmark::DoNotOptimize(BuildPositionRows()); }));
         state.PauseTiming();
         HandOver(large);
         state.ResumeTiming();
-        bestLarge = std::min(bestLarge, Seconds([] { benchmark::DoNotOptimize(BuildPositionRows()); }));
+        bestLarge = std::min(bestLarge, TimeOf([] { benchmark::DoNotOptimize(BuildPositionRows()); }));
     }
     state.counters["rows_large"] = large;
     state.counters["ms_10000"] = bestSmall * 1000;
@@ -142,7 +142,7 @@ BENCHMARK(BM_PositionRows)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Setup();
+    WriteGeneratedFile();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
