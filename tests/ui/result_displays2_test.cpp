@@ -195,6 +195,15 @@ void ResultDisplays2Test::positionDisplayPrintsAndGenerates()
     QVERIFY(automatic.contains("DRV2 ann\r\n"));
     QVERIFY(folder_->exists("mseqfinal.txt"));
     QCOMPARE(FinalFromManual, kFalse);
+    // The final reads back with the top two on the lanes' start slots.
+    ResetSequenceModel();
+    QCOMPARE(ReadSequenceFile(AutoFinalPath), SequenceReadResult::Read);
+    QCOMPARE(FinalSequence, kTrue);
+    QCOMPARE(SequenceDriverNames[0], QString("Cid"));
+    QCOMPARE(SequenceDriverNames[1], QString("ann"));
+    QCOMPARE(LaneStartSlots[0], int16_t(1));
+    QCOMPARE(LaneStartSlots[1], int16_t(2));
+    QCOMPARE(ReadSequenceFile(ManualFinalPath), SequenceReadResult::Read);
 
     // The last manual sequence is missing: its message, and the source back to automatic.
     popups_->Answer(1);
