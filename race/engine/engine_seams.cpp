@@ -16,22 +16,5 @@
 // ---- Session part (end of a session, results, carried-over laps, menus) ----
 
 // STAND-IN (session part).
-void Race::EndSession() {}
-
-// STAND-IN (session part): the elimination back-up file.
-void Race::WriteEliminationBackup() {}
-
-// STAND-IN (session part).
-void Race::FillTotalsColumn() {}
-
-// STAND-IN (session part).
-void Race::FillPositionsColumn(int, int) {}
-
-// STAND-IN (session part).
 void Race::LoadCarriedOverLaps() {}
 
-// STAND-IN (session part): the menus are the session part's.
-void Race::HideForcePartial() {}
-
-// STAND-IN (session part): the menu item "View Performance Data".
-void Race::ShowPerformanceExport(bool) {}
