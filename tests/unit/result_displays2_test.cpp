@@ -280,6 +280,15 @@ TEST_F(Displays2, GridPlacesOfTheParts)
     EXPECT_EQ(eleven.top, 240 + 675);
     EXPECT_EQ(PositionGridPlace(30, 240).height, 16 * 270 + 35);
     EXPECT_EQ(PositionGridPlace(30, 240).top, 240);
+    // Full screen: 25 rows of 330 at most from 1024 pixels, 19 below.
+    FullScreenLayout = kTrue;
+    ScreenAtLeast1024 = kTrue;
+    EXPECT_EQ(PositionGridPlace(6, 240).top, 100 + 3135);
+    EXPECT_EQ(PositionGridPlace(6, 240).height, 6 * 330 + 35);
+    EXPECT_EQ(PositionGridPlace(40, 240).height, 25 * 330 + 35);
+    ScreenAtLeast1024 = kFalse;
+    EXPECT_EQ(PositionGridPlace(40, 240).height, 19 * 330 + 35);
+    EXPECT_EQ(PositionGridPlace(18, 240).top, 100 + 165);
     // Summary: 22 rows 6240, from 23 the designed height.
     EXPECT_EQ(SummaryGridHeight(22), 6240);
     EXPECT_EQ(SummaryGridHeight(23), 6210);
