@@ -235,9 +235,9 @@ QString TimeCellText(double value, const QString& text)
     return QString(blanks, QLatin1Char(' ')) + text;
 }
 
-ResultListPrintout TimePrintout()
+ListPrintout TimePrintout()
 {
-    ResultListPrintout out;
+    ListPrintout out = PortraitListPrintout();
     out.jobName = QStringLiteral("Time Sort");
     out.title = QStringLiteral("Lapvane Offline Time Sort");
     out.titleX = 2600;
@@ -254,7 +254,7 @@ ResultListPrintout TimePrintout()
         {QStringLiteral("Heats"), HeatSelectText(HeatSelect, true)},
     };
     if (LaneFilter != 0)
-        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), false, true});
+        out.parameters.push_back(LaneLine());
     out.parameters.push_back({QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber)});
     out.parameters.push_back({QStringLiteral("Heat Number"), NumberOrAll(HeatNumber)});
     out.headings = {{500, QStringLiteral("Race Date")}, {2500, QStringLiteral("Driver")},
@@ -271,9 +271,9 @@ ResultListPrintout TimePrintout()
         out.headings.push_back({10100, QStringLiteral("Best Time")});
         break;
     }
-    out.lineLeft = 200;
-    out.lineRight = 11300;
-    out.columnLines = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
+    out.ruleLeft = 200;
+    out.ruleRight = 11300;
+    out.verticalRules = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
     out.firstPageRows = 25;
     out.rowsPerPage = 45;
     const int n = ListRows();
@@ -554,7 +554,7 @@ void disp_time::Printbox_Click()
 
 void disp_time::Print_all_Click()
 {
-    PrintResultList(TimePrintout(), this);
+    PrintListJob(TimePrintout(), this);
 }
 
 void disp_time::Print_driver_Click()
