@@ -241,9 +241,6 @@ ListPrintout TimePrintout()
     out.jobName = QStringLiteral("Time Sort");
     out.title = QStringLiteral("Lapvane Offline Time Sort");
     out.titleX = 2600;
-    out.boxBottom = 5100;
-    out.labelX = 3800;
-    out.valueX = 6000;
     out.parameters = {
         {QStringLiteral("Start Date"), RangeStartDate},
         {QStringLiteral("End Date"), RangeEndDate},
@@ -271,11 +268,7 @@ ListPrintout TimePrintout()
         out.headings.push_back({10100, QStringLiteral("Best Time")});
         break;
     }
-    out.ruleLeft = 200;
-    out.ruleRight = 11300;
     out.verticalRules = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
-    out.firstPageRows = 25;
-    out.rowsPerPage = 45;
     const int n = ListRows();
     for (int i = 1; i <= n; ++i) {
         const int typeX = RowSessionTypes[i] == QLatin1String("Race") ? 4000 : 3700;
