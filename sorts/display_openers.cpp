@@ -1,5 +1,7 @@
 #include "sorts/display_openers.h"
 
+#include "viewer/disp_view.h"
+
 namespace {
 SortDisplayOpener g_opener;
 }  // namespace
@@ -25,8 +27,10 @@ void OpenSortDisplay(SortDisplay display, QWidget* parent)
     case SortDisplay::R_sort:
     case SortDisplay::disp_laps:
     case SortDisplay::Total_st:
-    case SortDisplay::disp_view:
     case SortDisplay::Summary:
+        return;
+    case SortDisplay::disp_view:
+        OpenRecordsViewer(parent);
         return;
     }
 }
