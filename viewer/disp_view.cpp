@@ -11,7 +11,9 @@
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
+#include "platform/screen.h"
 #include "platform/twips.h"
+#include "core/rounding.h"
 #include "platform/wave_player.h"
 #include "platform/win_colour.h"
 #include "platform/window_support.h"
@@ -203,11 +205,43 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     disp_view_Load();
 }
 
+void disp_view::LayoutLargeScreen()
+{
+    // The whole screen: the buttons and frames move with its spare width and height.
+    const QSize screen = ScreenSizeTwips();
+    PlaceTwips(this, 0, 0, screen.width(), screen.height());
+    const int exitHeight = PixelsToTwips(Exitbox->height());
+    const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - exitHeight;
+    const int w = screen.width() - 12000;
+    auto shift = [](QWidget* widget, int dx, int dy) {
+        widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));
+    };
+    for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
+                            static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
+        shift(widget, w, d);
+    for (QLabel* l : lap_rec)
+        shift(l, w, d);
+    shift(Frame2, 0, d);
+    shift(Editframe, Editframe->width() * kTwipsPerPixel / 2, d);
+    SetWidgetFontPoints(editbox, 12);
+    for (int row = 1; row < 18; ++row) {
+        QLabel* label = rowLabels[size_t(row)];
+        label->move(label->x(), TwipsToPixels(510 + 425 * (row - 1)));
+        label->resize(label->width(), TwipsToPixels(400));
+    }
+    PlaceTwips(disp_box, 1800, 0, 13300, 5070);
+    SetWidgetFontPoints(disp_box, 12);
+    for (int row = 0; row < disp_box->Rows(); ++row)
+        disp_box->SetRowHeight(row, 410);
+    for (int col = 0; col < 8; ++col)
+        disp_box->SetColWidth(col, 1650);
+}
+
 void disp_view::disp_view_Load()
 {
     ViewEditActive = kFalse;
     if (ScreenAtLeast1024 == kTrue)
-        CentreOnScreen(this);
+        LayoutLargeScreen();
     else
         CentreOnScreen(this);
     nameclass->setText(CurrentClassName);
@@ -218,11 +252,13 @@ void disp_view::disp_view_Load()
     racebox->setChecked(IncludeRaces == kTrue);
     Timedbox->setChecked(IncludeTimedPractice == kTrue);
     freebox->setChecked(IncludeFreePractice == kTrue);
-    for (int row = 0; row < disp_box->Rows(); ++row)
-        disp_box->SetRowHeight(row, 310);
-    const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
-    for (int col = 0; col < 8; ++col)
-        disp_box->SetColWidth(col, colWidth);
+    if (ScreenAtLeast1024 != kTrue) {
+        for (int row = 0; row < disp_box->Rows(); ++row)
+            disp_box->SetRowHeight(row, 310);
+        const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
+        for (int col = 0; col < 8; ++col)
+            disp_box->SetColWidth(col, colWidth);
+    }
     disp_box->SetRow(1);
     // Lane name boxes over the heading row, all eight whatever the record's lanes.
     const QRect g = disp_box->geometry();
@@ -303,8 +339,9 @@ void disp_view::ShowViewRecord()
     }
     const int last = shown.GridLastRow;
     disp_box->SetRows(last + 1);
+    const int rowHeight = ScreenAtLeast1024 == kTrue ? 410 : 310;
     for (int row = 0; row <= last; ++row)
-        disp_box->SetRowHeight(row, 310);
+        disp_box->SetRowHeight(row, rowHeight);
     for (int row = 1; row < 18; ++row) {
         bool visible = row <= last;
         if (row == 11)
@@ -539,20 +576,14 @@ void disp_view::updatebox_Click()
     ViewRecord updated = record;
     ApplyEdit(updated, copies);
     const QByteArray bytes = WriteViewRecord(updated, RecordRecItem(record), ViewEditStamp());
-    const int64_t oldStart = record.SpanStart;
-    ViewRecord target = record;
     if (Rewrite(&bytes) != RewriteResult::Done)
         return;  // file and model unchanged; editing goes on
-    (void)oldStart;
-    target = record;  // the new identity
     // The model holds the edited values with the identity of the rewritten bytes; the
     // edit date shown stays the one read until the record is read again.
-    const QString editDate = record.RecordEditDate;
-    updated.SpanStart = target.SpanStart;
-    updated.SpanEnd = target.SpanEnd;
-    updated.RecordEndPosition = target.RecordEndPosition;
-    updated.SpanBytes = target.SpanBytes;
-    updated.RecordEditDate = editDate;
+    updated.SpanStart = record.SpanStart;
+    updated.SpanEnd = record.SpanEnd;
+    updated.RecordEndPosition = record.RecordEndPosition;
+    updated.SpanBytes = record.SpanBytes;
     record = updated;
     PublishViewRecord(record);
     if (ItemReader* in = ResultsFileReader())

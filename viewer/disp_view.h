@@ -102,6 +102,7 @@ public:
 
 private:
     void disp_view_Load();
+    void LayoutLargeScreen();
     bool ReadNext();
     void ClearLapRecordMark();
     void SetEditing(bool editing);
