@@ -51,6 +51,21 @@ struct Marks {
     bool AllPass() const { return (date | heat | cls | type | length | bad) == 0; }
 };
 
+// A number item's value from its 1-based column: the regional reading, without
+// copying the text where the separator is a point.
+double Number(const QString& item, int column)
+{
+    if (DecimalSeparatorIsPoint())
+        return column - 1 < item.size() ? ReadNumber(QStringView(item).mid(column - 1)) : 0.0;
+    return ParseNumber(FromColumn(item, column));
+}
+
+// The leading number of the text from its column, a point as the separator.
+double Val(const QString& item, int column)
+{
+    return column - 1 < item.size() ? ReadNumber(QStringView(item).mid(column - 1)) : 0.0;
+}
+
 QString NumberItem(double value)
 {
     return (value < 0 ? QString() : QStringLiteral(" ")) + FormatDecimal(value, 0) + QStringLiteral(" ");
@@ -104,13 +119,13 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             r.RecordEditDate = FromColumn(t, 5);
         } else if (c == u'S' && t.startsWith(u"SIZE")) {
             int16_t v = 0;
-            if (!FitWhole(ReadNumber(FromColumn(t, 6)), v))
+            if (!FitWhole(Val(t, 6), v))
                 marks.bad = 1;
             else if (v == 1)
                 r.FinalHeatOffset = 100;
         } else if (c == u'H' && t.startsWith(u"HT")) {
             int16_t v = 0;
-            if (!FitWhole(ParseNumber(FromColumn(t, 4)), v)) {
+            if (!FitWhole(Number(t, 4), v)) {
                 marks.bad = 1;
             } else {
                 r.HeatNumber = v;
@@ -124,15 +139,15 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
                 }
             }
         } else if (c == u'H' && t.startsWith(u"HQ")) {
-            if (!FitWhole(ParseNumber(FromColumn(t, 4)), r.HeatCount))
+            if (!FitWhole(Number(t, 4), r.HeatCount))
                 marks.bad = 1;
             r.RecordHasHeatCount = kTrue;
         } else if (c == u'S' && t.startsWith(u"SCH")) {
             // Kept so that an update writes the scheme back.
-            if (FitWhole(ReadNumber(FromColumn(t, 5)), r.RecordScheme))
+            if (FitWhole(Val(t, 5), r.RecordScheme))
                 r.RecordHasScheme = kTrue;
         } else if (c == u'C' && t.startsWith(u"CAP")) {
-            if (!FitWhole(ParseNumber(FromColumn(t, 5)), r.RecordHandicapKind))
+            if (!FitWhole(Number(t, 5), r.RecordHandicapKind))
                 marks.bad = 1;
             r.RecordIsHandicap = kTrue;
         } else if (c == u'F' && t.startsWith(u"FL")) {
@@ -143,23 +158,23 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             marks.cls = (ClassFilterSet == kTrue && value.toUpper() != CurrentClassName.toUpper()) ? 1 : 0;
             r.RecordClassName = ProperName(value);
         } else if (c == u'T' && t.startsWith(u"TL")) {
-            if (!Finite(ParseNumber(FromColumn(t, 4)), r.TrackLengthOfRecord))
+            if (!Finite(Number(t, 4), r.TrackLengthOfRecord))
                 marks.bad = 1;
             marks.length = (AllTrackLengths == kFalse && r.TrackLengthOfRecord != double(TrackLength)) ? 1 : 0;
         } else if (c == u'R' && t.startsWith(u"RL")) {
-            if (!FitWhole(ReadNumber(FromColumn(t, 4)), r.RecordRaceLength))
+            if (!FitWhole(Val(t, 4), r.RecordRaceLength))
                 marks.bad = 1;
         } else if (c == u'L' && t.startsWith(u"LPS")) {
             r.RecordRaceByLaps = kTrue;
         } else if (c == u'M' && t.startsWith(u"MIN")) {
             r.RecordRaceByLaps = kFalse;
         } else if (c == u'F' && t.startsWith(u"FT")) {
-            if (!Finite(ParseNumber(FromColumn(t, 4)), r.RecordFastestLap))
+            if (!Finite(Number(t, 4), r.RecordFastestLap))
                 marks.bad = 1;
         } else if (c == u'E' && t.startsWith(u"ET")) {
             r.RecordElapsedText = FromColumn(t, 4);
         } else if (c == u'Q' && t.startsWith(u"QTY")) {
-            if (!FitWhole(ReadNumber(FromColumn(t, 5)), r.RecordLaneCount))
+            if (!FitWhole(Val(t, 5), r.RecordLaneCount))
                 marks.bad = 1;
         } else if (c == u'T' && t.startsWith(u"TYPE")) {
             r.RecordTypeText = FromColumn(t, 6);
@@ -197,7 +212,7 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             }
         } else if (c == u'P' && t.startsWith(u"POS")) {
             int32_t v = 0;
-            if (!FitWhole(ReadNumber(FromColumn(t, 5)), v))
+            if (!FitWhole(Val(t, 5), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowPositions[lane] = v;
@@ -209,58 +224,58 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             }
         } else if (c == u'L' && t.startsWith(u"LAPS")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 6)), v))
+            if (!Finite(Number(t, 6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowLaps[lane] = v;
         } else if (c == u'L' && t.startsWith(u"LLAP")) {
             int32_t v = 0;
-            if (!FitWhole(ParseNumber(FromColumn(t, 6)), v))
+            if (!FitWhole(Number(t, 6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RecordLeadLaps[lane] = v;
             r.RecordHasLeadLaps = kTrue;
         } else if (c == u'R' && t.startsWith(u"RT")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 4)), v))
+            if (!Finite(Number(t, 4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowReactionTimes[lane] = v;
             r.RecordHasReactionTimes = kTrue;
         } else if (c == u'A' && t.startsWith(u"AT")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 4)), v))
+            if (!Finite(Number(t, 4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowAverageTimes[lane] = v;
         } else if (c == u'B' && t.startsWith(u"BT")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 4)), v))
+            if (!Finite(Number(t, 4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowBestTimes[lane] = v;
         } else if (c == u'T' && t.startsWith(u"TD")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 4)), v))
+            if (!Finite(Number(t, 4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowDistances[lane] = v;
             laneEnd = r.RecordHasFuel == kFalse;
         } else if (c == u'F' && t.startsWith(u"FUEL")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 6)), v))
+            if (!Finite(Number(t, 6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.LaneFuelLevels[lane] = FuelInGallons != kFalse ? v / LitresPerGallon : v;
         } else if (c == u'U' && t.startsWith(u"USED")) {
             double v = 0;
-            if (!Finite(ParseNumber(FromColumn(t, 6)), v))
+            if (!Finite(Number(t, 6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RecordFuelUsed[lane] = FuelInGallons != kFalse ? v / LitresPerGallon : v;
         } else if (c == u'P' && t.startsWith(u"PIT")) {
             int16_t v = 0;
-            if (!FitWhole(ParseNumber(FromColumn(t, 5)), v))
+            if (!FitWhole(Number(t, 5), v))
                 marks.bad = 1;
             else if (inLane)
                 r.LanePitStops[lane] = v;
