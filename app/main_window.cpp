@@ -21,6 +21,7 @@
 #include "setup/set_up.h"
 #include "sorts/sort_windows.h"
 #include "track/online.h"
+#include "viewer/laps/all_laps.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -552,7 +553,7 @@ void Main::Perfbox_Click()
 void Main::Alllaps_Click()
 {
     LapTimesFileWritten = kFalse;
-    // To wire: all_laps(this).exec();
+    OpenLapHistory(this);
 }
 
 void Main::Enhseq_Click()

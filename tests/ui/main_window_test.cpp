@@ -301,7 +301,18 @@ private slots:
         LapTimesFileWritten = kTrue;
         SequencePending = kFalse;
         w->Perfbox->click();
+        // "All Laps" opens the lap history window, empty and quiet with lap-time storage on.
+        LapTimeStorage = kTrue;
+        bool lapsSeen = false;
+        QTimer::singleShot(0, this, [&lapsSeen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "all_laps")
+                return;
+            lapsSeen = true;
+            modal->close();
+        });
         w->Alllaps->click();
+        QVERIFY(lapsSeen);
         QCOMPARE(PerformanceViewLive, kFalse);
         QCOMPARE(LapTimesFileWritten, kFalse);
         // "A&uto" opens the automatic editor with the flag already set: Exit only.
