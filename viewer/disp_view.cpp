@@ -271,7 +271,7 @@ void disp_view::disp_view_Load()
         pal.setColor(QPalette::WindowText, LaneTextColour(i));
         pal.setColor(QPalette::Window, kLaneBoxGrey);
         box->setPalette(pal);
-        box->setText(LaneNames[size_t(i) + 1].left(11));
+        box->setText(LaneNames[size_t(i)].left(11));
         SetWidgetFontPoints(box, 9.75, LaneColoursNormalScreen == kTrue);
         box->show();
         box->raise();

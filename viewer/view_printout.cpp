@@ -120,7 +120,7 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     p.Font(11, false);
     surface.Text(left + 400, b0 + 1500, "Lane Name");
     for (int i = 0; i < q; ++i)
-        surface.Text(left + 2400 + 1400 * i, b0 + 1500, LaneNames[size_t(i) + 1]);
+        surface.Text(left + 2400 + 1400 * i, b0 + 1500, LaneNames[size_t(i)]);
     const bool freePractice = r.RecordSessionName == u"Free Practice";
     QStringList captions;
     if (!freePractice) {
