@@ -22,6 +22,7 @@
 #include "sorts/sort_windows.h"
 #include "track/online.h"
 #include "viewer/laps/all_laps.h"
+#include "viewer/performance/view_graph.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -547,7 +548,7 @@ void Main::setup_Click()
 void Main::Perfbox_Click()
 {
     PerformanceViewLive = kFalse;
-    // To wire: View_Graph(this).exec();
+    OpenPerformanceGraph(this);
 }
 
 void Main::Alllaps_Click()

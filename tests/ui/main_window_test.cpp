@@ -300,7 +300,17 @@ private slots:
         PerformanceViewLive = kTrue;
         LapTimesFileWritten = kTrue;
         SequencePending = kFalse;
+        // "Per&formance" opens the performance window, empty, in files mode.
+        bool graphSeen = false;
+        QTimer::singleShot(0, this, [&graphSeen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "View_Graph")
+                return;
+            graphSeen = PerformanceViewLive == kFalse;
+            modal->close();
+        });
         w->Perfbox->click();
+        QVERIFY(graphSeen);
         // "All Laps" opens the lap history window, empty and quiet with lap-time storage on.
         LapTimeStorage = kTrue;
         bool lapsSeen = false;
