@@ -14,18 +14,6 @@ double Speed(const ViewEditContext& ctx, double t)
     return ViewSpeed(ctx.SpeedLengthOfRecord, t);
 }
 
-template <typename T>
-bool WholeFits(double value, T& out)
-{
-    if (!std::isfinite(value))
-        return false;
-    const double r = RoundHalfEven(value);
-    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
-        return false;
-    out = T(r);
-    return true;
-}
-
 QString PlainPositionWord(int32_t p)
 {
     static const char* const words[] = {"First", "Second", "Third", "Fourth", "Fifth",
@@ -45,7 +33,7 @@ ViewEditCopies StartEdit(const ViewRecord& r)
         e.EditDrivers[i] = r.RowDrivers[i];
         e.EditCars[i] = r.RowCars[i];
         if (r.RecordSessionName != u"Free Practice")
-            WholeFits(double(r.RowPositions[i]), e.EditPositions[i]);
+            FitWhole(double(r.RowPositions[i]), e.EditPositions[i]);
         e.EditLaps[i] = r.RowLaps[i];
         e.EditAverageTimes[i] = r.RowAverageTimes[i];
         e.EditBestTimes[i] = r.RowBestTimes[i];
@@ -162,11 +150,11 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
     case 2: {
         int16_t v = 0;
         if (empty) {
-            if (!WholeFits(double(r.RowPositions[c]), v)) {
+            if (!FitWhole(double(r.RowPositions[c]), v)) {
                 o.refused = true;
                 return o;
             }
-        } else if (!WholeFits(parsed, v)) {
+        } else if (!FitWhole(parsed, v)) {
             o.refused = true;
             return o;
         }
@@ -224,7 +212,7 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         if (r.RecordHasLeadLaps == 0 || c > 8)
             return o;
         int32_t v = 0;
-        if (!WholeFits(empty ? 0.0 : parsed, v)) {
+        if (!FitWhole(empty ? 0.0 : parsed, v)) {
             o.refused = true;
             return o;
         }
@@ -257,7 +245,7 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         if (!ctx.FuelRowsEditable || c > 8)
             return o;
         int16_t v = 0;
-        if (!WholeFits(empty ? 0.0 : parsed, v)) {
+        if (!FitWhole(empty ? 0.0 : parsed, v)) {
             o.refused = true;
             return o;
         }

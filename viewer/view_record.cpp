@@ -18,20 +18,6 @@
 
 namespace {
 
-// A whole number of a field of the given width; nullopt when the value does not fit
-// (or is not a number), which makes the record unreadable.
-template <typename T>
-bool FitWhole(double value, T& out)
-{
-    if (!std::isfinite(value))
-        return false;
-    const double r = RoundHalfEven(value);
-    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
-        return false;
-    out = T(r);
-    return true;
-}
-
 bool Finite(double value, double& out)
 {
     if (!std::isfinite(value))

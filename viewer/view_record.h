@@ -8,6 +8,7 @@
 // text, never make it replace the wrong record.
 #pragma once
 
+#include "core/rounding.h"
 #include "core/shared.h"
 
 #include <QByteArray>
@@ -15,7 +16,24 @@
 #include <array>
 #include <cstdint>
 
+#include <cmath>
+#include <limits>
+
 class ItemReader;
+
+// A value rounded half to even into a whole-number field of type T; false (out left
+// alone) when it is not finite or does not fit.
+template <typename T>
+bool FitWhole(double value, T& out)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double r = RoundHalfEven(value);
+    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        return false;
+    out = T(r);
+    return true;
+}
 
 struct ViewRecord {
     // Record values.

@@ -56,6 +56,23 @@ int Lanes()
     return std::clamp<int>(LanesInUse, 0, 8);
 }
 
+// Each lane's last completed lap: its table and marker, and the largest marker.
+struct LaneLaps {
+    std::array<const std::vector<std::vector<int16_t>>*, 10> tables{};
+    std::array<int, 10> markers{};
+    int largest = 0;
+};
+
+LaneLaps LastLaps(int lanes)
+{
+    LaneLaps laps;
+    for (int l = 0; l < lanes; ++l) {
+        laps.markers[size_t(l)] = LaneMarker(l, &laps.tables[size_t(l)]);
+        laps.largest = std::max(laps.largest, laps.markers[size_t(l)]);
+    }
+    return laps;
+}
+
 }  // namespace
 
 int CaptureRate()
@@ -66,13 +83,10 @@ int CaptureRate()
 bool BuildLiveTables(PerformanceTables& t)
 {
     const int lanes = Lanes();
-    std::array<const std::vector<std::vector<int16_t>>*, 10> tables{};
-    std::array<int, 10> markers{};
-    int m = 0;
-    for (int l = 0; l < lanes; ++l) {
-        markers[size_t(l)] = LaneMarker(l, &tables[size_t(l)]);
-        m = std::max(m, markers[size_t(l)]);
-    }
+    const LaneLaps laps = LastLaps(lanes);
+    const auto& tables = laps.tables;
+    const auto& markers = laps.markers;
+    const int m = laps.largest;
     if (m == 0)
         return false;
     PerformanceTables n;
@@ -174,13 +188,10 @@ QString FormatBestLapNumber(double value)
 QByteArray PerformanceReportBytes()
 {
     const int lanes = Lanes();
-    std::array<const std::vector<std::vector<int16_t>>*, 10> tables{};
-    std::array<int, 10> markers{};
-    int m = 0;
-    for (int l = 0; l < lanes; ++l) {
-        markers[size_t(l)] = LaneMarker(l, &tables[size_t(l)]);
-        m = std::max(m, markers[size_t(l)]);
-    }
+    const LaneLaps laps = LastLaps(lanes);
+    const auto& tables = laps.tables;
+    const auto& markers = laps.markers;
+    const int m = laps.largest;
     if (m == 0)
         return QByteArray();
     auto q = [](const QString& text) { return QuotedItem(text); };
