@@ -4,6 +4,7 @@
 #include "app/main_layout.h"
 #include "core/alert.h"
 #include "core/lists.h"
+#include "core/maker_texts.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/session_clock.h"
@@ -49,8 +50,6 @@ std::function<void()>& EndHandler()
 
 const char* const kTimesFamily = "Times New Roman";
 const char* const kMakerName = "Ostrelin ";
-// The maker's web address: none is published, so the label stays empty until one is.
-const char* const kMakerWebAddress = "";
 
 // Runs one step of the load; a step that fails is passed over and the load goes on.
 template <typename F>

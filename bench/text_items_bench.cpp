@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -65,19 +67,6 @@ void BM_ShortLinesOf1MiB(benchmark::State& state) { ReadAllItems(state, false); 
 
 BENCHMARK(BM_OneLineOf1MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortLinesOf1MiB)->Unit(benchmark::kMillisecond);
-
-// The console report, keeping each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/race_shared.h"
 #include "core/rounding.h"
+#include "core/selection_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,29 +123,20 @@ void SortTimesAscending(int16_t start)
     const int rows = std::min<int>(RowTimes.size(), RowPositions.size());
     const int found = std::min<int>(RowsFound, rows);
     const int shown = std::min<int>(RowCount, found);
-    for (int p = std::max<int>(start, 0); p < shown; ++p) {
-        int best = p;
-        for (int i = p + 1; i < found; ++i) {
-            if (RowTimes[i] < RowTimes[best])
-                best = i;
-        }
-        if (best != p) {
-            std::swap(RowTimes[best], RowTimes[p]);
-            std::swap(RowPositions[best], RowPositions[p]);
-        }
-    }
+    const int first = std::max<int>(start, 0);
+    SelectionOrder(
+        first, shown - first, found, [](int a, int b) { return RowTimes[a] < RowTimes[b]; },
+        [](int a, int b) {
+            std::swap(RowTimes[a], RowTimes[b]);
+            std::swap(RowPositions[a], RowPositions[b]);
+        });
 }
 
 void SortIndexAscending(int16_t start)
 {
     const int end = std::min<int>(RowCount, RowPositions.size());
-    for (int p = std::max<int>(start, 0); p < end; ++p) {
-        int best = p;
-        for (int i = p + 1; i < end; ++i) {
-            if (RowPositions[i] < RowPositions[best])
-                best = i;
-        }
-        if (best != p)
-            std::swap(RowPositions[best], RowPositions[p]);
-    }
+    const int first = std::max<int>(start, 0);
+    SelectionOrder(
+        first, end - first, end, [](int a, int b) { return RowPositions[a] < RowPositions[b]; },
+        [](int a, int b) { std::swap(RowPositions[a], RowPositions[b]); });
 }

@@ -88,16 +88,19 @@ void Grid::SetCols(int cols)
 
 void Grid::SetFixedRows(int n)
 {
+    // A grid not scrolled down shows its first movable row again, whatever the new count.
+    const int old = fixedRows_;
     fixedRows_ = std::clamp(n, 0, rows_);
-    topRow_ = std::max(topRow_, fixedRows_);
+    topRow_ = topRow_ <= old ? fixedRows_ : std::max(topRow_, fixedRows_);
     UpdateScrollBars();
     viewport()->update();
 }
 
 void Grid::SetFixedCols(int n)
 {
+    const int old = fixedCols_;
     fixedCols_ = std::clamp(n, 0, cols_);
-    leftCol_ = std::max(leftCol_, fixedCols_);
+    leftCol_ = leftCol_ <= old ? fixedCols_ : std::max(leftCol_, fixedCols_);
     UpdateScrollBars();
     viewport()->update();
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 class Grid;
@@ -18,8 +19,12 @@ class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QTimer;
+struct RecordInput;
+struct SessionPrintData;
 
 class Race : public QDialog {
     Q_OBJECT
@@ -456,4 +461,136 @@ public:
     // ======================================================================
     // Race session (race/session): buttons, menus, timers, storing
     // ======================================================================
+    // ---- Results file and store ----
+    // Writes the record of the session just run (and, after a race heat of a
+    // sequence, the totals file). False when the record could not be written: the
+    // director has been told and nothing changed.
+    bool StoreSessionResults();
+    // Store All: the last heat, then the whole sequence results file, into the
+    // temporary results file.
+    void storeallbox_Click();
+    // The record of the session just run, from the window's and the engine's values.
+    RecordInput CollectRecordInput() const;
+
+    // ---- End of session and the results grid ----
+    void WritePositionWord(int position);
+    void RefreshLagTimes(int partialOnly);
+    // Partial laps of a race by time; the Options entry "Convert to Partial Laps".
+    void EstimatePartialLaps();
+    void ConvertToPartialLaps();
+    // The lap-times file of the session just run (when the most laps exceed 4).
+    void WriteLapTimesFile();
+    // The throttle traces of the kept laps into a report at path; false (after the
+    // message) when nothing was written. Nothing in the window offers it yet.
+    bool WriteThrottleReport(const QString& path);
+
+    // ---- Session controls ----
+    // The Options menu opened by the Edit button, and its entries.
+    QMenu* Options_Menu = nullptr;
+    QAction* Edit_record = nullptr;
+    QAction* Perform_Export = nullptr;
+    QAction* Show_all_laps = nullptr;
+    QAction* ForcePartial = nullptr;
+    // The confirmations every session-changing button asks first (StartCancelled).
+    void ConfirmDiscard();
+    void ConfirmBlankDisplay();
+    void ShowRunningState();
+    void racebox_Click();
+    void timedbox_Click();
+    void freebox_Click();
+    void Frame_Abort_Click();
+    void frame_exit_Click();
+    void Exitbox_Click();
+    // The steps Exit and the close box share; false when the window stays open.
+    bool LeaveWindowSteps();
+    // The close box: true when the window may close.
+    bool CloseRequested();
+    void setupbox_Click();
+    void specifybox_Click();
+    void storebox_Click();
+    void Show_all_laps_Click();
+    void Perform_Export_Click();
+    void Editcom_Click();
+    void ForcePartial_Click();
+    // ---- Printouts ----
+    void Printbox_Click();
+    void Print_All_Click();
+    void Print_Driver_Click();
+    // The values the complete record prints, as the end of the session left them.
+    SessionPrintData CollectPrintData();
+    // ---- Result editing ----
+    void Edit_record_Click();
+    void EnterEditMode();
+    void disp_box_Click();
+    void editbox_Change();
+    void Cancelbox_Click();
+    void Updatebox_Click();
+    void RedrawLapsRow();
+
+private:
+    void ConnectSessionHandlers();
+    // Makes the results grid's cell current and writes it.
+    void SetResultCell(int row, int column, const QString& text);
+    void WriteLagColumn(const std::array<std::optional<QString>, 8>& column);
+    // In a race of a running sequence: relative and overall places, the elimination
+    // back-up.
+    void UpdateSequencePlaces();
+    // Leaving editing: the idle controls back and the countdown restarted.
+    void LeaveEditMode();
+    // The countdown to the next heat held while a menu or window of the director is
+    // open ("Paused"), and started again afterwards with the seconds left.
+    void SuspendCountdown();
+    void RestartSuspendedCountdown();
+    // Every light off on the board in use.
+    void AllLightsOff();
+    // Windows of other parts, shown modally.
+    void OpenOnlineSetup();
+    bool OpenDriverEntry();
+    void OpenAllLaps();
+    void OpenPerformanceView();
+    void OpenCertificate(const QString& name, const QString& achievement,
+                         const QString& className, const QString& date);
+
+public:
+    // ---- Sequence run: the sequence environment's buttons and the standings menu ----
+    QMenu* Scores_menu = nullptr;
+    QAction* Disp_tlaps = nullptr;
+    QAction* Disp_tpoints = nullptr;
+    void Seqbox_Click();
+    void Enhseq_Click();
+    void runbox_Click();
+    void rerunbox_Click();
+    void abortbox_Click();
+    void leavebox_Click();
+    void Scores_Click();
+    void Disp_tlaps_Click();
+    void Disp_tpoints_Click();
+    // After a sequence editor closed: heat 1 of an accepted sequence on the screen.
+    void ResetAfterSequenceEdit();
+    // ---- Heat set-up and move-ups ----
+    void ShowHeatSetup();
+    void LoadNextHeat();
+    void ApplyMoveUps();
+    void SaveMovedUpSequence();
+    void CollectHeatMarshals();
+    // ---- Countdown between heats (Timer4) and the remote-button watch (Timer3) ----
+    void Timer4_Timer();
+    void Timer3_Timer();
+    // Starts the countdown: the seconds in row 9, "Time Interval" as its title.
+    void StartCountdown(int mode, int seconds);
+    // ---- Recovery of an interrupted sequence ----
+    void ReloadSequenceForRecovery();
+    void RecoverSequence(int silent);
+
+private:
+    void ConnectSequenceHandlers();
+    // The heat's marshals into the marshals grid (laid out afresh when `layout`).
+    void ShowHeatMarshals(bool layout);
+    // Rows 2 and 3 of the information panel before a heat runs.
+    void ShowHeatLengthRows();
+    // Practice: the traffic lights straight to the running value.
+    void RunningLightsOn();
+    void ShowHeatCaption();
+    void SetLabel25(const QString& text, bool red);
+    void DeleteSequenceFiles();
 };

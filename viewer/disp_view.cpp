@@ -50,12 +50,6 @@ void OpenRecordsViewer(QWidget* parent)
         window.exec();
 }
 
-void OpenViewerCertificate(QWidget* parent, const QString& driverName)
-{
-    // The certificate window of the result displays opens here with the winner's name.
-    (void)parent;
-    (void)driverName;
-}
 
 disp_view::disp_view(QWidget* parent) : QDialog(parent)
 {

@@ -110,7 +110,3 @@ private:
     RewriteResult Rewrite(const QByteArray* replacement);
     bool filling_ = false;
 };
-
-// The window's openers of windows that other parts of the program provide: the
-// certificate of the record's winner.
-void OpenViewerCertificate(QWidget* parent, const QString& driverName);

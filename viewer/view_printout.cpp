@@ -1,6 +1,7 @@
 #include "viewer/view_printout.h"
 
 #include "core/names_numbers.h"
+#include "displays/certificate.h"
 #include "core/shared.h"
 #include "platform/popup_menu.h"
 #include "platform/print_surface.h"
@@ -231,8 +232,9 @@ void PrintViewerMenu(disp_view* window)
         RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Landscape,
                     [&](PrintSurface& s) { PrintViewRecord(s, record, shown); }, window);
     } else if (choice == 1 && window->record.RecordSessionType == 0) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        OpenViewerCertificate(window, window->shown.WinnerDriverName);
-        QApplication::restoreOverrideCursor();
+        QString name = window->shown.WinnerDriverName;
+        QString achievement = QStringLiteral("is the race winner");
+        QString cls = window->record.RecordClassName;
+        PrintCertificate(name, achievement, cls, window->record.RecordDateText, window);
     }
 }

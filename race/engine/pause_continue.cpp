@@ -181,7 +181,7 @@ bool Race::RunInProgress() const
 
 void Race::closeEvent(QCloseEvent* event)
 {
-    if (RunInProgress()) {
+    if (RunInProgress() || !CloseRequested()) {
         event->ignore();
         return;
     }

@@ -14,18 +14,10 @@
 
 class Race;
 
-// ---- Routines of the other parts the screen calls (forwarding functions) ----
-// Lane sensing (race engine): one read of the lane sensors.
-void ScreenReadLaneSensors(Race& race);
-// Crash-and-burn lag rule (race engine): the lane falls lapsBehind laps behind.
-void ScreenFinishLaneOnLapLimit(Race& race, int lapsBehind, int lane);
-// Lane lights (race engine II).
-void ScreenWriteLaneLights(Race& race);
+// ---- Routines of the other parts the screen calls ----
 // League points of the heat into HeatPoints (race engine II).
 void ScreenComputeHeatPoints(Race& race);
 // The position word of a lane for the results grid (session part).
 QString ScreenPositionWord(Race& race, int lane);
-// After a sequence editor closed (session part).
-void ScreenResetAfterSequenceEdit(Race& race);
 // The manual sequence editor, shown modally (manual sequences).
 void ScreenShowManualSequenceEditor(Race& race);

@@ -4,7 +4,9 @@
 #include "core/shared.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 struct RaceSessionWindowState {
     Flag FreshStartPending = kFalse;      // Continue starts a heat set up by Run
@@ -18,4 +20,44 @@ struct RaceSessionWindowState {
     int16_t CountdownMode = 0;
     Flag CountdownSuspended = kFalse;
     int16_t ExternalButtonState = 0;      // remote-continue watch: 0, 1, 2
+
+    // ---- Storing ----
+    Flag ReactionTimesUsed = kFalse;      // worked out at every store
+    Flag HeatResultsStored = kTrue;       // the heat just run is in "slot_tp.txt"
+    // The drivers in overall-position order at the last elimination step (entry k-1
+    // holds position k); the move-up of the next stage takes them from here.
+    std::array<QString, 11> EliminationOrder{};
+
+    // ---- Confirmations and the end of a session ----
+    Flag StartCancelled = kFalse;         // No was answered to a confirmation
+    Flag PartialLapsOffered = kFalse;     // "Convert to Partial Laps" is offered
+    // ---- Result editing: a copy of each lane's results while the grid is edited ----
+    Flag EditChanged = kFalse;
+    double EditLapLength = 0;
+    LaneTable<QString> EditDrivers{};
+    LaneTable<QString> EditCars{};
+    LaneTable<int16_t> EditPositions{};
+    LaneTable<double> EditLaps{};
+    LaneTable<double> EditElapsedTimes{};
+    LaneTable<double> EditAverageTimes{};
+    LaneTable<double> EditBestTimes{};
+    LaneTable<double> EditDistances{};
+    LaneTable<double> EditLaneDistances{};
+    LaneTable<int32_t> EditLeadLaps{};
+    LaneTable<double> EditReactionTimes{};
+    LaneTable<double> EditFuelUsed{};
+    LaneTable<double> EditFuelLeft{};
+    LaneTable<int16_t> EditPitStops{};
+    bool KeyPreview = true;               // the window sees keys before its controls
+    bool DiscardConfirmed = false;        // Yes to the discard question
+    bool LeavingConfirmed = false;        // Exit ran the leaving steps; the close follows
+
+    // ---- Sequence run, heat set-up, timers and recovery ----
+    std::vector<QString> HeatMarshalNames;  // marshals of the heat in hand
+    Flag RecoveryPossible = kFalse;
+    int16_t RecoveredScheme = 0;
+    QString RecoveredClass;
+    int16_t RecoveredHeat = 0;
+    bool CountdownTickRunning = false;    // a countdown tick is being handled
+    bool RemoteTickRunning = false;       // a remote-watch tick is being handled
 };

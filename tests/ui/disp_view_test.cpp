@@ -263,6 +263,12 @@ void DispViewTest::printsOneLandscapePage()
     QVERIFY(first && first->font.bold);
     QVERIFY(job.FindText("Av Speed (MPH"));
     QVERIFY(job.FindText(" 4 out of 12"));
+    // The race winner's certificate.
+    popups.Answer(1);
+    w.Print_league->click();
+    QCOMPARE(printer.jobs.size(), size_t(2));
+    QVERIFY(printer.Last().FindText("Ann"));
+    QVERIFY(printer.Last().FindText("is the race winner"));
 }
 
 QTEST_MAIN(DispViewTest)

@@ -17,6 +17,7 @@ private slots:
     void GeometryInTwipsAndClicksMoveTheCurrentCell();
     void FixedRowsStayWhileTheRestScrolls();
     void GridLinesOutsideTheCellsSpaceRowsAndColumns();
+    void FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled();
     void FormatsFallBackFromCellToColumnToGrid();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
     void DragSelectsARangeThatMovingTheCurrentCellCollapses();
@@ -270,6 +271,34 @@ void GridTest::ScrollBarSettingAndMouseAndKeySignals()
     QTest::keyClick(&g, Qt::Key_A);
     QCOMPARE(keys.count(), 2);
     QCOMPARE(keys.at(1).at(0).toInt(), int(Qt::Key_A));
+}
+
+void GridTest::FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled()
+{
+    Grid grid;
+    grid.resize(200, 100);
+    grid.SetRows(30);
+    grid.SetCols(20);
+    // Not scrolled: the first cells come into view when the fixed ones go.
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    QCOMPARE(grid.TopRow(), 0);
+    QCOMPARE(grid.LeftCol(), 0);
+    // Scrolled: the view stays where it is.
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    grid.SetTopRow(10);
+    grid.SetLeftCol(5);
+    const int top = grid.TopRow();
+    const int left = grid.LeftCol();
+    QVERIFY(top > 1 && left > 1);
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    QCOMPARE(grid.TopRow(), top);
+    QCOMPARE(grid.LeftCol(), left);
+    // More fixed rows than the view's top push it down.
+    grid.SetFixedRows(12);
+    QCOMPARE(grid.TopRow(), 12);
 }
 
 void GridTest::GridLinesOutsideTheCellsSpaceRowsAndColumns()

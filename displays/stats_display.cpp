@@ -1,0 +1,351 @@
+#include "displays/stats_display.h"
+
+#include "core/names_numbers.h"
+#include "core/result_rows.h"
+#include "core/rounding.h"
+#include "core/shared.h"
+#include "displays/display_common.h"
+#include "displays/result_printout.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/print_surface.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "platform/window_support.h"
+#include "track/window_place.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kHelpContext = 37;
+
+bool Below999(double t) { return t < 999; }
+
+QString Whole(double v) { return QString::number(RoundToInt(v)); }
+
+PrintFont Font(double points, bool bold = false)
+{
+    PrintFont f;
+    f.points = points;
+    f.bold = bold;
+    return f;
+}
+
+}  // namespace
+
+QString PaddedCount(int32_t n)
+{
+    return QStringLiteral("   ") + QString::number(n);
+}
+
+void RateDriver(DriverStatsFigures& f)
+{
+    f.PerformanceValue = 0;
+    f.RatingText = QStringLiteral("Undefined");
+    const double d = MaximumFound - MinimumFound;
+    if (d > 0) {
+        f.PerformanceValue = 100 - (BestAverageTime - MinimumFound) / d * 100;
+        const double v = f.PerformanceValue;
+        f.RatingText = v > 99   ? QStringLiteral("Ace")
+                       : v > 80 ? QStringLiteral("Excellent")
+                       : v > 70 ? QStringLiteral("Very Good")
+                       : v > 60 ? QStringLiteral("Good")
+                       : v > 40 ? QStringLiteral("Average")
+                       : v > 30 ? QStringLiteral("Poor")
+                       : v > 20 ? QStringLiteral("Bad")
+                                : QStringLiteral("Beginner");
+    }
+    f.PerformanceText = Whole(f.PerformanceValue) + QLatin1Char('%');
+}
+
+DriverStatsFigures WorkOutStatistics()
+{
+    DriverStatsFigures f;
+    QString unit = QStringLiteral("MPH");
+    double length = TrackLengthOfRecord;
+    if (MetricUnits != 0) {
+        unit = QStringLiteral("KPH");
+        length = TrackLengthOfRecord * 1.6087;
+    }
+    f.BestSpeedCaption = QStringLiteral("  Best Speed in ") + unit;
+    const QString minutes = QString::number(StatsPeriodMinutes);
+    f.MaxLapsCaption = QStringLiteral(" Max Laps in ") + minutes + QStringLiteral(" Mins");
+    f.LeadLapsCaption = QStringLiteral(" Lead Laps in ") + minutes + QStringLiteral(" Mins");
+    const int lane = int(RoundToInt(ReadNumber(BestTimeLane)));
+    f.FastestLaneName = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
+    f.speedShown = Below999(BestTime) && BestTime > 0.1;
+    if (f.speedShown) {
+        f.BestSpeed = length / BestTime * 3600 / 1000;
+        f.BestSpeedCaption = QStringLiteral("Best Speed in ") + unit;
+    }
+    f.TenLapHandicap = MaximumFound * 10 - BestAverageTime * 10;
+    RateDriver(f);
+    return f;
+}
+
+std::vector<std::pair<QString, QString>> StatisticsGridRows(const DriverStatsFigures& f)
+{
+    const QString three = QStringLiteral("   ");
+    QString cls = BestTimeClass;
+    QString car = BestTimeCar;
+    return {
+        {QStringLiteral(" Parameter"), QStringLiteral(" Value")},
+        {QStringLiteral(" Overall League Points"), PaddedCount(RowPoints.empty() ? 0 : RowPoints[0])},
+        {f.MaxLapsCaption, three + FormatDecimal(StatsMaxPeriodLaps, 0)},
+        {f.LeadLapsCaption, PaddedCount(StatsMaxLeadLaps)},
+        {QStringLiteral("  Overall Best Time"), Below999(BestTime) ? three + FormatDecimal(BestTime, 3) : QString()},
+        f.speedShown ? std::pair{f.BestSpeedCaption, three + FormatDecimal(f.BestSpeed, 1)}
+                     : std::pair{QString(), QString()},
+        {QStringLiteral("  Best Average Time"),
+         Below999(BestAverageTime) ? three + FormatDecimal(BestAverageTime, 3) : QString()},
+        {QStringLiteral("  Best Reaction Time"),
+         Below999(BestReactionTime) ? three + FormatDecimal(BestReactionTime, 3) : QString()},
+        {QStringLiteral("  Fastest Class"), QLatin1Char(' ') + ProperName(cls)},
+        {QStringLiteral("  Fastest Car"), QLatin1Char(' ') + ProperName(car)},
+        {QStringLiteral("  Fastest Lane"), QLatin1Char(' ') + f.FastestLaneName},
+        {QStringLiteral("  Final Wins"), PaddedCount(FinalWins)},
+        {QStringLiteral("  Total Wins"), PaddedCount(TotalWins)},
+        {QStringLiteral("  No. of Non Finishes"), PaddedCount(NonFinishes)},
+        {QStringLiteral("10 Lap Handicap Time"), QStringLiteral("  ") + Whole(f.TenLapHandicap)},
+        {QStringLiteral("  Performance Value"), QStringLiteral("  ") + f.PerformanceText},
+        {QStringLiteral("  Rating"), QLatin1Char(' ') + f.RatingText},
+    };
+}
+
+std::vector<std::pair<QString, QString>> PlacingsGridRows()
+{
+    return {
+        {QStringLiteral(" Position"), QStringLiteral(" Placing Quantity")},
+        {QStringLiteral(" First"), PaddedCount(TotalWins)},
+        {QStringLiteral(" Second"), PaddedCount(SecondPlaces)},
+        {QStringLiteral(" Third"), PaddedCount(ThirdPlaces)},
+        {QStringLiteral(" Fourth"), PaddedCount(FourthPlaces)},
+        {QStringLiteral(" Fifth"), PaddedCount(FifthPlaces)},
+        {QStringLiteral(" Sixth"), PaddedCount(SixthPlaces)},
+        {QStringLiteral(" Seventh"), PaddedCount(SeventhPlaces)},
+        {QStringLiteral(" Eighth"), PaddedCount(EighthPlaces)},
+    };
+}
+
+std::vector<std::pair<QString, QString>> StatisticsPrintRows(const DriverStatsFigures& f)
+{
+    std::vector<std::pair<QString, QString>> rows = {
+        {QStringLiteral("Overall League Points"), QString::number(RowPoints.empty() ? 0 : RowPoints[0])},
+        {f.MaxLapsCaption, FormatPattern(StatsMaxPeriodLaps, u"0.00")},
+        {f.LeadLapsCaption, QString::number(StatsMaxLeadLaps)},
+        {QStringLiteral("Overall Best Time"), FormatDecimal(BestTime, 3)},
+        {f.BestSpeedCaption, FormatDecimal(f.BestSpeed, 1)},
+        {QStringLiteral("Best Average Time"), FormatDecimal(BestAverageTime, 3)},
+    };
+    if (Below999(BestReactionTime))
+        rows.push_back({QStringLiteral("Best Reaction Time"), FormatDecimal(BestReactionTime, 3)});
+    QString cls = BestTimeClass;
+    QString car = BestTimeCar;
+    const std::pair<QString, QString> rest[] = {
+        {QStringLiteral("Fastest Class"), ProperName(cls)},
+        {QStringLiteral("Fastest Car"), ProperName(car)},
+        {QStringLiteral("Fastest Lane"), f.FastestLaneName},
+        {QStringLiteral("Final Wins"), QString::number(FinalWins)},
+        {QStringLiteral("Total Wins"), QString::number(TotalWins)},
+        {QStringLiteral("Total Runner Up"), QString::number(SecondPlaces)},
+        {QStringLiteral("Third Place Total"), QString::number(ThirdPlaces)},
+        {QStringLiteral("Fourth Place Total"), QString::number(FourthPlaces)},
+        {QStringLiteral("Fifth Place Total"), QString::number(FifthPlaces)},
+        {QStringLiteral("Sixth Place Total"), QString::number(SixthPlaces)},
+        {QStringLiteral("Seventh Place Total"), QString::number(SeventhPlaces)},
+        {QStringLiteral("Eighth Place Total"), QString::number(EighthPlaces)},
+        {QStringLiteral("Number of Non Finishes"), QString::number(NonFinishes)},
+        {QStringLiteral("10 Lap Handicap Time"), Whole(f.TenLapHandicap)},
+        {QStringLiteral("Performance Value"), f.PerformanceText},
+        {QStringLiteral("Rating"), f.RatingText},
+    };
+    rows.insert(rows.end(), std::begin(rest), std::end(rest));
+    return rows;
+}
+
+void DrawStatistics(PrintSurface& p, const DriverStatsFigures& f)
+{
+    ResultListPrintout head;
+    head.title = QStringLiteral("Lapvane Driver Statistics");
+    head.titleX = 2500;
+    head.printedOn = QStringLiteral("Sort printed on ");
+    head.printedOnX = 3500;
+    head.boxBottom = 4500;
+    head.labelX = 3300;
+    head.valueX = 6000;
+    head.parameters = {
+        {QStringLiteral("Start Date"), RangeStartDate},
+        {QStringLiteral("End Date"), RangeEndDate},
+        {QStringLiteral("Driver"), DriverFilter},
+        {QStringLiteral("Race Class"), CurrentClassName},
+        {QStringLiteral("Heats"), HeatSelectText(HeatSelect)},
+        {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
+    };
+    if (SelectExcludeCount != 0)
+        head.parameters.push_back({SelectBestMode != 0 ? QStringLiteral("Select Best") : QStringLiteral("Exclude Worst"),
+                                   QString::number(SelectExcludeCount)});
+    ResultListPrinter printer(p, head);
+    printer.PrintPageHead();
+
+    const int boxBottom = printer.ParameterBoxBottom;
+    p.SetFont(Font(16, true));
+    p.Text(3500, boxBottom + 200, QStringLiteral("Statistics For "));
+    p.Text(5500, boxBottom + 200, DriverFilter);
+    const int PrintValueX = 6100;
+    const int TableTop = boxBottom + 800;
+    int PrintLineY = boxBottom + 900;
+    p.SetFont(Font(11, true));
+    p.Text(3300, PrintLineY, QStringLiteral("Parameter"));
+    p.Text(PrintValueX, PrintLineY, QStringLiteral("Value"));
+    p.SetFont(Font(11));
+    PrintLineY += 600;
+    for (const auto& [label, value] : StatisticsPrintRows(f)) {
+        p.Text(3300, PrintLineY, label);
+        p.Text(PrintValueX, PrintLineY, value);
+        PrintLineY += 250;
+    }
+    const int TableBottom = PrintLineY + 100;
+    p.SetPen(4, PenStyle::Solid);
+    p.Line(3000, TableBottom, 7500, TableBottom);
+    p.Line(3000, TableTop, 7500, TableTop);
+    p.Line(3000, TableTop + 450, 7500, TableTop + 450);
+    for (int x : {3000, 7500, 5700})
+        p.Line(x, TableTop, x, TableBottom);
+}
+
+bool PrintStatistics(const DriverStatsFigures& figures, QWidget* parent)
+{
+    return RunPrintJob(QStringLiteral("Driver Statistics"), PageOrientation::Portrait,
+                       [&](PrintSurface& p) { DrawStatistics(p, figures); }, parent);
+}
+
+// ---- The window ----
+
+disp_Stats::disp_Stats(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("disp_Stats");
+    setWindowTitle("Display Driver's Statistics");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont font12(QStringLiteral("Times New Roman"));
+    SetFontPoints(font12, 12);
+    setFont(font12);
+    setFixedSize(TwipsToPixels(9210), TwipsToPixels(7290));
+
+    Label2 = MakeNamedLabel(this, "Label2", QStringLiteral("Driver Statistics"), 1080, 120, 2500, 330);
+    Disp_box = new Grid(this);
+    Disp_box->setObjectName("Disp_box");
+    SetGridBorder(Disp_box);
+    PlaceTwips(Disp_box, 240, 480, 3495, 5630);
+    Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
+    Frame1->setObjectName("Frame1");
+    QFont small = font();
+    SetFontPoints(small, 9.75);
+    Frame1->setFont(small);
+    PlaceTwips(Frame1, 5400, 120, 2295, 2295);
+    auto pair = [this](int row, const char* captionName, const QString& caption, const char* name,
+                       const QString& text, QLabel** captionLabel = nullptr) {
+        QLabel* c = MakeNamedLabel(Frame1, captionName, caption, 120, 300 + row * 255, 1100, 255);
+        if (captionLabel)
+            *captionLabel = c;
+        return MakeNamedLabel(Frame1, name, text, 1250, 300 + row * 255, 1000, 255);
+    };
+    class_name = pair(0, "Label1", QStringLiteral("Class          = "), "class_name", QString());
+    startname = pair(1, "start", QStringLiteral("Start Date  = "), "startname", QString());
+    stopname = pair(2, "finish", QStringLiteral("Stop Date  = "), "stopname", QString());
+    heatname = pair(3, "heatsel", QStringLiteral("Heats         ="), "heatname", QString());
+    Exclude_value = pair(4, "Exclude_lable", QStringLiteral("Exclude      ="), "Exclude_value",
+                         QStringLiteral("None"), &Exclude_lable);
+    MakeNamedLabel(Frame1, "Label7", QStringLiteral("Handicap Settings"), 120, 300 + 5 * 255, 2000, 255);
+    Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 300 + 6 * 255, 2000, 255);
+    Pos_box = new Grid(this);
+    Pos_box->setObjectName("Pos_box");
+    SetGridBorder(Pos_box);
+    PlaceTwips(Pos_box, 5400, 2640, 3375, 2985);
+    Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
+                                     QStringLiteral("Print the Statistics"), 5400, 5880, 1215, 495);
+    Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 5400, 6600, 1215, 495);
+    Exitbox->setDefault(true);
+    connect(Print_league, &QPushButton::clicked, this, &disp_Stats::Print_league_Click);
+    connect(Exitbox, &QPushButton::clicked, this, &disp_Stats::Exitbox_Click);
+    InstallHoverBold(this);
+    InstallFunctionKeys(this, kHelpContext);
+    disp_Stats_Load();
+}
+
+void disp_Stats::disp_Stats_Load()
+{
+    if (ScreenAtLeast1024 == kTrue) {
+        const QSize screen = ScreenSizeTwips();
+        const int dw = screen.width() - 9210;
+        const int dh = int(RoundToInt((screen.height() - 7290) / 2.0));
+        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+        move(0, 0);
+        const int down = 2 * dh - PixelsToTwips(Exitbox->height());
+        ShiftTwips(Exitbox, dw, down);
+        ShiftTwips(Print_league, dw, down);
+        ShiftTwips(Frame1, dw, down);
+        ShiftTwips(Disp_box, 5000, 1000);
+        ShiftTwips(Label2, 5000, 1000);
+        Pos_box->setGeometry(Disp_box->x(), Disp_box->y() + Disp_box->height() + TwipsToPixels(100),
+                             Disp_box->width(), Pos_box->height());
+    } else {
+        CentreOnScreen(this);
+    }
+    figures = WorkOutStatistics();
+    Hand_label->setText(HandicapModeName(HandicapSelection));
+    setWindowTitle(QStringLiteral("Display Drivers Statistics for ") + DriverFilter);
+    class_name->setText(CurrentClassName);
+    startname->setText(RangeStartDate);
+    stopname->setText(RangeEndDate);
+    const QString heats = HeatSelectText(HeatSelect);
+    if (!heats.isEmpty())
+        heatname->setText(heats);
+    if (SelectExcludeCount != 0) {
+        Exclude_lable->setText(SelectBestMode != 0 ? QStringLiteral("Select Best =")
+                                                   : QStringLiteral("Exclude Worst ="));
+        Exclude_value->setText(QString::number(SelectExcludeCount));
+    }
+
+    const QFont& f = font();
+    Disp_box->setFont(f);
+    Disp_box->SetCols(2);
+    Disp_box->SetRows(17);
+    Disp_box->SetFixedRows(1);
+    Disp_box->SetFixedCols(1);
+    Disp_box->SetColWidth(0, TemplateWidth(f, QStringLiteral(" Overall Average Time   ")));
+    Disp_box->SetColWidth(1, TemplateWidth(f, QStringLiteral(" Parameter Value")));
+    const auto rows = StatisticsGridRows(figures);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        Disp_box->SetTextMatrix(r, 0, rows[r].first);
+        Disp_box->SetTextMatrix(r, 1, rows[r].second);
+    }
+
+    Pos_box->setFont(f);
+    Pos_box->SetCols(2);
+    Pos_box->SetRows(9);
+    Pos_box->SetFixedRows(1);
+    Pos_box->SetFixedCols(1);
+    int col0 = TemplateWidth(f, QStringLiteral(" Position   "));
+    if (FullScreenLayout == kTrue)
+        col0 += TemplateWidth(f, QStringLiteral("Extra     ")) - PixelsToTwips(2);
+    Pos_box->SetColWidth(0, col0);
+    Pos_box->SetColWidth(1, TemplateWidth(f, QStringLiteral(" Placing Quantity  ")));
+    const auto places = PlacingsGridRows();
+    for (int r = 0; r < int(places.size()); ++r) {
+        Pos_box->SetTextMatrix(r, 0, places[r].first);
+        Pos_box->SetTextMatrix(r, 1, places[r].second);
+    }
+}
+
+void disp_Stats::Print_league_Click()
+{
+    PrintStatistics(figures, this);
+}
+
+void disp_Stats::Exitbox_Click()
+{
+    accept();
+}

@@ -1,0 +1,609 @@
+#include "displays/time_display.h"
+
+#include "core/alert.h"
+#include "core/lists.h"
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/ranking.h"
+#include "core/result_rows.h"
+#include "core/rounding.h"
+#include "core/selection_order.h"
+#include "core/shared.h"
+#include "displays/certificate.h"
+#include "displays/display_common.h"
+#include "displays/final_generation.h"
+#include "displays/time_files.h"
+#include "files/text_items.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/popup_menu.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "platform/wall_clock.h"
+#include "platform/window_support.h"
+#include "sorts/results_scan.h"
+#include "sorts/sort_filter_window.h"
+#include "track/window_place.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+std::vector<QString> RowLaneNames;
+std::vector<double> RowTimeValues;
+
+namespace {
+
+constexpr int kHelpContext = 14;
+
+// The item's key (the text before its first blank) is key. Compared character by
+// character: it runs for every item of the file.
+bool KeyIs(const QString& item, QLatin1String key)
+{
+    const qsizetype n = key.size();
+    if (item.size() < n || (item.size() > n && item[n] != QLatin1Char(' ')))
+        return false;
+    const QChar* c = item.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i].unicode() != static_cast<unsigned char>(key[i].toLatin1()))
+            return false;
+    return true;
+}
+
+QString SessionTypeText(const QString& type, bool handicap)
+{
+    if (type == QLatin1String("RACE"))
+        return handicap ? QStringLiteral("H/Cap Race") : QStringLiteral("Race");
+    if (type == QLatin1String("TP"))
+        return QStringLiteral("Timed Practice");
+    if (type == QLatin1String("UP"))
+        return QStringLiteral("Free Practice");
+    return QString();
+}
+
+void SizeListArrays(int rows)
+{
+    const size_t n = size_t(rows) + 2;
+    GrowRows(RowDates, n);
+    GrowRows(RowDrivers, n);
+    GrowRows(RowSessionTypes, n);
+    GrowRows(RowCars, n);
+    GrowRows(RowLaneNames, n);
+    GrowRows(RowClasses, n);
+    GrowRows(ClassRecordTimes, n);
+    GrowRows(RowTimeValues, n);
+}
+
+// The rows of the list that exist in every one of its arrays.
+int ListRows()
+{
+    int n = std::max(RowCount, 0);
+    for (size_t s : {RowDates.size(), RowDrivers.size(), RowSessionTypes.size(), RowCars.size(),
+                     RowLaneNames.size(), RowClasses.size(), ClassRecordTimes.size(), RowTimeValues.size()})
+        n = std::min<int>(n, int(s) - 1);
+    return std::max(n, 0);
+}
+
+// Milliseconds, as the time's three-decimal text shows it.
+double ShownTime(int row)
+{
+    return RoundHalfEven(RowTimeValues[row] * 1000);
+}
+
+QString TimeHeading()
+{
+    switch (TimeSortKind) {
+    case 1:
+        return QStringLiteral(" Average Time");
+    case 2:
+        return QStringLiteral(" Reaction Time");
+    default:
+        return QStringLiteral("   Best Time");
+    }
+}
+
+QString CsvDate(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    const std::optional<QDate> date = ReadDate(text, DateOrder == 1);
+    if (!date)
+        return text;
+    QTime time(0, 0);
+    const int blank = text.indexOf(QLatin1Char(' '));
+    if (blank > 0) {
+        const QString clock = text.mid(blank + 1).trimmed();
+        for (const char* format : {"h:mm", "h:mm:ss", "h.mm", "h.mm.ss"}) {
+            const QTime t = QTime::fromString(clock, QLatin1String(format));
+            if (t.isValid()) {
+                time = t;
+                break;
+            }
+        }
+    }
+    return date->toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm"));
+}
+
+}  // namespace
+
+bool ReadRowDetails()
+{
+    ItemReader reader;
+    const int wanted = std::clamp<int>(RowCount, 0, int(RowPositions.size()));
+    RowCount = 0;
+    if (!OpenActiveResults(reader))
+        return false;
+    SizeListArrays(wanted);
+    const QLatin1String testKey(TimeSortKind == 1 ? "AT" : TimeSortKind == 2 ? "RT" : "BT");
+    // The regional "0.000" text of every time, from one locale set up once.
+    QLocale regional = RegionalLocale();
+    regional.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString date, type, className, driver, car;
+    bool handicap = false;
+    int lane = 0;
+    int64_t position = -1;
+    bool matched = false;
+    int k = 0;
+    int stored = 0;
+    TextItem item;
+    while (k < wanted && reader.Read(item)) {
+        const QString& t = item.text;
+        if (KeyIs(t, QLatin1String("REC"))) {
+            date = FromColumn(t, 5);
+            handicap = false;
+            lane = 0;
+            type.clear();
+            className.clear();
+            matched = false;
+        } else if (KeyIs(t, QLatin1String("CAP"))) {
+            handicap = true;
+        } else if (KeyIs(t, QLatin1String("TYPE"))) {
+            type = SessionTypeText(FromColumn(t, 6), handicap);
+        } else if (KeyIs(t, QLatin1String("CLAS"))) {
+            className = FromColumn(t, 6);
+        } else if (KeyIs(t, QLatin1String("DRV"))) {
+            position = EntryFilePosition(reader);
+            ++lane;
+            // Entries passed over are no longer in the file where the sort found them.
+            while (k < wanted && RowPositions[k] < position)
+                ++k;
+            matched = k < wanted && RowPositions[k] == position;
+            if (matched) {
+                QString name = FromColumn(t, 5);
+                driver = ProperName(name);
+                car.clear();
+            }
+        } else if (KeyIs(t, QLatin1String("CAR"))) {
+            if (matched) {
+                QString name = FromColumn(t, 5);
+                car = ProperName(name);
+            }
+        } else if (matched && KeyIs(t, testKey)) {
+            const double value = ReadNumber(FromColumn(t, 4));
+            ++stored;
+            RowDrivers[stored] = driver;
+            RowCars[stored] = car;
+            RowTimeValues[stored] = value;
+            ClassRecordTimes[stored] = regional.toString(value, 'f', 3);  // as FormatPattern "0.000"
+            RowDates[stored] = date;
+            RowSessionTypes[stored] = type;
+            RowLaneNames[stored] = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
+            RowClasses[stored] = className;
+            matched = false;
+            ++k;
+        }
+    }
+    RowCount = stored;
+    return true;
+}
+
+void OrderRowsByTime()
+{
+    const int n = ListRows();
+    SelectionOrder(
+        1, n - 1, n + 1, [](int a, int b) { return ShownTime(a) < ShownTime(b); },
+        [](int a, int b) {
+            std::swap(RowDates[a], RowDates[b]);
+            std::swap(RowDrivers[a], RowDrivers[b]);
+            std::swap(RowSessionTypes[a], RowSessionTypes[b]);
+            std::swap(RowCars[a], RowCars[b]);
+            std::swap(RowLaneNames[a], RowLaneNames[b]);
+            std::swap(RowClasses[a], RowClasses[b]);
+            std::swap(ClassRecordTimes[a], ClassRecordTimes[b]);
+            std::swap(RowTimeValues[a], RowTimeValues[b]);
+        });
+}
+
+bool BuildTimeList()
+{
+    SortTimesAscending(0);
+    SortIndexAscending(0);
+    if (!ReadRowDetails())
+        return false;
+    OrderRowsByTime();
+    return true;
+}
+
+QString TimeCellText(double value, const QString& text)
+{
+    const int blanks = value < 10 ? 4 : value < 100 ? 2 : 1;
+    return QString(blanks, QLatin1Char(' ')) + text;
+}
+
+ResultListPrintout TimePrintout()
+{
+    ResultListPrintout out;
+    out.jobName = QStringLiteral("Time Sort");
+    out.title = QStringLiteral("Lapvane Offline Time Sort");
+    out.titleX = 2600;
+    out.boxBottom = 5100;
+    out.labelX = 3800;
+    out.valueX = 6000;
+    out.parameters = {
+        {QStringLiteral("Start Date"), RangeStartDate},
+        {QStringLiteral("End Date"), RangeEndDate},
+        {QStringLiteral("Driver"), DriverFilter},
+        {QStringLiteral("Race Class"), CurrentClassName},
+        {QStringLiteral("Car/Team"), CarFilter},
+        {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
+        {QStringLiteral("Heats"), HeatSelectText(HeatSelect, true)},
+    };
+    if (LaneFilter != 0)
+        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), false, true});
+    out.parameters.push_back({QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber)});
+    out.parameters.push_back({QStringLiteral("Heat Number"), NumberOrAll(HeatNumber)});
+    out.headings = {{500, QStringLiteral("Race Date")}, {2500, QStringLiteral("Driver")},
+                    {4000, QStringLiteral("Type")},      {5500, QStringLiteral("Car/Team")},
+                    {6800, QStringLiteral("Lane Name")}, {8350, QStringLiteral("Class Name")}};
+    switch (TimeSortKind) {
+    case 1:
+        out.headings.push_back({9800, QStringLiteral("Average Time")});
+        break;
+    case 2:
+        out.headings.push_back({9800, QStringLiteral("Reaction Time")});
+        break;
+    default:
+        out.headings.push_back({10100, QStringLiteral("Best Time")});
+        break;
+    }
+    out.lineLeft = 200;
+    out.lineRight = 11300;
+    out.columnLines = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
+    out.firstPageRows = 25;
+    out.rowsPerPage = 45;
+    const int n = ListRows();
+    for (int i = 1; i <= n; ++i) {
+        const int typeX = RowSessionTypes[i] == QLatin1String("Race") ? 4000 : 3700;
+        const int timeX = RowTimeValues[i] > 10 ? 10200 : 10300;
+        out.rows.push_back({{300, RowDates[i]}, {2200, RowDrivers[i]}, {typeX, RowSessionTypes[i]},
+                            {5400, RowCars[i]}, {7000, RowLaneNames[i]}, {8500, RowClasses[i]},
+                            {timeX, ClassRecordTimes[i]}});
+    }
+    return out;
+}
+
+QByteArray TimesCsv()
+{
+    QString text = QStringLiteral("\"Dates\",\"Drivers\",\"Types\",\"Cars\",\"Lanes\",\"Classes\",\"Times\"\r\n");
+    const int n = ListRows();
+    for (int i = 1; i <= n; ++i) {
+        const QString items[] = {CsvDate(RowDates[i]), RowDrivers[i], RowSessionTypes[i], RowCars[i],
+                                 RowLaneNames[i], RowClasses[i]};
+        for (const QString& item : items)
+            text += CsvText(item) + QLatin1Char(',');
+        text += FormatDecimal(RowTimeValues[i], 0) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+// ---- The window ----
+
+disp_time::disp_time(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("disp_time");
+    setWindowTitle("Display Time");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Times New Roman"));
+    SetFontPoints(f, 12);
+    setFont(f);
+    setFixedSize(TwipsToPixels(9480), TwipsToPixels(6810));
+
+    disp_box = new Grid(this);
+    disp_box->setObjectName("disp_box");
+    SetGridBorder(disp_box);
+    PlaceTwips(disp_box, 120, 120, 9135, 4875);
+
+    QFont small = font();
+    SetFontPoints(small, 9.75);
+    Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
+    Frame1->setObjectName("Frame1");
+    Frame1->setFont(small);
+    PlaceTwips(Frame1, 120, 5040, 5960, 1650);
+    auto pair = [this](int col, int row, const QString& caption, const char* name, const QString& text,
+                       QLabel** captionLabel = nullptr) {
+        const int left = 120 + col * 1960;
+        const int top = 300 + row * 280;
+        QLabel* c = MakeNamedLabel(Frame1, "", caption, left, top, 1000, 280);
+        if (captionLabel)
+            *captionLabel = c;
+        return MakeNamedLabel(Frame1, name, text, left + 1000, top, col < 2 ? 950 : 830, 280);
+    };
+    drivername = pair(0, 0, QStringLiteral("Driver        ="), "drivername", QStringLiteral("driver"));
+    carname = pair(0, 1, QStringLiteral("Car/Team  ="), "carname", QStringLiteral("car"));
+    startname = pair(0, 2, QStringLiteral("Start Date  = "), "startname", QStringLiteral("start"));
+    stopname = pair(1, 0, QStringLiteral("Stop Date  = "), "stopname", QStringLiteral("stop"));
+    heatname = pair(1, 1, QStringLiteral("Heats         ="), "heatname", QStringLiteral("heats"));
+    Labeltrk = pair(1, 2, QStringLiteral("Lane        ="), "Labeltrk", QStringLiteral("All"));
+    class_name = pair(2, 0, QStringLiteral("Class          ="), "class_name", QStringLiteral(" "));
+    seqbox = pair(2, 1, QStringLiteral("Seq No.     ="), "seqbox", QStringLiteral("All"));
+    Heatbox = pair(2, 2, QStringLiteral("Heat No.   ="), "Heatbox", QStringLiteral("All"), &HeatCaption);
+    HeatCaption->setObjectName("HeatCaption");
+    auto check = [this](int col, const char* name, const QString& caption) {
+        auto* box = new QCheckBox(caption, Frame1);
+        box->setObjectName(name);
+        box->setEnabled(false);
+        PlaceTwips(box, 120 + col * 1960, 1180, 1800, 300);
+        return box;
+    };
+    racebox = check(0, "racebox", QStringLiteral("Race"));
+    Timedbox = check(1, "Timedbox", QStringLiteral("Timed Practice"));
+    freebox = check(2, "freebox", QStringLiteral("Free Practice"));
+
+    FinalsFrame = new QGroupBox(QStringLiteral("Finals Setup"), this);
+    FinalsFrame->setObjectName("FinalsFrame");
+    FinalsFrame->setFont(small);
+    PlaceTwips(FinalsFrame, 6180, 5040, 1560, 1650);
+    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 80, 320, 800, 285);
+    ht_box = new QComboBox(FinalsFrame);
+    ht_box->setObjectName("ht_box");
+    ht_box->setEditable(true);
+    ht_box->setToolTip(QStringLiteral("Specify number of Heats for the final"));
+    PlaceTwips(ht_box, 880, 280, 620, 330);
+    MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 80, 700, 800, 285);
+    OF_box = new QComboBox(FinalsFrame);
+    OF_box->setObjectName("OF_box");
+    OF_box->setEditable(true);
+    OF_box->setToolTip(QStringLiteral("Specify  Offset from Best"));
+    PlaceTwips(OF_box, 880, 660, 620, 330);
+    Seq_Box = MakeCommandButton(FinalsFrame, "Seq_Box", QStringLiteral("&Generate"),
+                                QStringLiteral("Generate Final  Sequence"), 120, 1100, 1320, 400);
+    Seq_Box->setDefault(true);
+
+    Updatebox = MakeCommandButton(this, "Updatebox", QStringLiteral("&Update"),
+                                  QStringLiteral("Update Class Lap Records"), 7800, 5040, 1500, 360);
+    Printbox = MakeCommandButton(this, "Printbox", QStringLiteral("&Print"), QStringLiteral("Print the sorted data"),
+                                 7800, 5440, 1500, 360);
+    Handbox = MakeCommandButton(this, "Handbox", QStringLiteral("&Handicap File"),
+                                QStringLiteral("Create Track Handicaps"), 7800, 5440, 1500, 360);
+    Exportbox = MakeCommandButton(this, "Exportbox", QStringLiteral("E&xport"),
+                                  QStringLiteral("Export to Spread Sheet"), 7800, 5840, 1500, 360);
+    Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 7800, 6240, 1500, 360);
+    Updatebox->hide();
+    Handbox->hide();
+
+    connect(Printbox, &QPushButton::clicked, this, &disp_time::Printbox_Click);
+    connect(Exportbox, &QPushButton::clicked, this, &disp_time::Exportbox_Click);
+    connect(Updatebox, &QPushButton::clicked, this, &disp_time::Updatebox_Click);
+    connect(Handbox, &QPushButton::clicked, this, &disp_time::Handbox_Click);
+    connect(Seq_Box, &QPushButton::clicked, this, &disp_time::Seq_Box_Click);
+    connect(Exitbox, &QPushButton::clicked, this, &disp_time::Exitbox_Click);
+    InstallHoverBold(this);
+    InstallFunctionKeys(this, kHelpContext);
+    disp_time_Load();
+}
+
+void disp_time::Layout()
+{
+    const bool full = FullScreenLayout == kTrue;
+    const bool wide = ScreenAtLeast1024 == kTrue;
+    int visible = 14;
+    int step = 270;
+    QPushButton* buttons[] = {Printbox, Exportbox, Updatebox, Handbox, Exitbox};
+    if (full) {
+        const QSize screen = ScreenSizeTwips();
+        const int dw = screen.width() - 9480;
+        const int half = int(RoundToInt((screen.height() - 6810) / 2.0));
+        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+        move(0, 0);
+        const int down = 2 * half - PixelsToTwips(Exitbox->height());
+        for (QPushButton* b : buttons)
+            ShiftTwips(b, dw, down);
+        ShiftTwips(FinalsFrame, dw, down);
+        ShiftTwips(Frame1, 0, down);
+        step = 330;
+        if (wide) {
+            PlaceTwips(disp_box, 3000, 100, 9300, 8285);
+            const int pw = PixelsToTwips(Printbox->width());
+            const int ph = PixelsToTwips(Printbox->height());
+            Handbox->move(Printbox->x() - TwipsToPixels(pw / 2), Printbox->y() - TwipsToPixels(ph * 3 / 2));
+            visible = 25;
+        } else {
+            PlaceTwips(disp_box, 1000, 100, 9300, 5315);
+            visible = 17;
+        }
+    } else {
+        CentreOnScreen(this);
+    }
+    QFont gridFont = font();
+    SetFontPoints(gridFont, 12);
+    disp_box->setFont(gridFont);
+    if (RowCount > 14 && TimeSortMode == 4 && !wide)
+        PlaceTwips(Printbox, 8740, PixelsToTwips(Printbox->y()), 735, PixelsToTwips(Printbox->height()));
+    const int left = PixelsToTwips(disp_box->x());
+    int top = PixelsToTwips(disp_box->y());
+    const int width = PixelsToTwips(disp_box->width());
+    int height = step * (visible + 1) + 35;
+    if (RowCount < visible) {
+        top += int(RoundToInt((visible - RowCount) / 2.0 * step));
+        height = step * (RowCount + 1) + 35;
+    }
+    PlaceTwips(disp_box, left, top, width, height);
+    disp_box->SetCols(7);
+    disp_box->SetRows(2);
+    disp_box->SetFixedRows(1);
+    disp_box->SetFixedCols(0);
+    disp_box->SetLeftCol(0);
+    RowStep = step;
+}
+
+void disp_time::disp_time_Load()
+{
+    Layout();
+    class_name->setText(CurrentClassName);
+    if (SelectedSequenceNumber > 0)
+        seqbox->setText(QString::number(SelectedSequenceNumber));
+    if (LastHeatsFilter > 0) {
+        Heatbox->hide();
+        HeatCaption->hide();
+    }
+    if (HeatNumber > 0)
+        Heatbox->setText(QString::number(HeatNumber));
+    if (TimeSortMode == 4)
+        Updatebox->show();
+    else if (FullScreenLayout != kTrue)
+        Printbox->move(Printbox->x(), TwipsToPixels(5040));
+    if (ClassFilterSet == kTrue && TimeSortMode == 2 && LaneFilter == 0)
+        Handbox->show();
+
+    const QFont& f = font();
+    const QString dateTemplate = WallClockNow().toString(QStringLiteral("dd/MM/yy hh:mm"));
+    const std::pair<QString, int> columns[] = {
+        {QStringLiteral("     Date"), PixelsToTwips(QFontMetrics(f).horizontalAdvance(dateTemplate))},
+        {QStringLiteral("   Driver"), TemplateWidth(f, QStringLiteral("T.Brenolix   "))},
+        {QStringLiteral(" Car / Team"), TemplateWidth(f, QStringLiteral("Corvexa       "))},
+        {QStringLiteral("     Type"), TemplateWidth(f, QStringLiteral("Timed Pract "))},
+        {QStringLiteral("  Lane Name"), TemplateWidth(f, QStringLiteral("Lane Name"))},
+        {QStringLiteral("  Class Name"), TemplateWidth(f, QStringLiteral("Class Name"))},
+        {TimeHeading(), TemplateWidth(f, QStringLiteral("Average time time  Time"))},
+    };
+    for (int c = 0; c < 7; ++c) {
+        disp_box->SetTextMatrix(0, c, columns[c].first);
+        disp_box->SetColWidth(c, columns[c].second);
+    }
+
+    drivername->setText(DriverFilter);
+    carname->setText(CarFilter);
+    startname->setText(RangeStartDate);
+    stopname->setText(RangeEndDate);
+    if (LaneFilter >= 1 && LaneFilter <= 14)
+        Labeltrk->setText(LaneFilterText(LaneFilter, false));
+    const QString heats = HeatSelectText(HeatSelect);
+    if (!heats.isEmpty())
+        heatname->setText(heats);
+    racebox->setChecked(IncludeRaces == kTrue);
+    Timedbox->setChecked(IncludeTimedPractice == kTrue);
+    freebox->setChecked(IncludeFreePractice == kTrue);
+
+    if (!BuildTimeList()) {
+        PlayAlertSound();
+        ShowMessage(QStringLiteral("Results File not found"), QStringLiteral("Error Detected"), MsgButtons::Ok,
+                    MsgIcon::Information, this);
+    }
+    FillTimeGrid();
+    SetFileCommandsEnabled(RowCount > 0);
+    FillNumberList(*ht_box, 20);
+    FillNumberList(*OF_box, 10);
+}
+
+void disp_time::SetFileCommandsEnabled(bool enabled)
+{
+    for (QPushButton* b : {Printbox, Exportbox, Updatebox, Handbox, Seq_Box})
+        b->setEnabled(enabled);
+}
+
+void disp_time::FillTimeGrid()
+{
+    const int n = ListRows();
+    disp_box->SetRows(n + 1);
+    for (int r = 0; r <= n; ++r)
+        disp_box->SetRowHeight(r, RowStep);
+    for (int i = 1; i <= n; ++i) {
+        const QString cells[] = {RowDates[i], RowDrivers[i], RowCars[i], RowSessionTypes[i], RowLaneNames[i],
+                                 RowClasses[i]};
+        for (int c = 0; c < 6; ++c)
+            disp_box->SetTextMatrix(i, c, QLatin1Char(' ') + cells[c]);
+        disp_box->SetTextMatrix(i, 6, TimeCellText(RowTimeValues[i], ClassRecordTimes[i]));
+    }
+}
+
+void disp_time::Printbox_Click()
+{
+    PopupMenuRequest menu;
+    menu.menuName = QStringLiteral("Print_menu");
+    menu.entries = {PopupEntry{QStringLiteral("All Results")}, PopupEntry{QStringLiteral("First Driver Certificate")},
+                    PopupEntry{QStringLiteral("First Team Certificate")}};
+    switch (ShowPopupMenu(menu, this)) {
+    case 0:
+        Print_all_Click();
+        break;
+    case 1:
+        Print_driver_Click();
+        break;
+    case 2:
+        Print_team_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void disp_time::Print_all_Click()
+{
+    PrintResultList(TimePrintout(), this);
+}
+
+void disp_time::Print_driver_Click()
+{
+    if (ListRows() < 1)
+        return;
+    QString name = RowDrivers[1];
+    QString achievement = QStringLiteral("has recorded the fastest lap time");
+    PrintCertificate(name, achievement, CurrentClassName, RowDates[1], this);
+}
+
+void disp_time::Print_team_Click()
+{
+    if (ListRows() < 1)
+        return;
+    QString name = RowCars[1];
+    QString achievement = QStringLiteral("have recorded the fastest lap time");
+    PrintCertificate(name, achievement, CurrentClassName, RowDates[1], this);
+}
+
+void disp_time::Exportbox_Click()
+{
+    RunExport(QStringLiteral("times.csv"), TimesCsv, this);
+}
+
+void disp_time::Updatebox_Click()
+{
+    if (!WriteLapRecordFile())
+        ReportFileNotCreated(this);
+}
+
+void disp_time::Handbox_Click()
+{
+    const LaneFileResult result = WriteLaneHandicapFile(class_name->text());
+    if (result == LaneFileResult::Written)
+        Handbox->hide();
+    else
+        ReportLaneFileResult(result, this);
+}
+
+void disp_time::Seq_Box_Click()
+{
+    FinalHeats = BoxNumber(ht_box->currentText());
+    ShowGenerateMenu(QStringLiteral("Create from Last Automatic Sequence"),
+                     QStringLiteral("Create from Last Manual Sequence"), ht_box->currentText(),
+                     OF_box->currentText(), kTimeFinals, this);
+}
+
+void disp_time::Exitbox_Click()
+{
+    accept();
+}

@@ -1,0 +1,494 @@
+// Result editing: the director corrects a finished session in the results grid on a
+// copy of each lane's results; Update writes the copy back and recomputes what
+// depends on it, Cancel drops it.
+#include "core/alert.h"
+#include "core/lists.h"
+#include "core/menu_state.h"
+#include "core/names_numbers.h"
+#include "core/ranking.h"
+#include "core/rounding.h"
+#include "core/shared.h"
+#include "files/text_writer.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/picture_panel.h"
+#include "platform/twips.h"
+#include "platform/win_colour.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
+#include "race/race.h"
+#include "race/session/results_record.h"
+#include "race/session/results_rules.h"
+#include "sequences/sequence_model.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int LanesShown()
+{
+    return std::clamp<int>(LanesInUse, 0, 8);
+}
+
+double Rounded3(double value)
+{
+    return ParseNumber(FormatPattern(value, u"0.000"));
+}
+
+// A typed name as the file will hold it: proper case, no quote, comma or line break.
+QString EditedName(const QString& text)
+{
+    QString name = text;
+    name = SafeFileText(ProperName(name));
+    return name.isEmpty() ? QString(" ") : name;
+}
+
+// The parsed text rounded to a whole number (halves to even), or nothing when it does
+// not fit the range.
+std::optional<int64_t> WholeInRange(const QString& text, int64_t fallback, int64_t low,
+                                    int64_t high)
+{
+    if (text.isEmpty())
+        return fallback;
+    const double value = RoundHalfEven(ParseNumber(text));
+    if (!(value >= static_cast<double>(low) && value <= static_cast<double>(high)))
+        return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+const char* const kEditWords[] = {"First", "Second", "Third", "Fourth", "Fifth",
+                                  "Sixth", "Seventh", "Eighth", "Timeout"};
+
+}  // namespace
+
+void Race::Edit_record_Click()
+{
+    EnterEditMode();
+}
+
+void Race::EnterEditMode()
+{
+    // 1
+    AccumulateSequenceTotals(1);
+    // 2
+    Marsh_box1->hide();
+    st.EditLapLength = TrackLength * (MetricUnits == kTrue ? 1.6087 : 1.0);
+    if (ScaleDistances == 0)
+        st.EditLapLength /= ScaleFactor;
+    // 3
+    seqcontrols->hide();
+    racecontrol->hide();
+    dummy->hide();
+    Editcontrol->show();
+    st.EditMode = -1;
+    Printbox->setEnabled(false);
+    if (HeatNumber == 100)
+        Exitbox->setEnabled(true);
+    // 4
+    for (int i = 0; i < LanesShown(); ++i) {
+        SetResultCell(11, i, " ");
+        if (SessionType == 0)
+            SetResultCell(14, i, " ");
+        st.EditDrivers[i] = RowDrivers[i];
+        st.EditCars[i] = RowCars[i];
+        if (SessionType != 2)
+            st.EditPositions[i] = RacePositions[i];
+        st.EditLaps[i] = LapCounts[i];
+        st.EditElapsedTimes[i] = LastCrossingTimes[i];
+        st.EditAverageTimes[i] = Rounded3(RowAverageTimes[i]);
+        st.EditBestTimes[i] = Rounded3(BestLapTimes[i]);
+        st.EditDistances[i] = RowDistances[i];
+        st.EditLaneDistances[i] = st.LaneDistances[i];
+        st.EditLeadLaps[i] = st.LeadLaps[i];
+        if (SessionType == 0)
+            st.EditReactionTimes[i] = Rounded3(st.SessionReactionTimes[i]);
+        st.EditFuelUsed[i] = st.FuelUsed[i];
+        st.EditFuelLeft[i] = LaneFuelLevels[i];
+        st.EditPitStops[i] = LanePitStops[i];
+        if (SessionType != 2)
+            st.ShownPositions[i] = RelativePositions[i];
+    }
+    // 5
+    Editcom->setEnabled(false);
+    st.EditChanged = kFalse;
+    disp_box->SetRow(1);
+    disp_box->SetCol(0);
+    disp_box_Click();
+    editbox->selectAll();
+    disp_box->setEnabled(true);
+}
+
+void Race::disp_box_Click()
+{
+    if (st.EditMode != -1)
+        return;
+    const int row = disp_box->Row();
+    const int c = disp_box->Col();
+    const bool practice = SessionType != 0;
+    const auto refuse = [] { QApplication::beep(); };
+    if (row == 0)
+        return refuse();
+    if (row == 6 || row == 9 || row == 10 || row == 11 || row == 14) {
+        if (row == 6)
+            disp_box->SetRow(5);
+        return refuse();
+    }
+    if (row > 10 && practice)
+        return refuse();
+    if (row == 13 && st.ReactionRowShown == 0)
+        return refuse();
+    if (row == 8) {
+        disp_box->SetRow(7);
+        return refuse();
+    }
+    if (row == 5 && st.PartialLapsApplied == kTrue)
+        return refuse();
+    if (row == 2 && SessionType == 2)
+        return refuse();
+    if (c < 0 || c >= LanesShown())
+        return refuse();
+    // Later heats, totals and move-ups find a sequence entrant by this name.
+    if (row == 1 && HeatNumber != 100)
+        return refuse();
+
+    QString start;
+    switch (row) {
+    case 1: start = st.EditDrivers[c]; break;
+    case 2: start = NumberWithSignBlank(st.EditPositions[c]); break;
+    case 3: start = st.EditCars[c]; break;
+    case 4:
+        start = st.PartialLapsApplied == kTrue ? FormatPattern(st.EditLaps[c], u"0.00")
+                                               : NumberWithSignBlank(st.EditLaps[c]);
+        break;
+    case 5: start = NumberWithSignBlank(st.EditAverageTimes[c]); break;
+    case 7: start = FormatPattern(st.EditBestTimes[c], u"0.000"); break;
+    case 12: start = NumberWithSignBlank(st.EditLeadLaps[c]); break;
+    case 13: start = FormatPattern(st.EditReactionTimes[c], u"0.000"); break;
+    case 15: start = FormatPattern(st.EditFuelUsed[c], u"0"); break;
+    case 16: start = FormatPattern(st.EditFuelLeft[c], u"0"); break;
+    case 17: start = NumberWithSignBlank(st.EditPitStops[c]); break;
+    default: break;
+    }
+    const QRect cell = disp_box->CellRect(row, c);
+    editbox->setEnabled(true);
+    editbox->move(disp_box->viewport()->mapTo(editbox->parentWidget(), cell.topLeft()) +
+                  QPoint(2, 2));
+    editbox->show();
+    editbox->raise();
+    editbox->setText(start);  // a different text is a change: the cell takes its edit form
+    editbox->selectAll();
+    editbox->setFocus();
+}
+
+void Race::editbox_Change()
+{
+    if (st.EditMode != -1)
+        return;
+    st.EditChanged = kTrue;
+    const int row = disp_box->Row();
+    const int c = disp_box->Col();
+    if (c < 0 || c >= LanesShown())
+        return;
+    const QString text = editbox->text();
+    const auto cell = [this, c](int r, const QString& t) { WriteGridCell(disp_box, r, c, t); };
+    const auto number = [&text](double empty) { return text.isEmpty() ? empty : ParseNumber(text); };
+    switch (row) {
+    case 1:
+        st.EditDrivers[c] = EditedName(text);
+        cell(1, st.EditDrivers[c].left(11));
+        break;
+    case 2: {
+        const auto p = WholeInRange(text, RacePositions[c], std::numeric_limits<int16_t>::min(),
+                                    std::numeric_limits<int16_t>::max());
+        if (!p) {
+            QApplication::beep();
+            break;
+        }
+        st.EditPositions[c] = static_cast<int16_t>(*p);
+        if (SessionType == 0)
+            cell(2, *p >= 1 && *p <= 9 ? QString(kEditWords[*p - 1]) : QString(" "));
+        else
+            cell(2, QString::number(*p));
+        break;
+    }
+    case 3:
+        st.EditCars[c] = EditedName(text);
+        cell(3, st.EditCars[c].left(11));
+        break;
+    case 4: {
+        const double old = st.EditLaps[c];
+        const double laps = number(0);
+        st.EditLaps[c] = laps;
+        st.EditDistances[c] = laps * st.LapLengthFactor / 1000.0;
+        st.EditLaneDistances[c] = st.EditLaneDistances[c] - old + laps;
+        cell(4, ShortestNumber(laps));
+        if (st.TotalLapsView == -1) {
+            const double total = st.EditLaneDistances[c];
+            if (PartialLapEstimate == kTrue && RaceByTime == kTrue) {
+                cell(9, FormatPattern(total, u"0.00"));
+            } else {
+                FractionalTotalsShown =
+                    ParseNumber(FormatPattern(total, u"0")) != total ? kTrue : kFalse;
+                cell(9, FormatPattern(total, FractionalTotalsShown == kTrue ? u"0.00" : u"0"));
+            }
+        } else {
+            cell(9, FormatPattern(st.EditDistances[c], u"0.0"));
+        }
+        if (st.PartialLapsApplied == kTrue) {
+            if (laps > 0.5) {
+                st.EditAverageTimes[c] = st.EditElapsedTimes[c] / laps;
+                cell(5, FormatPattern(st.EditAverageTimes[c], u"0.000"));
+                cell(6, FormatPattern(SpeedFromLapTime(st.EditAverageTimes[c]), u"0.0"));
+            }
+        } else {
+            cell(10, FormatPattern(st.EditAverageTimes[c] * laps, u"0.000"));
+        }
+        disp_box->SetRow(4);
+        break;
+    }
+    case 5:
+        st.EditAverageTimes[c] = number(0.1);
+        cell(5, ShortestNumber(st.EditAverageTimes[c]));
+        cell(6, FormatPattern(SpeedFromLapTime(st.EditAverageTimes[c]), u"0.0"));
+        cell(10, FormatPattern(st.EditLaps[c] * st.EditAverageTimes[c], u"0.000"));
+        disp_box->SetRow(5);
+        break;
+    case 7: {
+        const double best = number(0.1);
+        st.EditBestTimes[c] = best;
+        cell(7, ShortestNumber(best));
+        if (st.TotalLapsView != -1) {
+            const double speed = best > 0.000001 ? st.EditLapLength / best * 3600 / 1000 : 1000.0;
+            cell(8, FormatPattern(speed, u"0.0"));
+        }
+        disp_box->SetRow(7);
+        break;
+    }
+    case 12:
+        if (SessionType == 0) {
+            const auto laps = WholeInRange(text, 0, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max());
+            if (!laps) {
+                QApplication::beep();
+                break;
+            }
+            st.EditLeadLaps[c] = static_cast<int32_t>(*laps);
+            cell(12, QString::number(*laps));
+        }
+        break;
+    case 13:
+        if (st.ReactionRowShown == kTrue) {
+            st.EditReactionTimes[c] = number(0.1);
+            cell(13, ShortestNumber(st.EditReactionTimes[c]));
+        }
+        break;
+    case 15:
+        if (FuelManagementEnabled == kTrue) {
+            st.EditFuelUsed[c] = number(0);
+            cell(15, ShortestNumber(st.EditFuelUsed[c]));
+        }
+        break;
+    case 16:
+        if (FuelManagementEnabled == kTrue) {
+            st.EditFuelLeft[c] = number(0);
+            cell(16, ShortestNumber(st.EditFuelLeft[c]));
+        }
+        break;
+    case 17:
+        if (st.FuelEnabled == kTrue) {
+            const auto stops = WholeInRange(text, 0, std::numeric_limits<int16_t>::min(),
+                                            std::numeric_limits<int16_t>::max());
+            if (!stops) {
+                QApplication::beep();
+                break;
+            }
+            st.EditPitStops[c] = static_cast<int16_t>(*stops);
+            cell(17, QString::number(*stops));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Race::LeaveEditMode()
+{
+    Editcontrol->hide();
+    if (HeatNumber == 100)
+        racecontrol->show();
+    else
+        seqcontrols->show();
+    Editcom->setEnabled(true);
+    Printbox->setEnabled(true);
+    if (HeatNumber == 100)
+        Exitbox->setEnabled(true);
+    editbox->hide();
+    st.EditMode = 0;
+}
+
+void Race::SuspendCountdown()
+{
+    if (Timer4->isActive()) {
+        Timer4->stop();
+        st.CountdownSuspended = kTrue;
+        DrawInfoLine("Paused", 9);
+    } else {
+        st.CountdownSuspended = kFalse;
+    }
+}
+
+void Race::RestartSuspendedCountdown()
+{
+    if (st.CountdownSuspended != kTrue)
+        return;
+    st.CountdownSuspended = kFalse;
+    Timer4->start(1000);
+    DrawInfoLine(FormatPattern(st.CountdownSeconds, u"0") + QString(13, ' '), 9);
+}
+
+void Race::Cancelbox_Click()
+{
+    if (st.EditChanged == kTrue) {
+        PlayAlertSound();
+        if (ShowMessage("Are you sure you wish to lose the changes ?", "", MsgButtons::YesNo,
+                        MsgIcon::Question, this) != MsgResult::Yes)
+            return;
+    }
+    LeaveEditMode();
+    disp_box->setEnabled(false);
+    FillPositionsColumn(LanesInUse, 0);
+    FillResultsGrid(1);
+    Label17->setText("Best Time");
+    QFont font = Label17->font();
+    font.setBold(false);
+    Label17->setFont(font);
+    Homebox->show();
+    RestartSuspendedCountdown();
+    AccumulateSequenceTotals(0);
+}
+
+void Race::Updatebox_Click()
+{
+    // 1
+    if (st.EditChanged == kTrue) {
+        PlayAlertSound();
+        if (ShowMessage("Are you sure you wish to update the records ?", "", MsgButtons::YesNo,
+                        MsgIcon::Question, this) != MsgResult::Yes)
+            return;
+    }
+    // 2
+    LeaveEditMode();
+    st.LapLimitRowFlag = -1;
+    // 3
+    for (int i = 0; i < LanesShown(); ++i) {
+        st.LaneResultMarked[i] = kFalse;
+        RowDrivers[i] = st.EditDrivers[i];
+        RowCars[i] = st.EditCars[i];
+        LapCounts[i] = st.EditLaps[i];
+        st.LeadLaps[i] = st.EditLeadLaps[i];
+        RowAverageTimes[i] = st.EditAverageTimes[i];
+        BestLapTimes[i] = st.EditBestTimes[i];
+        RowDistances[i] = st.EditDistances[i];
+        st.LaneDistances[i] = st.EditLaneDistances[i];
+        if (SessionType == 0)
+            st.SessionReactionTimes[i] = st.EditReactionTimes[i];
+        if (st.PartialLapsApplied == 0)
+            LastCrossingTimes[i] = LapCounts[i] * RowAverageTimes[i];
+        if (SessionType != 2) {
+            RacePositions[i] = st.EditPositions[i];
+            if (RacePositions[i] == 1)
+                st.LeaderLane = static_cast<int16_t>(i);
+        }
+        if (st.FuelEnabled == kTrue) {
+            LanePitStops[i] = st.EditPitStops[i];
+            LaneFuelLevels[i] = st.EditFuelLeft[i];
+            st.FuelUsed[i] = st.EditFuelUsed[i];
+        }
+    }
+    // 4
+    if (SessionType != 2)
+        RefreshLagTimes(0);
+    // 5
+    FastestLapSeconds = 10000.0;
+    int fastestLane = 0;
+    for (int i = 0; i < LanesShown(); ++i) {
+        if (BestLapTimes[i] < FastestLapSeconds) {
+            FastestLapSeconds = BestLapTimes[i];
+            fastestLane = i;
+        }
+    }
+    // 6
+    st.ReactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType) ? kTrue : kFalse;
+    if (st.ReactionTimesUsed == kTrue) {
+        st.SessionBestReaction = 1000.0;
+        for (int i = 0; i < LanesShown(); ++i)
+            st.SessionBestReaction = std::min(st.SessionBestReaction, st.SessionReactionTimes[i]);
+    }
+    // 7
+    if (SessionType == 0) {
+        st.MostLeadLaps = 0;
+        for (int i = 0; i < LanesShown(); ++i)
+            st.MostLeadLaps = std::max(st.MostLeadLaps, st.LeadLaps[i]);
+    }
+    // 8
+    Picture2->SetForeColor(WinColourToQColor(LaneColour(fastestLane, 0)));
+    DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
+    DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
+    Picture2->SetForeColor(Qt::black);
+    // 9, 10
+    AccumulateSequenceTotals(0);
+    UpdateSequencePlaces();
+    // 11
+    if (st.ClassRecordKnown == -1)
+        ShowFastestLap();
+    if (SequencePending == kTrue)
+        ShowSequenceSummary(0);
+    // 12
+    disp_box->setEnabled(false);
+    FillResultsGrid(1);
+    if (SessionType == 0)
+        for (int i = 0; i < LanesShown(); ++i)
+            if (LapCounts[i] != 0)
+                SetResultCell(14, i, ShortestNumber(HeatPoints[i]));
+    // 13
+    Label17->setText("Best Time");
+    QFont font = Label17->font();
+    font.setBold(false);
+    Label17->setFont(font);
+    Homebox->show();
+    Label13->setText("Laps Completed");
+    RedrawLapsRow();
+    // 14
+    RestartSuspendedCountdown();
+}
+
+void Race::RedrawLapsRow()
+{
+    const int row = disp_box->Row();
+    const int col = disp_box->Col();
+    const auto count = [this](int i) { return st.EditMode == -1 ? st.EditLaps[i] : LapCounts[i]; };
+    bool fractional = false;
+    for (int i = 0; i < LanesShown(); ++i)
+        fractional = fractional || ParseNumber(FormatPattern(count(i), u"0")) != count(i);
+    const auto text = [fractional](double laps) {
+        if (laps == 0)
+            return QString("");
+        return fractional ? FormatPattern(laps, u"0.00") : ShortestNumber(laps);
+    };
+    for (int i = 0; i < LanesShown(); ++i)
+        WriteGridCell(disp_box, 4, i, text(count(i)));
+    if (st.LeaderLane < 8 && LapCounts[st.LeaderLane] != 0)
+        WriteGridCell(dummy, 3, 0, text(count(st.LeaderLane)));
+    editbox->setEnabled(false);
+    editbox->hide();
+    disp_box->SetRow(row);
+    disp_box->SetCol(col);
+}

@@ -1,0 +1,460 @@
+// The session controls of the race window: the three session buttons, the session
+// frame's Abort and Exit, the window's Exit and close, Setup, Driver's, Store, the
+// Options menu and the two confirmations every session-changing button asks first.
+#include "core/alert.h"
+#include "core/menu_state.h"
+#include "core/shared.h"
+#include "displays/certificate.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/picture_panel.h"
+#include "platform/popup_menu.h"
+#include "platform/wave_player.h"
+#include "race/engine/race_engine_state.h"
+#include "race/race.h"
+#include "race/screen/race_screen_shared.h"
+#include "sequences/driver_names_file.h"
+#include "sequences/sequence_model.h"
+#include "sequences/specify.h"
+#include "setup/onsetup.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+void Race::ConnectSessionHandlers()
+{
+    Options_Menu = new QMenu(this);
+    Options_Menu->setObjectName("Options_Menu");
+    Edit_record = Options_Menu->addAction("Edit Record");
+    Edit_record->setObjectName("Edit_record");
+    Perform_Export = Options_Menu->addAction("View Performance Data");
+    Perform_Export->setObjectName("Perform_Export");
+    Show_all_laps = Options_Menu->addAction("View All Lap Data");
+    Show_all_laps->setObjectName("Show_all_laps");
+    Show_all_laps->setVisible(false);
+    ForcePartial = Options_Menu->addAction("Convert to Partial Laps");
+    ForcePartial->setObjectName("ForcePartial");
+    ForcePartial->setVisible(false);
+
+    connect(racebox, &QPushButton::clicked, this, &Race::racebox_Click);
+    connect(timedbox, &QPushButton::clicked, this, &Race::timedbox_Click);
+    connect(freebox, &QPushButton::clicked, this, &Race::freebox_Click);
+    connect(Frame_Abort, &QPushButton::clicked, this, &Race::Frame_Abort_Click);
+    connect(frame_exit, &QPushButton::clicked, this, &Race::frame_exit_Click);
+    connect(Exitbox, &QPushButton::clicked, this, &Race::Exitbox_Click);
+    connect(setupbox, &QPushButton::clicked, this, &Race::setupbox_Click);
+    connect(specifybox, &QPushButton::clicked, this, &Race::specifybox_Click);
+    connect(storebox, &QPushButton::clicked, this, &Race::storebox_Click);
+    connect(storeallbox, &QPushButton::clicked, this, &Race::storeallbox_Click);
+    connect(Editcom, &QPushButton::clicked, this, &Race::Editcom_Click);
+    connect(Show_all_laps, &QAction::triggered, this, &Race::Show_all_laps_Click);
+    connect(Perform_Export, &QAction::triggered, this, &Race::Perform_Export_Click);
+    connect(ForcePartial, &QAction::triggered, this, &Race::ForcePartial_Click);
+    connect(Printbox, &QPushButton::clicked, this, &Race::Printbox_Click);
+    connect(Edit_record, &QAction::triggered, this, &Race::Edit_record_Click);
+    connect(disp_box, &Grid::Click, this, &Race::disp_box_Click);
+    connect(editbox, &QLineEdit::textChanged, this, &Race::editbox_Change);
+    connect(Cancelbox, &QPushButton::clicked, this, &Race::Cancelbox_Click);
+    connect(Updatebox, &QPushButton::clicked, this, &Race::Updatebox_Click);
+}
+
+void Race::HideForcePartial()
+{
+    ForcePartial->setVisible(false);
+}
+
+void Race::ShowPerformanceExport(bool shown)
+{
+    Perform_Export->setVisible(shown);
+}
+
+void Race::ConfirmDiscard()
+{
+    st.StartCancelled = kFalse;
+    if (StoreWarnings == 0 || SessionStored == kTrue)
+        return;
+    PlayAlertSound();
+    const bool sequence = SequencePending == kTrue;
+    const MsgResult answer = ShowMessage(
+        sequence ? "Do you want to continue without completion ?"
+                 : "Do you want to continue without save ?",
+        sequence ? "Sequence Not Completed" : "Last Session Not Stored", MsgButtons::YesNo,
+        MsgIcon::None, this);
+    if (answer == MsgResult::Yes) {
+        SessionStored = kTrue;  // given up: not asked again
+        st.DiscardConfirmed = true;
+    }
+    else
+        st.StartCancelled = kTrue;
+}
+
+void Race::ConfirmBlankDisplay()
+{
+    st.StartCancelled = kFalse;
+    if (PrimaryViewField < 3 || (PrimaryViewField == 5 && st.FuelEnabled == 0))
+        return;
+    PlayAlertSound();
+    if (ShowMessage("Do you want to continue", "Display will be Blank with Free Practice",
+                    MsgButtons::YesNo, MsgIcon::None, this) != MsgResult::Yes)
+        st.StartCancelled = kTrue;
+}
+
+void Race::ShowRunningState()
+{
+    // The records viewer's "performance data stored" flag is cleared here once that
+    // window lands.
+    Show_all_laps->setVisible(false);
+    Homebox->hide();
+    RaceFrame->setTitle("Session Running");
+    RaceFrame->show();
+    Frame_start->show();
+    frame_exit->hide();
+    racecontrol->hide();
+    seqcontrols->hide();
+    Exitbox->hide();
+    Printbox->hide();
+    Editcom->hide();
+    Frame_Abort->hide();
+    Continue->hide();
+    st.KeyPreview = false;
+    if (PowerControlAvailable == kTrue)
+        DisablePowerControls();
+}
+
+void Race::racebox_Click()
+{
+    ConfirmDiscard();
+    if (st.StartCancelled == kTrue)
+        return;
+    if (PowerControlAvailable == 0)
+        FalseStartPenaltyLaps = FalseStartPenalty;
+    if (SessionType != 0) {
+        int16_t type = 0;
+        LayoutLaneGrid(type);
+    }
+    if (BigScreen == kTrue)
+        LayoutLanePanel();
+    else if (BigElapsedTimeEnabled == kTrue)
+        PrepareClockPanel();
+    DrawInfoLine("Start Lights    ", 9);
+    WriteGridCell(Racegrid, 2, 0, "Laps Completed ");
+    WriteGridCell(Racegrid, 2, 1, " 0");
+    if (RaceByTime == kTrue) {
+        WriteGridCell(Racegrid, 1, 0, "Race Time (Mins)");
+        WriteGridCell(Racegrid, 1, 1, QString::number(RaceTimeMinutes) + " ");
+        WriteGridCell(Racegrid, 3, 0, "Time Left ");
+        DrawInfoLine(QString(10, ' ') + QString::number(RaceTimeMinutes), 3);
+        MinutesLeft = RaceTimeMinutes;
+    } else {
+        WriteGridCell(Racegrid, 1, 0, "Race Length (Laps)");
+        WriteGridCell(Racegrid, 1, 1, QString::number(RaceLengthLaps) + " ");
+        WriteGridCell(Racegrid, 3, 0, "Laps To Finish");
+        DrawInfoLine(QString(10, ' ') + QString::number(RaceLengthLaps), 3);
+    }
+    ShowRunningState();
+    repaint();  // the run loop handles no window messages: draw everything first
+    RunSession();
+}
+
+void Race::timedbox_Click()
+{
+    ConfirmDiscard();
+    if (st.StartCancelled == kTrue)
+        return;
+    if (SessionType != 1) {
+        int16_t type = 1;
+        LayoutLaneGrid(type);
+    }
+    if (BigScreen == kTrue)
+        LayoutLanePanel();
+    else if (BigElapsedTimeEnabled == kTrue)
+        PrepareClockPanel();
+    WriteGridCell(Racegrid, 1, 0, "Practice Time (Mins)");
+    WriteGridCell(Racegrid, 1, 1, QString::number(PracticeTimeMinutes) + " ");
+    WriteGridCell(Racegrid, 2, 0, " ");
+    WriteGridCell(Racegrid, 2, 1, " ");
+    WriteGridCell(Racegrid, 3, 0, "Time Left ");
+    DrawInfoLine(QString(9, ' ') + QString::number(PracticeTimeMinutes), 3);
+    MinutesLeft = PracticeTimeMinutes;
+    DrawInfoLine("Timed Practice  ", 9);
+    ShowRunningState();
+    repaint();
+    RunSession();
+}
+
+void Race::freebox_Click()
+{
+    ConfirmDiscard();
+    if (st.StartCancelled == kTrue)
+        return;
+    if (BigScreen == kTrue) {
+        ConfirmBlankDisplay();
+        if (st.StartCancelled == kTrue)
+            return;
+        SessionType = 2;
+        LayoutLanePanel();
+    } else if (BigElapsedTimeEnabled == kTrue) {
+        PrepareClockPanel();
+    }
+    if (SessionType != 2) {
+        int16_t type = 2;
+        LayoutLaneGrid(type);
+    }
+    for (int row = 1; row <= 3; ++row) {
+        WriteGridCell(Racegrid, row, 0, " ");
+        WriteGridCell(Racegrid, row, 1, " ");
+        DrawInfoLine(QString(8, ' '), row);
+    }
+    DrawInfoLine("Free Practice  ", 9);
+    ShowRunningState();
+    repaint();
+    // A free practice has no start procedure: the running light at once.
+    if (UsbInUse == kTrue) {
+        UsbOutReport[3] = static_cast<uint8_t>(RunningLightValue);
+        WriteUsbReport();
+    } else {
+        WriteRegister(LightRegister, RunningLightValue);
+    }
+    RunSession();
+}
+
+void Race::AllLightsOff()
+{
+    if (UsbInUse == kTrue) {
+        UsbOutReport[2] = 0;
+        UsbOutReport[3] = 0;
+        WriteUsbReport();
+    } else {
+        WriteRegister(LightRegister, 0);
+        if (PciRegisterMap == kTrue)
+            WriteRegister(LeaderRegister, 0);
+    }
+}
+
+void Race::Frame_Abort_Click()
+{
+    if (Continue->text() == "&Start" && Timer4->isActive()) {
+        Picture3->hide();
+        Picture3->SetFontSizePoints(12);
+    }
+    Timer3->stop();
+    Timer4->stop();
+    Frame_start->setText(RemoteStopEnabled == kTrue
+                             ? "Click Right Mouse  or P To Pause or Press External Button"
+                             : "Click Right Mouse  or P To Pause");
+    AllLightsOff();
+    DrawInfoLine("Stopped      ", 9);
+    SessionStateText = "Stopped";
+    if (LeavePowerOffAtCompletion == 0) {
+        for (int lane = 1; lane <= 8; ++lane)
+            PowerBoxOf(lane)->setChecked(true);
+        AllLanesPowerOn();
+    }
+    Continue->setText("&Continue");
+    if (RaceFrame->title() == "Next Heat") {
+        rerunbox->setEnabled(false);
+        st.SessionPaused = kFalse;
+    }
+    ResumingSession = kFalse;
+    EndSession();
+}
+
+void Race::frame_exit_Click()
+{
+    Timer4->stop();
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    DrawInfoLine("Completed       ", 9);
+    SessionStateText = "Completed";
+    AllLightsOff();
+    Timer3->stop();
+    EndSession();
+}
+
+bool Race::LeaveWindowSteps()
+{
+    st.DiscardConfirmed = false;
+    ConfirmDiscard();
+    if (st.StartCancelled == kTrue)
+        return false;
+    // The sequence files go only when the director gave them up in this exit;
+    // otherwise they stay for the recovery at the next Transfer.
+    if (st.UnstoredResults == kTrue) {
+        if (st.DiscardConfirmed) {
+            QFile::remove(TempRacePath);
+            if (SessionType == 0)
+                QFile::remove(st.TotalsFilePath);
+        } else {
+            TempRaceFileExists = kTrue;
+        }
+        st.UnstoredResults = kFalse;
+    }
+    st.AllPowerOn = -1;
+    for (int lane = 1; lane <= 8; ++lane)
+        PowerBoxOf(lane)->setChecked(true);
+    if (PowerControlAvailable == kTrue)
+        AllLanesPowerOn();
+    CurrentClassName = " ";
+    MMControl1().Command("close");
+    return true;
+}
+
+void Race::Exitbox_Click()
+{
+    if (!LeaveWindowSteps())
+        return;
+    st.LeavingConfirmed = true;
+    close();
+}
+
+bool Race::CloseRequested()
+{
+    if (st.LeavingConfirmed)
+        return true;  // Exit ran the steps already
+    return LeaveWindowSteps();
+}
+
+void Race::setupbox_Click()
+{
+    ConfirmDiscard();
+    if (st.StartCancelled == kTrue)
+        return;
+    OpenOnlineSetup();
+    if (ScreenAtLeast1024 == kTrue)
+        LayoutResultsGrid();
+    int16_t type = SessionType;
+    LayoutLaneGrid(type);
+    ApplyDisplayStyle();
+    ResetSessionHeadings();
+    PrepareSessionScreen();
+    SessionStored = kTrue;
+    ShowRaceInformation();
+    if (LaneColoursChanged == kTrue) {
+        LayoutResultsGrid();
+        LayoutLaneBoxes();
+    }
+    LaneColoursChanged = kFalse;
+}
+
+void Race::specifybox_Click()
+{
+    ConfirmDiscard();
+    if (st.StartCancelled == kTrue)
+        return;
+    if (!OpenDriverEntry())
+        return;
+    ResetSessionHeadings();
+    PrepareSessionScreen();
+    SessionStored = kTrue;
+    dummy->hide();
+    WriteGridCell(Racegrid, 8, 1, CurrentClassName + " ");
+    WriteGridCell(Racegrid, 7, 0, FinalSequence != 0 ? " Final" : "");
+    ShowLapRecord();
+    for (int c = 0; c < std::clamp<int>(LanesFound, 0, 8); ++c) {
+        WriteGridCell(disp_box, 1, c, " ");
+        WriteGridCell(disp_box, 3, c, " ");
+    }
+    for (int c = 0; c < std::clamp<int>(LanesInUse, 0, 8); ++c) {
+        WriteGridCell(disp_box, 1, c, RowDrivers[c]);
+        WriteGridCell(disp_box, 3, c, RowCars[c]);
+    }
+}
+
+void Race::storebox_Click()
+{
+    if (SessionStored != 0)
+        return;
+    storebox->setEnabled(false);
+    Editcom->setEnabled(false);
+    if (!StoreSessionResults()) {
+        // Nothing was written: the session stays unstored and can be stored again.
+        storebox->setEnabled(true);
+        Editcom->setEnabled(true);
+        return;
+    }
+    SessionStored = kTrue;
+}
+
+void Race::Editcom_Click()
+{
+    // The countdown to the next heat waits while the director is busy here.
+    SuspendCountdown();
+    // The Options menu while it offers more than editing; else editing at once.
+    if (ThrottleCaptureEnabled == kTrue || LapTimeStorage == kTrue ||
+        st.PartialLapsOffered == kTrue) {
+        PopupMenuRequest request;
+        request.menuName = "Options_Menu";
+        const QList<QAction*> entries = Options_Menu->actions();
+        for (QAction* entry : entries)
+            request.entries.append({entry->text(), entry->isEnabled(), false, entry->isVisible()});
+        const int chosen = ShowPopupMenu(request, this);
+        if (chosen >= 0 && chosen < entries.size())
+            entries[chosen]->trigger();
+        else
+            RestartSuspendedCountdown();
+        return;
+    }
+    Homebox->hide();
+    EnterEditMode();
+}
+
+void Race::Show_all_laps_Click()
+{
+    OpenAllLaps();
+}
+
+void Race::Perform_Export_Click()
+{
+    PerformanceViewLive = kTrue;
+    OpenPerformanceView();
+}
+
+void Race::ForcePartial_Click()
+{
+    ConvertToPartialLaps();
+}
+
+// ---- Windows of other parts ----
+
+void Race::OpenOnlineSetup()
+{
+    ONSETUP window(this);
+    window.exec();
+}
+
+bool Race::OpenDriverEntry()
+{
+    SPECIFY window(this);
+    window.exec();
+    return SpecifyCancelled == 0;
+}
+
+void Race::OpenAllLaps()
+{
+    // The lap history window all_laps is shown modally here once it lands.
+}
+
+void Race::OpenPerformanceView()
+{
+    // The performance window View_Graph is shown modally here once it lands.
+}
+
+void Race::OpenCertificate(const QString& name, const QString& achievement,
+                           const QString& className, const QString& date)
+{
+    // The certificate trims its copies of the texts, never the session's values.
+    QString certificateName = name;
+    QString certificateAchievement = achievement;
+    QString certificateClass = className;
+    PrintCertificate(certificateName, certificateAchievement, certificateClass, date, this);
+}

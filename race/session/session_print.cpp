@@ -1,0 +1,246 @@
+#include "race/session/session_print.h"
+
+#include "core/names_numbers.h"
+#include "platform/print_surface.h"
+
+#include <algorithm>
+
+namespace {
+
+class RecordPrinter {
+public:
+    RecordPrinter(PrintSurface& s, const SessionPrintData& d) : s_(s), d_(d) {}
+
+    void Run()
+    {
+        s_.SetMonochrome(true);
+        sectionY_ = 5200;
+        Font(24, true, true);
+        s_.Text(3000, 1000, "Lapvane Online View");
+        Font(16, false, false);
+        s_.Text(3300, 1630, "View Printed on " + d_.printedAt);
+        Font(16, true, false);
+        s_.Text(4500, 2050, "Race Information");
+        RaceInformation();
+        s_.NewPage(PageOrientation::Landscape);
+        Font(16, true, false);
+        sectionY_ = 1000;
+        s_.Text(7000, sectionY_, "Driver Information");
+        DriverTable();
+    }
+
+private:
+    void Font(double points, bool bold, bool italic)
+    {
+        font_.points = points;
+        font_.bold = bold;
+        font_.italic = italic;
+        s_.SetFont(font_);
+    }
+    void Bold(bool bold)
+    {
+        font_.bold = bold;
+        s_.SetFont(font_);
+    }
+    QString Pattern(double value, const char16_t* pattern) const
+    {
+        return FormatPattern(value, pattern);
+    }
+
+    void InfoRow(const QString& caption, const QString& value, const QString& unit)
+    {
+        s_.Text(3300, rowY_, caption);
+        s_.Text(6000, rowY_, value);
+        s_.Text(7500, rowY_, unit);
+        rowY_ += 350;
+    }
+
+    void RaceInformation()
+    {
+        Font(11, false, font_.italic);
+        rowY_ = 2600;
+        s_.Text(3300, rowY_, "Time and Date");
+        s_.Text(6000, rowY_, d_.recordStamp.trimmed());
+        rowY_ += 350;
+        const QString session = d_.sessionType == 0   ? d_.raceTypeName
+                                : d_.sessionType == 1 ? QString("Timed Practice")
+                                                      : QString("Free Practice");
+        InfoRow("Session", session, " ");
+        InfoRow("Race Class", d_.className, " ");
+        const double length = d_.lapLengthFactor / 1000.0;
+        InfoRow("Track length",
+                d_.scaleDistances ? Pattern(length, u"0.000") : Pattern(length, u"0.0"),
+                d_.scaleDistances ? (d_.metric ? "KMetres" : "Miles")
+                                  : (d_.metric ? "Metres" : "Yards"));
+        if (d_.sessionType == 0) {
+            InfoRow("Race Length",
+                    QString::number(d_.raceByTime ? d_.raceTimeMinutes : d_.raceLengthLaps),
+                    d_.raceByTime ? "Mins" : "Laps");
+            sectionY_ += 350;
+        }
+        if (d_.sessionType == 1) {
+            InfoRow("Practice Time", QString::number(d_.practiceTimeMinutes), "Mins");
+            sectionY_ += 350;
+        }
+        InfoRow("Fastest Time", Pattern(d_.fastestLap, u"0.000"), "Secs ");
+        InfoRow("Fastest Speed", Pattern(d_.fastestSpeed, u"0.0"), d_.speedUnitText);
+        InfoRow("Elapsed Time", d_.elapsedTimeText, "H:M:S");
+        if (d_.heatNumber != 0 && d_.heatNumber != 100) {
+            const int heat = d_.sequenceComplete ? d_.heatNumber : d_.heatNumber - 1;
+            InfoRow("Heat Number",
+                    " " + QString::number(heat) + " out of " + QString::number(d_.heatCount) +
+                        (d_.finalSequence ? "  Final" : ""),
+                    " ");
+            sectionY_ += 300;
+        }
+        if (d_.finalSequence && d_.heatNumber == 100) {
+            InfoRow("Race ", "Final", " ");
+            sectionY_ += 300;
+        }
+        s_.SetPen(2, PenStyle::Solid);
+        s_.Line(3000, 2500, 8500, 2500);
+        s_.Line(3000, sectionY_, 8500, sectionY_);
+        s_.Line(5300, 2500, 5300, sectionY_);
+        s_.Line(3000, 2500, 3000, sectionY_);
+        s_.Line(8500, 2500, 8500, sectionY_);
+    }
+
+    void Cell(const QString& text)
+    {
+        s_.Text(columnX_, rowY_, text);
+        rowY_ += 300;
+    }
+
+    void PositionWord(int position)
+    {
+        static const char* const kWords[] = {"Second", "Third", "Fourth", "Fifth",
+                                             "Sixth", "Seventh", "Eighth", "Timeout"};
+        Bold(false);
+        if (position == 1) {
+            // The bold stays on for the rest of the winner's column.
+            Bold(true);
+            s_.Text(columnX_, rowY_, d_.sessionType == 0 ? "First" : "Pole");
+        } else if (position >= 2 && position <= 9) {
+            s_.Text(columnX_, rowY_, kWords[position - 2]);
+        }
+        rowY_ += 300;
+    }
+
+    void DriverTable()
+    {
+        const bool practiceFree = d_.sessionType == 2;
+        const bool race = d_.sessionType == 0;
+        const int lanes = std::clamp(d_.lanes, 0, 8);
+        const int t = sectionY_;
+        tableLeft_ = 1500 + 600 * (8 - lanes);
+        sectionY_ = t + 1400;
+        const int top = sectionY_;
+        int bottom = t + 3800;
+        rowY_ = t + 1500;
+        Font(11, false, font_.italic);
+        s_.Text(tableLeft_ + 400, rowY_, "Lane Name");
+        for (int k = 1; k <= lanes; ++k)
+            s_.Text(tableLeft_ + 2400 + 1400 * (k - 1), rowY_, d_.lane[k - 1].laneName);
+
+        columnX_ = tableLeft_ + 200;
+        rowY_ = top + 450;
+        if (!practiceFree) {
+            Cell("Position");
+            bottom += 300;
+        }
+        Cell("Driver");
+        Cell("Car / Team");
+        Cell("Laps Completed");
+        if (race) {
+            Cell("Lead Laps");
+            bottom += 300;
+        }
+        if (d_.reactionTimesUsed) {
+            Cell("Reaction Time");
+            bottom += 300;
+        }
+        Cell("Average Time");
+        Cell(d_.metric ? "Av Speed (KPH)" : "Av Speed (MPH");
+        Cell("Best Time");
+        Cell(d_.metric ? "Best Speed (KPH)" : "Best Speed (MPH)");
+        Cell(d_.scaleDistances ? (d_.metric ? "Distance (Kmeters)" : "Distance (Miles)")
+                               : (d_.metric ? "Distance (Meters)" : "Distance (Yards)"));
+        Cell("Elapsed Time");
+        if (!practiceFree) {
+            Cell("Lag Time");
+            bottom += 300;
+        }
+        if (d_.totalsShown) {
+            Cell("Total Laps");
+            Cell("Overall Position");
+            bottom += 600;
+        }
+        if (d_.fuelEnabled) {
+            Cell("Pit Stops");
+            Cell("Fuel Left (Litres)");
+            Cell("Fuel Used (Litres)");
+            bottom += 900;
+        }
+
+        const auto speed = [this](double t) {
+            return d_.speedFromLapTime != nullptr ? d_.speedFromLapTime(t) : 0.0;
+        };
+        for (int i = 1; i <= lanes; ++i) {
+            const SessionPrintLane& l = d_.lane[i - 1];
+            columnX_ = tableLeft_ + 2200 + 1400 * (i - 1);
+            rowY_ = top + 450;
+            if (!practiceFree)
+                PositionWord(l.position);
+            Cell(l.driver);
+            Cell(l.car);
+            Cell(Pattern(l.laps, u"0.00"));
+            if (race)
+                Cell(Pattern(l.leadLaps, u"0"));
+            if (d_.reactionTimesUsed)
+                Cell(Pattern(l.reaction, u"0.000"));
+            Cell(Pattern(l.average, u"0.000"));
+            Cell(Pattern(speed(l.average), u"0.0"));
+            Cell(Pattern(l.best, u"0.000"));
+            Cell(Pattern(speed(l.best), u"0.0"));
+            Cell(Pattern(l.distance, u"0.0"));
+            Cell(Pattern(l.laps * l.average, u"0.000"));
+            if (!practiceFree)
+                Cell(l.gap);
+            if (d_.totalsShown) {
+                Cell(Pattern(l.totalLaps, u"0.00"));
+                Cell(Pattern(l.overallPosition, u"0"));
+            }
+            if (d_.fuelEnabled) {
+                Cell(Pattern(l.pitStops, u"0"));
+                Cell(l.fuelLeft != 0 ? Pattern(l.fuelLeft, u"0") : QString("Fuel Out"));
+                Cell(Pattern(l.fuelUsed, u"0"));
+            }
+            const int n = columnX_;
+            s_.Line(n + 1330, top, n + 1330, bottom);
+            s_.Line(n - 70, top, n + 1330, top);
+            s_.Line(n - 70, bottom, n + 1330, bottom);
+            s_.Line(n - 70, top + 420, n + 1330, top + 420);
+        }
+        const int l = tableLeft_;
+        s_.Line(l + 50, top, l + 2100, top);
+        s_.Line(l + 50, bottom, l + 2100, bottom);
+        s_.Line(l + 2100, top, l + 2100, bottom);
+        s_.Line(l + 50, top, l + 50, bottom);
+        s_.Line(l + 50, top + 420, l + 2100, top + 420);
+    }
+
+    PrintSurface& s_;
+    const SessionPrintData& d_;
+    PrintFont font_;
+    int rowY_ = 0;
+    int columnX_ = 0;
+    int sectionY_ = 0;
+    int tableLeft_ = 0;
+};
+
+}  // namespace
+
+void PrintSessionRecord(PrintSurface& surface, const SessionPrintData& data)
+{
+    RecordPrinter(surface, data).Run();
+}

@@ -1,0 +1,62 @@
+// The complete record of a session on a print surface: the race information on a
+// portrait page, every lane's results on a landscape page. Positions in twips.
+#pragma once
+
+#include "core/shared.h"
+
+#include <QString>
+#include <cstdint>
+
+class PrintSurface;
+
+struct SessionPrintLane {
+    QString laneName;
+    int16_t position = 0;
+    QString driver;
+    QString car;
+    double laps = 0;
+    int32_t leadLaps = 0;
+    double reaction = 0;
+    double average = 0;
+    double best = 0;
+    double distance = 0;
+    QString gap;
+    double totalLaps = 0;        // LaneDistances
+    int16_t overallPosition = 0;
+    int16_t pitStops = 0;
+    double fuelLeft = 0;
+    double fuelUsed = 0;
+};
+
+struct SessionPrintData {
+    QString printedAt;           // "View Printed on " + this
+    QString recordStamp;
+    int16_t sessionType = 0;
+    QString raceTypeName;        // the race's type text
+    QString className;
+    double lapLengthFactor = 0;
+    bool scaleDistances = false;
+    bool metric = false;
+    bool raceByTime = false;
+    int32_t raceTimeMinutes = 0;
+    int32_t raceLengthLaps = 0;
+    int32_t practiceTimeMinutes = 0;
+    double fastestLap = 1000.0;
+    double fastestSpeed = 0;
+    QString speedUnitText;
+    QString elapsedTimeText;
+    int16_t heatNumber = 100;
+    int16_t heatCount = 0;
+    bool finalSequence = false;
+    bool sequenceComplete = false;
+    bool reactionTimesUsed = false;
+    bool totalsShown = false;
+    bool fuelEnabled = false;
+    int lanes = 0;
+    SessionPrintLane lane[8];
+    // Speeds from lap times (the window's SpeedFromLapTime).
+    double (*speedFromLapTime)(double) = nullptr;
+};
+
+// Both pages; the surface is already begun in portrait.
+void PrintSessionRecord(PrintSurface& surface, const SessionPrintData& data);

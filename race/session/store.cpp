@@ -1,0 +1,188 @@
+// Storing a session: the record into the temporary or the sequence results file, the
+// totals and the elimination back-up of a running sequence, and Store All.
+#include "core/alert.h"
+#include "core/menu_state.h"
+#include "core/shared.h"
+#include "files/file_access.h"
+#include "files/text_writer.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
+#include "race/race.h"
+#include "race/screen/race_screen_shared.h"
+#include "race/session/results_record.h"
+#include "sequences/sequence_model.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+void ReportUnableToCreate()
+{
+    PlayAlertSound();
+    ShowMessage("Unable to Create File", "Error Detected", MsgButtons::Ok,
+                MsgIcon::Information);
+}
+
+}  // namespace
+
+RecordInput Race::CollectRecordInput() const
+{
+    RecordInput in;
+    in.recordStamp = RecordStamp;
+    in.heatNumber = HeatNumber;
+    in.heatCount = HeatCount;
+    in.finalSequence = FinalSequence;
+    in.sequenceScheme = SequenceScheme;
+    in.driverHandicaps = DriverHandicapRace;
+    in.laneHandicaps = LaneHandicapsEnabled;
+    in.fuelEnabled = st.FuelEnabled;
+    in.sessionType = SessionType;
+    in.className = CurrentClassName;
+    in.trackLength = TrackLength;
+    in.raceByTime = RaceByTime;
+    in.raceTimeMinutes = RaceTimeMinutes;
+    in.raceLengthLaps = RaceLengthLaps;
+    in.mostLeadLaps = st.MostLeadLaps;
+    in.fastestLap = FastestLapSeconds;
+    in.reactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType);
+    in.bestReaction = st.SessionBestReaction;
+    in.elapsedTimeText = st.ElapsedTimeText;
+    const int lanes = std::clamp<int>(LanesInUse, 0, 8);
+    for (int i = 0; i < lanes; ++i) {
+        RecordLane lane;
+        lane.driver = RowDrivers[i];
+        lane.position = RacePositions[i];
+        lane.car = RowCars[i];
+        lane.laps = LapCounts[i];
+        lane.leadLaps = st.LeadLaps[i];
+        lane.reactionTime = st.SessionReactionTimes[i];
+        lane.averageLap = RowAverageTimes[i];
+        lane.bestLap = BestLapTimes[i];
+        lane.distanceMiles =
+            RecordDistanceMiles(RowDistances[i], ScaleDistances, MetricUnits, ScaleFactor);
+        // Gallons are converted for the record only: the lanes keep their values.
+        lane.fuelLeftLitres = RecordFuelLitres(LaneFuelLevels[i], FuelInGallons, LitresPerGallon);
+        lane.fuelUsedLitres = RecordFuelLitres(st.FuelUsed[i], FuelInGallons, LitresPerGallon);
+        lane.pitStops = LanePitStops[i];
+        in.lanes.push_back(lane);
+    }
+    return in;
+}
+
+bool Race::StoreSessionResults()
+{
+    st.ReactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType) ? kTrue : kFalse;
+    const BuiltRecord record = BuildResultsRecord(CollectRecordInput());
+
+    // The whole record goes into its file in one safe write, or nothing changes.
+    bool written = false;
+    if (HeatNumber == 100)
+        written = AppendToFile(TempResultsPath, record.bytes);
+    else if (HeatNumber == 2)
+        written = ReplaceFile(TempRacePath, record.bytes);  // the first heat starts the file
+    else
+        written = AppendToFile(TempRacePath, record.bytes);
+    if (!written) {
+        ReportUnableToCreate();
+        return false;
+    }
+
+    SessionStored = kTrue;
+    FinalHeatOffset = record.finalHeatOffset;
+    if (record.singleFinal) {
+        FinalSequence = kFalse;
+        if (Racegrid != nullptr)
+            WriteGridCell(Racegrid, 7, 0, "");
+    }
+
+    // After a race heat of a sequence the totals follow. A failed totals write is
+    // reported; the record stays stored and the next heat's rewrite repairs the file.
+    if (HeatNumber != 100 && SessionType == 0) {
+        TotalsInput totals;
+        totals.entrants = PositionsPerHeat;
+        totals.totalLaps = EntrantTotalLaps.data();
+        totals.fractionalLaps = FractionalLapTotals.data();
+        totals.totalPoints = EntrantTotalPoints.data();
+        totals.totalTimes = EntrantTotalTimes.data();
+        totals.overallPositions = EntrantOverallPositions.data();
+        totals.elimination = EliminationSequence == kTrue;
+        // One flag per heat, so a recovery has every heat's flag.
+        totals.flagCount = std::max<int>(PositionsPerHeat, HeatCount);
+        totals.eliminationHeats = EliminationHeats.data();
+        if (!ReplaceFile(st.TotalsFilePath, BuildTotalsFile(totals)))
+            ReportUnableToCreate();
+    }
+    return true;
+}
+
+void Race::WriteEliminationBackup()
+{
+    const int heatIndex = HeatNumber - 1;
+    if (EliminationSequence == 0 || heatIndex < 0 ||
+        heatIndex >= static_cast<int>(EliminationHeats.size()) ||
+        EliminationHeats[heatIndex] == 0)
+        return;
+    const int lanes = std::clamp<int>(LanesInUse, 0, 8);
+    for (int k = 1; k <= lanes; ++k) {
+        for (int j = 0; j < lanes; ++j) {
+            if (LaneOverallPositions[j] == k)
+                st.EliminationOrder[k - 1] = RowDrivers[j];  // the later lane wins a tie
+        }
+    }
+    if (!ReplaceFile(EliminationStatePath,
+                     BuildEliminationBackup(RecordStamp, st.EliminationOrder, lanes)))
+        ReportUnableToCreate();
+}
+
+void Race::storeallbox_Click()
+{
+    Timer4->stop();
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+
+    // The last heat, which no Run press has stored; never twice after a failed retry.
+    if (st.HeatResultsStored == 0) {
+        HeatNumber = static_cast<int16_t>(HeatNumber + 1);
+        const bool stored = StoreSessionResults();
+        HeatNumber = static_cast<int16_t>(HeatNumber - 1);
+        if (!stored)
+            return;  // Store All stays enabled for a retry
+        st.HeatResultsStored = kTrue;
+        st.UnstoredResults = kTrue;
+    }
+
+    // The whole sequence results file, line by line from its first record, onto the
+    // temporary results file; the sequence files go only once that append succeeded.
+    QByteArray sequence;
+    if (ReadRegularFile(TempRacePath, sequence) != FileRead::Read ||
+        !AppendToFile(TempResultsPath, SequenceRecordsFrom(sequence))) {
+        ReportUnableToCreate();
+        return;
+    }
+    if (st.UnstoredResults == kTrue) {
+        QFile::remove(TempRacePath);
+        if (SessionType == 0)
+            QFile::remove(st.TotalsFilePath);
+        st.UnstoredResults = kFalse;
+    }
+
+    Label25->setText("Run Sequence");
+    storeallbox->setEnabled(false);
+    abortbox->setEnabled(false);
+    rerunbox->setEnabled(false);
+    runbox->setEnabled(false);
+    Editcom->setEnabled(false);
+    runbox->setText("Run");
+    Enhseq->setEnabled(true);
+    Mseq->setEnabled(true);
+
+    SessionStored = kTrue;
+    st.UnstoredResults = kFalse;
+    st.HeatResultsStored = kTrue;
+    SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
+}

@@ -1,0 +1,419 @@
+// The result display windows offscreen: their grids and filter summaries from a few
+// rows, their print menus and buttons on the recording surface, the export dialog, and
+// the time display's file commands.
+#include "core/lists.h"
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "displays/export_window.h"
+#include "displays/league_displays.h"
+#include "displays/stats_display.h"
+#include "displays/time_display.h"
+#include "platform/grid.h"
+#include "sorts/sort_runs.h"
+#include "support/file_dialog_recorder.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/popup_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/results_records.h"
+#include "support/sequence_fixture.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "support/temp_program_folder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class ResultDisplaysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pointsDisplayListsDriversAndTeams();
+    void pointsDisplayPrintsAndExports();
+    void exportDialogButtons();
+    void timeDisplayListsTheFastestEntries();
+    void timeDisplayFileCommandsByMode();
+    void timeDisplayWithoutItsFile();
+    void timeDisplayGeneratesAFinal();
+    void classDisplayPrintsAtOnce();
+    void constructorsDisplayCertifiesTheFirstTeam();
+    void statisticsDisplay();
+
+private:
+    void DriverRows();
+    void TimeSort(int16_t mode);
+    std::unique_ptr<TempProgramFolder> folder_;
+    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<PrintRecorder> printer_;
+    std::unique_ptr<PopupRecorder> popups_;
+    std::unique_ptr<FixedWallClock> clock_;
+};
+
+void ResultDisplaysTest::init()
+{
+    folder_ = std::make_unique<TempProgramFolder>();
+    messages_ = std::make_unique<MessageRecorder>();
+    printer_ = std::make_unique<PrintRecorder>();
+    popups_ = std::make_unique<PopupRecorder>();
+    clock_ = std::make_unique<FixedWallClock>(2024, 3, 5, 14, 30);
+    DateOrder = 0;
+    FullScreenLayout = kFalse;
+    ScreenAtLeast1024 = kFalse;
+    ClearResultRows();
+    LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
+    RangeStartDate = "01/01/2024";
+    RangeEndDate = "31/12/2024";
+    DriverFilter = "Ann";
+    CurrentClassName = "GT";
+}
+
+void ResultDisplaysTest::cleanup()
+{
+    SetExportResponder({});
+    clock_.reset();
+    popups_.reset();
+    printer_.reset();
+    messages_.reset();
+    folder_.reset();
+}
+
+void ResultDisplaysTest::DriverRows()
+{
+    RowCount = 3;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowDrivers[2] = "Cat";
+    RowCars[0] = "Corvexa";
+    RowCars[1] = "Mako";
+    RowCars[2] = "Zed";
+    RowPoints = {5, 5, 17};
+}
+
+void ResultDisplaysTest::pointsDisplayListsDriversAndTeams()
+{
+    DriverRows();
+    LaneFilter = 10;
+    SelectExcludeCount = 2;
+    SelectBestMode = kTrue;
+    SelectedSequenceNumber = 0;
+    HeatNumber = 3;
+    HeatSelect = 2;
+    HandicapSelection = 4;
+    disp_points w;
+    QCOMPARE(w.windowTitle(), QString("Display League Points"));
+    QCOMPARE(w.disp_box->Rows(), 4);
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 1), QString("  Points"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Cat"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("    17"));
+    QCOMPARE(w.disp_box->TextMatrix(2, 0), QString("  Bob"));
+    QCOMPARE(w.disp_box->TextMatrix(3, 1), QString("      5"));
+    QCOMPARE(w.Labeltrk->text(), QString("Odd Tracks"));
+    QCOMPARE(w.Exclude_lable->text(), QString("Select Best ="));
+    QCOMPARE(w.Exclude_value->text(), QString("2"));
+    QCOMPARE(w.seqbox->text(), QString(" All"));
+    QCOMPARE(w.Heatbox->text(), QString("3"));
+    QCOMPARE(w.heatname->text(), QString("No Finals"));
+    QCOMPARE(w.Hand_label->text(), QString("Only Track"));
+    QCOMPARE(w.Drivername->text(), QString("Ann"));
+    QCOMPARE(w.ht_box->count(), 21);
+    QCOMPARE(w.OF_box->count(), 11);
+    QCOMPARE(ShowTeams, kFalse);
+
+    w.teamcom->click();
+    QCOMPARE(ShowTeams, kTrue);
+    QCOMPARE(w.teamcom->text(), QString("&Show Drivers"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Team"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Zed"));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(ShowTeams, kFalse);
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Cat"));
+}
+
+void ResultDisplaysTest::pointsDisplayPrintsAndExports()
+{
+    DriverRows();
+    LaneFilter = 10;
+    disp_points w;
+    w.teamcom->click();
+    popups_->Answer(0);
+    w.Print_league->click();
+    QCOMPARE(popups_->requests.size(), 1);
+    QCOMPARE(popups_->requests[0].entries[1].caption, QString("First  Driver Certificate"));
+    QCOMPARE(printer_->jobs.size(), size_t(1));
+    QVERIFY(printer_->Last().FindText("Lapvane Offline League Table"));
+    QVERIFY(printer_->Last().FindText("Odd Lanes"));
+    QVERIFY(printer_->Last().FindText("Cat"));
+
+    popups_->Answer(1);
+    w.Print_league->click();
+    QCOMPARE(printer_->jobs.size(), size_t(2));
+    const RecordedPrintJob& cert = printer_->Last();
+    QCOMPARE(cert.Orientations(), QList<PageOrientation>{PageOrientation::Landscape});
+    QVERIFY(cert.FindText("This certifies that"));
+    QVERIFY(cert.FindText("Cat"));
+    QVERIFY(cert.FindText("is top of the League Table"));
+    QVERIFY(cert.FindText("on 05/03/2024 14:30"));
+    QVERIFY(cert.FindText("Race Class = GT"));
+
+    SetExportResponder([](const QString&) { return ExportReply{}; });
+    w.Exportbox->click();
+    QCOMPARE(folder_->read("points.csv"),
+             QByteArray("\"Drivers\",\"Points\"\r\n\"Cat\",17\r\n\"Bob\",5\r\n\"Ann\",5\r\n"));
+    QVERIFY(messages_->boxes.isEmpty());
+}
+
+void ResultDisplaysTest::exportDialogButtons()
+{
+    ExportFileName = AppFolder + "points.csv";
+    {
+        Export e;
+        QCOMPARE(e.windowTitle(), QString("Export to Excel"));
+        QCOMPARE(e.exp_name->text(), ExportFileName);
+        e.exp_name->setText("My Points.csv");
+        e.OKbox->click();
+        QCOMPARE(ExportCancelled, kFalse);
+        QCOMPARE(ExportFileName, QString("My Points.csv"));
+    }
+    {
+        Export e;
+        e.cancelbox->click();
+        QCOMPARE(ExportCancelled, kTrue);
+        QCOMPARE(ExportFileName, QString("My Points.csv"));
+    }
+    {
+        ExportCancelled = kFalse;
+        Export e;
+        e.show();
+        e.close();
+        QCOMPARE(ExportCancelled, kTrue);
+    }
+    {
+        FileDialogRecorder dialogs;
+        Export e;
+        e.browse1->click();
+        QCOMPARE(dialogs.requests.size(), 1);
+        const FileDialogRequest& r = dialogs.requests[0];
+        QCOMPARE(r.title, QString("Select Export File"));
+        QCOMPARE(r.filter, QString("TXT (*.txt)|*.txt|CSV (*.csv)|*.csv|All (*.*)|*.*"));
+        QCOMPARE(r.selectedFilter, QString("CSV (*.csv)"));
+        QCOMPARE(r.defaultSuffix, QString("txt"));
+        QVERIFY(r.mustExist);
+        QCOMPARE(e.exp_name->text(), QString("My Points.csv"));
+        dialogs.Answer(folder_->file("Old.CSV"));
+        e.browse1->click();
+        QCOMPARE(e.exp_name->text(), folder_->file("Old.CSV"));
+    }
+}
+
+void ResultDisplaysTest::TimeSort(int16_t mode)
+{
+    ResultsSession a;
+    a.stamp = "17/12/2023 10:30";
+    a.lanes = {{"ANNA", "Corvexa", 1, "10", {}, "", "5.000", "4.523"},
+               {"Bob", "Mako", 2, "10", {}, "", "5.000", "4.676"},
+               {"Cat", "Zed", 3, "10", {}, "", "5.000", "4.600"},
+               {"Dan", "Vex", 4, "10", {}, "", "5.000", "4.700"}};
+    ResultsSession b = a;
+    b.stamp = "18/12/2023 11:00";
+    b.lanes[0].best = "12.5";
+    folder_->write("results.txt", ResultsFileBytes({a, b}));
+    ActiveResultsPath = folder_->file("results.txt");
+    TrackLength = 303;
+    IncludeRaces = kTrue;
+    IncludeTimedPractice = kFalse;
+    IncludeFreePractice = kFalse;
+    HandicapSelection = 0;
+    TimeSortKind = 0;
+    TimeSortMode = mode;
+    ViewCount = 30;
+    LaneFilter = 0;
+    HeatNumber = 0;
+    DriverFilter.clear();
+    CarFilter.clear();
+    ClassFilterSet = kTrue;
+    QVERIFY(RunTimeSort().rows);
+}
+
+void ResultDisplaysTest::timeDisplayListsTheFastestEntries()
+{
+    TimeSort(0);
+    disp_time w;
+    QCOMPARE(w.windowTitle(), QString("Display Time"));
+    QCOMPARE(RowCount, 8);
+    QCOMPARE(w.disp_box->Rows(), 9);
+    QCOMPARE(w.disp_box->TextMatrix(0, 6), QString("   Best Time"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString(" 17/12/2023 10:30"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString(" Anna"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 2), QString(" Corvexa"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 3), QString(" Race"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 4), QString(" Red"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 5), QString(" GT"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 6), QString("    ") + FormatPattern(4.523, u"0.000"));
+    QCOMPARE(w.disp_box->TextMatrix(8, 1), QString(" Anna"));
+    QCOMPARE(w.disp_box->TextMatrix(8, 6), QString("  ") + FormatPattern(12.5, u"0.000"));
+    QCOMPARE(w.class_name->text(), QString("GT"));
+    QVERIFY(w.racebox->isChecked());
+    QVERIFY(!w.racebox->isEnabled());
+    QVERIFY(w.Updatebox->isHidden());
+    QVERIFY(w.Handbox->isHidden());
+
+    popups_->Answer(2);
+    w.Printbox->click();
+    QVERIFY(printer_->Last().FindText("have recorded the fastest lap time"));
+    QVERIFY(printer_->Last().FindText("Corvexa"));
+    QVERIFY(printer_->Last().FindText("on 17/12/2023 10:30"));
+}
+
+void ResultDisplaysTest::timeDisplayFileCommandsByMode()
+{
+    TimeSort(4);
+    {
+        disp_time w;
+        QVERIFY(!w.Updatebox->isHidden());
+        QVERIFY(w.Handbox->isHidden());
+        w.Updatebox->click();
+        QCOMPARE(folder_->read("record.txt"), QByteArray("Class GT\r\nDRV Anna\r\nTime  4.523 \r\n"));
+    }
+    TimeSort(2);
+    disp_time w;
+    QVERIFY(w.Updatebox->isHidden());
+    QVERIFY(!w.Handbox->isHidden());
+    w.Handbox->click();
+    QVERIFY(w.Handbox->isHidden());
+    QCOMPARE(folder_->read("GT.txt"),
+             QByteArray("TrackFile 4625\r\nQTY 4 \r\nRed 177\r\nWhite 24\r\nBlue 100\r\nYellow 0\r\n"));
+    QVERIFY(messages_->boxes.isEmpty());
+}
+
+void ResultDisplaysTest::timeDisplayWithoutItsFile()
+{
+    TimeSort(0);
+    QFile::remove(ActiveResultsPath);
+    disp_time w;
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, QString("Results File not found"));
+    QCOMPARE(w.disp_box->Rows(), 1);
+    QVERIFY(!w.Printbox->isEnabled());
+    QVERIFY(!w.Exportbox->isEnabled());
+    QVERIFY(!w.Seq_Box->isEnabled());
+    QVERIFY(w.Exitbox->isEnabled());
+}
+
+void ResultDisplaysTest::timeDisplayGeneratesAFinal()
+{
+    SetUpEntrants(8, 4);
+    QVERIFY(CheckScheme(1));
+    QVERIFY(WriteSequenceDefinition(LastAutoSequencePath));
+    ResetSequenceModel();
+    SequencePending = kFalse;
+    FinalSequence = kFalse;
+    TimeSort(1);
+    disp_time w;
+    w.ht_box->setEditText("3");
+    w.OF_box->setEditText("1");
+    popups_->Answer(0);
+    w.Seq_Box->click();
+    QCOMPARE(popups_->requests.size(), 1);
+    QCOMPARE(popups_->requests[0].entries[0].caption, QString("Create from Last Automatic Sequence"));
+    QCOMPARE(popups_->requests[0].entries[1].caption, QString("Create from Last Manual Sequence"));
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, QString("Final Sequence Created"));
+    QCOMPARE(messages_->boxes[0].title, QString("Generation Successfull"));
+    QCOMPARE(w.FinalHeats, int16_t(3));
+    QCOMPARE(FinalSequence, kTrue);
+    // The list's second to fourth rows: Cat 4.600, Bob 4.676, Dan 4.700.
+    const QString automatic = QString::fromUtf8(folder_->read("seqfinal.txt"));
+    QVERIFY(automatic.contains("DRV2 Cat\r\n"));
+    QVERIFY(automatic.contains("TRK1 2 \r\nTRK2 3 \r\nTRK3 4 \r\n"));
+    QVERIFY(folder_->exists("mseqfinal.txt"));
+    QCOMPARE(FinalFromManual, kFalse);
+}
+
+void ResultDisplaysTest::classDisplayPrintsAtOnce()
+{
+    RowClasses = {"Saloon", "GT"};
+    RowPoints = {3, 12};
+    ClassRowCount = 2;
+    HeatSelect = 1;
+    disp_league w;
+    QCOMPARE(w.windowTitle(), QString("Display Driver's League Points"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("  Classes"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  GT"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("    12"));
+    QCOMPARE(w.heatname->text(), QString("Finals"));
+    QCOMPARE(w.Drivername->text(), QString("Ann"));
+    w.Print_league->click();
+    QVERIFY(popups_->requests.isEmpty());
+    QCOMPARE(printer_->jobs.size(), size_t(1));
+    const PrintCall* driver = printer_->Last().FindText("Ann");
+    QVERIFY(driver);
+    QVERIFY(driver->font.bold);
+    SetExportResponder([](const QString&) { return ExportReply{}; });
+    w.Exportbox->click();
+    QCOMPARE(folder_->read("classes.csv"), QByteArray("\"GT\",12\r\n\"Saloon\",3\r\n"));
+}
+
+void ResultDisplaysTest::constructorsDisplayCertifiesTheFirstTeam()
+{
+    RowCars = {"Mako", "Corvexa"};
+    RowCars.resize(kRowSlots);
+    RowPoints = {3, 12};
+    TeamRowCount = 2;
+    CarFilter = "Any";
+    disp_cars w;
+    QCOMPARE(w.windowTitle(), QString("Constructors Points Display"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Corvexa"));
+    QCOMPARE(w.carname->text(), QString("Any"));
+    popups_->Answer(1);
+    w.Print_league->click();
+    QCOMPARE(popups_->requests[0].entries[1].caption, QString("First Team Certificate"));
+    QVERIFY(printer_->Last().FindText("Corvexa"));
+    QVERIFY(printer_->Last().FindText("are top of the League Table"));
+    SetExportResponder([](const QString&) { return ExportReply{ExportReply::Action::Cancel, QString()}; });
+    w.Exportbox->click();
+    QVERIFY(!folder_->exists("teams.csv"));
+}
+
+void ResultDisplaysTest::statisticsDisplay()
+{
+    RowPoints = {42};
+    TotalWins = 3;
+    SecondPlaces = 2;
+    BestTime = 4.5;
+    BestAverageTime = 5.5;
+    BestReactionTime = 999;
+    MinimumFound = 5;
+    MaximumFound = 6;
+    BestTimeLane = "1";
+    SelectExcludeCount = 0;
+    disp_Stats w;
+    QCOMPARE(w.windowTitle(), QString("Display Drivers Statistics for Ann"));
+    QCOMPARE(w.Disp_box->Rows(), 17);
+    QCOMPARE(w.Disp_box->TextMatrix(1, 1), QString("   42"));
+    QCOMPARE(w.Disp_box->TextMatrix(7, 1), QString());
+    QCOMPARE(w.Disp_box->TextMatrix(15, 1), QString("  50%"));
+    QCOMPARE(w.Disp_box->TextMatrix(16, 1), QString(" Average"));
+    QCOMPARE(w.Pos_box->Rows(), 9);
+    QCOMPARE(w.Pos_box->TextMatrix(1, 1), QString("   3"));
+    QCOMPARE(w.Pos_box->TextMatrix(2, 0), QString(" Second"));
+    QCOMPARE(w.Exclude_lable->text(), QString("Exclude      ="));
+    QCOMPARE(w.Exclude_value->text(), QString("None"));
+    w.Print_league->click();
+    QCOMPARE(printer_->jobs.size(), size_t(1));
+    QCOMPARE(printer_->Last().pages, 1);
+    QVERIFY(!printer_->Last().FindText("Best Reaction Time"));
+}
+
+QTEST_MAIN(ResultDisplaysTest)
+#include "result_displays_test.moc"

@@ -1,0 +1,322 @@
+// The end of a session on the race harness, and the confirmations of the session
+// controls.
+#include "core/menu_state.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "race/engine/race_engine_state.h"
+#include "sequences/sequence_model.h"
+#include "setup/onsetup.h"
+#include "support/modal_script.h"
+#include "support/race_harness.h"
+
+#include "files/text_items.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EndSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        SequencePending = kFalse;
+        HeatCount = 0;
+        IdleBetweenHeatsSeconds = 0;
+        StoreWarnings = kTrue;
+    }
+    static RaceHarnessOptions Lanes(int n)
+    {
+        RaceHarnessOptions o;
+        o.lanes = n;
+        return o;
+    }
+    // Three lanes, three laps; lane 3 never crosses.
+    static void RunRace(RaceHarness& h)
+    {
+        RaceLengthLaps = 3;
+        for (int64_t t : {1000, 5000, 9000, 13000})
+            h.CarPasses(0, t);
+        for (int64_t t : {1500, 6000, 10500, 15000})
+            h.CarPasses(1, t);
+        h.At(20000, [&h] { h.race().RequestPause(); });
+        h.SetSafetyLimitMs(60'000);
+        h.Start(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(EndSessionTest, SingleRaceShowsAveragesAndBlanksALaneWithoutLaps)
+{
+    RaceHarness h(Lanes(3));
+    RowAverageTimes[2] = 7.5;  // left from an earlier session
+    RunRace(h);
+    ASSERT_FALSE(h.SafetyLimitHit());
+    Race& r = h.race();
+    r.frame_exit_Click();
+    EXPECT_TRUE(r.RaceFrame->isHidden());
+    EXPECT_FALSE(r.racecontrol->isHidden());
+    EXPECT_EQ(r.Lap_Lable->text(), "Av Lap Time");
+    EXPECT_EQ(r.speedav->text(), "Av Speed (MPH)");
+    EXPECT_EQ(HeatNumber, 100);
+    EXPECT_EQ(r.disp_box->TextMatrix(5, 0), "4.333");  // 13 s / 3 laps
+    EXPECT_DOUBLE_EQ(RowAverageTimes[0], 13.0 / 3);
+    EXPECT_EQ(r.disp_box->TextMatrix(2, 0), " FIRST");
+    EXPECT_EQ(r.disp_box->TextMatrix(2, 1), " Second");
+    for (int row : {2, 4, 5, 6, 9, 11})
+        EXPECT_EQ(r.disp_box->TextMatrix(row, 2), "         ") << row;
+    EXPECT_EQ(RacePositions[2], 0);
+    EXPECT_EQ(RowAverageTimes[2], 1000.0);  // no laps: the no-value
+    EXPECT_EQ(r.st.LaneGapTexts[2], " ");
+    EXPECT_EQ(r.disp_box->TextMatrix(11, 1), QString::fromUtf8("2.000"));
+}
+
+TEST_F(EndSessionTest, HeatsOfASequenceAdvanceAndTheLastCompletes)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    SequencePending = kTrue;
+    HeatCount = 6;
+    IdleBetweenHeatsSeconds = 30;
+    RunRace(h);
+    HeatNumber = 3;
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 4);
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+    EXPECT_TRUE(r.abortbox->isEnabled());
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+    EXPECT_EQ(r.st.CountdownMode, 1);
+    EXPECT_EQ(r.st.CountdownSeconds, 30);
+    EXPECT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Time Interval");
+    r.Timer4->stop();
+
+    // The last heat: the pointer stays, Store All is offered.
+    SessionStored = kFalse;
+    HeatNumber = 6;
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 6);
+    EXPECT_EQ(r.st.SequenceComplete, kTrue);
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_FALSE(r.runbox->isEnabled());
+    EXPECT_TRUE(r.storeallbox->isEnabled());
+    EXPECT_FALSE(r.Timer4->isActive());
+}
+
+TEST_F(EndSessionTest, AStoredOrAbandonedHeatMovesNothing)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    SequencePending = kTrue;
+    HeatCount = 6;
+    RunRace(h);
+    // Aborted at the start lights: the engine set SessionStored -1 first.
+    HeatNumber = 2;
+    SessionStored = kTrue;
+    r.runbox->setText("Run");
+    r.EndSession();
+    EXPECT_EQ(HeatNumber, 2);
+    EXPECT_EQ(r.runbox->text(), "Run");
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+
+    // A loaded next heat abandoned before its start: no results computed.
+    SessionStored = kFalse;
+    r.st.SequenceMode = kTrue;
+    r.RaceFrame->setTitle("Next Heat");
+    r.disp_box->SetTextMatrix(5, 0, "kept");
+    r.EndSession();
+    EXPECT_EQ(HeatNumber, 2);
+    EXPECT_EQ(r.disp_box->TextMatrix(5, 0), "kept");
+    EXPECT_FALSE(r.Homebox->isHidden());
+}
+
+TEST_F(EndSessionTest, ConfirmDiscardAsksOnceAndRemembersYes)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    StoreWarnings = kTrue;
+    struct Case { Flag pending; const char* text; const char* title; };
+    const Case cases[] = {
+        {kFalse, "Do you want to continue without save ?", "Last Session Not Stored"},
+        {kTrue, "Do you want to continue without completion ?", "Sequence Not Completed"},
+    };
+    for (const Case& c : cases) {
+        SequencePending = c.pending;
+        SessionStored = kFalse;
+        h.messages.boxes.clear();
+        h.messages.Answer(MsgResult::No);
+        r.ConfirmDiscard();
+        EXPECT_EQ(r.st.StartCancelled, kTrue);
+        ASSERT_EQ(h.messages.boxes.size(), 1);
+        EXPECT_EQ(h.messages.boxes[0].text, c.text);
+        EXPECT_EQ(h.messages.boxes[0].title, c.title);
+        h.messages.Answer(MsgResult::Yes);
+        r.ConfirmDiscard();
+        EXPECT_EQ(r.st.StartCancelled, kFalse);
+        EXPECT_EQ(SessionStored, kTrue);
+        r.ConfirmDiscard();  // given up: not asked again
+        EXPECT_EQ(h.messages.boxes.size(), 2);
+    }
+    StoreWarnings = kFalse;
+    SessionStored = kFalse;
+    r.ConfirmDiscard();
+    EXPECT_EQ(h.messages.boxes.size(), 2);
+    EXPECT_EQ(r.st.StartCancelled, kFalse);
+}
+
+TEST_F(EndSessionTest, CloseBoxAnsweredNoKeepsTheWindowAndTheSequenceFiles)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    r.show();
+    StoreWarnings = kTrue;
+    SessionStored = kFalse;
+    r.st.UnstoredResults = kTrue;
+    h.folder().write(QFileInfo(TempRacePath).fileName(), "REC x\r\n");
+    h.messages.Answer(MsgResult::No);
+    EXPECT_FALSE(r.close());
+    EXPECT_TRUE(r.isVisible());
+    EXPECT_TRUE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
+
+    // Yes in this exit gives the files up.
+    h.messages.Answer(MsgResult::Yes);
+    r.Exitbox_Click();
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_FALSE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
+    EXPECT_EQ(CurrentClassName, " ");
+}
+
+TEST_F(EndSessionTest, ExitWithoutAQuestionKeepsTheSequenceFilesForRecovery)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    StoreWarnings = kFalse;
+    TempRaceFileExists = kFalse;
+    r.st.UnstoredResults = kTrue;
+    h.folder().write(QFileInfo(TempRacePath).fileName(), "REC x\r\n");
+    r.Exitbox_Click();
+    EXPECT_TRUE(h.folder().exists(QFileInfo(TempRacePath).fileName()));
+    EXPECT_EQ(TempRaceFileExists, kTrue);
+    EXPECT_EQ(r.st.UnstoredResults, kFalse);
+}
+
+TEST_F(EndSessionTest, ASixLapRaceLeavesItsLapTimesFile)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    LapTimeStorage = kTrue;
+    RaceLengthLaps = 6;
+    for (int64_t t : {1000, 5000, 9000, 13000, 17000, 21000, 25000})
+        h.CarPasses(0, t);
+    for (int64_t t : {1500, 6000, 10500, 15000, 19500, 24000, 28500})
+        h.CarPasses(1, t);
+    h.SetSafetyLimitMs(60'000);
+    QDir(h.folder().path()).mkpath("Lap_Times");
+    h.Start(0);
+    ASSERT_FALSE(h.SafetyLimitHit());
+    r.frame_exit_Click();
+    LapTimeStorage = kFalse;
+    ASSERT_EQ(LapTimesFileWritten, kTrue);
+    ASSERT_TRUE(LastLapTimesPath.startsWith(h.folder().path() + "/Lap_Times/ltimes_"));
+    EXPECT_EQ(ExportFileName, LastLapTimesPath);
+    EXPECT_TRUE(r.Show_all_laps->isVisible());
+    EXPECT_EQ(r.Editcom->text(), "&Options");
+    ItemReader reader;
+    ASSERT_TRUE(reader.Open(LastLapTimesPath));
+    EXPECT_EQ(reader.Read(), "ALLTIMES");
+    QList<TextItem> line;
+    for (int row = 2; row <= 7; ++row)
+        line = reader.ReadLineItems();
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_EQ(reader.Decode(line[0].start, line[0].end).remove('"'), "Lap Total ");
+    EXPECT_EQ(reader.Decode(line[1].start, line[1].end), "6");
+}
+
+TEST_F(EndSessionTest, FourLapsLeaveNoLapTimesFile)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    LastLapTimesPath = "old";
+    LapCounts = {4, 3};
+    LanesInUse = 2;
+    r.WriteLapTimesFile();
+    EXPECT_EQ(LastLapTimesPath, " ");
+    EXPECT_EQ(LapTimesFileWritten, kFalse);
+    EXPECT_TRUE(QDir(h.folder().path() + "/Lap_Times").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(EndSessionTest, RaceButtonPreparesTheWindowAndAbortEndsThePausedSession)
+{
+    RaceHarnessOptions o = Lanes(2);
+    o.powerControl = false;
+    RaceHarness h(o);
+    Race& r = h.race();
+    StoreWarnings = kTrue;
+    SessionStored = kTrue;
+    FalseStartPenalty = 3;
+    RaceLengthLaps = 3;
+    RaceByTime = kFalse;
+    bool running = false;
+    h.At(500, [&] {
+        running = r.racecontrol->isHidden() && r.Exitbox->isHidden() && r.Printbox->isHidden() &&
+                  r.Editcom->isHidden() && !r.RaceFrame->isHidden() &&
+                  r.RaceFrame->title() == "Session Running" && !r.st.KeyPreview;
+    });
+    h.CarPasses(0, 1000);
+    h.CarPasses(0, 5000);
+    h.At(8000, [&] { r.RequestPause(); });
+    h.SetSafetyLimitMs(60'000);
+    r.racebox_Click();
+    ASSERT_FALSE(h.SafetyLimitHit());
+    EXPECT_TRUE(running);
+    EXPECT_EQ(FalseStartPenaltyLaps, 3);  // no power control: laps instead
+    EXPECT_EQ(r.Racegrid->TextMatrix(1, 0), "Race Length (Laps)");
+    EXPECT_EQ(r.Racegrid->TextMatrix(1, 1), "3 ");
+    EXPECT_EQ(r.Racegrid->TextMatrix(2, 0), "Laps Completed ");
+    EXPECT_EQ(r.Racegrid->TextMatrix(3, 0), "Laps To Finish");
+    ASSERT_EQ(r.st.SessionPaused, kTrue);
+
+    // A new session now asks first; No leaves the paused session alone.
+    h.messages.Answer(MsgResult::No);
+    r.timedbox_Click();
+    EXPECT_EQ(r.st.StartCancelled, kTrue);
+    EXPECT_EQ(r.st.SessionPaused, kTrue);
+    EXPECT_EQ(SessionType, 0);
+
+    r.Frame_Abort_Click();
+    EXPECT_EQ(SessionStateText, "Stopped");
+    EXPECT_EQ(r.Continue->text(), "&Continue");
+    EXPECT_TRUE(r.RaceFrame->isHidden());
+    EXPECT_FALSE(r.racecontrol->isHidden());
+    EXPECT_TRUE(r.st.KeyPreview);
+    EXPECT_EQ(r.Lap_Lable->text(), "Av Lap Time");
+}
+
+TEST_F(EndSessionTest, SetupOpensTheOnlineSetupAndMarksTheSessionGivenUp)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    StoreWarnings = kFalse;
+    SessionStored = kFalse;
+    ModalScript script;
+    bool opened = false;
+    script.Then<ONSETUP>([&opened](ONSETUP* w) {
+        opened = true;
+        w->reject();
+    });
+    script.Start();
+    r.setupbox_Click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(SessionStored, kTrue);
+}

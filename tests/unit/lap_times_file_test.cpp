@@ -1,0 +1,165 @@
+#include "core/shared.h"
+#include "files/text_items.h"
+#include "race/session/lap_times_file.h"
+#include "support/regional_locale.h"
+#include "support/temp_program_folder.h"
+
+#include <gtest/gtest.h>
+
+TEST(LapTimesFile, CellTexts)
+{
+    EXPECT_EQ(TimeCellText(0, 3), " ");
+    EXPECT_EQ(TimeCellText(1000.0, 3), " ");
+    EXPECT_EQ(TimeCellText(5.1274, 3), "5.127");
+    EXPECT_EQ(TimeCellText(62.5, 3), "62.500");
+    EXPECT_EQ(TimeCellText(0.5, 3), "0.500");  // the leading zero stays
+    EXPECT_EQ(LapNumberText(0), " ");
+    EXPECT_EQ(LapNumberText(12), " 12");
+    EXPECT_EQ(MarkedValueText(0, 1), "0.0");
+    EXPECT_EQ(MarkedValueText(6005.25, 3), "5.250*    ");
+    EXPECT_EQ(MarkedValueText(42.25, 1), "42.3");
+}
+
+namespace {
+
+LapTimesInput TwoLanes(std::vector<LaneTable<double>>& table)
+{
+    table.assign(5002, LaneTable<double>{});
+    for (int n = 1; n <= 6; ++n)
+        table[n][0] = 5.0 + n / 1000.0;
+    for (int n = 1; n <= 5; ++n)
+        table[n][1] = 5.309;
+    table[1][1] = 6005.5;  // counted while awaiting the first crossing
+    LapTimesInput in;
+    in.recordStamp = " 17/12/2001 14:05";
+    in.lanes = 2;
+    in.heatNumber = "N/A";
+    in.className = "Gt";
+    in.rows = LapTableRowsFor(LaneTable<double>{6, 5}, 2);
+    in.laneNames = {"Red", "Blue"};
+    in.drivers = {"Ann", "Bob, Jr"};
+    in.reactionTimesUsed = true;
+    in.reactions = {0.25, 0};
+    in.best = {5.001, 5.309};
+    in.bestLapNumbers = {1, 2};
+    in.worst = {5.006, 5.309};
+    in.averages = {5.0036, 1000.0};
+    in.table = &table;
+    return in;
+}
+
+}  // namespace
+
+TEST(LapTimesFile, RowsOfASixLapRace)
+{
+    RegionalLocaleScope comma{QLocale("de_DE")};  // files keep the point
+    std::vector<LaneTable<double>> table;
+    const LapTimesInput in = TwoLanes(table);
+    const QByteArray expected =
+        "\"ALLTIMES\"\r\n"
+        "\"Record Date\",\"17/12/2001 14:05\"\r\n"
+        "\"Lanes Enabled\",2\r\n"
+        "\"Heat Number\",\"N/A\"\r\n"
+        "\"Session\",\"Race\"\r\n"
+        "\"Class \",\"Gt\"\r\n"
+        "\"Lap Total \",6\r\n"
+        "\"Lane Name\",\"Red\",\"Blue\"\r\n"
+        "\"Driver Name\",\"Ann\",\"Bob, Jr\"\r\n"
+        "\"Reaction Times\",\"0.250\",\" \"\r\n"
+        "\"Best Times\",\"5.001\",\"5.309\"\r\n"
+        "\"Best Lap\",\" 1\",\" 2\"\r\n"
+        "\"Worst Times\",\"5.006\",\"5.309\"\r\n"
+        "\"Average Times\",\"5.004\",\" \"\r\n"
+        "\"Lap Number\",\"Lap Times\"\r\n"
+        "1,\"5.001\",\"5.500*    \"\r\n"
+        "2,\"5.002\",\"5.309\"\r\n"
+        "3,\"5.003\",\"5.309\"\r\n"
+        "4,\"5.004\",\"5.309\"\r\n"
+        "5,\"5.005\",\"5.309\"\r\n"
+        "6,\"5.006\",\" \"\r\n";
+    EXPECT_EQ(BuildLapTimesFile(in).toStdString(), expected.toStdString());
+
+    // Read back item by item, as the lap history window does.
+    ItemReader reader(expected);
+    EXPECT_EQ(reader.Read(), "ALLTIMES");
+    QList<TextItem> line;
+    for (int r = 0; r < 6; ++r)  // rows 2 to 7
+        line = reader.ReadLineItems();
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_EQ(reader.Decode(line[0].start, line[0].end).remove('"'), "Lap Total ");
+    EXPECT_EQ(reader.Decode(line[1].start, line[1].end), "6");
+}
+
+TEST(LapTimesFile, SpeedRowsAndPractice)
+{
+    std::vector<LaneTable<double>> table;
+    LapTimesInput in = TwoLanes(table);
+    in.sessionType = 1;
+    in.reactionTimesUsed = false;
+    in.lapSpeeds = true;
+    in.metric = true;
+    in.heatNumber = "3";
+    const QByteArray bytes = BuildLapTimesFile(in);
+    EXPECT_TRUE(bytes.contains("\"Heat Number\",3\r\n"));
+    EXPECT_TRUE(bytes.contains("\"Session\",\"Timed Practice\"\r\n"));
+    EXPECT_TRUE(bytes.contains("\"Reaction Times\",\" \",\" \"\r\n"));
+    EXPECT_TRUE(bytes.contains("\"Lap Number\",\"Speed in KPH\"\r\n"));
+    EXPECT_TRUE(bytes.contains("*    \"\r\n2,"));           // the marked first lap
+    EXPECT_TRUE(bytes.endsWith(",\"0.0\"\r\n"));            // no lap: 0.0
+}
+
+TEST(LapTimesFile, RowsHeldAt5000AndFewLapsGiveNone)
+{
+    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{4, 3.9}, 2), 4);
+    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{5.75, 3}, 2), 5);
+    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{9000, 3}, 2), 5000);
+    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{1, 3, 20}, 2), 3);  // lanes in use only
+}
+
+TEST(LapTimesFile, NamesByDateOrderAndRegionalSeparators)
+{
+    const QDateTime when(QDate(2001, 12, 17), QTime(14, 5));
+    {
+        RegionalLocaleScope uk{QLocale("en_GB")};
+        EXPECT_EQ(LapTimesFileName(when, 0), "ltimes_17_12_2001_14_05.csv");
+        EXPECT_EQ(LapTimesFileName(when, 1), "ltimes_12_17_2001_14_05.csv");
+    }
+    RegionalLocaleScope german{QLocale("de_DE")};
+    EXPECT_EQ(LapTimesFileName(when, 0), "ltimes_17.12.2001_14_05.csv");
+
+    TempProgramFolder folder(false);
+    EXPECT_EQ(FreeLapTimesPath(folder.path(), "ltimes_a.csv"), folder.file("ltimes_a.csv"));
+    folder.write("ltimes_a.csv", "x");
+    folder.write("ltimes_a_2.csv", "x");
+    EXPECT_EQ(FreeLapTimesPath(folder.path(), "ltimes_a.csv"), folder.file("ltimes_a_3.csv"));
+}
+
+TEST(ThrottleReport, RowsOfTheExample)
+{
+    ThrottleInput in;
+    in.recordStamp = " 17/12/2001 14:05";
+    in.lanes = 2;
+    in.laneNames = {"Red", "Blue"};
+    in.drivers = {"Ann", "Bob"};
+    in.scanRate = 2;
+    in.counts = {3, 2};
+    in.samples = {{3, 51, 102, 0}, {2, 255, 0, 0}};
+    EXPECT_EQ(BuildThrottleReport(in),
+              QByteArray("\"PERFORMANCEREPORT\"\r\n"
+                         "\"Date & Time\",\"17/12/2001 14:05\"\r\n"
+                         "\"Tracks\",2\r\n"
+                         "\"Max Records\",3\r\n"
+                         "3,2\r\n"
+                         "\"Red\",\"Blue\"\r\n"
+                         "\"Ann\",\"Bob\"\r\n"
+                         "0.01,5,25\r\n"
+                         "0.02,10,0\r\n"));
+    in.scanRate = 1;
+    in.counts = {8, 0};
+    in.samples = {{8, 0, 0, 0, 0, 0, 0, 0}, {}};
+    EXPECT_TRUE(BuildThrottleReport(in).endsWith("0.35,0,0\r\n"));  // sample 7 at 20 a second
+    in.counts = {1, 0};
+    EXPECT_TRUE(BuildThrottleReport(in).endsWith("\"Ann\",\"Bob\"\r\n"));  // no sample rows
+    in.counts = {0, 0};
+    EXPECT_TRUE(BuildThrottleReport(in).isEmpty());
+}

@@ -1,0 +1,774 @@
+// The result displays' logic: the orderings, the result-list page frame, certificates,
+// the export files, the lane handicap and lap record files, finals from a list and the
+// driver statistics figures.
+#include "core/lists.h"
+#include "core/menu_state.h"
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/ranking.h"
+#include "core/result_rows.h"
+#include "core/selection_order.h"
+#include "core/shared.h"
+#include "displays/certificate.h"
+#include "displays/display_common.h"
+#include "displays/export_window.h"
+#include "displays/final_generation.h"
+#include "displays/league_displays.h"
+#include "displays/result_printout.h"
+#include "displays/stats_display.h"
+#include "displays/time_display.h"
+#include "displays/time_files.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "sorts/sort_runs.h"
+#include "support/file_size_limit.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/regional_locale.h"
+#include "support/results_records.h"
+#include "support/sequence_fixture.h"
+#include "support/temp_program_folder.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <random>
+
+namespace {
+
+class ResultDisplays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DateOrder = 0;
+        HeatNumber = 0;  // no heat-number filter
+        ClearResultRows();
+        LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
+        SetExportResponder({});
+    }
+    void TearDown() override { SetExportResponder({}); }
+
+    void DriverRows(const std::vector<std::pair<QString, int>>& rows)
+    {
+        RowCount = int(rows.size());
+        GrowRows(RowDrivers, rows.size());
+        GrowRows(RowCars, rows.size());
+        RowPoints.assign(rows.size(), 0);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            RowDrivers[i] = rows[i].first;
+            RowCars[i] = QStringLiteral("Car ") + rows[i].first;
+            RowPoints[i] = rows[i].second;
+        }
+    }
+    // Time list rows 1 onward: name, time, lane name, class, session type.
+    void TimeRows(const std::vector<std::tuple<QString, double, QString, QString, QString>>& rows)
+    {
+        const size_t n = rows.size() + 2;
+        for (std::vector<QString>* v : {&RowDates, static_cast<std::vector<QString>*>(&RowDrivers), &RowSessionTypes,
+                                        static_cast<std::vector<QString>*>(&RowCars), &RowLaneNames, &RowClasses,
+                                        &ClassRecordTimes})
+            v->assign(std::max(n, size_t(kRowSlots)), QString());
+        RowTimeValues.assign(n, 0);
+        RowCount = int(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto& [name, time, lane, cls, type] = rows[i];
+            RowDrivers[i + 1] = name;
+            RowCars[i + 1] = QStringLiteral("Car ") + name;
+            RowTimeValues[i + 1] = time;
+            ClassRecordTimes[i + 1] = FormatPattern(time, u"0.000");
+            RowLaneNames[i + 1] = lane;
+            RowClasses[i + 1] = cls;
+            RowSessionTypes[i + 1] = type;
+            RowDates[i + 1] = QStringLiteral("17/12/2023 10:30");
+        }
+    }
+
+    TempProgramFolder folder_;
+    MessageRecorder messages_;
+    FixedWallClock clock_{2024, 3, 5, 14, 30};
+};
+
+// ---- The selection order ----
+
+TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
+{
+    std::mt19937 random(20241214);
+    for (int round = 0; round < 300; ++round) {
+        const int n = int(random() % 40);
+        const int first = n > 0 ? int(random() % (n / 2 + 1)) : 0;
+        const int steps = int(random() % (n + 2));
+        const bool descending = random() % 2 == 0;
+        std::vector<int> keys(n), tags(n);
+        for (int i = 0; i < n; ++i) {
+            keys[i] = int(random() % 5);
+            tags[i] = i;
+        }
+        std::vector<int> plainKeys = keys, plainTags = tags;
+        auto better = [&](const std::vector<int>& k, int a, int b) {
+            return descending ? k[a] > k[b] : k[a] < k[b];
+        };
+        for (int i = first; i < std::min(n, first + steps); ++i) {
+            int best = i;
+            for (int j = i + 1; j < n; ++j)
+                if (better(plainKeys, j, best))
+                    best = j;
+            std::swap(plainKeys[i], plainKeys[best]);
+            std::swap(plainTags[i], plainTags[best]);
+        }
+        SelectionOrder(
+            first, steps, n, [&](int a, int b) { return better(keys, a, b); },
+            [&](int a, int b) {
+                std::swap(keys[a], keys[b]);
+                std::swap(tags[a], tags[b]);
+            });
+        ASSERT_EQ(keys, plainKeys) << "round " << round;
+        ASSERT_EQ(tags, plainTags) << "round " << round;
+    }
+}
+
+TEST_F(ResultDisplays, EqualPointsKeepTheOrderTheSwapsLeave)
+{
+    DriverRows({{"A", 5}, {"B", 5}, {"C", 7}});
+    OrderRowsByPoints();
+    EXPECT_EQ(RowDrivers[0], "C");
+    EXPECT_EQ(RowDrivers[1], "B");
+    EXPECT_EQ(RowDrivers[2], "A");
+    EXPECT_EQ(RowCars[2], "Car A");
+    EXPECT_EQ(RowPoints[0], 7);
+
+    RowClasses = {"A", "B", "C"};
+    RowPoints = {5, 5, 7};
+    ClassRowCount = 3;
+    OrderClassRows();
+    EXPECT_EQ(RowClasses, (std::vector<QString>{"C", "B", "A"}));
+
+    RowCars = {"A", "B", "C"};
+    RowPoints = {5, 5, 7};
+    TeamRowCount = 3;
+    OrderTeamRows();
+    EXPECT_EQ(RowCars[0], "C");
+    EXPECT_EQ(RowCars[1], "B");
+    EXPECT_EQ(RowCars[2], "A");
+}
+
+TEST_F(ResultDisplays, EqualTimesKeepTheOrderTheExchangesLeave)
+{
+    TimeRows({{"A", 4.5, "Red", "GT", "Race"}, {"B", 4.5, "Red", "GT", "Race"}, {"C", 4.4, "Red", "GT", "Race"}});
+    OrderRowsByTime();
+    EXPECT_EQ(RowDrivers[1], "C");
+    EXPECT_EQ(RowDrivers[2], "B");
+    EXPECT_EQ(RowDrivers[3], "A");
+    EXPECT_EQ(ClassRecordTimes[1], FormatPattern(4.4, u"0.000"));
+    // Times equal to three decimals are equal, however the stored digits run on.
+    TimeRows({{"A", 4.5004, "Red", "GT", "Race"}, {"B", 4.4996, "Red", "GT", "Race"}});
+    OrderRowsByTime();
+    EXPECT_EQ(RowDrivers[1], "A");
+}
+
+// ---- The page frame ----
+
+struct PageCase {
+    const char* member;
+    int rows;
+    int pages;
+    std::vector<int> rowsOnPage;
+};
+
+class PageFrame : public ResultDisplays, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageFrame, BreaksFollowFullPagesAlsoAfterTheLastRow)
+{
+    const PageCase& c = GetParam();
+    const QString member = QString::fromLatin1(c.member);
+    ResultListPrintout out;
+    QString rowPrefix = QStringLiteral("D");
+    if (member == "disp_time") {
+        std::vector<std::tuple<QString, double, QString, QString, QString>> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back({QStringLiteral("D%1").arg(i), 5.0, "Red", "GT", "Race"});
+        TimeRows(rows);
+        out = TimePrintout();
+    } else {
+        std::vector<std::pair<QString, int>> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back({QStringLiteral("D%1").arg(i), 5});
+        DriverRows(rows);
+        RowClasses = RowDrivers;
+        ClassRowCount = TeamRowCount = c.rows;
+        RowCars = RowDrivers;
+        out = member == "disp_points" ? PointsPrintout() : member == "disp_league" ? ClassesPrintout() : TeamsPrintout();
+    }
+    PrintRecorder printer;
+    ASSERT_TRUE(PrintResultList(out, nullptr));
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const RecordedPrintJob& job = printer.Last();
+    EXPECT_EQ(job.pages, c.pages);
+    for (int page = 1; page <= c.pages; ++page) {
+        int rowsHere = 0;
+        for (const QString& t : job.Texts(page))
+            if (t.startsWith(rowPrefix) && t.size() > 1 && t[1].isDigit())
+                ++rowsHere;
+        EXPECT_EQ(rowsHere, c.rowsOnPage[page - 1]) << "page " << page;
+        const QStringList texts = job.Texts(page);
+        EXPECT_EQ(texts.contains(QStringLiteral("Page Number = ")), page > 1);
+        if (page > 1) {
+            EXPECT_TRUE(texts.contains(QStringLiteral(" %1").arg(page)));
+        }
+    }
+    for (const PrintCall& call : job.Calls(PrintCallKind::Text)) {
+        if (call.text == QLatin1String("Page Number = ")) {
+            EXPECT_EQ(call.font.points, member == "disp_league" ? 12 : 11);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, PageFrame,
+    ::testing::Values(PageCase{"disp_time", 25, 2, {25, 0}}, PageCase{"disp_time", 26, 2, {25, 1}},
+                      PageCase{"disp_time", 70, 3, {25, 45, 0}}, PageCase{"disp_time", 71, 3, {25, 45, 1}},
+                      PageCase{"disp_points", 18, 2, {18, 0}}, PageCase{"disp_points", 19, 2, {18, 1}},
+                      PageCase{"disp_points", 47, 3, {18, 28, 1}}, PageCase{"disp_league", 27, 2, {27, 0}},
+                      PageCase{"disp_league", 28, 2, {27, 1}}, PageCase{"disp_league", 73, 3, {27, 45, 1}},
+                      PageCase{"disp_cars", 27, 2, {27, 0}}, PageCase{"disp_cars", 28, 2, {27, 1}},
+                      PageCase{"disp_cars", 73, 3, {27, 45, 1}}));
+
+const PrintCall* Find(const RecordedPrintJob& job, const QString& text, int page = 1)
+{
+    for (const PrintCall& c : job.calls)
+        if (c.kind == PrintCallKind::Text && c.text == text && c.page == page)
+            return &c;
+    return nullptr;
+}
+
+TEST_F(ResultDisplays, TimeListPrintoutColumnsAndTheLaneRow)
+{
+    TimeRows({{"Ann", 10.0, "Red", "GT", "Race"}, {"Bob", 10.001, "White", "GT", "H/Cap Race"}});
+    LaneFilter = 0;
+    PrintRecorder printer;
+    ASSERT_TRUE(PrintResultList(TimePrintout(), nullptr));
+    const RecordedPrintJob& plain = printer.Last();
+    ASSERT_TRUE(Find(plain, "Sort Information"));
+    EXPECT_EQ(Find(plain, "Sort Information")->y, 5300);
+    EXPECT_FALSE(Find(plain, "Lane"));
+    EXPECT_EQ(Find(plain, FormatPattern(10.0, u"0.000"))->x, 10300);
+    EXPECT_EQ(Find(plain, FormatPattern(10.001, u"0.000"))->x, 10200);
+    EXPECT_EQ(Find(plain, "Race")->x, 4000);
+    EXPECT_EQ(Find(plain, "H/Cap Race")->x, 3700);
+    EXPECT_EQ(Find(plain, "Best Time")->x, 10100);
+    const PrintCall* title = Find(plain, "Lapvane Offline Time Sort");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->x, 2600);
+    EXPECT_TRUE(title->font.bold && title->font.italic);
+    EXPECT_EQ(title->font.points, 24);
+    EXPECT_TRUE(Find(plain, "View Printed on 05/03/2024 14:30"));
+
+    LaneFilter = 10;
+    HeatSelect = 1;
+    ASSERT_TRUE(PrintResultList(TimePrintout(), nullptr));
+    const RecordedPrintJob& lane = printer.Last();
+    EXPECT_EQ(Find(lane, "Odd Lanes")->x, 6000);
+    EXPECT_EQ(Find(lane, "Sort Information")->y, 5450);
+    EXPECT_TRUE(Find(lane, "Finals Only"));
+    bool boxLine = false;
+    for (const PrintCall& c : lane.Calls(PrintCallKind::Line))
+        boxLine |= c.x == 3000 && c.y == 5250 && c.x2 == 7500 && c.y2 == 5250;
+    EXPECT_TRUE(boxLine);
+}
+
+TEST_F(ResultDisplays, LeaguePrintoutPlacesPointsBySize)
+{
+    DriverRows({{"Ann", 5000}, {"Bob", 500}, {"Cat", 50}, {"Dan", 5}});
+    HeatSelect = 1;
+    PrintRecorder printer;
+    ASSERT_TRUE(PrintResultList(PointsPrintout(), nullptr));
+    const RecordedPrintJob& job = printer.Last();
+    EXPECT_EQ(Find(job, "5000")->x, 5900);
+    EXPECT_EQ(Find(job, "500")->x, 6000);
+    EXPECT_EQ(Find(job, "50")->x, 6100);
+    EXPECT_EQ(Find(job, "5")->x, 6200);
+    EXPECT_EQ(Find(job, "Ann")->x, 3700);
+    EXPECT_TRUE(Find(job, "Finals"));
+    EXPECT_EQ(Find(job, "Lapvane Offline League Table")->x, 1700);
+    EXPECT_EQ(PaddedPoints(8), "      8");
+    EXPECT_EQ(PaddedPoints(-3), "      -3");
+    EXPECT_EQ(PaddedPoints(12), "    12");
+    EXPECT_EQ(PaddedPoints(123), "  123");
+    EXPECT_EQ(PaddedPoints(1234), "1234");
+}
+
+TEST_F(ResultDisplays, PrinterFailureIsReported)
+{
+    DriverRows({{"Ann", 5}});
+    PrintRecorder printer;
+    printer.failBegin = true;
+    EXPECT_FALSE(PrintResultList(PointsPrintout(), nullptr));
+    ASSERT_EQ(messages_.boxes.size(), 1);
+    EXPECT_EQ(messages_.boxes[0].text, "Printer Not Available");
+    EXPECT_EQ(messages_.boxes[0].title, "Error Detected");
+}
+
+// ---- Certificates ----
+
+TEST(CertificateLines, CentredOnThePictureByCharacterCount)
+{
+    const std::pair<int, int> cases[] = {{0, 8250}, {5, 7950}, {19, 7110}, {137, 30}, {138, 0}, {300, 0}};
+    for (const auto& [n, x] : cases)
+        EXPECT_EQ(CentredLineX(n), x) << n;
+}
+
+TEST_F(ResultDisplays, CertificateTrimsTheCallersTextsAndPrintsOnePage)
+{
+    QImage picture(529, 351, QImage::Format_Mono);
+    picture.fill(1);
+    ASSERT_TRUE(picture.save(folder_.file("pictcert.png")));
+    PrintRecorder printer;
+    QString name = "  Smith  ";
+    QString achievement = " is top of the League Table";
+    QString cls = " ";
+    ASSERT_TRUE(PrintCertificate(name, achievement, cls, "05/03/2024 14:30"));
+    EXPECT_EQ(name, "Smith");
+    EXPECT_EQ(achievement, "is top of the League Table");
+    EXPECT_EQ(cls, "");
+    const RecordedPrintJob& job = printer.Last();
+    EXPECT_EQ(job.pages, 1);
+    EXPECT_EQ(job.Orientations(), QList<PageOrientation>{PageOrientation::Landscape});
+    EXPECT_EQ(Find(job, "Smith")->x, 7950);
+    EXPECT_EQ(Find(job, "Smith")->y, 6500);
+    EXPECT_EQ(Find(job, "This certifies that")->x, 7110);
+    EXPECT_EQ(Find(job, "on 05/03/2024 14:30")->x, 7110);
+    EXPECT_EQ(Find(job, "on 05/03/2024 14:30")->y, 7700);
+    EXPECT_EQ(Find(job, "This certifies that")->font.points, 16);
+    EXPECT_TRUE(Find(job, "This certifies that")->transparent);
+    for (const QString& t : job.Texts())
+        EXPECT_FALSE(t.startsWith("Race Class"));
+    const QList<PrintCall> pictures = job.Calls(PrintCallKind::Picture);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0].x, 2300);
+    EXPECT_EQ(pictures[0].y, 1700);
+    EXPECT_EQ(pictures[0].x2, 2300 + 11902);
+    EXPECT_EQ(pictures[0].y2, 1700 + 7942);
+    EXPECT_EQ(pictures[0].imageSize, QSize(529, 351));
+
+    QString second = "Ann";
+    QString cls2 = "GT";
+    ASSERT_TRUE(PrintCertificate(second, achievement, cls2, "x"));
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    const PrintCall* classLine = Find(printer.Last(), "Race Class = GT");
+    ASSERT_TRUE(classLine);
+    EXPECT_EQ(classLine->x, 8250 - 60 * 15);
+    EXPECT_EQ(classLine->y, 8300);
+    EXPECT_EQ(printer.Last().pages, 1);
+}
+
+TEST_F(ResultDisplays, CertificateWithoutItsPicturePrintsBare)
+{
+    PrintRecorder printer;
+    QString name = "Ann", achievement = "has recorded the fastest lap time", cls = "GT";
+    ASSERT_TRUE(PrintCertificate(name, achievement, cls, "d"));
+    EXPECT_TRUE(printer.Last().Calls(PrintCallKind::Picture).isEmpty());
+    EXPECT_TRUE(Find(printer.Last(), "Ann"));
+}
+
+// ---- Export files ----
+
+TEST_F(ResultDisplays, LeagueExportsByteForByte)
+{
+    DriverRows({{"Ann", 12}, {"Bob, Jr", 3}});
+    EXPECT_EQ(PointsCsv(), QByteArray("\"Drivers\",\"Points\"\r\n\"Ann\",12\r\n\"Bob, Jr\",3\r\n"));
+    RowClasses = {"GT", "F1"};
+    RowPoints = {12, -3};
+    ClassRowCount = 2;
+    EXPECT_EQ(ClassesCsv(), QByteArray("\"GT\",12\r\n\"F1\",-3\r\n"));
+    RowCars = {"Corvexa", "Team \"Q\""};
+    TeamRowCount = 2;
+    EXPECT_EQ(TeamsCsv(), QByteArray("\"Cars/Teams\",\"Points\"\r\n\"Corvexa\",12\r\n\"Team Q\",-3\r\n"));
+}
+
+TEST_F(ResultDisplays, ExportWritesOnlyAfterOk)
+{
+    DriverRows({{"Ann", 12}});
+    QList<QString> proposed;
+    ExportReply::Action action = ExportReply::Action::Ok;
+    SetExportResponder([&](const QString& p) {
+        proposed.append(p);
+        return ExportReply{action, QString()};
+    });
+    EXPECT_TRUE(RunExport("points.csv", PointsCsv, nullptr));
+    EXPECT_EQ(proposed.value(0), AppFolder + "points.csv");
+    EXPECT_EQ(folder_.read("points.csv"), PointsCsv());
+
+    folder_.write("points.csv", "old");
+    for (ExportReply::Action a : {ExportReply::Action::Cancel, ExportReply::Action::Close}) {
+        action = a;
+        EXPECT_FALSE(RunExport("points.csv", PointsCsv, nullptr));
+        EXPECT_EQ(folder_.read("points.csv"), QByteArray("old"));
+    }
+    EXPECT_TRUE(messages_.boxes.isEmpty());
+}
+
+TEST_F(ResultDisplays, ExportThatCannotBeWrittenKeepsTheOldFile)
+{
+    DriverRows({{"Ann", 12}, {"Bob", 3}});
+    folder_.write("points.csv", "old");
+    SetExportResponder([](const QString&) { return ExportReply{}; });
+    {
+        FileSizeLimit limit(8);
+        EXPECT_FALSE(RunExport("points.csv", PointsCsv, nullptr));
+    }
+    EXPECT_EQ(folder_.read("points.csv"), QByteArray("old"));
+    ASSERT_EQ(messages_.boxes.size(), 1);
+    EXPECT_EQ(messages_.boxes[0].text, "Unable to Create File");
+    EXPECT_EQ(messages_.boxes[0].title, "Error Detected");
+}
+
+// The time sort's rows read back from a results file stored month first.
+TEST_F(ResultDisplays, TimesExportFromAMonthFirstRecord)
+{
+    RegionalLocaleScope monthFirst(MonthFirstLocale());
+    ResultsSession first;
+    first.stamp = "12/17/2023 10:30";
+    first.cap = 1;
+    first.lanes = {{"ann smith", "corvexa", 1, "10", {}, "", "5.000", "4.523"},
+                   {"BOB", "mako", 2, "10", {}, "", "5.000", "10.25"}};
+    ResultsSession practice;
+    practice.stamp = "01/02/2024 09:05";
+    practice.type = "TP";
+    practice.cls = "F1";
+    practice.lanes = {{"Cat", "Zed", {}, "10", {}, "", "5.000", "4.4"}};
+    folder_.write("results.txt", ResultsFileBytes({first, practice}));
+    ActiveResultsPath = folder_.file("results.txt");
+    TrackLength = 303;
+    IncludeRaces = kTrue;
+    IncludeTimedPractice = kTrue;
+    IncludeFreePractice = kFalse;
+    HandicapSelection = 0;
+    TimeSortKind = 0;
+    TimeSortMode = 0;
+    ViewCount = 30;
+    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(BuildTimeList());
+    ASSERT_EQ(RowCount, 3);
+    EXPECT_EQ(RowDrivers[1], "Cat");
+    EXPECT_EQ(RowSessionTypes[1], "Timed Practice");
+    EXPECT_EQ(RowDrivers[2], "Ann Smith");
+    EXPECT_EQ(RowSessionTypes[2], "H/Cap Race");
+    EXPECT_EQ(RowLaneNames[3], "White");
+    EXPECT_EQ(TimesCsv(), QByteArray("\"Dates\",\"Drivers\",\"Types\",\"Cars\",\"Lanes\",\"Classes\",\"Times\"\r\n"
+                                     "\"02/01/2024 09:05\",\"Cat\",\"Timed Practice\",\"Zed\",\"Red\",\"F1\",4.4\r\n"
+                                     "\"17/12/2023 10:30\",\"Ann Smith\",\"H/Cap Race\",\"Corvexa\",\"Red\",\"GT\",4.523\r\n"
+                                     "\"17/12/2023 10:30\",\"BOB\",\"H/Cap Race\",\"Mako\",\"White\",\"GT\",10.25\r\n")) << TimesCsv().toStdString();
+}
+
+TEST_F(ResultDisplays, RowsNoLongerInTheFileAreDropped)
+{
+    ResultsSession s;
+    s.stamp = "17/12/2023 10:30";
+    s.lanes = {{"Ann", "A", 1, "10", {}, "", "5.000", "4.6"}, {"Bob", "B", 2, "10", {}, "", "5.000", "4.5"}};
+    folder_.write("results.txt", ResultsFileBytes({s}));
+    ActiveResultsPath = folder_.file("results.txt");
+    TrackLength = 303;
+    IncludeRaces = kTrue;
+    TimeSortKind = 0;
+    TimeSortMode = 0;
+    ViewCount = 30;
+    ASSERT_TRUE(RunTimeSort().rows);
+    // The file changes after the sort: Bob's entry moves further on.
+    s.lanes[1].driver = "Bobby";
+    folder_.write("results.txt", ResultsFileBytes({s}));
+    ASSERT_TRUE(BuildTimeList());
+    ASSERT_EQ(RowCount, 1);
+    EXPECT_EQ(RowDrivers[1], "Ann");
+
+    ActiveResultsPath = folder_.file("missing.txt");
+    RowCount = 2;
+    EXPECT_FALSE(BuildTimeList());
+    EXPECT_EQ(RowCount, 0);
+}
+
+// ---- Lane handicap and lap record files ----
+
+TEST_F(ResultDisplays, LaneHandicapFileByteForByte)
+{
+    TimeRows({{"A", 4.523, "Red", "Group C", "Race"},
+              {"B", 4.676, "White", "Group C", "Race"},
+              {"C", 4.600, "Blue", "Group C", "Race"},
+              {"D", 4.700, "Yellow", "Group C", "Race"}});
+    RegionalLocaleScope comma(CommaLocale());
+    ASSERT_EQ(WriteLaneHandicapFile(" Group C "), LaneFileResult::Written);
+    EXPECT_EQ(folder_.read("Group_C.txt"),
+              QByteArray("TrackFile 4625\r\nQTY 4 \r\nRed 177\r\nWhite 24\r\nBlue 100\r\nYellow 0\r\n"));
+    EXPECT_EQ(LaneHandicapFileName("Open Wheel GT"), "Open_Wheel GT.txt");
+}
+
+TEST_F(ResultDisplays, LaneHandicapFileWritesTheLanesThatHaveRows)
+{
+    TimeRows({{"A", 5.0, "Blue", "GT", "Race"}, {"B", 4.5, "Red", "GT", "Race"}, {"C", 4.9, "Blue", "GT", "Race"}});
+    ASSERT_EQ(WriteLaneHandicapFile("GT"), LaneFileResult::Written);
+    EXPECT_EQ(folder_.read("GT.txt"), QByteArray("TrackFile 4800\r\nQTY 2 \r\nRed 500\r\nBlue 0\r\n"));
+}
+
+TEST_F(ResultDisplays, LaneHandicapFileNeverReplacesAnotherFile)
+{
+    TimeRows({{"A", 5.0, "Red", "GT", "Race"}});
+    for (const char* bad : {"", "  ", ".", "..", "a/b", "a\\b"})
+        EXPECT_EQ(WriteLaneHandicapFile(bad), LaneFileResult::BadName) << bad;
+    folder_.write("Seq1.txt", "REC 01/01/2024\r\nTKC 4 \r\n");
+    EXPECT_EQ(WriteLaneHandicapFile("Seq1"), LaneFileResult::NotAHandicapFile);
+    EXPECT_EQ(folder_.read("Seq1.txt"), QByteArray("REC 01/01/2024\r\nTKC 4 \r\n"));
+    folder_.write("GT.txt", "TrackFile 1\r\n");
+    EXPECT_EQ(WriteLaneHandicapFile("GT"), LaneFileResult::Written);
+    {
+        FileSizeLimit limit(4);
+        EXPECT_EQ(WriteLaneHandicapFile("GT"), LaneFileResult::WriteFailed);
+    }
+    EXPECT_EQ(folder_.read("GT.txt"), QByteArray("TrackFile 5000\r\nQTY 1 \r\nRed 0\r\n"));
+}
+
+TEST_F(ResultDisplays, LapRecordsReplaceTheListedClassesAndKeepTheOthers)
+{
+    folder_.write("record.txt", "Class Saloon\r\nDRV Old1\r\nTime  6.1 \r\n"
+                                "Class GT\r\nDRV Old2\r\nTime  4.9 \r\n"
+                                "Class Truck\r\nDRV Old3\r\nTime  7 \r\n");
+    TimeRows({{"Ann", 4.5, "Red", "GT", "Race"}, {"Bob", 0.45, "Red", "F1", "Race"}});
+    RegionalLocaleScope comma(CommaLocale());
+    ASSERT_TRUE(WriteLapRecordFile());
+    EXPECT_EQ(folder_.read("record.txt"), QByteArray("Class GT\r\nDRV Ann\r\nTime  4.5 \r\n"
+                                                     "Class F1\r\nDRV Bob\r\nTime  .45 \r\n"
+                                                     "Class Saloon\r\nDRV Old1\r\nTime  6.1 \r\n"
+                                                     "Class Truck\r\nDRV Old3\r\nTime  7 \r\n"));
+    const QByteArray before = folder_.read("record.txt");
+    {
+        FileSizeLimit limit(10);
+        EXPECT_FALSE(WriteLapRecordFile());
+    }
+    EXPECT_EQ(folder_.read("record.txt"), before);
+    EXPECT_EQ(PrintFormNumber(-2), "-2 ");
+    EXPECT_EQ(WholeNumberText(4624.5), "4625");
+    EXPECT_EQ(WholeNumberText(0.49), "0");
+}
+
+// ---- Finals from a list ----
+
+class Finals : public ResultDisplays {
+protected:
+    void SetUp() override
+    {
+        ResultDisplays::SetUp();
+        SetUpEntrants(8, 4);
+        ASSERT_TRUE(CheckScheme(1));
+        SequenceClass = "Open";
+        ASSERT_TRUE(WriteSequenceDefinition(LastAutoSequencePath));
+        ResetSequenceModel();
+        SequencePending = kFalse;
+        FinalSequence = kFalse;
+        FinalFromManual = kFalse;
+        CurrentClassName.clear();
+        ScreenAtLeast1024 = kTrue;
+    }
+    void Rows(int n, int first = 0)
+    {
+        RowCount = n;
+        GrowRows(RowDrivers, n + first + 1);
+        GrowRows(RowCars, n + first + 1);
+        for (int i = 0; i < n; ++i) {
+            RowDrivers[first + i] = QStringLiteral("R%1").arg(i);
+            RowCars[first + i] = QStringLiteral("C%1").arg(i);
+        }
+    }
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (const MessageRecord& m : messages_.boxes)
+            t << m.text + " / " + m.title;
+        return t;
+    }
+};
+
+TEST_F(Finals, ChecksStopTheGenerationAndLeaveTheFlags)
+{
+    struct Case {
+        int rows;
+        const char* heats;
+        const char* offset;
+        const char* message;
+    };
+    const Case cases[] = {
+        {12, "", "", "Finalists Specified < 1 / Error Detected"},
+        {3, "4", "", "Finalists Specified > Drivers Listed / Error Detected"},
+        {12, "9", "", "Finalists Specified > Number of Heats / Error Detected"},
+        {12, "6", "7", "Insufficient Drivers Specified / Error Detected"},
+        {6, "1", "5", "Insufficent Driver's Specified / Error Detected"},
+    };
+    for (const Case& c : cases) {
+        messages_.boxes.clear();
+        Rows(c.rows);
+        EXPECT_FALSE(GenerateFinalFromList(c.heats, c.offset, kPointsFinals));
+        EXPECT_EQ(Texts(), QStringList{c.message}) << c.heats << " " << c.offset;
+        EXPECT_EQ(SequencePending, kFalse);
+        EXPECT_EQ(FinalSequence, kFalse);
+        EXPECT_FALSE(folder_.exists("seqfinal.txt"));
+        EXPECT_FALSE(folder_.exists("sigfinal.txt"));
+    }
+    QFile::remove(LastAutoSequencePath);
+    messages_.boxes.clear();
+    EXPECT_FALSE(GenerateFinalFromList("2", "", kPointsFinals));
+    EXPECT_EQ(Texts(), QStringList{"Last Sequence Not Found / Error Detected"});
+}
+
+TEST_F(Finals, FinalSequenceFromTheSecondSixOfTwelve)
+{
+    Rows(12);
+    ASSERT_TRUE(GenerateFinalFromList("6", "6", kPointsFinals));
+    EXPECT_EQ(Texts(), QStringList{"Final Sequence Created / Generation Successfull"});
+    EXPECT_EQ(FinalSequence, kTrue);
+    EXPECT_EQ(SequencePending, kTrue);
+    const QString automatic = QString::fromUtf8(folder_.read("seqfinal.txt"));
+    for (const char* line : {"FIN 1", "TRK1 7 ", "TRK4 10 ", "MAR1 11 ", "MAR2 12 ", "MAR3 0 ", "DRV7 R6",
+                             "CAR12 C11", "DRV13 ", "CLAS Open"})
+        EXPECT_TRUE(automatic.contains(QString::fromLatin1(line) + "\r\n")) << line;
+    const QString manual = QString::fromUtf8(folder_.read("mseqfinal.txt"));
+    EXPECT_TRUE(manual.contains("MANUAL \r\nTQ  4 \r\nMQ  2 \r\nHQ  6 \r\nHT  1 \r\n 6 \r\n 7 \r\n")) << manual.toStdString();
+    EXPECT_TRUE(manual.endsWith("END\r\n"));
+}
+
+TEST_F(Finals, FailedValidationLeavesTheFinalFlagAndWritesNothing)
+{
+    Rows(12, 1);
+    RowDrivers[8] = RowDrivers[7];  // two finalists of one name
+    FinalSequence = kFalse;
+    SequencePending = kFalse;
+    EXPECT_FALSE(GenerateFinalFromList("6", "6", kTimeFinals));
+    EXPECT_EQ(Texts(), QStringList{"Duplicate Driver's Name Found / Error Detected"});
+    EXPECT_EQ(FinalSequence, kFalse);
+    EXPECT_EQ(SequencePending, kFalse);
+    EXPECT_FALSE(folder_.exists("seqfinal.txt"));
+    EXPECT_FALSE(folder_.exists("mseqfinal.txt"));
+}
+
+TEST_F(Finals, SingleFinalFileByteForByte)
+{
+    Rows(6, 1);
+    CurrentClassName = "GT";
+    ASSERT_TRUE(GenerateFinalFromList("1", "2", kTimeFinals));
+    EXPECT_EQ(Texts(), QStringList{"Single Final Created / Generation Successfull"});
+    EXPECT_EQ(folder_.read("sigfinal.txt"), QByteArray("TRK 4 \r\nCLS GT\r\nFIN  1 \r\nSIZE 1\r\n"
+                                                       "DRV R2\r\nCAR C2\r\nDRV R3\r\nCAR C3\r\n"
+                                                       "DRV R4\r\nCAR C4\r\nDRV R5\r\nCAR C5\r\n"));
+}
+
+TEST_F(Finals, FinalBeyondTheManualFilesNamesIsRefused)
+{
+    SetUpEntrants(48, 4);
+    ASSERT_TRUE(CheckScheme(1));
+    ASSERT_TRUE(WriteSequenceDefinition(LastAutoSequencePath));
+    ResetSequenceModel();
+    SequencePending = kFalse;
+    Rows(60);
+    EXPECT_FALSE(GenerateFinalFromList("47", "10", kPointsFinals));
+    EXPECT_EQ(Texts(), QStringList{"Offset + Finalists > 56 / Error Detected"});
+    EXPECT_EQ(SequencePending, kFalse);
+    EXPECT_EQ(SequenceDriverNames[0], TestEntrantName(0));
+}
+
+// ---- Driver statistics ----
+
+TEST(DriverRating, StrictThresholds)
+{
+    struct Case {
+        double minimum, maximum, average, value;
+        const char* rating;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, 14, 11, 75, "Very Good", "75%"}, {10, 14, 10, 100, "Ace", "100%"},
+        {10, 14, 14, 0, "Beginner", "0%"},     {10, 15, 11, 80, "Very Good", "80%"},
+        {10, 10, 10, 0, "Undefined", "0%"},    {10, 20, 10.5, 95, "Excellent", "95%"},
+        {10, 20, 14, 60, "Average", "60%"},    {10, 20, 16.5, 35, "Poor", "35%"},
+        {10, 20, 9, 110, "Ace", "110%"},       {10, 18, 10.2, 97.5, "Excellent", "98%"},
+        {10, 18, 10.6, 92.5, "Excellent", "92%"},
+    };
+    for (const Case& c : cases) {
+        MinimumFound = c.minimum;
+        MaximumFound = c.maximum;
+        BestAverageTime = c.average;
+        DriverStatsFigures f;
+        RateDriver(f);
+        EXPECT_DOUBLE_EQ(f.PerformanceValue, c.value) << c.average;
+        EXPECT_EQ(f.RatingText, c.rating) << c.average;
+        EXPECT_EQ(f.PerformanceText, c.text) << c.average;
+    }
+}
+
+class Statistics : public ResultDisplays {
+protected:
+    void SetUp() override
+    {
+        ResultDisplays::SetUp();
+        RowPoints = {42};
+        StatsPeriodMinutes = 5;
+        TrackLengthOfRecord = 100;
+        MetricUnits = kFalse;
+        BestTime = 5;
+        BestAverageTime = 5.5;
+        BestReactionTime = 0.4;
+        BestTimeLane = "2";
+        MinimumFound = 5;
+        MaximumFound = 6;
+        DriverFilter = "Ann";
+    }
+};
+
+TEST_F(Statistics, SpeedRowOnlyForAPlausibleBestTime)
+{
+    DriverStatsFigures f = WorkOutStatistics();
+    auto rows = StatisticsGridRows(f);
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[5].first, "Best Speed in MPH");
+    EXPECT_EQ(rows[5].second, "   72.0");
+    EXPECT_EQ(rows[4].second, "   5.000");
+    EXPECT_EQ(rows[10].second, " White");
+    EXPECT_EQ(rows[1].second, "   42");
+    EXPECT_EQ(rows[14].second, "  5");
+
+    BestTime = 0.1;
+    rows = StatisticsGridRows(WorkOutStatistics());
+    EXPECT_EQ(rows[4].second, "   0.100");
+    EXPECT_EQ(rows[5].first, "");
+    EXPECT_EQ(rows[5].second, "");
+
+    BestTime = 999;
+    BestTimeLane = "9";
+    f = WorkOutStatistics();
+    rows = StatisticsGridRows(f);
+    EXPECT_EQ(rows[4].second, "");
+    EXPECT_EQ(rows[5].first, "");
+    EXPECT_EQ(rows[10].second, "  ");
+    const auto printed = StatisticsPrintRows(f);
+    EXPECT_EQ(printed[3], std::make_pair(QString("Overall Best Time"), QString("999.000")));
+    EXPECT_EQ(printed[4], std::make_pair(QString("  Best Speed in MPH"), QString("0.0")));
+}
+
+TEST_F(Statistics, OnePagePrintoutEndsAt11850)
+{
+    PrintRecorder printer;
+    ASSERT_TRUE(PrintStatistics(WorkOutStatistics(), nullptr));
+    const RecordedPrintJob& job = printer.Last();
+    EXPECT_EQ(job.pages, 1);
+    EXPECT_EQ(StatisticsPrintRows(WorkOutStatistics()).size(), 23u);
+    int bottom = 0;
+    for (const PrintCall& c : job.Calls(PrintCallKind::Line))
+        bottom = std::max(bottom, c.y);
+    EXPECT_EQ(bottom, 11850);
+    EXPECT_EQ(Find(job, "Lapvane Driver Statistics")->x, 2500);
+    EXPECT_EQ(Find(job, "Statistics For ")->y, 4700);
+    EXPECT_EQ(Find(job, "Rating")->y, 11500);
+    EXPECT_EQ(Find(job, "Overall League Points")->x, 3300);
+    EXPECT_EQ(Find(job, "42")->x, 6100);
+
+    BestReactionTime = 999;
+    ASSERT_TRUE(PrintStatistics(WorkOutStatistics(), nullptr));
+    EXPECT_EQ(Find(printer.Last(), "Rating")->y, 11250);
+    EXPECT_FALSE(Find(printer.Last(), "Best Reaction Time"));
+}
+
+}  // namespace

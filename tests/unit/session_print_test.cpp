@@ -1,0 +1,234 @@
+// The session printouts: the complete record on the recording surface, the print
+// menu with the countdown, and one record printed to PDF and read back.
+#include "core/names_numbers.h"
+#include "core/shared.h"
+#include "race/engine/race_engine_state.h"
+#include "race/screen/race_screen_shared.h"
+#include "race/session/session_print.h"
+#include "sequences/sequence_model.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/popup_recorder.h"
+#include "support/race_harness.h"
+#include "support/recording_print_surface.h"
+#include "support/temp_program_folder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+double Speed(double t)
+{
+    return t > 0.5 ? 100.0 / t : 0;
+}
+
+SessionPrintData Race8(int lanes)
+{
+    SessionPrintData d;
+    d.printedAt = "14/12/2026 09:00";
+    d.recordStamp = " 14/12/2026 08:30";
+    d.raceTypeName = "Race           ";
+    d.className = "Gt";
+    d.lapLengthFactor = 100;
+    d.scaleDistances = true;
+    d.raceLengthLaps = 20;
+    d.fastestLap = 4.5;
+    d.fastestSpeed = 22.2;
+    d.speedUnitText = "MPH";
+    d.elapsedTimeText = "00:01:40";
+    d.lanes = lanes;
+    for (int i = 0; i < lanes; ++i) {
+        d.lane[i].laneName = "Lane" + QString::number(i + 1);
+        d.lane[i].driver = "Drv" + QString::number(i + 1);
+        d.lane[i].position = static_cast<int16_t>(i == 1 ? 1 : i == 0 ? 2 : i + 1);
+        d.lane[i].laps = 20;
+        d.lane[i].average = 5;
+        d.lane[i].best = 4.5;
+        d.lane[i].gap = " 1 Lap";
+    }
+    d.speedFromLapTime = &Speed;
+    return d;
+}
+
+const RecordedPrintJob& Print(PrintRecorder& printer, const SessionPrintData& d)
+{
+    RunPrintJob("Complete Record", PageOrientation::Portrait,
+                [&d](PrintSurface& s) { PrintSessionRecord(s, d); });
+    return printer.Last();
+}
+
+}  // namespace
+
+TEST(SessionPrint, CompleteRecordOfAnEightLaneRace)
+{
+    PrintRecorder printer;
+    const RecordedPrintJob& job = Print(printer, Race8(8));
+    ASSERT_TRUE(job.ended);
+    EXPECT_EQ(job.Orientations(),
+              (QList<PageOrientation>{PageOrientation::Portrait, PageOrientation::Landscape}));
+    const PrintCall* title = job.FindText("Lapvane Online View");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->x, 3000);
+    EXPECT_EQ(title->y, 1000);
+    EXPECT_TRUE(title->font.bold && title->font.italic);
+    EXPECT_EQ(title->font.points, 24);
+    EXPECT_NE(job.FindText("View Printed on 14/12/2026 09:00"), nullptr);
+    EXPECT_EQ(job.FindText("Race Information")->x, 4500);
+    EXPECT_EQ(job.FindText("Race Length")->y, 2600 + 350 * 4);
+    EXPECT_EQ(job.FindText("Laps")->x, 7500);
+    EXPECT_EQ(job.FindText("Driver Information")->page, 2);
+    // The table starts at 1500 with eight lanes.
+    EXPECT_EQ(job.FindText("Lane Name")->x, 1900);
+    EXPECT_EQ(job.FindText("Lane8")->x, 1500 + 2400 + 1400 * 7);
+    EXPECT_NE(job.FindText("Av Speed (MPH"), nullptr);  // as the window prints it
+    // Lane 2 won: its column is bold from "First" on, lane 3's is not.
+    const PrintCall* first = job.FindText("First");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x, 1500 + 2200 + 1400);
+    EXPECT_TRUE(first->font.bold);
+    EXPECT_TRUE(job.FindText("Drv2")->font.bold);
+    EXPECT_FALSE(job.FindText("Drv3")->font.bold);
+    EXPECT_FALSE(job.FindText("Drv1")->font.bold);
+    // The bottom of the box: 5200 and the Race Length row.
+    bool bottom = false;
+    for (const PrintCall& line : job.Calls(PrintCallKind::Line))
+        bottom = bottom || (line.page == 1 && line.y == 5550 && line.y2 == 5550 && line.penWidth == 2);
+    EXPECT_TRUE(bottom);
+}
+
+TEST(SessionPrint, OneLanePracticeHeatsAndFinals)
+{
+    PrintRecorder printer;
+    {
+        SessionPrintData d = Race8(1);
+        EXPECT_EQ(Print(printer, d).FindText("Lane Name")->x, 5700 + 400);
+    }
+    {   // Free practice: no position, lead laps, reaction or lag rows.
+        SessionPrintData d = Race8(2);
+        d.sessionType = 2;
+        d.reactionTimesUsed = false;
+        const RecordedPrintJob& job = Print(printer, d);
+        for (const char* missing : {"Position", "Lead Laps", "Reaction Time", "Lag Time",
+                                    "Race Length", "Practice Time"})
+            EXPECT_EQ(job.FindText(missing), nullptr) << missing;
+        EXPECT_NE(job.FindText("Free Practice"), nullptr);
+    }
+    {   // Timed practice: "Pole" and the practice time.
+        SessionPrintData d = Race8(2);
+        d.sessionType = 1;
+        const RecordedPrintJob& job = Print(printer, d);
+        EXPECT_NE(job.FindText("Pole"), nullptr);
+        EXPECT_NE(job.FindText("Practice Time"), nullptr);
+        EXPECT_EQ(job.FindText("First"), nullptr);
+    }
+    {   // Heat 3 of 10, the pointer already on 4.
+        SessionPrintData d = Race8(2);
+        d.heatNumber = 4;
+        d.heatCount = 10;
+        EXPECT_NE(Print(printer, d).FindText(" 3 out of 10"), nullptr);
+    }
+    {   // A single race run as a final.
+        SessionPrintData d = Race8(2);
+        d.finalSequence = true;
+        const RecordedPrintJob& job = Print(printer, d);
+        EXPECT_NE(job.FindText("Race "), nullptr);
+        EXPECT_EQ(job.FindText("Final")->x, 6000);
+    }
+}
+
+TEST(SessionPrint, PrintMenuSuspendsTheCountdownAndAFailedPrinterIsReported)
+{
+    RaceHarnessOptions o;
+    o.lanes = 2;
+    RaceHarness h(o);
+    Race& r = h.race();
+    PrintRecorder printer;
+    PopupRecorder menus;
+    SessionType = 2;
+    r.st.LeaderLane = 10;
+    r.st.CountdownSeconds = 12;
+    r.Timer4->start(1000);
+    r.Printbox_Click();  // closed without a choice
+    ASSERT_EQ(menus.requests.size(), 1u);
+    EXPECT_EQ(menus.requests[0].menuName, "print_menu");
+    EXPECT_FALSE(menus.requests[0].entries[1].enabled);  // no certificate in practice
+    EXPECT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(printer.jobs.size(), 0u);
+
+    printer.failBegin = true;
+    menus.Answer(0);
+    r.Printbox_Click();
+    EXPECT_EQ(h.messages.boxes.size(), 1);
+    EXPECT_EQ(h.messages.boxes[0].text, "Printer Not Available");
+    EXPECT_TRUE(r.Timer4->isActive());  // restarted on every path
+    r.Timer4->stop();
+}
+
+TEST(SessionPrint, CompleteRecordToPdf)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) not installed";
+    TempProgramFolder folder;
+    FixedWallClock clock(2026, 12, 14, 9, 0, 0);
+    MessageRecorder messages;
+    const SessionPrintData d = Race8(4);
+    ASSERT_TRUE(RunPrintJob("Complete Record", PageOrientation::Portrait,
+                            [&d](PrintSurface& s) { PrintSessionRecord(s, d); }));
+    const QStringList pdfs = QDir(folder.path()).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = folder.file(pdfs[0]);
+    QProcess info;
+    info.start("pdfinfo", {"-f", "1", "-l", "2", pdf});
+    info.waitForFinished(30000);
+    const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(facts.contains(QRegularExpression("Pages:\\s+2")));
+    // Page 1 portrait, page 2 landscape.
+    const auto size = [&facts](int page) {
+        const auto m = QRegularExpression(QString("Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+)").arg(page))
+                           .match(facts);
+        return std::make_pair(m.captured(1).toDouble(), m.captured(2).toDouble());
+    };
+    EXPECT_LT(size(1).first, size(1).second);
+    EXPECT_GT(size(2).first, size(2).second);
+    const auto pageText = [&pdf](int page) {
+        QProcess p;
+        p.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString one = pageText(1);
+    const QString two = pageText(2);
+    EXPECT_TRUE(one.contains("Lapvane Online View"));
+    EXPECT_TRUE(one.contains("Race Information"));
+    EXPECT_TRUE(two.contains("Driver Information"));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(two.contains("Drv" + QString::number(i))) << i;
+}
+
+TEST(SessionPrint, FirstDriverCertificateForTheLeader)
+{
+    RaceHarnessOptions o;
+    o.lanes = 2;
+    RaceHarness h(o);
+    Race& r = h.race();
+    PrintRecorder printer;
+    PopupRecorder menus;
+    SessionType = 0;
+    r.st.LeaderLane = 1;
+    RowDrivers[1] = "Bob";
+    CurrentClassName = "Gt";
+    RecordStamp = " 14/12/2026 08:30";
+    menus.Answer(1);
+    r.Printbox_Click();
+    ASSERT_TRUE(menus.requests[0].entries[1].enabled);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_NE(printer.Last().FindText("Bob"), nullptr);
+    EXPECT_NE(printer.Last().FindText("is the race winner"), nullptr);
+    EXPECT_EQ(RowDrivers[1], "Bob");
+}
