@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/messagebox.h"
+#include "platform/print_surface.h"
 #include "platform/twips.h"
 #include "platform/wall_clock.h"
 #include "platform/wave_player.h"
@@ -17,6 +18,7 @@
 #include "platform/window_support.h"
 #include "track/window_place.h"
 #include "viewer/laps/all_laps.h"
+#include "viewer/performance/performance_printout.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -72,11 +74,10 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     Exportcom = MakeCommandButton(this, "Exportcom", "E&xport", "Export File to Spread Sheet", 8280, 7080, 975, 495);
     printbox = MakeCommandButton(this, "printbox", "&Print", "Print Data", 9480, 7080, 975, 495);
     Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", "Exit this Screen", 10800, 7080, 975, 495);
-    // The performance printout is not built yet: the button stays off.
-    printbox->setEnabled(false);
     connect(browse1, &QPushButton::clicked, this, &View_Graph::browse1_Click);
     connect(Exportcom, &QPushButton::clicked, this, &View_Graph::Exportcom_Click);
     connect(Exitbox, &QPushButton::clicked, this, &View_Graph::Exitbox_Click);
+    connect(printbox, &QPushButton::clicked, this, &View_Graph::printbox_Click);
     InstallHoverBold(this);
     InstallFunctionKeys(this, kPerformanceHelpContext);
     Form_Load();
@@ -201,6 +202,16 @@ void View_Graph::Exportcom_Click()
     tables = std::move(read);
     picture.fill(Qt::white);
     DrawGraph();
+}
+
+void View_Graph::printbox_Click()
+{
+    const PerformanceTables t = tables;
+    const VoltageScale v = volts;
+    const TimeScale s = times;
+    RunPrintJob("Performance Data", PageOrientation::Landscape, [&](PrintSurface& surface) {
+        PrintPerformance(surface, t, v, s);
+    }, this);
 }
 
 bool View_Graph::ConfirmLeaveUnsaved()

@@ -44,6 +44,7 @@ public:
     void browse1_Click();
     void Exportcom_Click();
     void Exitbox_Click();
+    void printbox_Click();
     bool ConfirmLeaveUnsaved();
 
 protected:
