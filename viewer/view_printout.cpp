@@ -17,14 +17,7 @@ struct Printer {
     int PrintX = 0;
     int PrintY = 0;
 
-    void Font(double points, bool bold, bool italic = false)
-    {
-        PrintFont f;
-        f.points = points;
-        f.bold = bold;
-        f.italic = italic;
-        s.SetFont(f);
-    }
+    void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
     void RaceInfoLine(const QString& label, const QString& value, const QString& unit)
     {
         s.Text(6300, PrintY, label);
@@ -51,6 +44,15 @@ QString SpeedText(double speedLength, double seconds)
 }
 
 }  // namespace
+
+void SetViewerPrintFont(PrintSurface& surface, double points, bool bold, bool italic)
+{
+    PrintFont f;
+    f.points = points;
+    f.bold = bold;
+    f.italic = italic;
+    surface.SetFont(f);
+}
 
 QString PrintHeatText(const ViewRecord& r)
 {

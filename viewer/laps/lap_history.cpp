@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 #include "files/text_items.h"
 #include "platform/print_surface.h"
+#include "viewer/view_printout.h"
 #include "viewer/view_record.h"
 
 #include <QFileInfo>
@@ -106,14 +107,7 @@ struct LapPrinter {
     int PrintY = 0;
     int TableTop = 0;
 
-    void Font(double points, bool bold, bool italic = false)
-    {
-        PrintFont f;
-        f.points = points;
-        f.bold = bold;
-        f.italic = italic;
-        s.SetFont(f);
-    }
+    void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
     void Headings()
     {
         Font(11, true);

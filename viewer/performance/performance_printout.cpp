@@ -6,6 +6,7 @@
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
 #include "platform/win_colour.h"
+#include "viewer/view_printout.h"
 #include "viewer/view_record.h"
 
 #include <QLocale>
@@ -14,11 +15,7 @@ namespace {
 
 void Font(PrintSurface& s, double points, bool bold, bool italic = false)
 {
-    PrintFont f;
-    f.points = points;
-    f.bold = bold;
-    f.italic = italic;
-    s.SetFont(f);
+    SetViewerPrintFont(s, points, bold, italic);
 }
 
 }  // namespace
