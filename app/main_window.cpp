@@ -22,6 +22,8 @@
 #include "setup/set_up.h"
 #include "sorts/sort_windows.h"
 #include "track/online.h"
+#include "viewer/laps/all_laps.h"
+#include "viewer/performance/view_graph.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -545,13 +547,13 @@ void Main::setup_Click()
 void Main::Perfbox_Click()
 {
     PerformanceViewLive = kFalse;
-    // To wire: View_Graph(this).exec();
+    OpenPerformanceGraph(this);
 }
 
 void Main::Alllaps_Click()
 {
     LapTimesFileWritten = kFalse;
-    // To wire: all_laps(this).exec();
+    OpenLapHistory(this);
 }
 
 void Main::Enhseq_Click()

@@ -3,3 +3,4 @@
 Flag PerformanceViewLive = kFalse;
 Flag LapTimesFileWritten = kFalse;
 Flag SequencePending = kFalse;
+Flag PerformanceDataStored = kFalse;

@@ -7,6 +7,7 @@
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "displays/total_time_display.h"
+#include "viewer/disp_view.h"
 
 namespace {
 SortDisplayOpener g_opener;
@@ -53,7 +54,7 @@ void OpenSortDisplay(SortDisplay display, QWidget* parent)
         Summary(parent).exec();
         return;
     case SortDisplay::disp_view:
-        // The records viewer plugs in here: disp_view(parent).exec() once it is built.
+        OpenRecordsViewer(parent);
         return;
     }
 }

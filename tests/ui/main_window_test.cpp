@@ -300,8 +300,29 @@ private slots:
         PerformanceViewLive = kTrue;
         LapTimesFileWritten = kTrue;
         SequencePending = kFalse;
+        // "Per&formance" opens the performance window, empty, in files mode.
+        bool graphSeen = false;
+        QTimer::singleShot(0, this, [&graphSeen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "View_Graph")
+                return;
+            graphSeen = PerformanceViewLive == kFalse;
+            modal->close();
+        });
         w->Perfbox->click();
+        QVERIFY(graphSeen);
+        // "All Laps" opens the lap history window, empty and quiet with lap-time storage on.
+        LapTimeStorage = kTrue;
+        bool lapsSeen = false;
+        QTimer::singleShot(0, this, [&lapsSeen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "all_laps")
+                return;
+            lapsSeen = true;
+            modal->close();
+        });
         w->Alllaps->click();
+        QVERIFY(lapsSeen);
         QCOMPARE(PerformanceViewLive, kFalse);
         QCOMPARE(LapTimesFileWritten, kFalse);
         // "A&uto" opens the automatic editor with the flag already set: Exit only.

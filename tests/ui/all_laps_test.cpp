@@ -1,0 +1,169 @@
+// The lap history window: a lap-times file laid out as the race writes it, refusals,
+// a failed import after a good one, and the portrait printout's pages.
+#include "core/menu_state.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
+#include "viewer/laps/all_laps.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray LapFile(int lanes, int laps, const char* first = "ALLTIMES")
+{
+    QByteArray b = QByteArray("\"") + first + "\"\r\n\"Record Date\",\"05/03/2024 14:30\"\r\n\"Lanes Enabled\"," +
+                   QByteArray::number(lanes) + "\r\n\"Heat Number\",\"N/A\"\r\n\"Session\",\"Race\"\r\n"
+                   "\"Class \",\"Production Saloons\"\r\n\"Lap Total \"," + QByteArray::number(laps) + "\r\n";
+    const char* labels[7] = {"Lane Name", "Driver Name", "Reaction Times", "Best Times", "Best Lap", "Worst Times",
+                             "Average Times"};
+    for (int r = 0; r < 7; ++r) {
+        b += QByteArray("\"") + labels[r] + "\"";
+        for (int n = 1; n <= lanes; ++n)
+            b += r == 0 ? ",\"Red Lane Long\"" : r == 1 ? ",\"Christopher\"" : ",\"4.50" + QByteArray::number(n) + "\"";
+        b += "\r\n";
+    }
+    b += "\"Lap Number\",\"Lap Times\"\r\n";
+    for (int k = 1; k <= laps; ++k) {
+        b += QByteArray::number(k);
+        for (int n = 1; n <= lanes; ++n)
+            b += ",\"5." + QByteArray::number(100 + k) + "\"";
+        b += "\r\n";
+    }
+    return b;
+}
+
+}  // namespace
+
+class AllLapsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void importsAFileAsTheRaceWritesIt();
+    void refusesDamagedFilesAndKeepsTheGoodImport();
+    void storageOffIsReported();
+    void printsPagesOfTwentyFiveThenFortyFive();
+
+private:
+    std::unique_ptr<TempProgramFolder> folder_;
+    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<RecordingWavePlayer> sound_;
+};
+
+void AllLapsTest::init()
+{
+    folder_ = std::make_unique<TempProgramFolder>();
+    messages_ = std::make_unique<MessageRecorder>();
+    sound_ = std::make_unique<RecordingWavePlayer>();
+    LapTimeStorage = kTrue;
+    LapTimesFileWritten = kFalse;
+    FullScreenLayout = kFalse;
+    ScreenAtLeast1024 = kFalse;
+}
+
+void AllLapsTest::cleanup()
+{
+    sound_.reset();
+    messages_.reset();
+    folder_.reset();
+}
+
+void AllLapsTest::importsAFileAsTheRaceWritesIt()
+{
+    QDir().mkpath(folder_->file("Lap_Times"));
+    folder_->write("Lap_Times/heat.txt", LapFile(8, 6));
+    LastLapTimesPath = folder_->file("Lap_Times/heat.txt");
+    LapTimesFileWritten = kTrue;
+    all_laps w;
+    QCOMPARE(w.windowTitle(), QString("View All Lap Timing"));
+    QVERIFY(messages_->boxes.isEmpty());
+    QVERIFY(!w.disp_box->isHidden());
+    QVERIFY(!w.printbox->isHidden());
+    QCOMPARE(w.disp_box->Rows(), 14);
+    QCOMPARE(w.disp_box->Cols(), 9);
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Lane Names"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 8), QString("   Red La"));      // six characters with eight lanes
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("  Christ"));
+    QCOMPARE(w.disp_box->TextMatrix(3, 2), QString(" 4.502"));
+    QCOMPARE(w.disp_box->TextMatrix(7, 3), QString(" Lane  3"));
+    QCOMPARE(w.disp_box->TextMatrix(13, 0), QString("       6"));
+    QCOMPARE(w.disp_box->TextMatrix(13, 1), QString(" 5.106"));
+    QCOMPARE(w.Class_Label->text(), QString("Production Saloons"));
+    QCOMPARE(w.Heat_Label->text(), QString("N/A"));
+    // A short history is centred: 13 rows of 270 twips in the space of 14.
+    QCOMPARE(w.disp_box->height() * 15, 14 * 270 + 35 - (14 * 270 + 35) % 15);
+}
+
+void AllLapsTest::refusesDamagedFilesAndKeepsTheGoodImport()
+{
+    folder_->write("good.txt", LapFile(2, 30));
+    all_laps w;
+    w.filebox->setText(folder_->file("good.txt"));
+    w.Exportcom->click();
+    QCOMPARE(w.disp_box->Rows(), 38);
+    const QByteArray damaged[] = {LapFile(2, 3, "alltimes"), LapFile(0, 3), LapFile(9, 3), LapFile(2, 5001),
+                                  LapFile(2, 10).left(300)};
+    for (const QByteArray& bytes : damaged) {
+        folder_->write("bad.txt", bytes);
+        w.filebox->setText(folder_->file("bad.txt"));
+        w.Exportcom->click();
+        QCOMPARE(messages_->boxes.last().text, QString("Report File not found"));
+        QCOMPARE(messages_->boxes.last().title, QString("Error Detected"));
+        QCOMPARE(w.disp_box->Rows(), 38);  // the good import stays whole
+        QCOMPARE(w.history.LapFileLapTotal, 30);
+        QVERIFY(!w.printbox->isHidden());
+    }
+    w.filebox->setText(folder_->path());  // a folder is no file
+    w.Exportcom->click();
+    QCOMPARE(messages_->boxes.size(), 6);
+    QCOMPARE(sound_->beeps, 6);
+}
+
+void AllLapsTest::storageOffIsReported()
+{
+    LapTimeStorage = kFalse;
+    LapTimesFileWritten = kTrue;
+    all_laps w;
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, QString("Report File not found"));
+    QCOMPARE(messages_->boxes[0].title, QString("Facility not enabled"));
+    QVERIFY(w.disp_box->isHidden());
+}
+
+void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()
+{
+    PrintRecorder printer;
+    const struct {
+        int laps, pages;
+    } cases[] = {{0, 1}, {24, 1}, {25, 2}, {26, 2}, {70, 3}};
+    for (const auto& c : cases) {
+        folder_->write("h.txt", LapFile(8, c.laps));
+        all_laps w;
+        w.filebox->setText(folder_->file("h.txt"));
+        w.Exportcom->click();
+        w.printbox->click();
+        const RecordedPrintJob& job = printer.Last();
+        QCOMPARE(job.pages, c.pages);
+        QCOMPARE(job.Orientations().first(), PageOrientation::Portrait);
+        QVERIFY(job.FindText("Lane  8"));
+        QVERIFY(job.FindText("Lane 1"));
+        QVERIFY(job.FindText("Red Lan"));
+        if (c.laps >= 26) {
+            const PrintCall* lap26 = job.FindText("Lap No.  26");
+            QVERIFY(lap26);
+            QCOMPARE(lap26->y, 2700);
+            QCOMPARE(lap26->page, 2);
+        }
+    }
+}
+
+QTEST_MAIN(AllLapsTest)
+#include "all_laps_test.moc"

@@ -1,0 +1,275 @@
+// The records viewer window on a results file held open as the viewer sort holds it:
+// the record shown, Next Record with its wrap, Update and Delete byte for byte, a
+// failed rewrite, and the record printout.
+#include "core/names_numbers.h"
+#include "core/open_results_file.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "files/text_writer.h"
+#include "platform/grid.h"
+#include "platform/print_surface.h"
+#include "platform/wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/popup_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
+#include "viewer/disp_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray Crlf(const QByteArray& text)
+{
+    QByteArray b = text;
+    b.replace("\n", "\r\n");
+    return b;
+}
+
+QByteArray Race(const char* stamp, const char* first, const char* second, const char* cls = "GT")
+{
+    return Crlf(QByteArray("REC ") + stamp +
+                "\nHT  4 \nHQ  12 \nSCH  1 \nTYPE RACE\nCLAS " + cls +
+                "\nTL  303 \nRL  20 \nLPS\nMAXL  12 \nFT 3.900\nET 00:02:00\nQTY  2 \n"
+                "DRV " + first + "\nPOS  1 \nCAR Blue\nLAPS 20\nLLAP  12 \nAT 4.000\nBT 3.900\nTD 6.1\nFUEL 0.0\nPIT 0\n"
+                "DRV " + second + "\nPOS  2 \nCAR Red\nLAPS 19\nLLAP  0 \nAT 4.200\nBT 4.100\nTD 5.8\nFUEL 0.0\nPIT 0\n");
+}
+
+}  // namespace
+
+class DispViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void showsTheFirstRecordAndWrapsWithABeep();
+    void aSingleMatchDisablesNextRecord();
+    void noRecordIsReportedBeforeShowing();
+    void updateRewritesOnlyTheRecordShown();
+    void deleteAsksAndRemovesTheRecord();
+    void aFailedRewriteChangesNothing();
+    void printsOneLandscapePage();
+
+private:
+    void WriteFile(const QList<QByteArray>& records);
+    std::unique_ptr<TempProgramFolder> folder_;
+    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<RecordingWavePlayer> sound_;
+    QList<QByteArray> records_;
+    QString path_;
+};
+
+void DispViewTest::init()
+{
+    folder_ = std::make_unique<TempProgramFolder>();
+    messages_ = std::make_unique<MessageRecorder>();
+    sound_ = std::make_unique<RecordingWavePlayer>();
+    SetRegionalLocale(QLocale::c());
+    SetWallClock(QDateTime(QDate(2024, 4, 2), QTime(10, 30)));
+    DateOrder = 0;
+    StartDateFilterSet = EndDateFilterSet = kFalse;
+    ClassFilterSet = kFalse;
+    HeatSelect = 0;
+    AllTrackLengths = kTrue;
+    IncludeRaces = kTrue;
+    IncludeTimedPractice = IncludeFreePractice = kFalse;
+    ScaleDistances = kTrue;
+    MetricUnits = kFalse;
+    RecordPosition = 1;
+    path_ = folder_->file("results.txt");
+    ActiveResultsPath = path_;
+}
+
+void DispViewTest::cleanup()
+{
+    CloseResultsFile();
+    SetWallClock({});
+    SetWriteFaultForTests(std::nullopt);
+    sound_.reset();
+    messages_.reset();
+    folder_.reset();
+}
+
+void DispViewTest::WriteFile(const QList<QByteArray>& records)
+{
+    records_ = records;
+    QByteArray all;
+    for (const QByteArray& r : records)
+        all += r;
+    folder_->write("results.txt", all);
+    QVERIFY(OpenResultsFile(path_));
+}
+
+void DispViewTest::showsTheFirstRecordAndWrapsWithABeep()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di", "Other"),
+               Race("03/03/2024 10:00", "Ed", "Flo")});
+    ClassFilterSet = kTrue;
+    CurrentClassName = "gt";
+    disp_view w;
+    QVERIFY(w.RecordFound());
+    QCOMPARE(w.windowTitle(), QString("Display Records"));
+    QCOMPARE(w.racedate->text(), QString("01/03/2024 10:00"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Ann"));
+    QCOMPARE(w.disp_box->TextMatrix(2, 0), QString("   First"));
+    QCOMPARE(w.disp_box->TextMatrix(11, 1), QString("1 Lap"));
+    QCOMPARE(w.disp_box->TextMatrix(12, 0), QString("12"));
+    QCOMPARE(w.tlength->text(), QString("0.303"));
+    QCOMPARE(w.heatbox->text(), QString("4 out of 12"));
+    QCOMPARE(w.disp_box->CellBackColor(3, 0), QColor(255, 255, 192));
+    QCOMPARE(RowDrivers[1], QString("Bob"));
+    w.Next_rec->click();
+    QCOMPARE(w.racedate->text(), QString("03/03/2024 10:00"));  // the other class is passed over
+    QCOMPARE(sound_->beeps, 0);
+    w.Next_rec->click();
+    QCOMPARE(w.racedate->text(), QString("01/03/2024 10:00"));
+    QCOMPARE(sound_->beeps, 1);
+    QVERIFY(w.Next_rec->isEnabled());
+}
+
+void DispViewTest::aSingleMatchDisablesNextRecord()
+{
+    // Two sessions with the same date text are two records: the wrap tells them apart.
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("01/03/2024 10:00", "Cy", "Di")});
+    disp_view w;
+    w.Next_rec->click();
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Cy"));
+    QVERIFY(w.Next_rec->isEnabled());
+    ClassFilterSet = kTrue;
+    CurrentClassName = "GT";
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di", "Other")});
+    disp_view single;
+    single.Next_rec->click();
+    QCOMPARE(sound_->beeps, 1);
+    QVERIFY(!single.Next_rec->isEnabled());
+    QCOMPARE(single.disp_box->TextMatrix(1, 0), QString("Ann"));
+}
+
+void DispViewTest::noRecordIsReportedBeforeShowing()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob")});
+    IncludeRaces = kFalse;
+    disp_view w;
+    QVERIFY(!w.RecordFound());
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, QString("No Record's Found"));
+    QCOMPARE(messages_->boxes[0].title, QString("Sort Error"));
+}
+
+void DispViewTest::updateRewritesOnlyTheRecordShown()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di"),
+               Race("03/03/2024 10:00", "Ed", "Flo")});
+    disp_view w;
+    w.Next_rec->click();
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Cy"));
+    w.edit_com->click();
+    QVERIFY(w.updatebox->isEnabled());
+    QVERIFY(!w.Next_rec->isEnabled());
+    QCOMPARE(w.editbox->text(), QString("Cy"));
+    // Laps of the second lane.
+    w.disp_box->SetRow(4);
+    w.disp_box->SetCol(1);
+    w.disp_box_Click();
+    QCOMPARE(w.editbox->text(), QString("19"));
+    w.editbox->setText("18");
+    QCOMPARE(w.disp_box->TextMatrix(10, 1), QString("75.600"));
+    messages_->Answer(MsgResult::Yes);
+    w.updatebox->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Are you sure you wish to update the records ?"));
+    QCOMPARE(messages_->boxes.last().icon, MsgIcon::Question);
+    const QByteArray now = folder_->read("results.txt");
+    QVERIFY(now.startsWith(records_[0]));
+    QVERIFY(now.endsWith(records_[2]));
+    const QByteArray middle = now.mid(records_[0].size(), now.size() - records_[0].size() - records_[2].size());
+    QVERIFY(middle.startsWith("REC 02/03/2024 10:00\r\nEDT 02/04/2024 10:30\r\nHT  4 \r\nHQ  12 \r\nSCH  1 \r\n"));
+    QVERIFY(middle.contains("\r\nDRV Di\r\nPOS  2 \r\nCAR Red\r\nLAPS 18\r\n"));
+    QCOMPARE(w.disp_box->TextMatrix(11, 1), QString("2 Laps"));
+    QVERIFY(w.Next_rec->isEnabled());
+    // Next Record goes on after the rewritten record.
+    w.Next_rec->click();
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Ed"));
+}
+
+void DispViewTest::deleteAsksAndRemovesTheRecord()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di")});
+    disp_view w;
+    w.edit_com->click();
+    messages_->Answer(MsgResult::No);
+    w.del_com->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Are you sure you wish to delete this record ?"));
+    QCOMPARE(folder_->read("results.txt"), records_[0] + records_[1]);
+    messages_->Answer(MsgResult::Yes);
+    w.del_com->click();
+    QCOMPARE(folder_->read("results.txt"), records_[1]);
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Cy"));
+    // Delete the last one: nothing is left to edit.
+    w.edit_com->click();
+    messages_->Answer(MsgResult::Yes);
+    w.del_com->click();
+    QCOMPARE(folder_->read("results.txt"), QByteArray());
+    QVERIFY(!w.edit_com->isEnabled());
+}
+
+void DispViewTest::aFailedRewriteChangesNothing()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di")});
+    const QByteArray before = folder_->read("results.txt");
+    disp_view w;
+    w.edit_com->click();
+    SetWriteFaultForTests(WriteStep::Rename);
+    messages_->defaultAnswer = MsgResult::Yes;
+    w.updatebox->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Unable to Create File"));
+    QCOMPARE(messages_->boxes.last().title, QString("Error Detected"));
+    QCOMPARE(folder_->read("results.txt"), before);
+    QVERIFY(w.updatebox->isEnabled());  // editing goes on
+    w.del_com->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Unable to Create File"));
+    QCOMPARE(folder_->read("results.txt"), before);
+    SetWriteFaultForTests(std::nullopt);
+    // The file changed on disk so that the record is gone: nothing is written.
+    folder_->write("results.txt", records_[1]);
+    w.updatebox->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Record Not Found"));
+    QCOMPARE(folder_->read("results.txt"), records_[1]);
+}
+
+void DispViewTest::printsOneLandscapePage()
+{
+    QByteArray race = Race("01/03/2024 10:00", "Ann", "Bob");
+    WriteFile({race.replace("HT  4 \r\n", "EDT 01/04/2024 09:00\r\nHT  4 \r\n")});
+    PrintRecorder printer;
+    PopupRecorder popups;
+    popups.Answer(0);
+    disp_view w;
+    w.Print_league->click();
+    QCOMPARE(popups.requests.size(), 1);
+    QCOMPARE(popups.requests[0].menuName, QString("Print_Menu"));
+    QVERIFY(popups.requests[0].entries[1].enabled);
+    QCOMPARE(printer.jobs.size(), size_t(1));
+    const RecordedPrintJob& job = printer.Last();
+    QCOMPARE(job.pages, 1);
+    QCOMPARE(job.Orientations().first(), PageOrientation::Landscape);
+    const PrintCall* info = job.FindText("Driver Information");
+    QVERIFY(info);
+    QCOMPARE(info->y, 5700);  // edit date, race length and heat lines
+    const PrintCall* first = job.FindText("First");
+    QVERIFY(first && first->font.bold);
+    QVERIFY(job.FindText("Av Speed (MPH"));
+    QVERIFY(job.FindText(" 4 out of 12"));
+    // The race winner's certificate.
+    popups.Answer(1);
+    w.Print_league->click();
+    QCOMPARE(printer.jobs.size(), size_t(2));
+    QVERIFY(printer.Last().FindText("Ann"));
+    QVERIFY(printer.Last().FindText("is the race winner"));
+}
+
+QTEST_MAIN(DispViewTest)
+#include "disp_view_test.moc"

@@ -1,0 +1,141 @@
+// The performance window: a live export imported again in files mode draws the same
+// lanes and segments; no data; a refused import; the printout's page.
+#include "core/menu_state.h"
+#include "core/race_shared.h"
+#include "core/shared.h"
+#include "race/engine/race_engine_state.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
+#include "viewer/performance/view_graph.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class ViewGraphTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void liveExportThenImportDrawsTheSameLines();
+    void noCompletedLapIsReportedOnce();
+    void printsOneLandscapePage();
+
+private:
+    std::unique_ptr<TempProgramFolder> folder_;
+    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<RecordingWavePlayer> sound_;
+};
+
+void ViewGraphTest::init()
+{
+    folder_ = std::make_unique<TempProgramFolder>();
+    messages_ = std::make_unique<MessageRecorder>();
+    sound_ = std::make_unique<RecordingWavePlayer>();
+    LanesInUse = 2;
+    ThrottleScanRate = 2;
+    StoreWarnings = kFalse;
+    PerformanceDataStored = kFalse;
+    CaptureSamplesA.assign(9, std::vector<int16_t>(600, 0));
+    CaptureSamplesB.assign(9, std::vector<int16_t>(600, 0));
+    CaptureSamplesA[0][0] = 301;
+    CaptureSamplesB[1][0] = 451;
+    for (int s = 1; s <= 450; ++s) {
+        CaptureSamplesA[0][size_t(s)] = int16_t(s % 200);
+        CaptureSamplesB[1][size_t(s)] = int16_t(255 - s % 100);
+    }
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+}
+
+void ViewGraphTest::cleanup()
+{
+    sound_.reset();
+    messages_.reset();
+    folder_.reset();
+}
+
+void ViewGraphTest::liveExportThenImportDrawsTheSameLines()
+{
+    PerformanceViewLive = kTrue;
+    View_Graph live;
+    live.show();
+    QCOMPARE(live.windowTitle(), QString("View Performance"));
+    QCOMPARE(live.drawn.size(), size_t(2));
+    QCOMPARE(live.drawn[0].size(), size_t(301));
+    QCOMPARE(live.drawn[1].size(), size_t(451));
+    QCOMPARE(live.tlabel[6]->text(), QString("4.50"));
+    QCOMPARE(live.DRV_Label[1]->text(), QString("Bob"));
+    live.Exportfilebox->setText(folder_->file("p.csv"));
+    live.Exportcom->click();
+    QVERIFY(messages_->boxes.isEmpty());
+    QCOMPARE(PerformanceDataStored, kTrue);
+
+    PerformanceViewLive = kFalse;
+    View_Graph files;
+    files.show();
+    QCOMPARE(files.Exportcom->text(), QString("&Import"));
+    files.Exportfilebox->setText(folder_->file("p.csv"));
+    files.Exportcom->click();
+    QVERIFY(messages_->boxes.isEmpty());
+    QCOMPARE(files.drawn.size(), live.drawn.size());
+    for (size_t l = 0; l < live.drawn.size(); ++l) {
+        QCOMPARE(files.drawn[l].size(), live.drawn[l].size());
+        for (size_t i = 0; i < live.drawn[l].size(); ++i) {
+            // Within a pixel (15 twips) across; live tenths against the report's hundredths up and down.
+            QVERIFY(std::abs(files.drawn[l][i].first - live.drawn[l][i].first) <= 15);
+            QVERIFY(std::abs(files.drawn[l][i].second - live.drawn[l][i].second) <= 17);
+        }
+    }
+    // A refused import keeps the graph.
+    folder_->write("bad.csv", "\"performancereport\"\r\n");
+    files.Exportfilebox->setText(folder_->file("bad.csv"));
+    files.Exportcom->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Report File not found"));
+    QCOMPARE(files.drawn.size(), size_t(2));
+    QCOMPARE(sound_->beeps, 1);
+}
+
+void ViewGraphTest::noCompletedLapIsReportedOnce()
+{
+    CaptureSamplesA[0][0] = 0;
+    CaptureSamplesB[1][0] = 0;
+    PerformanceViewLive = kTrue;
+    View_Graph w;
+    w.show();
+    w.hide();
+    w.show();
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, QString("No records created"));
+    w.Exportfilebox->setText(folder_->file("p.csv"));
+    w.Exportcom->click();
+    QCOMPARE(messages_->boxes.size(), 2);
+    QVERIFY(!folder_->exists("p.csv"));
+    QCOMPARE(PerformanceDataStored, kFalse);
+}
+
+void ViewGraphTest::printsOneLandscapePage()
+{
+    PrintRecorder printer;
+    PerformanceViewLive = kTrue;
+    View_Graph w;
+    w.show();
+    w.printbox->click();
+    QCOMPARE(printer.jobs.size(), size_t(1));
+    const RecordedPrintJob& job = printer.Last();
+    QCOMPARE(job.pages, 1);
+    QCOMPARE(job.Orientations().first(), PageOrientation::Landscape);
+    const PrintCall* title = job.FindText("Voltage / Time Graph");
+    QVERIFY(title);
+    QCOMPARE(title->y, 3550);
+    QVERIFY(job.FindText("Bob"));
+    QVERIFY(job.FindText("4.50"));
+    // Frame and traces: 4 + 300 + 450 lines, and the statistics box's 5.
+    QCOMPARE(job.Calls(PrintCallKind::Line).size(), 4 + 300 + 450 + 5);
+}
+
+QTEST_MAIN(ViewGraphTest)
+#include "view_graph_test.moc"

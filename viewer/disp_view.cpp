@@ -1,0 +1,612 @@
+#include "viewer/disp_view.h"
+
+#include "core/alert.h"
+#include "core/lists.h"
+#include "core/names_numbers.h"
+#include "core/open_results_file.h"
+#include "core/race_shared.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "files/text_items.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "core/rounding.h"
+#include "platform/wave_player.h"
+#include "platform/win_colour.h"
+#include "platform/window_support.h"
+#include "track/window_place.h"
+#include "viewer/view_printout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+Flag ViewEditActive = kFalse;
+
+namespace {
+
+constexpr int kViewHelpContext = 18;
+const QColor kWinnerBack(255, 255, 192);     // &HC0FFFF
+const QColor kLaneBoxGrey(192, 192, 192);    // &HC0C0C0
+const QColor kLapRecordBack(255, 192, 192);  // &HC0C0FF
+
+QColor LaneTextColour(int lane)
+{
+    return WinColourToQColor(LaneColour(lane, 0));
+}
+
+}  // namespace
+
+void OpenRecordsViewer(QWidget* parent)
+{
+    disp_view window(parent);
+    if (window.RecordFound())
+        window.exec();
+}
+
+
+disp_view::disp_view(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("disp_view");
+    setWindowTitle("Display Records");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    PlaceTwips(this, 0, 0, 11880, 8595);
+    SetWidgetFontPoints(this, 12);
+
+    disp_box = new Grid(this);
+    disp_box->setObjectName("disp_box");
+    PlaceTwips(disp_box, 1800, 0, 9870, 3990);
+    disp_box->SetCols(8);
+    disp_box->SetRows(15);
+    disp_box->SetFixedRows(1);
+    disp_box->SetFixedCols(0);
+    disp_box->SetScrollBars(Grid::ScrollBars::Vertical);
+    SetWidgetFontPoints(disp_box, 11.25);
+    for (int i = 0; i < 8; ++i) {
+        auto* box = new QLabel(this);
+        box->setObjectName(QStringLiteral("Trackbox%1").arg(i + 1));
+        box->setAlignment(Qt::AlignCenter);
+        box->setAutoFillBackground(true);
+        Trackboxes[size_t(i)] = box;
+    }
+    static const char* const captions[18] = {nullptr, "Driver", "Race Position", "Car / Team", "Laps Completed",
+                                             "Average Time", "Av Speed (MPH)", "Best Time", "Best Speed (MPH)",
+                                             "Distance (Miles)", "Elapsed Time", "Lag Time", "Lead Laps",
+                                             "Reaction Time", "League Points", "Fuel Used", "Fuel Left",
+                                             "Pit Stops"};
+    static const char* const names[18] = {nullptr, "Label5", "Label11", "Label12", "Label13", "Label14",
+                                          "speedav", "Label17", "timebest", "distlable", "Label19", "Laglable",
+                                          "Label21", "Label22", "Label23", "Label24", "Label25", "Label26"};
+    for (int row = 1; row < 18; ++row) {
+        rowLabels[size_t(row)] = MakeNamedLabel(this, names[row], captions[row], 0, row * 310 + 10, 1780, 300);
+        SetWidgetFontPoints(rowLabels[size_t(row)], 11.25);
+    }
+    speedav = rowLabels[6];
+    timebest = rowLabels[8];
+    distlable = rowLabels[9];
+    Laglable = rowLabels[11];
+
+    Frame2 = new QGroupBox("Race Information", this);
+    Frame2->setObjectName("Frame2");
+    PlaceTwips(Frame2, 0, 6000, 3375, 2535);
+    auto infoRow = [this](const char* caption, const char* captionName, const char* valueName, int top,
+                          const char* unitName, QLabel** unit) {
+        auto* c = MakeNamedLabel(Frame2, captionName, caption, 120, top, 1440, 240);
+        SetWidgetFontPoints(c, 9.75);
+        auto* v = MakeNamedLabel(Frame2, valueName, QString(), 1560, top, 1200, 240);
+        SetWidgetFontPoints(v, 9.75);
+        if (unitName) {
+            *unit = MakeNamedLabel(Frame2, unitName, QString(), 2560, top, 800, 240);
+            SetWidgetFontPoints(*unit, 9.75);
+        }
+        return std::pair(c, v);
+    };
+    QLabel* none = nullptr;
+    racedate = infoRow("Date and Time =", "Label2", "racedate", 240, nullptr, &none).second;
+    session = infoRow("Session            =", "Label3", "session", 480, nullptr, &none).second;
+    cname = infoRow("Class Name     =", "Label4", "cname", 720, nullptr, &none).second;
+    tlength = infoRow("Track Length  =", "lable10", "tlength", 960, "m_lable", &m_lable).second;
+    auto lengthRow = infoRow("Race Length   =", "length_name", "r_length", 1200, "rl_units", &rl_units);
+    length_name = lengthRow.first;
+    r_length = lengthRow.second;
+    QLabel* secs = nullptr;
+    fst_time = infoRow("Fastest Lap     =", "Label7", "fst_time", 1440, "Label8", &secs).second;
+    secs->setText("Secs");
+    fst_speed = infoRow("Fastest Speed =", "Label9", "fst_speed", 1680, "fst_units", &fst_units).second;
+    elapsed = infoRow("Elapsed Time  =", "Label10", "elapsed", 1920, nullptr, &none).second;
+    auto heatRow = infoRow("Heat Number   =", "heatlable", "heatbox", 2160, nullptr, &none);
+    heatlable = heatRow.first;
+    heatbox = heatRow.second;
+
+    Editframe = new QGroupBox("Edit Controls", this);
+    Editframe->setObjectName("Editframe");
+    PlaceTwips(Editframe, 3720, 6000, 1455, 2535);
+    updatebox = MakeCommandButton(Editframe, "updatebox", "&Update", "Accept the Changes", 240, 480, 975, 255);
+    del_com = MakeCommandButton(Editframe, "del_com", "&Delete", "Delete this record", 240, 960, 975, 255);
+    Cancelbox = MakeCommandButton(Editframe, "Cancelbox", "&Cancel", "Cancel All Changes", 240, 1440, 975, 255);
+    edit_com = MakeCommandButton(Editframe, "edit_com", "Edi&t", "Edit this result", 240, 1920, 975, 255);
+
+    Frame1 = new QGroupBox("Input Sort Settings", this);
+    Frame1->setObjectName("Frame1");
+    PlaceTwips(Frame1, 5640, 6600, 3975, 1935);
+    auto filterRow = [this](const char* caption, const char* valueName, int top) {
+        auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, 1300, 220);
+        SetWidgetFontPoints(c, 8.25);
+        auto* v = MakeNamedLabel(Frame1, valueName, QString(), 1400, top, 2500, 220);
+        SetWidgetFontPoints(v, 8.25);
+        return v;
+    };
+    nameclass = filterRow("Class          = ", "nameclass", 240);
+    startname = filterRow("Start Date  = ", "startname", 480);
+    stopname = filterRow("Stop Date  = ", "stopname", 720);
+    heatname = filterRow("Heats         =", "heatname", 960);
+    filelabel = filterRow("Results File Name   =", "filelabel", 1200);
+    editlable = MakeNamedLabel(Frame1, "editlable", "File Edited on  =", 120, 1650, 1300, 220);
+    edit_box = MakeNamedLabel(Frame1, "edit_box", QString(), 1560, 1650, 2300, 220);
+    racebox = new QCheckBox("Race", Frame1);
+    racebox->setObjectName("racebox");
+    Timedbox = new QCheckBox("T Practice", Frame1);
+    Timedbox->setObjectName("Timedbox");
+    freebox = new QCheckBox("F Practice", Frame1);
+    freebox->setObjectName("freebox");
+    PlaceTwips(racebox, 120, 1420, 1100, 220);
+    PlaceTwips(Timedbox, 1300, 1420, 1300, 220);
+    PlaceTwips(freebox, 2650, 1420, 1300, 220);
+    for (QCheckBox* b : {racebox, Timedbox, freebox})
+        b->setEnabled(false);
+
+    static const char* const lapNames[4] = {"lap_rec1", "lap_rec2", "lap_rec3", "lap_rec4"};
+    static const int lapLefts[4] = {6000, 8400, 9000, 7320};
+    for (int i = 0; i < 4; ++i) {
+        lap_rec[size_t(i)] = MakeNamedLabel(this, lapNames[i], QString(), lapLefts[i], 6240, 1200, 260);
+        lap_rec[size_t(i)]->hide();
+    }
+    lap_rec[0]->setText("Lap Record   =  ");
+    lap_rec[2]->setText("Secs");
+
+    Next_rec = MakeCommandButton(this, "Next_rec", "&Next Record", "Get the Next Result Stored", 10200, 6480, 1335, 495);
+    Print_league = MakeCommandButton(this, "Print_league", "&Print", "Print the Result", 10200, 7200, 1335, 495);
+    Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", "Exit the Display Screen", 10200, 7920, 1335, 495);
+    Next_rec->setDefault(true);
+
+    editbox = new QLineEdit(disp_box->viewport());
+    editbox->setObjectName("editbox");
+    editbox->setMaxLength(11);
+    editbox->setFrame(false);
+    editbox->setStyleSheet("QLineEdit { background: white; color: red; }");
+    SetWidgetFontPoints(editbox, 9.75);
+    editbox->hide();
+    editbox->setEnabled(false);
+
+    connect(Next_rec, &QPushButton::clicked, this, &disp_view::Next_rec_Click);
+    connect(Exitbox, &QPushButton::clicked, this, &disp_view::Exitbox_Click);
+    connect(edit_com, &QPushButton::clicked, this, &disp_view::edit_com_Click);
+    connect(Cancelbox, &QPushButton::clicked, this, &disp_view::Cancelbox_Click);
+    connect(updatebox, &QPushButton::clicked, this, &disp_view::updatebox_Click);
+    connect(del_com, &QPushButton::clicked, this, &disp_view::del_com_Click);
+    connect(Print_league, &QPushButton::clicked, this, &disp_view::Print_league_Click);
+    connect(disp_box, &Grid::Click, this, &disp_view::disp_box_Click);
+    connect(editbox, &QLineEdit::textChanged, this, &disp_view::editbox_Change);
+
+    InstallHoverBold(this);
+    InstallFunctionKeys(this, kViewHelpContext);
+    disp_view_Load();
+}
+
+void disp_view::LayoutLargeScreen()
+{
+    // The whole screen: the buttons and frames move with its spare width and height.
+    const QSize screen = ScreenSizeTwips();
+    PlaceTwips(this, 0, 0, screen.width(), screen.height());
+    const int exitHeight = PixelsToTwips(Exitbox->height());
+    const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - exitHeight;
+    const int w = screen.width() - 12000;
+    auto shift = [](QWidget* widget, int dx, int dy) {
+        widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));
+    };
+    for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
+                            static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
+        shift(widget, w, d);
+    for (QLabel* l : lap_rec)
+        shift(l, w, d);
+    shift(Frame2, 0, d);
+    shift(Editframe, Editframe->width() * kTwipsPerPixel / 2, d);
+    SetWidgetFontPoints(editbox, 12);
+    for (int row = 1; row < 18; ++row) {
+        QLabel* label = rowLabels[size_t(row)];
+        label->move(label->x(), TwipsToPixels(510 + 425 * (row - 1)));
+        label->resize(label->width(), TwipsToPixels(400));
+    }
+    PlaceTwips(disp_box, 1800, 0, 13300, 5070);
+    SetWidgetFontPoints(disp_box, 12);
+    for (int row = 0; row < disp_box->Rows(); ++row)
+        disp_box->SetRowHeight(row, 410);
+    for (int col = 0; col < 8; ++col)
+        disp_box->SetColWidth(col, 1650);
+}
+
+void disp_view::disp_view_Load()
+{
+    ViewEditActive = kFalse;
+    if (ScreenAtLeast1024 == kTrue)
+        LayoutLargeScreen();
+    else
+        CentreOnScreen(this);
+    nameclass->setText(CurrentClassName);
+    startname->setText(RangeStartDate);
+    stopname->setText(RangeEndDate);
+    heatname->setText(HeatSelect == 1 ? "Finals" : HeatSelect == 2 ? "No Finals" : "All");
+    filelabel->setText(ActiveResultsPath);
+    racebox->setChecked(IncludeRaces == kTrue);
+    Timedbox->setChecked(IncludeTimedPractice == kTrue);
+    freebox->setChecked(IncludeFreePractice == kTrue);
+    if (ScreenAtLeast1024 != kTrue) {
+        for (int row = 0; row < disp_box->Rows(); ++row)
+            disp_box->SetRowHeight(row, 310);
+        const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
+        for (int col = 0; col < 8; ++col)
+            disp_box->SetColWidth(col, colWidth);
+    }
+    disp_box->SetRow(1);
+    // Lane name boxes over the heading row, all eight whatever the record's lanes.
+    const QRect g = disp_box->geometry();
+    for (int i = 0; i < 8; ++i) {
+        QLabel* box = Trackboxes[size_t(i)];
+        const QRect cell = disp_box->CellRect(0, i);
+        box->setGeometry(g.left() + cell.left() + 2, g.top() + cell.top() + 2, std::max(cell.width() - 3, 1),
+                         std::max(cell.height() - 3, 1));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, LaneTextColour(i));
+        pal.setColor(QPalette::Window, kLaneBoxGrey);
+        box->setPalette(pal);
+        box->setText(LaneNames[size_t(i)].left(11));
+        SetWidgetFontPoints(box, 9.75, LaneColoursNormalScreen == kTrue);
+        box->show();
+        box->raise();
+    }
+    ItemReader* in = ResultsFileReader();
+    if (in && SeekToRecordPosition())
+        ReadNext();
+    if (ViewRecordFound != kTrue) {
+        PlayAlertSound();
+        ShowMessage("No Record's Found", "Sort Error", MsgButtons::Ok, MsgIcon::Information, this);
+        return;
+    }
+    ShowViewRecord();
+    SetEditing(false);
+}
+
+bool disp_view::ReadNext()
+{
+    ViewRecordFound = kFalse;
+    ItemReader* in = ResultsFileReader();
+    if (!in)
+        return false;
+    if (!ReadViewRecord(*in, record))
+        return false;
+    ViewRecordFound = kTrue;
+    ::ViewRecordFound = kTrue;
+    PublishViewRecord(record);
+    lapRecord = LookUpLapRecord(record.RecordClassStored);
+    return true;
+}
+
+void disp_view::ClearLapRecordMark()
+{
+    for (QLabel* l : lap_rec) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(pal);
+    }
+    for (QLabel* box : Trackboxes) {
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, kLaneBoxGrey);
+        box->setPalette(pal);
+    }
+}
+
+void disp_view::ShowViewRecord()
+{
+    const ViewRecord& r = record;
+    shown = ComputeViewDisplay(r, lapRecord);
+    SessionType = r.RecordSessionType;
+    racedate->setText(r.RecordDateText);
+    cname->setText(r.RecordClassName);
+    session->setText(r.RecordSessionName);
+    tlength->setText(shown.trackLengthText);
+    m_lable->setText(shown.lengths.unitLabel);
+    const bool race = r.RecordSessionType == 0;
+    if (race) {
+        r_length->setText(QString::number(r.RecordRaceLength));
+        length_name->setText("Race Length");
+        rl_units->setText(r.RecordRaceByLaps == kTrue ? "Laps " : "Mins");
+    } else {
+        r_length->setText(" ");
+        length_name->setText(" ");
+        rl_units->setText(" ");
+    }
+    const int last = shown.GridLastRow;
+    disp_box->SetRows(last + 1);
+    const int rowHeight = ScreenAtLeast1024 == kTrue ? 410 : 310;
+    for (int row = 0; row <= last; ++row)
+        disp_box->SetRowHeight(row, rowHeight);
+    for (int row = 1; row < 18; ++row) {
+        bool visible = row <= last;
+        if (row == 11)
+            visible = r.RecordSessionType != 2;
+        if (row >= 12 && row <= 14)
+            visible = race;
+        if (row >= 15)
+            visible = race && r.RecordHasFuel != kFalse;
+        rowLabels[size_t(row)]->setVisible(visible);
+    }
+    QPalette fastPal = fst_time->palette();
+    fastPal.setColor(QPalette::WindowText, LaneTextColour(shown.fastestLane));
+    fst_time->setPalette(fastPal);
+    fst_speed->setPalette(fastPal);
+    record.RecordFastestLap = shown.fastestLap;
+    fst_time->setText(ShortestNumber(shown.fastestLap));
+    fst_speed->setText(FormatPattern(shown.fastestSpeed, u"0.0"));
+    fst_units->setText(shown.speedUnit);
+    elapsed->setText(r.RecordElapsedText);
+    heatlable->setText(shown.heat.label);
+    heatbox->setText(shown.heat.box);
+    heatbox->setVisible(shown.heat.shown);
+    if (MetricUnits != kFalse) {
+        speedav->setText("Av Speed (KPH)");
+        distlable->setText(ScaleDistances != kFalse ? "Distance (KMtrs)" : "Distance (Mtrs)");
+        timebest->setText("Best Speed (KPH)");
+    } else {
+        speedav->setText("Av Speed (MPH)");
+        distlable->setText(ScaleDistances != kFalse ? "Distance (Miles)" : "Distance (Yards)");
+        timebest->setText("Best Speed (MPH)");
+    }
+    if (!r.RecordEditDate.isEmpty()) {
+        editlable->setText("File Edited on  =");
+        edit_box->setText(r.RecordEditDate);
+        edit_box->show();
+    } else {
+        editlable->setText(" ");
+        edit_box->hide();
+    }
+    for (int row = 1; row <= last; ++row)
+        for (int col = 0; col < 8; ++col) {
+            disp_box->SetTextMatrix(row, col, shown.cells[size_t(row)][size_t(col)]);
+            disp_box->SetCellBackColor(row, col, col == shown.WinnerColumn ? kWinnerBack : QColor(Qt::white));
+        }
+    // Lap-record mark.
+    for (int i = 0; i < 4; ++i)
+        lap_rec[size_t(i)]->setVisible(lapRecord.LapRecordFound);
+    if (lapRecord.LapRecordFound) {
+        lap_rec[1]->setText(lapRecord.LapRecordTimeText);
+        lap_rec[3]->setText(lapRecord.LapRecordHolder);
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!shown.lapRecordLanes[size_t(i)])
+            continue;
+        for (QLabel* l : lap_rec) {
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::WindowText, LaneTextColour(i));
+            l->setPalette(pal);
+        }
+        QPalette pal = Trackboxes[size_t(i)]->palette();
+        pal.setColor(QPalette::Window, kLapRecordBack);
+        Trackboxes[size_t(i)]->setPalette(pal);
+    }
+    disp_box->SetRow(0);
+    disp_box->SetCol(0);
+}
+
+void disp_view::SetEditing(bool editing)
+{
+    ViewEditActive = editing ? kTrue : kFalse;
+    updatebox->setEnabled(editing);
+    Cancelbox->setEnabled(editing);
+    del_com->setEnabled(editing);
+    edit_com->setEnabled(!editing && ViewRecordFound == kTrue);
+    Exitbox->setEnabled(!editing);
+    Print_league->setEnabled(!editing);
+    Next_rec->setEnabled(!editing);
+    disp_box->setEnabled(editing);
+    if (!editing) {
+        editbox->hide();
+        editbox->setEnabled(false);
+    }
+}
+
+void disp_view::Next_rec_Click()
+{
+    const int64_t shownStart = record.SpanStart;
+    ClearLapRecordMark();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (ReadNext()) {
+        ShowViewRecord();
+        Next_rec->setFocus();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    ItemReader* in = ResultsFileReader();
+    if (in)
+        in->Seek(0);
+    if (ReadNext()) {
+        SystemBeep();
+        if (record.SpanStart == shownStart) {
+            // The only matching record is the one shown.
+            Next_rec->setEnabled(false);
+            ShowViewRecord();
+        } else {
+            ShowViewRecord();
+            Next_rec->setFocus();
+        }
+    } else {
+        // Nothing left to show (after a delete): nothing can be edited any more.
+        ViewRecordFound = kFalse;
+        edit_com->setEnabled(false);
+    }
+    disp_box->setEnabled(false);
+    QApplication::restoreOverrideCursor();
+}
+
+void disp_view::Exitbox_Click()
+{
+    close();
+}
+
+void disp_view::edit_com_Click()
+{
+    if (ViewRecordFound != kTrue)
+        return;
+    ClearLapRecordMark();
+    copies = StartEdit(record);
+    SetEditing(true);
+    Next_rec->setDefault(false);
+    EditChanged = kFalse;
+    disp_box->SetRow(1);
+    disp_box->SetCol(0);
+    disp_box_Click();
+    editbox->selectAll();
+    editbox->setFocus();
+}
+
+void disp_view::OpenBoxAt(int row, int col)
+{
+    ViewEditContext ctx{&record, shown.lengths.SpeedLengthOfRecord, shown.lengths.ShownLengthOfRecord,
+                        shown.FractionalTimedRace, record.RecordHasFuel != kFalse};
+    boxRow = row;
+    boxCol = col;
+    disp_box->SetRow(row);
+    disp_box->SetCol(col);
+    const QRect cell = disp_box->CellRect(row, col);
+    editbox->setEnabled(true);
+    editbox->setGeometry(cell.left() + 2, cell.top() + 2, std::max(cell.width() - 2, 10), std::max(cell.height() - 2, 10));
+    editbox->show();
+    const BoxFill fill = FillViewBox(ctx, copies, row, col);
+    if (!fill.keep) {
+        if (editbox->text() == fill.text)
+            editbox_Change(fill.text);  // a fill counts as a change even when the text stays
+        else
+            editbox->setText(fill.text);
+    }
+    editbox->selectAll();
+    editbox->setFocus();
+}
+
+void disp_view::disp_box_Click()
+{
+    if (ViewEditActive != kTrue)
+        return;
+    ViewEditContext ctx{&record, shown.lengths.SpeedLengthOfRecord, shown.lengths.ShownLengthOfRecord,
+                        shown.FractionalTimedRace, record.RecordHasFuel != kFalse};
+    const int row = disp_box->Row();
+    const int col = disp_box->Col();
+    const ClickOutcome o = ClickViewCell(ctx, row, col);
+    if (o.beep)
+        SystemBeep();
+    if (o.open) {
+        OpenBoxAt(o.openRow, col);
+        return;
+    }
+    // Typing never lands in a refused cell: the current cell goes back to the box's.
+    disp_box->SetRow(boxRow);
+    disp_box->SetCol(boxCol);
+}
+
+void disp_view::editbox_Change(const QString& text)
+{
+    if (ViewEditActive != kTrue)
+        return;
+    EditChanged = kTrue;
+    ViewEditContext ctx{&record, shown.lengths.SpeedLengthOfRecord, shown.lengths.ShownLengthOfRecord,
+                        shown.FractionalTimedRace, record.RecordHasFuel != kFalse};
+    const int row = disp_box->Row();
+    const int col = disp_box->Col();
+    const ChangeOutcome o = ChangeViewCell(ctx, copies, row, col, text);
+    if (o.refused)
+        SystemBeep();
+    for (const auto& [at, cellText] : o.cells)
+        disp_box->SetTextMatrix(at, col, cellText);
+}
+
+void disp_view::Cancelbox_Click()
+{
+    if (EditChanged == kTrue &&
+        ShowMessage("Are you sure you wish to lose the changes ?", QString(), MsgButtons::YesNo, MsgIcon::Question,
+                    this) != MsgResult::Yes)
+        return;
+    SetEditing(false);
+    lapRecord = LookUpLapRecord(record.RecordClassStored);
+    ShowViewRecord();
+    Next_rec->setDefault(true);
+    disp_box->SetRow(1);
+    Next_rec->setFocus();
+}
+
+RewriteResult disp_view::Rewrite(const QByteArray* replacement)
+{
+    const QString path = OpenResultsFilePath().isEmpty() ? ActiveResultsPath : OpenResultsFilePath();
+    const RewriteResult result = RewriteViewRecord(path, record, replacement);
+    if (result != RewriteResult::Done) {
+        PlayAlertSound();
+        ShowMessage(result == RewriteResult::NotFound ? "Record Not Found" : "Unable to Create File", "Error Detected",
+                    MsgButtons::Ok, MsgIcon::Information, this);
+        return result;
+    }
+    ReopenResultsFile();
+    return result;
+}
+
+void disp_view::updatebox_Click()
+{
+    if (EditChanged == kTrue &&
+        ShowMessage("Are you sure you wish to update the records ?", QString(), MsgButtons::YesNo,
+                    MsgIcon::Question, this) != MsgResult::Yes)
+        return;
+    ViewRecord updated = record;
+    ApplyEdit(updated, copies);
+    const QByteArray bytes = WriteViewRecord(updated, RecordRecItem(record), ViewEditStamp());
+    if (Rewrite(&bytes) != RewriteResult::Done)
+        return;  // file and model unchanged; editing goes on
+    // The model holds the edited values with the identity of the rewritten bytes; the
+    // edit date shown stays the one read until the record is read again.
+    updated.SpanStart = record.SpanStart;
+    updated.SpanEnd = record.SpanEnd;
+    updated.RecordEndPosition = record.RecordEndPosition;
+    updated.SpanBytes = record.SpanBytes;
+    record = updated;
+    PublishViewRecord(record);
+    if (ItemReader* in = ResultsFileReader())
+        in->Seek(record.SpanEnd);
+    SetEditing(false);
+    Next_rec->setDefault(true);
+    lapRecord = LookUpLapRecord(record.RecordClassStored);
+    ShowViewRecord();
+    Next_rec->setFocus();
+}
+
+void disp_view::del_com_Click()
+{
+    // Deleting always asks: a record is never removed by one stray click.
+    if (ShowMessage("Are you sure you wish to delete this record ?", QString(), MsgButtons::YesNo, MsgIcon::Question,
+                    this) != MsgResult::Yes)
+        return;
+    if (Rewrite(nullptr) != RewriteResult::Done)
+        return;
+    SetEditing(false);
+    disp_box->SetRow(1);
+    if (ItemReader* in = ResultsFileReader())
+        in->Seek(0);
+    record.SpanStart = -1;  // the deleted record is never taken for the one shown
+    Next_rec->setFocus();
+    Next_rec_Click();
+}
+
+void disp_view::Print_league_Click()
+{
+    PrintViewerMenu(this);
+}

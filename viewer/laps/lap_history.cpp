@@ -1,0 +1,211 @@
+#include "viewer/laps/lap_history.h"
+
+#include "core/names_numbers.h"
+#include "core/rounding.h"
+#include "files/text_items.h"
+#include "platform/print_surface.h"
+#include "viewer/view_printout.h"
+#include "viewer/view_record.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kMaxLapFileBytes = 16 * 1024 * 1024;
+
+bool ReadCount(const QString& text, int lowest, int highest, int16_t& out)
+{
+    const double v = ReadNumber(text);
+    if (!std::isfinite(v))
+        return false;
+    const double r = RoundHalfEven(v);
+    if (r < lowest || r > highest)
+        return false;
+    out = int16_t(r);
+    return true;
+}
+
+// The next n items; false at the end of the data.
+bool ReadItems(ItemReader& in, int n, std::array<QString, 10>& fields)
+{
+    TextItem item;
+    for (int i = 0; i < n; ++i) {
+        if (!in.Read(item))
+            return false;
+        fields[size_t(i)] = item.text;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadLapTimesFile(ItemReader& in, LapHistory& history)
+{
+    in.Seek(0);
+    LapHistory h;
+    std::array<QString, 10> f;
+    if (!ReadItems(in, 1, f) || !f[0].startsWith(u"ALLTIMES"))
+        return false;
+    if (!ReadItems(in, 2, f))
+        return false;
+    h.LapFileDate = f[1];
+    if (!ReadItems(in, 2, f) || !ReadCount(f[1], 1, 8, h.LapFileLanes))
+        return false;
+    h.lanesText = f[1];
+    if (!ReadItems(in, 2, f))
+        return false;
+    h.LapFileHeat = f[1];
+    if (!ReadItems(in, 2, f))
+        return false;
+    h.LapFileSession = f[1];
+    if (!ReadItems(in, 2, f))
+        return false;
+    h.LapFileClass = f[1];
+    if (!ReadItems(in, 2, f) || !ReadCount(f[1], 0, kMaxLapHistoryLaps, h.LapFileLapTotal))
+        return false;
+    h.lapTotalText = f[1];
+    const int n = h.LapFileLanes + 1;
+    std::array<QString, 10>* rows[7] = {&h.LapFileLaneNames,   &h.LapFileDriverNames, &h.LapFileReactionTimes,
+                                        &h.LapFileBestTimes,   &h.LapFileBestLaps,    &h.LapFileWorstTimes,
+                                        &h.LapFileAverageTimes};
+    for (auto* row : rows) {
+        if (!ReadItems(in, n, f))
+            return false;
+        for (int lane = 1; lane <= h.LapFileLanes; ++lane)
+            (*row)[size_t(lane)] = f[size_t(lane)];
+    }
+    if (!ReadItems(in, 2, f))  // the "Lap Number" line
+        return false;
+    h.LapFileLapTexts.resize(size_t(h.LapFileLapTotal));
+    for (int k = 0; k < h.LapFileLapTotal; ++k) {
+        if (!ReadItems(in, n, f))
+            return false;
+        for (int lane = 1; lane <= h.LapFileLanes; ++lane)
+            h.LapFileLapTexts[size_t(k)][size_t(lane)] = f[size_t(lane)];
+    }
+    history = std::move(h);
+    return true;
+}
+
+bool ReadLapTimesPath(const QString& path, LapHistory& history)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxLapFileBytes)
+        return false;
+    ItemReader in;
+    if (!in.Open(path))
+        return false;
+    return ReadLapTimesFile(in, history);
+}
+
+namespace {
+
+struct LapPrinter {
+    PrintSurface& s;
+    const LapHistory& h;
+    int PrintY = 0;
+    int TableTop = 0;
+
+    void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
+    void Headings()
+    {
+        Font(11, true);
+        s.Text(500, PrintY, "Information");
+        s.Text(2500, PrintY, "Lane 1");
+        for (int n = 2; n <= h.LapFileLanes; ++n)
+            s.Text(3500 + 1100 * (n - 2), PrintY, "Lane  " + QString::number(n));
+        Font(11, false);
+        PrintY += 600;
+    }
+    void Row(const QString& label, const std::array<QString, 10>& cells, int cut = -1)
+    {
+        s.Text(300, PrintY, label);
+        for (int n = 1; n <= h.LapFileLanes; ++n)
+            s.Text(n == 1 ? 2200 : 3400 + 1100 * (n - 2), PrintY, cut > 0 ? cells[size_t(n)].left(cut) : cells[size_t(n)]);
+        PrintY += 250;
+    }
+    void Rules()
+    {
+        const int t = TableTop;
+        const int hr = t + 450;
+        const int b = PrintY + 100;
+        for (int y : {b, t, hr})
+            s.Line(200, y, 3300, y);
+        for (int x : {200, 2100, 3300})
+            s.Line(x, t, x, b);
+        for (int n = 2; n <= h.LapFileLanes; ++n) {
+            const int r = 3300 + 1100 * (n - 1);
+            s.Line(r, t, r, b);
+            for (int y : {t, hr, b})
+                s.Line(r - 1100, y, r, y);
+        }
+    }
+};
+
+}  // namespace
+
+void PrintLapHistory(PrintSurface& surface, const LapHistory& h)
+{
+    LapPrinter p{surface, h};
+    surface.SetPen(4, PenStyle::Solid);
+    surface.SetMonochrome(true);
+    surface.SetColour(Qt::black);
+    const int boxBottom = 4300;
+    p.Font(24, true, true);
+    surface.Text(2300, 1000, "Lapvane Complete Lap History");
+    p.Font(16, false);
+    surface.Text(3000, 1630, "View Printed on " + ViewEditStamp());
+    p.Font(14, true);
+    surface.Text(4500, 2050, "Race Parameters");
+    p.Font(11, false);
+    p.PrintY = 2600;
+    auto line = [&](const QString& label, const QString& value) {
+        surface.Text(3200, p.PrintY, label);
+        surface.Text(5500, p.PrintY, value);
+        p.PrintY += 250;
+    };
+    line("Start Date", h.LapFileDate);
+    line("Race Class", h.LapFileClass);
+    line("Session", h.LapFileSession);
+    line("Heat No.", h.LapFileHeat);
+    line("Lanes Enabled", " " + QString::number(h.LapFileLanes));
+    line("Max Lap Count", " " + QString::number(h.LapFileLapTotal));
+    surface.Line(3000, 2500, 7500, 2500);
+    surface.Line(3000, boxBottom, 7500, boxBottom);
+    for (int x : {5200, 3000, 7500})
+        surface.Line(x, 2500, x, boxBottom);
+    p.Font(16, true);
+    surface.Text(4000, boxBottom + 200, "Lap Time Information");
+
+    p.TableTop = boxBottom + 800;
+    p.PrintY = boxBottom + 900;
+    p.Headings();
+    p.Row("Lane Names", h.LapFileLaneNames, 7);
+    p.Row("Driver Names", h.LapFileDriverNames, 7);
+    p.Row("Reaction Times", h.LapFileReactionTimes);
+    p.Row("Best Times", h.LapFileBestTimes);
+    p.Row("Best Lap", h.LapFileBestLaps);
+    p.Row("Worst Times", h.LapFileWorstTimes);
+    p.Row("Average Times", h.LapFileAverageTimes);
+    int page = 1;
+    int threshold = 24;
+    for (int k = 1; k <= h.LapFileLapTotal && size_t(k) <= h.LapFileLapTexts.size(); ++k) {
+        p.Row("Lap No.  " + QString::number(k), h.LapFileLapTexts[size_t(k - 1)]);
+        if (k > threshold) {
+            p.Rules();
+            surface.NewPage(PageOrientation::Portrait);
+            p.Font(16, true);
+            surface.Text(4000, 1300, "Lap Time Information");
+            p.Font(11, false);
+            surface.Text(4500, 1000, "Page Number = ");
+            ++page;
+            surface.Text(6000, 1000, " " + QString::number(page));
+            p.TableTop = 2000;
+            p.PrintY = 2100;
+            p.Headings();
+            threshold += 45;
+        }
+    }
+    p.Rules();
+}

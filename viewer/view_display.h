@@ -1,0 +1,82 @@
+// What the records viewer shows for a record, worked out without widgets: the
+// "Race Information" texts, the grid's cells by row and lane, the lag texts, the
+// winner, the fastest lap and the league points; and the class lap record lookup.
+#pragma once
+
+#include "viewer/view_record.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The class lap record of a record (from the lap records file).
+struct LapRecordEntry {
+    bool LapRecordFound = false;
+    QString LapRecordTimeText;
+    QString LapRecordHolder;
+};
+
+// Reads the lap records file at LapRecordsPath and returns the entry of className
+// (the last one when there are several). The class is compared with the entry's
+// class as stored, trimmed. A missing or unreadable file finds nothing.
+LapRecordEntry LookUpLapRecord(const QString& className);
+
+// Lengths of the record in the unit settings.
+struct ViewLengths {
+    double SpeedLengthOfRecord = 0;   // thousandths of a mile or kilometre
+    double ShownLengthOfRecord = 0;   // thousandths of the shown unit
+    QString unitLabel;                // "Miles", "KMetres", "Yards", "Metres"
+};
+ViewLengths ViewLengthsOf(double trackLength);
+
+// A speed in the grid: length / time x 3600 / 1000, 1000 for a time not above
+// 0.000001 s.
+double ViewSpeed(double speedLength, double seconds);
+
+// The smallest best time of the record's lanes and the lane that set it (the lowest
+// lane of equal times); 100000 and lane 0 when the record has no lanes.
+struct FastestLap {
+    double time = 100000.0;
+    int lane = 0;
+};
+FastestLap MarkFastestLap(const ViewRecord& record);
+
+// League points of each lane of a race record (nullopt-like: -1 for a lane without
+// laps, which gets no cell). fastest is the smallest best time.
+std::array<int32_t, 9> LeagueLanePoints(const ViewRecord& record, double fastest);
+
+// The position word of row 2.
+QString PositionWord(int32_t position, bool timedPractice);
+
+// The heat line: heatlable text and heatbox text (empty heatbox text = hidden).
+struct HeatLine {
+    QString label;
+    QString box;
+    bool shown = false;
+};
+HeatLine HeatLineOf(const ViewRecord& record);
+
+// Every text the display writes for a record.
+struct ViewDisplay {
+    int GridLastRow = 14;
+    std::array<std::array<QString, 8>, 18> cells;  // [row][lane]
+    std::array<QString, 10> LagTexts;
+    bool lagsWritten = false;     // false in free practice: the window keeps its old texts
+    int WinnerColumn = 8;
+    QString WinnerDriverName;     // empty when there is no winner
+    bool FractionalTimedRace = false;
+    double fastestLap = 0;        // the smallest best time (fst_time)
+    int fastestLane = 0;
+    double fastestSpeed = 0;      // from the stored fastest lap
+    ViewLengths lengths;
+    QString trackLengthText;
+    QString speedUnit;            // "KPH" or "MPH"
+    HeatLine heat;
+    std::array<bool, 8> lapRecordLanes{};  // lanes whose best time equals the lap record
+    bool anyLapRecordLane = false;
+};
+
+ViewDisplay ComputeViewDisplay(const ViewRecord& record, const LapRecordEntry& lapRecord);
+
+// The grid rows of a session: GridLastRow by session type and fuel.
+int ViewGridLastRow(const ViewRecord& record);

@@ -1,0 +1,242 @@
+#include "viewer/view_printout.h"
+
+#include "core/names_numbers.h"
+#include "displays/certificate.h"
+#include "core/shared.h"
+#include "platform/popup_menu.h"
+#include "platform/print_surface.h"
+#include "viewer/disp_view.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace {
+
+struct Printer {
+    PrintSurface& s;
+    int PrintX = 0;
+    int PrintY = 0;
+
+    void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
+    void RaceInfoLine(const QString& label, const QString& value, const QString& unit)
+    {
+        s.Text(6300, PrintY, label);
+        s.Text(9000, PrintY, value);
+        s.Text(10600, PrintY, unit);
+        PrintY += 350;
+    }
+    void DriverCell(const QString& text)
+    {
+        s.Text(PrintX, PrintY, text);
+        PrintY += 300;
+    }
+};
+
+QString FullNumber(double value)
+{
+    // Laps and average times print in full, in the regional number form.
+    return ShortestNumber(value);
+}
+
+QString SpeedText(double speedLength, double seconds)
+{
+    return FormatPattern(ViewSpeed(speedLength, seconds), u"0.0");
+}
+
+}  // namespace
+
+void SetViewerPrintFont(PrintSurface& surface, double points, bool bold, bool italic)
+{
+    PrintFont f;
+    f.points = points;
+    f.bold = bold;
+    f.italic = italic;
+    surface.SetFont(f);
+}
+
+QString PrintHeatText(const ViewRecord& r)
+{
+    if (r.HeatNumber == 0 || r.HeatNumber == 100)
+        return QString();
+    const QString h = QString::number(r.HeatNumber);
+    const QString n = QString::number(r.HeatCount);
+    if (r.HeatNumber == r.FinalHeatOffset)
+        return QStringLiteral("Final");
+    if (r.FinalSequence == kTrue)
+        return r.RecordHasHeatCount == kTrue ? " " + h + " out of " + n + " Final" : h + " Final";
+    return r.RecordHasHeatCount == kTrue ? " " + h + " out of " + n : h;
+}
+
+void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDisplay& shown)
+{
+    Printer p{surface};
+    surface.SetMonochrome(true);
+    int bottom = 4700;
+    p.Font(24, true, true);
+    surface.Text(6000, 500, "Lapvane Offline Viewer");
+    p.Font(16, false);
+    surface.Text(6300, 1130, "View Printed on " + ViewEditStamp());
+    p.Font(16, true);
+    surface.Text(7500, 1550, "Race Information");
+    p.Font(11, false);
+    p.PrintY = 2100;
+    const bool metric = MetricUnits == kTrue;
+    const bool scaled = ScaleDistances == kTrue;
+    p.RaceInfoLine("Time and Date", r.RecordDateText.trimmed(), QString());
+    if (!r.RecordEditDate.isEmpty()) {
+        p.RaceInfoLine("Record Edited", r.RecordEditDate, QString());
+        bottom += 350;
+    }
+    p.RaceInfoLine("Session", r.RecordSessionName, " ");
+    p.RaceInfoLine("Race Class", r.RecordClassName, " ");
+    const QString unit = scaled ? (metric ? "KMetres" : "Miles") : (metric ? "Metres" : "Yards");
+    p.RaceInfoLine("Track length",
+                   FormatPattern(shown.lengths.ShownLengthOfRecord / 1000, scaled ? u"0.000" : u"0.0"), unit);
+    if (r.RecordSessionType == 0) {
+        p.RaceInfoLine("Race Length", QString::number(r.RecordRaceLength), r.RecordRaceByLaps == kTrue ? "Laps" : "Mins");
+        bottom += 350;
+    }
+    const double speedLength = shown.lengths.SpeedLengthOfRecord;
+    const double fastest = shown.fastestLap;
+    p.RaceInfoLine("Fastest Time", FormatPattern(fastest, u"0.000"), "Secs ");
+    const double s = fastest > 0.000001 ? speedLength / fastest * 3600 / 1000 : 0;
+    p.RaceInfoLine("Fastest Speed", FormatPattern(s, u"0.0"), shown.speedUnit);
+    p.RaceInfoLine("Elapsed Time", r.RecordElapsedText, "H:M:S");
+    if (r.HeatNumber != 0 && r.HeatNumber != 100) {
+        p.RaceInfoLine("Heat Number", PrintHeatText(r), " ");
+        bottom += 300;
+    }
+    surface.SetColour(Qt::black);
+    surface.SetPen(2, PenStyle::Solid);
+    surface.Line(6000, 2000, 11500, 2000);
+    surface.Line(6000, bottom, 11500, bottom);
+    for (int x : {8300, 6000, 11500})
+        surface.Line(x, 2000, x, bottom);
+    p.Font(16, true);
+    surface.Text(7000, bottom, "Driver Information");
+
+    const int b0 = bottom - 1000;
+    const int q = std::clamp<int>(r.RecordLaneCount, 0, 8);
+    const int left = 6300 - 600 * q;
+    const int top = b0 + 1400;
+    int z = b0 + 4600;
+    p.Font(11, false);
+    surface.Text(left + 400, b0 + 1500, "Lane Name");
+    for (int i = 0; i < q; ++i)
+        surface.Text(left + 2400 + 1400 * i, b0 + 1500, LaneNames[size_t(i)]);
+    const bool freePractice = r.RecordSessionName == u"Free Practice";
+    QStringList captions;
+    if (!freePractice) {
+        captions << "Position";
+        z += 300;
+    }
+    captions << "Driver" << "Car / Team" << "Laps Completed";
+    if (r.RecordHasLeadLaps == kTrue) {
+        captions << "Lead Laps";
+        z += 300;
+    }
+    if (r.RecordHasReactionTimes == kTrue) {
+        captions << "Reaction Time";
+        z += 300;
+    }
+    captions << "Average Time" << (metric ? "Av Speed (KPH)" : "Av Speed (MPH") << "Best Time"
+             << (metric ? "Best Speed (KPH)" : "Best Speed (MPH)");
+    captions << (scaled ? (metric ? "Distance (Kmeters)" : "Distance (Miles)")
+                        : (metric ? "Distance (Meters)" : "Distance (Yards)"));
+    captions << "Elapsed Time";
+    if (!freePractice) {
+        captions << "Lag Time";
+        z += 300;
+    }
+    if (r.RecordHasFuel == kTrue) {
+        captions << "Pit Stops" << "Fuel Left (Litres)" << "Fuel Used (Litres)";
+        z += 900;
+    }
+    p.PrintX = left + 200;
+    p.PrintY = top + 450;
+    for (const QString& c : captions)
+        p.DriverCell(c);
+
+    p.PrintX = left + 2200;
+    for (int i = 0; i < q; ++i) {
+        p.PrintY = top + 450;
+        bool bold = false;
+        p.Font(11, false);
+        if (!freePractice) {
+            const int32_t pos = r.RowPositions[i];
+            static const char* const words[] = {"Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth",
+                                                "Timeout"};
+            if (pos == 1) {
+                bold = true;
+                p.Font(11, true);
+                p.DriverCell(r.RecordSessionType == 0 ? "First" : "Pole");
+            } else if (pos >= 2 && pos <= 9) {
+                p.DriverCell(words[pos - 2]);
+            } else {
+                p.PrintY += 300;
+            }
+        }
+        (void)bold;
+        p.DriverCell(r.RowDrivers[i]);
+        p.DriverCell(r.RowCars[i]);
+        p.DriverCell(FullNumber(r.RowLaps[i]));
+        if (r.RecordHasLeadLaps == kTrue)
+            p.DriverCell(FormatPattern(r.RecordLeadLaps[i], u"0"));
+        if (r.RecordHasReactionTimes == kTrue)
+            p.DriverCell(r.RowReactionTimes[i] < 999 ? FormatPattern(r.RowReactionTimes[i], u"0.000") : QString());
+        if (r.RowAverageTimes[i] >= 999) {
+            p.DriverCell("   ");
+            p.DriverCell("   ");
+        } else {
+            p.DriverCell(FullNumber(r.RowAverageTimes[i]));
+            p.DriverCell(SpeedText(speedLength, r.RowAverageTimes[i]));
+        }
+        if (r.RowBestTimes[i] >= 999) {
+            p.DriverCell("   ");
+            p.DriverCell("   ");
+        } else {
+            p.DriverCell(FormatPattern(r.RowBestTimes[i], u"0.000"));
+            p.DriverCell(SpeedText(speedLength, r.RowBestTimes[i]));
+        }
+        p.DriverCell(FormatPattern(ToScaleSpeed(r.RowDistances[i]), u"0.0"));
+        p.DriverCell(FormatPattern(r.RowAverageTimes[i] * r.RowLaps[i], u"0.000"));
+        if (!freePractice)
+            p.DriverCell(shown.LagTexts[size_t(i)]);
+        if (r.RecordHasFuel == kTrue) {
+            p.DriverCell(FormatPattern(r.LanePitStops[i], u"0"));
+            p.DriverCell(r.LaneFuelLevels[i] == 0 ? QStringLiteral("Fuel Out") : FormatPattern(r.LaneFuelLevels[i], u"0"));
+            p.DriverCell(FormatPattern(r.RecordFuelUsed[i], u"0"));
+        }
+        const int u = p.PrintX;
+        surface.Line(u + 1330, top, u + 1330, z);
+        for (int y : {top, top + 420, z})
+            surface.Line(u - 70, y, u + 1330, y);
+        p.PrintX += 1400;
+    }
+    for (int y : {top, top + 420, z})
+        surface.Line(left + 50, y, left + 2100, y);
+    surface.Line(left + 2100, top, left + 2100, z);
+    surface.Line(left + 50, top, left + 50, z);
+}
+
+void PrintViewerMenu(disp_view* window)
+{
+    PopupMenuRequest menu;
+    menu.menuName = QStringLiteral("Print_Menu");
+    menu.entries.append(PopupEntry{QStringLiteral("Complete Record")});
+    PopupEntry driver{QStringLiteral("First Driver Certificate")};
+    driver.enabled = window->record.RecordSessionType == 0;
+    menu.entries.append(driver);
+    const int choice = ShowPopupMenu(menu, window);
+    if (choice == 0) {
+        const ViewRecord record = window->record;
+        const ViewDisplay shown = window->shown;
+        RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Landscape,
+                    [&](PrintSurface& s) { PrintViewRecord(s, record, shown); }, window);
+    } else if (choice == 1 && window->record.RecordSessionType == 0) {
+        QString name = window->shown.WinnerDriverName;
+        QString achievement = QStringLiteral("is the race winner");
+        QString cls = window->record.RecordClassName;
+        PrintCertificate(name, achievement, cls, window->record.RecordDateText, window);
+    }
+}
