@@ -14,53 +14,15 @@ build=${1:?build folder}
 lap_ms=3000
 dwell_ms=250
 
-# The card: a simulated sysfs folder the program reaches through KESTRUN_PCI_SYSFS.
-cardwork=$(mktemp -d)
-mkdir "$cardwork/sysfs"
-card_log="$cardwork/card.log"
-"$build/tests/fake_pci_card" --root "$cardwork/sysfs" --log "$card_log" --laps 5 \
-    --lap-ms $lap_ms --dwell-ms $dwell_ms --timeout-s 200 >"$cardwork/card.out" 2>&1 &
-card=$!
-for i in $(seq 50); do ls "$cardwork/sysfs" | grep -q . && break; sleep 0.1; done
-KESTRUN_PCI_SYSFS="$cardwork/sysfs"
-export KESTRUN_PCI_SYSFS
-# PCI, a race of 5 laps.
-settings='"PI",1\r\n"RL",5\r\n"LT",1\r\n'
+card_options="--laps 5 --lap-ms $lap_ms --dwell-ms $dwell_ms --timeout-s 200"
+# A race of 5 laps with the light tree's bar (the red lights step on the lamps).
+settings='"RL",5\r\n"LT",1\r\n'
+. "$(dirname "$0")/card_session.sh"
 
-. "$(dirname "$0")/x_session.sh"
-trap 'kill $card 2>/dev/null; rm -rf "$cardwork"; cleanup' EXIT
-card_fail() {
-    echo "card log:"
-    cat "$card_log" "$cardwork/card.out" 2>/dev/null
-    fail "$@"
-}
-
-# Waits up to $2 seconds until the card's log has a line matching $1.
-wait_card() {
-    for i in $(seq $(($2 * 10))); do
-        grep -q "$1" "$card_log" 2>/dev/null && return 0
-        kill -0 $card 2>/dev/null || { grep -q "$1" "$card_log" 2>/dev/null; return; }
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_window '^Race Management Software' || fail "the main menu did not open"
-activate '^Race Management Software'
-# "&Online" shares its access key with "T&otal Time": click it. At 1024 x 768 the menu
-# fills the screen and the button's centre is at 972,695.
-xdotool mousemove --window "$window" 972 695 click 1
-wait_window '^Online Monitor$' || fail "Online showed no found dialog"
-activate '^Online Monitor$'
-sleep 1
-xdotool key alt+c
-wait_window '^Online Control$' || fail "Continue opened no race window"
-activate '^Online Control$'
-race=$window
-
+open_race_window
 xdotool key alt+r
 wait_card 'green' 60 || card_fail "the race started no green light"
-wait_card 'red: done' $((30 + 5 * lap_ms / 1000)) || card_fail "the race did not end with a red light"
+wait_card 'red: done\|timeout' $((30 + 5 * lap_ms / 1000)) || card_fail "the race did not end"
 grep -q timeout "$card_log" && card_fail "the card timed out"
 
 # The session frame's "&Exit" once the end state shows, then "St&ore" (pressed again
