@@ -9,6 +9,7 @@
 #include "track/window_place.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,10 +26,22 @@ void SetExportResponder(ExportResponder responder)
     g_responder = std::move(responder);
 }
 
+namespace {
+
+// A name typed without a folder goes into the program folder.
+void PlaceTypedName()
+{
+    if (ExportCancelled != kTrue && !ExportFileName.isEmpty() && QFileInfo(ExportFileName).isRelative())
+        ExportFileName = AppFolder + ExportFileName;
+}
+
+}  // namespace
+
 void ShowExport(QWidget* parent)
 {
     if (!g_responder) {
         Export(parent).exec();
+        PlaceTypedName();
         return;
     }
     const ExportReply reply = g_responder(ExportFileName);
@@ -43,6 +56,7 @@ void ShowExport(QWidget* parent)
         ExportCancelled = kTrue;
         break;
     }
+    PlaceTypedName();
 }
 
 Export::Export(QWidget* parent) : QDialog(parent)

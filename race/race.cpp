@@ -11,6 +11,7 @@ Race::Race(QWidget* parent) : QDialog(parent)
     connect(Mseq, &QPushButton::clicked, this, &Race::Mseq_Click);
     ConnectRaceRulesHandlers();
     ConnectSessionHandlers();
+    ConnectSequenceHandlers();
     // Settings the load turned off for this interface are put back when it closes.
     connect(this, &QDialog::finished, this, &Race::RestoreForcedSettings);
     InstallInputFilter();

@@ -550,4 +550,47 @@ private:
     void OpenPerformanceView();
     void OpenCertificate(const QString& name, const QString& achievement,
                          const QString& className, const QString& date);
+
+public:
+    // ---- Sequence run: the sequence environment's buttons and the standings menu ----
+    QMenu* Scores_menu = nullptr;
+    QAction* Disp_tlaps = nullptr;
+    QAction* Disp_tpoints = nullptr;
+    void Seqbox_Click();
+    void Enhseq_Click();
+    void runbox_Click();
+    void rerunbox_Click();
+    void abortbox_Click();
+    void leavebox_Click();
+    void Scores_Click();
+    void Disp_tlaps_Click();
+    void Disp_tpoints_Click();
+    // After a sequence editor closed: heat 1 of an accepted sequence on the screen.
+    void ResetAfterSequenceEdit();
+    // ---- Heat set-up and move-ups ----
+    void ShowHeatSetup();
+    void LoadNextHeat();
+    void ApplyMoveUps();
+    void SaveMovedUpSequence();
+    void CollectHeatMarshals();
+    // ---- Countdown between heats (Timer4) and the remote-button watch (Timer3) ----
+    void Timer4_Timer();
+    void Timer3_Timer();
+    // Starts the countdown: the seconds in row 9, "Time Interval" as its title.
+    void StartCountdown(int mode, int seconds);
+    // ---- Recovery of an interrupted sequence ----
+    void ReloadSequenceForRecovery();
+    void RecoverSequence(int silent);
+
+private:
+    void ConnectSequenceHandlers();
+    // The heat's marshals into the marshals grid (laid out afresh when `layout`).
+    void ShowHeatMarshals(bool layout);
+    // Rows 2 and 3 of the information panel before a heat runs.
+    void ShowHeatLengthRows();
+    // Practice: the traffic lights straight to the running value.
+    void RunningLightsOn();
+    void ShowHeatCaption();
+    void SetLabel25(const QString& text, bool red);
+    void DeleteSequenceFiles();
 };

@@ -30,6 +30,7 @@ constexpr int kMaxCellValue = kNameEntries - 1;   // a 0-based name index, 104, 
 constexpr int kAutomaticMarshalLines = 44;
 constexpr int kAutomaticNamePairs = 99;
 constexpr int kResultsNamePairs = 56;
+constexpr int kMaxFinalNamePairs = 118;
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
@@ -477,12 +478,14 @@ bool WriteManualSequenceFile(int rowCount, int offset, const QString& path, QStr
     out.AddFlag(QStringLiteral("FIN "), FinalSequence);
     out.AddText(QStringLiteral("HLD "), HoldoffText());
     out.AddText(QStringLiteral("NAM "), SequenceFileName);
-    AddNamePairs(out, kResultsNamePairs);
+    // Enough pairs for every entry the first heat names (offset + heats), so no cell
+    // of the final names an entry the file leaves out.
+    const int heats = std::clamp<int>(ManualHeatCount, 0, kHeatTableHeats);
+    AddNamePairs(out, std::clamp(offset + heats, kResultsNamePairs, kMaxFinalNamePairs));
     out.AddLine(QStringLiteral("MANUAL "));
     out.AddNumber(QStringLiteral("TQ "), ManualTrackCount);
     out.AddNumber(QStringLiteral("MQ "), ManualMarshalCount);
     out.AddNumber(QStringLiteral("HQ "), ManualHeatCount);
-    const int heats = std::clamp<int>(ManualHeatCount, 0, kHeatTableHeats);
     for (int n = 1; n <= heats; ++n) {
         out.AddNumber(QStringLiteral("HT "), n);
         for (int p = 0; p < heats; ++p)

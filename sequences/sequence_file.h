@@ -37,8 +37,9 @@ bool WriteSequenceDefinition(const QString& path, QString* error = nullptr);
 // manual section with HQ heats of PositionsPerHeat places each.
 bool WriteSequenceWithHeats(const QString& path, QString* error = nullptr);
 
-// The manual layout from results ("mseqfinal.txt"): 56 name pairs, and HQ heats of
-// which the first holds the name indexes offset, offset + 1, ... and the others are
+// The manual layout from results ("mseqfinal.txt"): at least 56 name pairs and as many as
+// its first heat names (offset + HQ, at most 118), and HQ heats of which the first holds
+// the name indexes offset, offset + 1, ... and the others are
 // empty. Sets PositionsPerHeat to HQ and fits TQ and MQ to it first. rowCount is the
 // caller's number of result rows and is not used.
 bool WriteManualSequenceFile(int rowCount, int offset, const QString& path,

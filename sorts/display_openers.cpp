@@ -1,8 +1,12 @@
 #include "sorts/display_openers.h"
 
+#include "displays/laps_display.h"
 #include "displays/league_displays.h"
+#include "displays/position_display.h"
+#include "displays/results_summary.h"
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
+#include "displays/total_time_display.h"
 
 namespace {
 SortDisplayOpener g_opener;
@@ -37,10 +41,19 @@ void OpenSortDisplay(SortDisplay display, QWidget* parent)
         disp_Stats(parent).exec();
         return;
     case SortDisplay::R_sort:
+        R_sort(parent).exec();
+        return;
     case SortDisplay::disp_laps:
+        disp_laps(parent).exec();
+        return;
     case SortDisplay::Total_st:
-    case SortDisplay::disp_view:
+        Total_st(parent).exec();
+        return;
     case SortDisplay::Summary:
+        Summary(parent).exec();
+        return;
+    case SortDisplay::disp_view:
+        // The records viewer plugs in here: disp_view(parent).exec() once it is built.
         return;
     }
 }

@@ -116,6 +116,10 @@ void Race::HoverOver(QWidget* w)
             ClearHoverBold();
         return;
     }
+    if (w == rerunbox) {  // Rerun's caption never turns bold
+        ClearHoverBold();
+        return;
+    }
     if (auto* button = qobject_cast<QPushButton*>(w); button && CommandButtons().contains(button)) {
         ClearHoverBold();
         SetCaptionBold(button, true);
@@ -437,5 +441,5 @@ void Race::Mseq_Click()
     Label25->setPalette(p);
     SequencePending = kFalse;
     ScreenShowManualSequenceEditor(*this);
-    ScreenResetAfterSequenceEdit(*this);
+    ResetAfterSequenceEdit();
 }

@@ -16,9 +16,6 @@ QString ScreenPositionWord(Race&, int lane)
     return PositionWordText(SessionType, p);
 }
 
-// STAND-IN until the session part lands ResetAfterSequenceEdit.
-void ScreenResetAfterSequenceEdit(Race&) {}
-
 void ScreenShowManualSequenceEditor(Race& race)
 {
     Manualseq editor(&race);

@@ -19,7 +19,5 @@ class Race;
 void ScreenComputeHeatPoints(Race& race);
 // The position word of a lane for the results grid (session part).
 QString ScreenPositionWord(Race& race, int lane);
-// After a sequence editor closed (session part).
-void ScreenResetAfterSequenceEdit(Race& race);
 // The manual sequence editor, shown modally (manual sequences).
 void ScreenShowManualSequenceEditor(Race& race);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct RaceSessionWindowState {
     Flag FreshStartPending = kFalse;      // Continue starts a heat set up by Run
@@ -50,4 +51,13 @@ struct RaceSessionWindowState {
     bool KeyPreview = true;               // the window sees keys before its controls
     bool DiscardConfirmed = false;        // Yes to the discard question
     bool LeavingConfirmed = false;        // Exit ran the leaving steps; the close follows
+
+    // ---- Sequence run, heat set-up, timers and recovery ----
+    std::vector<QString> HeatMarshalNames;  // marshals of the heat in hand
+    Flag RecoveryPossible = kFalse;
+    int16_t RecoveredScheme = 0;
+    QString RecoveredClass;
+    int16_t RecoveredHeat = 0;
+    bool CountdownTickRunning = false;    // a countdown tick is being handled
+    bool RemoteTickRunning = false;       // a remote-watch tick is being handled
 };

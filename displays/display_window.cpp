@@ -1,0 +1,78 @@
+#include "displays/display_window.h"
+
+#include "displays/display_common.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/popup_menu.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+
+void SetUpDisplayWindow(QDialog* window, const char* name, const QString& caption, int width, int height)
+{
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Times New Roman"));
+    SetFontPoints(f, 12);
+    window->setFont(f);
+    window->setFixedSize(TwipsToPixels(width), TwipsToPixels(height));
+}
+
+Grid* MakeDisplayGrid(QWidget* window, int left, int top, int width, int height)
+{
+    auto* grid = new Grid(window);
+    grid->setObjectName("disp_box");
+    SetGridBorder(grid);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit
+    PlaceTwips(grid, left, top, width, height);
+    return grid;
+}
+
+QGroupBox* MakeSettingsFrame(QWidget* window, int left, int top, int width, int height)
+{
+    auto* frame = new QGroupBox(QStringLiteral("Input Sort Settings"), window);
+    frame->setObjectName("Frame1");
+    QFont f = window->font();
+    SetFontPoints(f, 9.75);
+    frame->setFont(f);
+    PlaceTwips(frame, left, top, width, height);
+    return frame;
+}
+
+QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& caption, int valueX,
+                       int valueWidth, const char* valueName, const QString& text, QLabel** captionLabel)
+{
+    QLabel* c = MakeNamedLabel(frame, "", caption, captionX, y, valueX - captionX, 240);
+    if (captionLabel)
+        *captionLabel = c;
+    return MakeNamedLabel(frame, valueName, text, valueX, y, valueWidth, 240);
+}
+
+ScreenGrowth FillScreen(QWidget* window, int designWidth, int designHeight)
+{
+    const QSize screen = ScreenSizeTwips();
+    window->setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+    window->move(0, 0);
+    return {screen.width() - designWidth, screen.height() - designHeight};
+}
+
+void MoveAll(std::initializer_list<QWidget*> controls, int dx, int dy)
+{
+    for (QWidget* w : controls)
+        ShiftTwips(w, dx, dy);
+}
+
+void RunPrintMenu(QWidget* parent, std::initializer_list<PrintMenuEntry> entries)
+{
+    PopupMenuRequest menu;
+    menu.menuName = QStringLiteral("Print_menu");
+    for (const PrintMenuEntry& e : entries)
+        menu.entries.push_back(PopupEntry{QString::fromLatin1(e.caption)});
+    const int chosen = ShowPopupMenu(menu, parent);
+    if (chosen >= 0 && chosen < int(entries.size()))
+        (entries.begin() + chosen)->action();
+}

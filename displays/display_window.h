@@ -1,0 +1,55 @@
+// The parts the race position, total race time, driver laps and summary windows build
+// alike: the window itself, its grid, its "Input Sort Settings" frame with caption and
+// value labels, the full-screen move of its controls and its print menu.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class Grid;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QWidget;
+
+// Name, caption, a title bar with only the close box, "Times New Roman" 12, the
+// designed size in twips.
+void SetUpDisplayWindow(QDialog* window, const char* name, const QString& caption, int width, int height);
+
+// The grid "disp_box" with its one-pixel border, placed in twips.
+Grid* MakeDisplayGrid(QWidget* window, int left, int top, int width, int height);
+
+// The frame "Input Sort Settings" in "Times New Roman" 9.75, placed in twips.
+QGroupBox* MakeSettingsFrame(QWidget* window, int left, int top, int width, int height);
+
+// A fixed caption at (captionX, y) and its value label at (valueX, y) in a frame; the
+// caption is handed back through captionLabel when asked for.
+QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& caption, int valueX,
+                       int valueWidth, const char* valueName, const QString& text,
+                       QLabel** captionLabel = nullptr);
+
+// The full-screen layout's first step: the window takes the whole screen at the top
+// left. Returns the screen's growth over the designed size in twips.
+struct ScreenGrowth {
+    int width = 0;
+    int height = 0;
+};
+ScreenGrowth FillScreen(QWidget* window, int designWidth, int designHeight);
+
+// Moves each control by (dx, dy) twips.
+void MoveAll(std::initializer_list<QWidget*> controls, int dx, int dy);
+
+// The "Print Menu" at the mouse; runs the action of the entry chosen.
+struct PrintMenuEntry {
+    const char* caption;
+    std::function<void()> action;
+};
+void RunPrintMenu(QWidget* parent, std::initializer_list<PrintMenuEntry> entries);
+
+// Where a display's grid stands: its top and height in twips, and its rows' height.
+struct GridPlace {
+    int top = 0;
+    int height = 0;
+    int rowHeight = 0;
+};

@@ -1,0 +1,186 @@
+#include "displays/list_printout.h"
+
+#include "core/names_numbers.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "displays/certificate.h"
+#include "displays/display_common.h"
+#include "displays/result_printout.h"
+
+namespace {
+
+PageOrientation g_lastOrientation = PageOrientation::Portrait;
+
+PrintFont Font(double points, bool bold = false, bool italic = false)
+{
+    PrintFont f;
+    f.points = points;
+    f.bold = bold;
+    f.italic = italic;
+    return f;
+}
+
+}  // namespace
+
+ListPrinter::ListPrinter(PrintSurface& surface, const ListPrintout& layout) : p_(surface), out_(layout) {}
+
+void ListPrinter::PrintAllResults()
+{
+    SetUpResultPrinter(p_);
+    ParameterBoxBottom = out_.boxBottom;
+    p_.SetFont(Font(24, true, true));
+    p_.Text(out_.titleX, 1000, out_.title);
+    p_.SetFont(Font(out_.secondLinePoints));
+    for (const ListCell& c : out_.secondLine)
+        p_.Text(c.x, 1630, c.text);
+    p_.SetFont(Font(14, true));
+    p_.Text(out_.parametersHeadingX, 2050, QStringLiteral("Input Sort Parameters"));
+    PrintSortParameters();
+    p_.SetFont(Font(16, true));
+    p_.Text(out_.sortInfoX, ParameterBoxBottom + out_.sortInfoGap, QStringLiteral("Sort Information"));
+    PrintResultTable();
+}
+
+void ListPrinter::PrintSortParameters()
+{
+    PrintY = 2600;
+    p_.SetFont(Font(11));
+    for (const ParameterLine& line : out_.parameters) {
+        PrintParameterLine(line.label, line.value);
+        ParameterBoxBottom += line.grow;
+    }
+    const int b = ParameterBoxBottom;
+    p_.SetPen(4, PenStyle::Solid);
+    p_.Line(out_.boxLeft, 2500, out_.boxRight, 2500);
+    p_.Line(out_.boxLeft, b, out_.boxRight, b);
+    for (int x : {out_.boxDivider, out_.boxLeft, out_.boxRight})
+        p_.Line(x, 2500, x, b);
+}
+
+void ListPrinter::PrintParameterLine(const QString& label, const QString& value)
+{
+    p_.Text(out_.labelX, PrintY, label);
+    p_.Text(out_.valueX, PrintY, value);
+    PrintY += 250;
+}
+
+void ListPrinter::PrintResultTable()
+{
+    TableTop = ParameterBoxBottom + 800;
+    PrintY = ParameterBoxBottom + 900;
+    PrintTableHeadings();
+    int page = 1;
+    int threshold = out_.firstPageRows;
+    const int n = int(out_.rows.size());
+    for (int j = 1; j <= n; ++j) {
+        PrintResultRow(out_.rows[j - 1]);
+        if (j < threshold)
+            continue;
+        // A full page breaks even after the last row: the new page then shows its
+        // headings over an empty ruled table.
+        threshold += out_.rowsPerPage;
+        DrawTableRules();
+        p_.NewPage(out_.orientation);
+        p_.SetFont(Font(16, true));
+        p_.Text(out_.nextSortInfoX, 1300, QStringLiteral("Sort Information"));
+        p_.SetFont(Font(11));
+        p_.Text(out_.pageNumberX, 1000, QStringLiteral("Page Number = "));
+        ++page;
+        p_.Text(out_.pageNumberValueX, 1000, QStringLiteral(" ") + QString::number(page));
+        TableTop = 2000;
+        PrintY = 2100;
+        PrintTableHeadings();
+    }
+    DrawTableRules();
+}
+
+void ListPrinter::PrintTableHeadings()
+{
+    p_.SetFont(Font(11, true));
+    for (const ListCell& c : out_.headings)
+        p_.Text(c.x, PrintY, c.text);
+    p_.SetFont(Font(11));
+    PrintY += 600;
+}
+
+void ListPrinter::DrawTableRules()
+{
+    TableBottom = PrintY + 100;
+    p_.SetPen(4, PenStyle::Solid);
+    for (int y : {TableBottom, TableTop, TableTop + 450})
+        p_.Line(out_.ruleLeft, y, out_.ruleRight, y);
+    for (int x : out_.verticalRules)
+        p_.Line(x, TableTop, x, TableBottom);
+}
+
+void ListPrinter::PrintResultRow(const std::vector<ListCell>& row)
+{
+    for (const ListCell& c : row)
+        p_.Text(c.x, PrintY, c.text);
+    PrintY += 250;
+}
+
+ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,
+                                   int parametersHeadingX, bool heatsBeforeSequence)
+{
+    ListPrintout out;
+    out.jobName = jobName;
+    out.title = title;
+    out.titleX = titleX;
+    out.secondLine = {{printedOnX, QStringLiteral("View Printed on ") + PrintDateNow()}};
+    out.parametersHeadingX = parametersHeadingX;
+    out.boxBottom = 4500;
+    out.parameters = {
+        {QStringLiteral("Start Date"), RangeStartDate},
+        {QStringLiteral("End Date"), RangeEndDate},
+        {QStringLiteral("Driver"), DriverFilter},
+        {QStringLiteral("Race Class"), CurrentClassName},
+        {QStringLiteral("Car/Team"), CarFilter},
+    };
+    const ParameterLine heats{QStringLiteral("Heats"), HeatSelectText(HeatSelect)};
+    if (heatsBeforeSequence)
+        out.parameters.push_back(heats);
+    out.parameters.push_back({QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber), 200});
+    if (!heatsBeforeSequence)
+        out.parameters.push_back(heats);
+    out.parameters.push_back({QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)});
+    if (LaneFilter != 0)
+        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150});
+    return out;
+}
+
+bool PrintListJob(const ListPrintout& layout, QWidget* parent)
+{
+    g_lastOrientation = layout.orientation;
+    return RunPrintJob(
+        layout.jobName, layout.orientation,
+        [&](PrintSurface& p) { ListPrinter(p, layout).PrintAllResults(); }, parent);
+}
+
+PageOrientation LastListOrientation()
+{
+    return g_lastOrientation;
+}
+
+void SetLastListOrientation(PageOrientation orientation)
+{
+    g_lastOrientation = orientation;
+}
+
+bool PrintListCertificate(QString& name, const QString& achievement, QString& cls, QWidget* parent)
+{
+    g_lastOrientation = PageOrientation::Landscape;
+    QString text = achievement;
+    return PrintCertificate(name, text, cls, PrintDateNow(), parent);
+}
+
+int AlignedX(double value, int wide, int middle, int narrow)
+{
+    return value >= 100 ? wide : value >= 10 ? middle : narrow;
+}
+
+QString Padded(double value, const QString& text, int b100, int b10, int bLess)
+{
+    const int blanks = value >= 100 ? b100 : value >= 10 ? b10 : bLess;
+    return QString(blanks, QLatin1Char(' ')) + text;
+}

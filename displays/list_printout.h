@@ -1,0 +1,106 @@
+// The result-list printout of the race position, total race time, driver laps and
+// summary displays: a heading block (title, a second line, "Input Sort Parameters"),
+// the boxed sort parameters, and the ruled "Sort Information" table continued over
+// numbered pages. Each display describes its own copy of the layout in a ListPrintout
+// (positions, texts, page capacities) and hands over its rows as printed cells.
+#pragma once
+
+#include "platform/print_surface.h"
+
+#include <QString>
+#include <vector>
+
+// A text at its X on the line being printed.
+struct ListCell {
+    int x = 0;
+    QString text;
+};
+
+// A line of the parameter box; the box grows by `grow` twips after it.
+struct ParameterLine {
+    QString label;
+    QString value;
+    int grow = 0;
+};
+
+struct ListPrintout {
+    QString jobName;
+    // The first page's orientation; a display that leaves the printer's orientation as
+    // the last printout set it passes LastListOrientation().
+    PageOrientation orientation = PageOrientation::Landscape;
+    QString title;                    // 24 pt bold italic at (titleX, 1000)
+    int titleX = 0;
+    std::vector<ListCell> secondLine; // at Y 1630 in secondLinePoints
+    double secondLinePoints = 16;
+    int parametersHeadingX = 0;       // "Input Sort Parameters", 14 pt bold at Y 2050
+    int boxLeft = 6000;
+    int boxRight = 10500;
+    int boxDivider = 8200;
+    int labelX = 6800;
+    int valueX = 9000;
+    int boxBottom = 4500;             // ParameterBoxBottom before the lines' growth
+    std::vector<ParameterLine> parameters;
+    int sortInfoX = 7000;             // the first "Sort Information"
+    int sortInfoGap = 200;            // its Y below the box
+    std::vector<ListCell> headings;
+    std::vector<std::vector<ListCell>> rows;
+    int ruleLeft = 1300;
+    int ruleRight = 13250;
+    std::vector<int> verticalRules;
+    int firstPageRows = 16;           // rows on page 1, then rowsPerPage on each page
+    int rowsPerPage = 30;
+    int nextSortInfoX = 7350;         // continuation pages: "Sort Information" at Y 1300
+    int pageNumberX = 7450;           // "Page Number = " at Y 1000
+    int pageNumberValueX = 9000;
+};
+
+// The page frame on a begun surface, with the running positions of the printout.
+class ListPrinter {
+public:
+    ListPrinter(PrintSurface& surface, const ListPrintout& layout);
+
+    void PrintAllResults();
+    void PrintSortParameters();
+    void PrintParameterLine(const QString& label, const QString& value);
+    void PrintResultTable();
+    void PrintTableHeadings();
+    void DrawTableRules();
+    void PrintResultRow(const std::vector<ListCell>& row);
+
+    int PrintY = 0;
+    int ParameterBoxBottom = 0;
+    int TableTop = 0;
+    int TableBottom = 0;
+
+private:
+    PrintSurface& p_;
+    const ListPrintout& out_;
+};
+
+// The landscape layout the race position and total race time printouts share: title,
+// printed-on line, the box from 6000 to 10500 with its parameter lines ("Heats" after
+// "Seq Number", or before it), the lane line when a lane is chosen, 16 rows on the first
+// page and 30 on each further one.
+ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,
+                                   int parametersHeadingX, bool heatsBeforeSequence);
+
+// One print job of the list with the hourglass pointer; a printer that cannot start or
+// finish gets "Printer Not Available" and the window stays as it was. True when printed.
+bool PrintListJob(const ListPrintout& layout, QWidget* parent);
+
+// The orientation the printer was last set to by a list printout or a certificate of
+// these displays (portrait at program start).
+PageOrientation LastListOrientation();
+void SetLastListOrientation(PageOrientation orientation);
+
+// A landscape certificate through PrintCertificate, remembered as the printer's last
+// orientation.
+bool PrintListCertificate(QString& name, const QString& achievement, QString& cls, QWidget* parent);
+
+// The X at which a laps or time text starts so that its digits end in line: wide for
+// values of 100 or more, middle from 10, narrow below.
+int AlignedX(double value, int wide, int middle, int narrow);
+
+// A number text after the blanks that line it up: b100 blanks for 100 or more, b10 from
+// 10, bLess below.
+QString Padded(double value, const QString& text, int b100, int b10, int bLess);

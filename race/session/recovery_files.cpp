@@ -1,0 +1,149 @@
+#include "race/session/recovery_files.h"
+
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/rounding.h"
+#include "files/text_items.h"
+#include "files/text_writer.h"
+#include "race/engine/race_rules.h"
+#include "sequences/sequence_model.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A whole number of 16 bits from the item's column, or nullopt for a bad item.
+std::optional<int16_t> WholeFrom(const QString& item, int column)
+{
+    const double v = ParseNumber(FromColumn(item, column));
+    if (!std::isfinite(v))
+        return std::nullopt;
+    const double r = RoundHalfEven(v);
+    if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+
+std::optional<double> RealFrom(const QString& item, int column)
+{
+    const double v = ParseNumber(FromColumn(item, column));
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+QString ComparableClassName(const QString& name)
+{
+    QString safe = SafeFileText(name);
+    return ProperName(safe);
+}
+
+std::optional<int16_t> FirstStoredScheme(const QString& path)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return std::nullopt;
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("SCH")) {
+            if (const auto v = WholeFrom(item, 5))
+                return *v;
+        }
+    }
+    return int16_t{0};
+}
+
+std::optional<StoredHeats> ReadStoredHeats(const QString& path)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return std::nullopt;
+    StoredHeats s;
+    int16_t recordOffset = 50;
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("REC")) {
+            recordOffset = 50;
+        } else if (item.startsWith("SIZE")) {
+            recordOffset = 100;
+        } else if (item.startsWith("SCH")) {
+            if (const auto v = WholeFrom(item, 5))
+                s.scheme = *v;
+        } else if (item.startsWith("CLAS")) {
+            s.className = ComparableClassName(FromColumn(item, 6));
+        } else if (item.startsWith("HT")) {
+            if (const auto v = WholeFrom(item, 4)) {
+                s.heat = *v;
+                s.finalOffset = recordOffset;
+                s.heatFound = true;
+            }
+        }
+    }
+    return s;
+}
+
+int16_t SequenceHeatOf(const StoredHeats& stored)
+{
+    if (stored.heat > stored.finalOffset)
+        return static_cast<int16_t>(stored.heat - stored.finalOffset);
+    return stored.heat;
+}
+
+bool ReadSequenceTotalsFile(const QString& path)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return false;
+    int p = 0;
+    int q = 0;
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        const bool entrant = p < kEntrantSlots;
+        if (item.startsWith("TLAPS")) {
+            if (const auto v = RealFrom(item, 7); v && entrant)
+                EntrantTotalLaps[p] = *v;
+        } else if (item.startsWith("SLAPS")) {
+            if (const auto v = RealFrom(item, 7); v && entrant)
+                FractionalLapTotals[p] = *v;
+        } else if (item.startsWith("TPOTS")) {
+            if (const auto v = WholeFrom(item, 7); v && entrant)
+                EntrantTotalPoints[p] = *v;
+        } else if (item.startsWith("TTIMS")) {
+            if (const auto v = RealFrom(item, 7); v && entrant)
+                EntrantTotalTimes[p] = *v;
+        } else if (item.startsWith("TPOS")) {
+            if (const auto v = WholeFrom(item, 6)) {
+                if (entrant)
+                    EntrantPositions[p] = *v;
+                ++p;
+            }
+        } else if (item.startsWith("ELIM")) {
+            if (const auto v = WholeFrom(item, 6))
+                EliminationSequence = *v != 0 ? kTrue : kFalse;
+        } else if (item.startsWith("EFLG")) {
+            if (const auto v = WholeFrom(item, 6)) {
+                if (q < kHeatTableHeats && q < 121)
+                    EliminationHeats[q] = *v != 0 ? kTrue : kFalse;
+                ++q;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return false;
+    size_t r = 0;
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("DRV") && r < order.size())
+            order[r++] = FromColumn(item, 5);
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+// Reading back what an interrupted sequence left on disk: the scheme, class and last
+// heat of the stored heats ("slot_tp.txt"), the entrants' totals and elimination flags
+// ("totals.txt") and the order of the last elimination heat ("elimback.txt"). Every
+// value is bounded: a number outside 16 bits, or an entrant, flag or driver beyond
+// its table, is skipped.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+struct StoredHeats {
+    int16_t scheme = 0;        // the last SCH
+    QString className;         // the last CLAS, through ProperName
+    int16_t heat = 0;          // the last HT; 0 when there was none
+    int16_t finalOffset = 50;  // 50, or 100 in a record with a SIZE line
+    bool heatFound = false;
+};
+
+// The first SCH of the file; nullopt when the file cannot be opened. A file without
+// one gives 0.
+std::optional<int16_t> FirstStoredScheme(const QString& path);
+// The last CLAS, HT and SCH; nullopt when the file cannot be opened.
+std::optional<StoredHeats> ReadStoredHeats(const QString& path);
+// The last stored heat as a heat of the sequence: the final offset taken off a heat
+// number above it.
+int16_t SequenceHeatOf(const StoredHeats& stored);
+// A class name as the stored records and the comparison see it.
+QString ComparableClassName(const QString& name);
+
+// Reads the totals file into EntrantTotalLaps, FractionalLapTotals, EntrantTotalPoints,
+// EntrantTotalTimes, EntrantPositions, EliminationSequence and EliminationHeats (which
+// the caller has cleared). False when the file cannot be opened.
+bool ReadSequenceTotalsFile(const QString& path);
+// Reads the DRV items of the elimination back-up into order from entry 0 (at most 11).
+// False when the file cannot be opened.
+bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order);

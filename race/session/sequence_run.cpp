@@ -1,0 +1,491 @@
+// The sequence environment of the race window: Transfer into it, the editors, Run and
+// Continue through the heats, Rerun, Abort, Leave and the running standings.
+#include "core/alert.h"
+#include "core/names_numbers.h"
+#include "core/ranking.h"
+#include "core/rounding.h"
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "platform/messagebox.h"
+#include "platform/popup_menu.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
+#include "race/race.h"
+#include "race/screen/race_screen_shared.h"
+#include "race/session/heat_setup_rules.h"
+#include "sequences/seqenhanced.h"
+#include "sequences/sequence_model.h"
+#include "setup/handicap_list.h"
+#include "sorts/online_standings.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kSixteenBlanks = "                ";
+
+}  // namespace
+
+void Race::ConnectSequenceHandlers()
+{
+    Scores_menu = new QMenu(this);
+    Scores_menu->setObjectName("Scores_menu");
+    Scores_menu->setTitle("Scores Menu");
+    Disp_tlaps = Scores_menu->addAction("Display Total Laps");
+    Disp_tlaps->setObjectName("Disp_tlaps");
+    Disp_tpoints = Scores_menu->addAction("Display Total Points");
+    Disp_tpoints->setObjectName("Disp_tpoints");
+
+    connect(Seqbox, &QPushButton::clicked, this, &Race::Seqbox_Click);
+    connect(Enhseq, &QPushButton::clicked, this, &Race::Enhseq_Click);
+    connect(runbox, &QPushButton::clicked, this, &Race::runbox_Click);
+    connect(rerunbox, &QPushButton::clicked, this, &Race::rerunbox_Click);
+    connect(abortbox, &QPushButton::clicked, this, &Race::abortbox_Click);
+    connect(leavebox, &QPushButton::clicked, this, &Race::leavebox_Click);
+    connect(Scores, &QPushButton::clicked, this, &Race::Scores_Click);
+    connect(Disp_tlaps, &QAction::triggered, this, &Race::Disp_tlaps_Click);
+    connect(Disp_tpoints, &QAction::triggered, this, &Race::Disp_tpoints_Click);
+    connect(Continue, &QPushButton::clicked, this, &Race::ContinueSession);
+    connect(Timer4, &QTimer::timeout, this, &Race::Timer4_Timer);
+    connect(Timer3, &QTimer::timeout, this, &Race::Timer3_Timer);
+}
+
+void Race::SetLabel25(const QString& text, bool red)
+{
+    Label25->setText(text);
+    QPalette p = Label25->palette();
+    p.setColor(QPalette::WindowText, red ? Qt::red : Qt::black);
+    Label25->setPalette(p);
+}
+
+void Race::ShowHeatCaption()
+{
+    WriteGridCell(Racegrid, 7, 1, HeatCaptionText(HeatNumber, HeatCount, FinalSequence == kTrue));
+}
+
+void Race::DeleteSequenceFiles()
+{
+    QFile::remove(TempRacePath);
+    if (SessionType == 0)
+        QFile::remove(st.TotalsFilePath);
+}
+
+void Race::ShowHeatLengthRows()
+{
+    DrawInfoLine("          ", 2);
+    DrawInfoLine("          ", 3);
+    if (SessionType == 0) {
+        DrawInfoLine("0", 2);
+        DrawInfoLine(QString::number(RaceByTime == kTrue ? RaceTimeMinutes : RaceLengthLaps), 3);
+    } else if (SessionType == 1) {
+        DrawInfoLine(QString::number(PracticeTimeMinutes), 3);
+    }
+}
+
+void Race::RunningLightsOn()
+{
+    if (UsbInUse == kTrue) {
+        UsbOutReport[3] = static_cast<uint8_t>(RunningLightValue);
+        WriteUsbReport();
+    } else {
+        WriteRegister(LightRegister, RunningLightValue);
+    }
+}
+
+void Race::Seqbox_Click()
+{
+    // 1-4: the elimination and final flags go even when the operator declines.
+    EliminationSequence = kFalse;
+    ConfirmDiscard();
+    FinalSequence = kFalse;
+    if (st.StartCancelled == kTrue)
+        return;
+    // 5
+    WriteGridCell(Racegrid, 4, 0, "Fastest Lap ");
+    WriteGridCell(Racegrid, 7, 0, QString());
+    WriteGridCell(Racegrid, 4, 1, QString());
+    WriteGridCell(Racegrid, 5, 1, QString());
+    // 6
+    st.ClassRecordKnown = 0;
+    st.SequenceMode = kFalse;
+    Exitbox->setEnabled(false);
+    for (QLabel* l : {Label11, Label17}) {
+        QFont f = l->font();
+        f.setBold(false);
+        l->setFont(f);
+    }
+    Label11->setText("Race Position");
+    Label17->setText("Best Time");
+    DriverHandicapRace = kFalse;
+    LaneHandicapsEnabled = kFalse;
+    st.UnstoredResults = kFalse;
+    // 7, 8
+    ResetSessionHeadings();
+    PrepareSessionScreen();
+    HeatNumber = 1;
+    SessionStored = kTrue;
+    st.HeatResultsStored = kTrue;
+    // 9
+    seqcontrols->show();
+    Enhseq->setEnabled(true);
+    Mseq->setEnabled(true);
+    racecontrol->hide();
+    for (QPushButton* b : {runbox, rerunbox, abortbox, storeallbox, Scores})
+        b->setEnabled(false);
+    runbox->setText("Run");
+    SequencePending = kFalse;
+    WriteGridCell(Racegrid, 7, 0, "Heat Number");
+    // 10, 11
+    if (TempRaceFileExists == 0) {
+        SetLabel25("Run Sequence", false);
+        return;
+    }
+    SetLabel25("Recover Sequence", true);
+    runbox->setText("Continue");
+    runbox->setEnabled(true);
+    st.UnstoredResults = kTrue;
+    st.SequenceMode = kTrue;
+    abortbox->setEnabled(true);
+    ShowLapRecord();
+    if (SequenceBestTime > 0.1)
+        ShowSequenceSummary(1);
+    else if (BestDriverBasis < 2)
+        SequenceBestTime = 1000.0;
+    st.SequenceBestLap = SequenceBestTime;
+}
+
+void Race::Enhseq_Click()
+{
+    st.RecoveredSequence = kFalse;
+    st.SequenceMode = kFalse;
+    SetLabel25(Label25->text(), false);
+    SequencePending = kFalse;
+    {
+        Seqenhanced editor(this);
+        editor.exec();
+    }
+    ResetAfterSequenceEdit();
+}
+
+void Race::ResetAfterSequenceEdit()
+{
+    // 1, 2
+    LayoutLaneGrid(SessionType);
+    if (SequencePending == kTrue) {
+        runbox->setEnabled(true);
+        ShowHeatSetup();
+    } else {
+        runbox->setEnabled(false);
+    }
+    // 3, 4
+    SetLabel25("Run Sequence", false);
+    runbox->setText("Run");
+    ClearSequenceTotals();
+    ShowLapRecord();
+    // 5
+    if (TempRaceFileExists == 0)
+        SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
+    else if (SequencePending == kTrue)
+        RecoverSequence(0);
+    // 6
+    setWindowTitle("Online Control");
+}
+
+void Race::runbox_Click()
+{
+    Timer4->stop();
+    // 1
+    if (StoreWarnings == kTrue && runbox->text() == "Continue" && st.SessionPaused == kTrue) {
+        PlayAlertSound();
+        if (ShowMessage("Do you want to continue without completion ?", "Last Heat Not Completed",
+                        MsgButtons::YesNo, MsgIcon::None, this) != MsgResult::Yes)
+            return;
+    }
+    // 2
+    if (runbox->text() == "Continue")
+        StoreRelativePositions();
+    // 3
+    Homebox->hide();
+    st.SequenceMode = kTrue;
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    // 4
+    if (TempRaceFileExists == kTrue && SequencePending == 0) {
+        SetLabel25("Run Sequence", false);
+        ReloadSequenceForRecovery();
+        if (st.RecoveryPossible == kTrue)
+            RecoverSequence(1);
+        if (st.RecoveryPossible == 0) {
+            SetLabel25("Run Sequence", false);
+            runbox->setText("Run");
+            runbox->setEnabled(false);
+            return;
+        }
+    }
+    // 5
+    Exitbox->hide();
+    Printbox->hide();
+    Editcom->hide();
+    st.FreshStartPending = kFalse;
+    ResumingSession = kFalse;
+    Enhseq->setEnabled(false);
+    Mseq->setEnabled(false);
+    st.HeatStartedFromSequence = kFalse;
+    // 6
+    if (HeatNumber == 1) {
+        Marsh_box1->hide();
+        ShowRunningState();
+    }
+    // 7, 8
+    ShowHeatCaption();
+    Racegrid->SetRow(0);
+    Racegrid->SetCol(0);
+    ShowHeatLengthRows();
+    // 9: heat 1 runs at once.
+    if (HeatNumber <= 1) {
+        repaint();
+        if (SessionType == 0)
+            DrawInfoLine("Start Lights    ", 9);
+        else
+            RunningLightsOn();
+        if (BigScreen == kTrue)
+            LayoutLanePanel();
+        else if (BigElapsedTimeEnabled == kTrue)
+            PrepareClockPanel();
+        RunSession();
+        st.FreshStartPending = kFalse;
+        return;
+    }
+    // 10: a later heat.
+    SequenceBestTime = st.SequenceBestLap;
+    st.ClassRecordTime = st.SavedRecordTime;
+    st.ClassRecordDriver = st.SavedRecordDriver;
+    if (st.HeatResultsStored == 0) {
+        // A failed store keeps the heat unstored: Continue tries again, nothing is
+        // stored twice and the next heat waits.
+        if (!StoreSessionResults()) {
+            seqcontrols->show();
+            Enhseq->setEnabled(false);
+            Mseq->setEnabled(false);
+            return;
+        }
+        st.HeatResultsStored = kTrue;
+        st.UnstoredResults = kTrue;
+    }
+    LoadNextHeat();
+    dummy->hide();
+    st.HeatStartedFromSequence = kTrue;
+    ResetSessionHeadings();
+    if (SessionType == 0 && SequencePending == kTrue)
+        SortRaceResults();
+    RaceFrame->setTitle("Next Heat");
+    RaceFrame->show();
+    Frame_start->hide();
+    frame_exit->hide();
+    Frame_Abort->show();
+    Continue->show();
+    Continue->setText("&Start");
+    st.FreshStartPending = kTrue;
+    seqcontrols->hide();
+    Homebox->show();
+    if (NextHeatWaitSeconds > 0 && SequencePending == kTrue)
+        StartCountdown(2, NextHeatWaitSeconds);
+}
+
+void Race::rerunbox_Click()
+{
+    // 1, 2
+    Timer4->stop();
+    Homebox->hide();
+    st.FreshStartPending = kFalse;
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    if (st.SequenceComplete == 0)
+        HeatNumber = static_cast<int16_t>(HeatNumber - 1);
+    // 3, 4, 5
+    if (BigScreen == kTrue)
+        LayoutLanePanel();
+    else if (BigElapsedTimeEnabled == kTrue)
+        PrepareClockPanel();
+    ShowRunningState();
+    ShowHeatCaption();
+    repaint();
+    ShowHeatLengthRows();
+    // 6
+    if (SessionType == 0) {
+        DrawInfoLine("Start Lights    ", 9);
+    } else {
+        RunningLightsOn();
+        DrawInfoLine(SessionType == 1 ? "Timed Practice  " : "Free Practice  ", 9);
+    }
+    // 7, 8: the earlier run was never stored; only the rerun counts.
+    AccumulateSequenceTotals(1);
+    RunSession();
+    st.FreshStartPending = kFalse;
+}
+
+void Race::abortbox_Click()
+{
+    Timer4->stop();
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    // 2: while a recovery is offered the interrupted results count as stored, so the
+    // general confirmation would ask nothing: ask here before deleting them.
+    if (Label25->text() == "Recover Sequence") {
+        PlayAlertSound();
+        if (ShowMessage("Do you want to continue without completion ?", "Sequence Not Completed",
+                        MsgButtons::YesNo, MsgIcon::None, this) != MsgResult::Yes)
+            return;
+    } else {
+        ConfirmDiscard();
+        if (st.StartCancelled == kTrue)
+            return;
+    }
+    // 3, 4
+    st.SequenceComplete = kFalse;
+    setWindowTitle("Online Control");
+    st.SequenceMode = kFalse;
+    if (st.UnstoredResults == kTrue) {
+        DeleteSequenceFiles();
+        st.UnstoredResults = kFalse;
+    }
+    // 5
+    ClearSequenceTotals();
+    QFont f = Label11->font();
+    f.setBold(false);
+    Label11->setFont(f);
+    Label11->setText("Race Position");
+    ShowGridPositions();
+    Label17->setFont(f);
+    Label17->setText("Best Time");
+    Enhseq->setEnabled(true);
+    Mseq->setEnabled(true);
+    runbox->setText("Run");
+    runbox->setEnabled(true);
+    rerunbox->setEnabled(false);
+    abortbox->setEnabled(false);
+    st.FreshStartPending = kFalse;
+    SetLabel25("Run Sequence", false);
+    // 6
+    const int places = std::clamp<int>(ManualTrackCount, 0, 8);
+    for (int i = 0; i < places; ++i) {
+        const int e = std::clamp<int>(HeatTable[i][0], 0, kNameEntries - 1);
+        RowDrivers[i] = SequenceDriverNames[e];
+        RowCars[i] = SequenceCarNames[e];
+        if (DriverHandicapRace == kTrue) {
+            const int32_t h = RowDrivers[i] != kFillerDriverName && e < kHandicapEntries
+                                  ? static_cast<int32_t>(RoundToInt(ParseNumber(SequenceDriverHandicaps[e])))
+                                  : 0;
+            LaneDriverHandicaps[i] = h;
+            LaneTotalHandicaps[i] = h;
+        }
+        if (LaneHandicapsEnabled == kTrue)
+            LaneTotalHandicaps[i] = LaneHandicaps[i] + LaneDriverHandicaps[i];
+    }
+    // 7, 8
+    HeatNumber = 1;
+    ShowHeatSetup();
+    WriteGridCell(Racegrid, 7, 1, " " + QString::number(HeatNumber));
+    repaint();
+    st.HeatResultsStored = kTrue;
+    SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
+}
+
+void Race::leavebox_Click()
+{
+    // 1
+    if (Timer4->isActive())
+        DrawInfoLine(kSixteenBlanks, 9);
+    Timer4->stop();
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    Marsh_box1->hide();
+    Marsh_box2->hide();
+    const bool complete = runbox->text() == "Complete";
+    // 2
+    if (!complete) {
+        ConfirmDiscard();
+        if (st.StartCancelled == kTrue)
+            return;
+    } else if (st.UnstoredResults == kTrue || st.HeatResultsStored == 0) {
+        // 3: a completed sequence is stored by Store All only; leaving discards it.
+        PlayAlertSound();
+        if (ShowMessage("Do you want still want to exit ?", "Sequence Completed but not Stored",
+                        MsgButtons::YesNo, MsgIcon::None, this) != MsgResult::Yes)
+            return;
+        st.UnstoredResults = kFalse;
+        st.HeatResultsStored = kTrue;
+        DeleteSequenceFiles();
+    }
+    // 5 before 4: a finished heat that cannot be stored keeps the environment open.
+    TempRaceFileExists = kFalse;
+    if (!complete && (st.UnstoredResults == kTrue || st.HeatResultsStored == 0)) {
+        if (st.HeatResultsStored == 0) {
+            if (!StoreSessionResults())
+                return;
+            st.HeatResultsStored = kTrue;
+        }
+        TempRaceFileExists = kTrue;
+    }
+    st.UnstoredResults = kFalse;
+    // 4
+    seqcontrols->hide();
+    racecontrol->show();
+    SequencePending = kFalse;
+    st.FreshStartPending = kFalse;
+    WriteGridCell(Racegrid, 7, 0, " ");
+    WriteGridCell(Racegrid, 7, 1, " ");
+    // 6
+    HeatNumber = 100;
+    Exitbox->setEnabled(true);
+    storebox->setEnabled(false);
+    DriverHandicapRace = kFalse;
+    LaneHandicapsEnabled = kFalse;
+    WriteGridCell(Racegrid, 4, 1, QString());
+    WriteGridCell(Racegrid, 5, 1, QString());
+    st.ClassRecordKnown = 0;
+    setWindowTitle("Online Control");
+    PrepareSessionScreen();
+    ResetSessionHeadings();
+    FinalSequence = kFalse;
+    SequencePending = kFalse;
+    SequenceBestTime = st.SequenceBestLap;
+    SessionRecordTime = st.SavedRecordTime;
+    SessionRecordDriver = st.SavedRecordDriver;
+    Label13->setText("Laps Completed");
+    Label11->setText("Race Position");
+    ClearSequenceTotals();
+}
+
+void Race::Scores_Click()
+{
+    SuspendCountdown();
+    PopupMenuRequest request;
+    request.menuName = "Scores_menu";
+    const QList<QAction*> entries = Scores_menu->actions();
+    for (QAction* entry : entries)
+        request.entries.append({entry->text(), entry->isEnabled(), false, entry->isVisible()});
+    const int chosen = ShowPopupMenu(request, this);
+    if (chosen >= 0 && chosen < entries.size())
+        entries[chosen]->trigger();
+    RestartSuspendedCountdown();
+}
+
+void Race::Disp_tlaps_Click()
+{
+    ShowTotalPoints = kFalse;
+    Sort standings(this);
+    standings.exec();
+}
+
+void Race::Disp_tpoints_Click()
+{
+    ShowTotalPoints = kTrue;
+    Sort standings(this);
+    standings.exec();
+}

@@ -1,0 +1,415 @@
+// The race position, total race time, driver laps and summary windows offscreen: their
+// grids and labels from handed-over rows, the export through the dialog, the print
+// menus, the finals menu and the summary's records viewer.
+#include "core/names_numbers.h"
+#include "core/open_results_file.h"
+#include "core/race_shared.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "displays/display_rows.h"
+#include "displays/export_window.h"
+#include "displays/laps_display.h"
+#include "displays/position_display.h"
+#include "displays/results_summary.h"
+#include "displays/total_time_display.h"
+#include "files/text_items.h"
+#include "platform/grid.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "sorts/display_openers.h"
+#include "sorts/results_scan.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/popup_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/results_records.h"
+#include "support/sequence_fixture.h"
+#include "support/temp_program_folder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class ResultDisplays2Test : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void positionDisplayReadsAndExports();
+    void positionDisplayPrintsAndGenerates();
+    void totalsDisplayRanksAndExports();
+    void totalsDisplayForTeams();
+    void lapsDisplayNumbersItsExports();
+    void summaryListsAndOpensTheViewer();
+    void summaryRefusesAnEmptyList();
+
+private:
+    void TotalsRows();
+    std::unique_ptr<TempProgramFolder> folder_;
+    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<PrintRecorder> printer_;
+    std::unique_ptr<PopupRecorder> popups_;
+    std::unique_ptr<FixedWallClock> clock_;
+};
+
+void ResultDisplays2Test::init()
+{
+    folder_ = std::make_unique<TempProgramFolder>();
+    messages_ = std::make_unique<MessageRecorder>();
+    printer_ = std::make_unique<PrintRecorder>();
+    popups_ = std::make_unique<PopupRecorder>();
+    clock_ = std::make_unique<FixedWallClock>(2024, 3, 5, 14, 30);
+    DateOrder = 0;
+    FullScreenLayout = kFalse;
+    ScreenAtLeast1024 = kFalse;
+    ClearResultRows();
+    LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
+    RangeStartDate = "01/01/2023";
+    RangeEndDate = "31/12/2024";
+    DriverFilter = "Ann";
+    CurrentClassName = "GT";
+}
+
+void ResultDisplays2Test::cleanup()
+{
+    SetExportResponder({});
+    SetSortDisplayOpener({});
+    CloseResultsFile();
+    clock_.reset();
+    popups_.reset();
+    printer_.reset();
+    messages_.reset();
+    folder_.reset();
+}
+
+// Places 1 and 3 of two races; the hand-over as the race position sort leaves it.
+static void PositionHandOver(TempProgramFolder& folder)
+{
+    ResultsSession a;
+    a.stamp = "17/12/2023 10:30";
+    a.lanes = {{"ann", "corvexa", 1, "25", {}, "", "9.876", "9.100"},
+               {"Bob", "Mako", 3, "7", {}, "", "9.500", "9.200"}};
+    ResultsSession b;
+    b.stamp = "18/12/2023 11:00";
+    b.lanes = {{"Cid", "Zed", 1, "25.5", {}, "", "9.000", "8.800"}};
+    const QByteArray bytes = ResultsFileBytes({a, b});
+    folder.write("results.txt", bytes);
+    ActiveResultsPath = folder.file("results.txt");
+    ItemReader reader(bytes);
+    std::vector<int32_t> drv;
+    while (!reader.AtEnd())
+        if (reader.Read().startsWith("DRV"))
+            drv.push_back(int32_t(EntryFilePosition(reader)));
+    RowPositions = {drv[0], drv[2], drv[1], 0};
+    PlaceEntryCounts.fill(0);
+    PlaceEntryCounts[0] = 2;
+    PlaceEntryCounts[2] = 1;
+    PlacesSelected.fill(kFalse);
+    Place1Selected = kTrue;
+    Place3Selected = kTrue;
+    RowCount = 4;
+    ViewCount = 11;
+    PositionSortOrder = 0;
+}
+
+void ResultDisplays2Test::positionDisplayReadsAndExports()
+{
+    PositionHandOver(*folder_);
+    LaneFilter = 9;
+    R_sort w;
+    QCOMPARE(w.windowTitle(), QString("Race Position Display"));
+    QCOMPARE(w.ShownRowCount, 4);
+    QCOMPARE(w.disp_box->Rows(), 4);
+    QCOMPARE(w.disp_box->TextMatrix(0, 4), QString("Av Time"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("Cid"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 5), QString("  25.50"));
+    QCOMPARE(w.disp_box->TextMatrix(2, 1), QString("ann"));
+    QCOMPARE(w.disp_box->TextMatrix(2, 6), QString(" 246.900"));
+    QCOMPARE(w.disp_box->TextMatrix(3, 3), QString("Third"));
+    QCOMPARE(w.disp_box->TextMatrix(3, 4), QString("    9.500"));
+    QCOMPARE(w.Labeltrk->text(), QString("Even Tracks"));
+    QCOMPARE(w.Sortname->text(), QString("Average Time"));
+    QCOMPARE(w.seqbox->text(), QString(" All"));
+    QVERIFY(w.PlaceBoxes[0]->isChecked());
+    QVERIFY(!w.PlaceBoxes[1]->isChecked());
+    QVERIFY(!w.PlaceBoxes[2]->isEnabled());
+    QCOMPARE(RowCount, 3);
+    // The grid is centred for its 4 rows of 16: down by 6 rows.
+    QCOMPARE(w.disp_box->height(), (4 * 270 + 35) / 15);
+
+    SetExportResponder([](const QString& proposed) {
+        return proposed.endsWith("/positions.csv") ? ExportReply{} : ExportReply{ExportReply::Action::Cancel, {}};
+    });
+    w.Exportbox->click();
+    QCOMPARE(folder_->read("positions.csv"),
+             QByteArray("\"Dates\",\"Drivers\",\"Cars\",\"Positions\",\"Average Times\",\"Lap Qty\",\"Race Time\"\r\n"
+                        "\"18/12/2023 11:00\",\"Cid\",\"Zed\",\"First\",\"    9.000\",25.5,\" 229.500\"\r\n"
+                        "\"17/12/2023 10:30\",\"ann\",\"Corvexa\",\"First\",\"    9.876\",25,\" 246.900\"\r\n"
+                        "\"17/12/2023 10:30\",\"Bob\",\"Mako\",\"Third\",\"    9.500\",7,\"   66.500\"\r\n"));
+    QFile::remove(folder_->file("positions.csv"));
+    SetExportResponder([](const QString&) { return ExportReply{ExportReply::Action::Close, {}}; });
+    w.Exportbox->click();
+    QVERIFY(!folder_->exists("positions.csv"));
+    QVERIFY(messages_->boxes.isEmpty());
+}
+
+void ResultDisplays2Test::positionDisplayPrintsAndGenerates()
+{
+    PositionHandOver(*folder_);
+    PositionSortOrder = 1;
+    R_sort w;
+    QCOMPARE(w.disp_box->TextMatrix(0, 4), QString("Best Time"));
+    QCOMPARE(w.Sortname->text(), QString("Best Time"));
+    popups_->Answer(0);
+    w.Print_league->click();
+    QCOMPARE(popups_->requests[0].entries.size(), qsizetype(3));
+    QCOMPARE(popups_->requests[0].entries[2].caption, QString("Print Team Certificate"));
+    QCOMPARE(printer_->jobs.size(), size_t(1));
+    QVERIFY(printer_->Last().FindText("Lapvane Offline Position Table"));
+    QVERIFY(printer_->Last().FindText("Best Time"));
+    QVERIFY(printer_->Last().FindText("Cid"));
+    popups_->Answer(1);
+    w.Print_league->click();
+    QVERIFY(printer_->Last().FindText("has recorded the fastest time"));
+    QVERIFY(printer_->Last().FindText("Cid"));
+
+    // Finals: the list's top two from the last automatic sequence.
+    SetUpEntrants(8, 4);
+    QVERIFY(CheckScheme(1));
+    SequenceClass = "Open";
+    QVERIFY(WriteSequenceDefinition(LastAutoSequencePath));
+    ResetSequenceModel();
+    w.finals.ht_box->setEditText("2");
+    popups_->Answer(0);
+    w.finals.Seq_Box->click();
+    QCOMPARE(popups_->requests.last().entries[0].caption, QString("Create from Last Automatic Sequence"));
+    QCOMPARE(popups_->requests.last().entries[1].caption, QString("Create from Last Manual  Sequence"));
+    QCOMPARE(messages_->boxes.last().text, QString("Final Sequence Created"));
+    const QString automatic = QString::fromUtf8(folder_->read("seqfinal.txt"));
+    QVERIFY(automatic.contains("DRV1 Cid\r\n"));
+    QVERIFY(automatic.contains("DRV2 ann\r\n"));
+    QVERIFY(folder_->exists("mseqfinal.txt"));
+    QCOMPARE(FinalFromManual, kFalse);
+    // The final reads back with the top two on the lanes' start slots.
+    ResetSequenceModel();
+    QCOMPARE(ReadSequenceFile(AutoFinalPath), SequenceReadResult::Read);
+    QCOMPARE(FinalSequence, kTrue);
+    QCOMPARE(SequenceDriverNames[0], QString("Cid"));
+    QCOMPARE(SequenceDriverNames[1], QString("ann"));
+    QCOMPARE(LaneStartSlots[0], int16_t(1));
+    QCOMPARE(LaneStartSlots[1], int16_t(2));
+    QCOMPARE(ReadSequenceFile(ManualFinalPath), SequenceReadResult::Read);
+
+    // The last manual sequence is missing: its message, and the source back to automatic.
+    popups_->Answer(1);
+    w.finals.Seq_Box->click();
+    QCOMPARE(messages_->boxes.last().text, QString("Last Sequence Not Found"));
+    QCOMPARE(FinalFromManual, kFalse);
+}
+
+void ResultDisplays2Test::TotalsRows()
+{
+    RowCount = 3;
+    ViewCount = 3;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowDrivers[2] = "Cat";
+    RowCars[0] = "Corvexa";
+    RowCars[1] = "Mako";
+    RowCars[2] = "Zed";
+    RowLaps = {40, 52, 52};
+    RowTotalTimes = {400, 1250.4, 1249.87};
+}
+
+void ResultDisplays2Test::totalsDisplayRanksAndExports()
+{
+    TotalsRows();
+    ShowTeams = kFalse;
+    RaceLengthFilter = 0;
+    SegmentedScores = kTrue;
+    LaneFilter = 9;
+    Total_st w;
+    QCOMPARE(w.windowTitle(), QString("Total Race Time Display"));
+    QCOMPARE(w.disp_box->Rows(), 4);
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("  Driver"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Cat"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("  52"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 2), QString(" 1249.87"));
+    QCOMPARE(w.disp_box->TextMatrix(3, 0), QString("Ann"));
+    QVERIFY(!w.Label4->isVisibleTo(&w));
+    QVERIFY(w.SegLabel->isVisibleTo(&w));
+    QCOMPARE(w.Labeltrk->text(), QString("Even Tracks"));
+    QCOMPARE(w.seqbox->text(), QString(" All"));
+    QVERIFY(w.finals.frame->isVisibleTo(&w));
+    QCOMPARE(w.disp_box->height(), (4 * 270 + 30) / 15);
+
+    SetExportResponder([](const QString&) { return ExportReply{}; });
+    w.Exportbox->click();
+    QCOMPARE(folder_->read("totals.csv"), QByteArray("\"Drivers\",\"Laps\",\"TotalTimes\"\r\n"
+                                                      "\"Cat\",52,1249.87\r\n\"Bob\",52,1250.4\r\n"
+                                                      "\"Ann\",40,400\r\n"));
+    popups_->Answer(2);
+    w.Print_league->click();
+    QVERIFY(printer_->Last().FindText("Zed"));
+    QVERIFY(printer_->Last().FindText("has recorded the best total race time"));
+}
+
+void ResultDisplays2Test::totalsDisplayForTeams()
+{
+    TotalsRows();
+    ShowTeams = kTrue;
+    RaceLengthFilter = 20;
+    Total_st w;
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString(" Car / Team"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Zed"));
+    QVERIFY(!w.finals.frame->isVisibleTo(&w));
+    QCOMPARE(w.Lapbox->text(), QString("20"));
+    popups_->Answer(0);
+    w.Print_league->click();
+    QVERIFY(printer_->Last().FindText("Car/Team"));
+}
+
+void ResultDisplays2Test::lapsDisplayNumbersItsExports()
+{
+    RowCount = 3;
+    RowDrivers[0] = "A";
+    RowDrivers[1] = "C";
+    RowDrivers[2] = "B";
+    RowLaps = {5, 5, 7};
+    RowClasses = {"Gt"};
+    SelectedRecordStamp = "17/12/2023 10:30";
+    SelectedSequenceNumber = 2;
+    LapSortBestPerRace = kFalse;
+    ShowTeams = kFalse;
+    HeatNumber = 3;
+    LapsExportNumber = 1;
+    disp_laps w;
+    QCOMPARE(w.windowTitle(), QString("Display Driver Laps"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  B"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("      7.00"));
+    QCOMPARE(w.disp_box->TextMatrix(3, 0), QString("  A"));
+    QCOMPARE(w.heatsel->text(), QString("Seq Num    ="));
+    QCOMPARE(w.class_label->text(), QString("Class Name Found   =   Gt"));
+    QCOMPARE(w.date_lable->text(), QString("Record Date = 17/12/2023"));
+    QCOMPARE(w.Heatbox->text(), QString(" 3"));
+
+    QStringList proposals;
+    SetExportResponder([&](const QString& proposed) {
+        proposals << proposed.mid(proposed.lastIndexOf('/') + 1);
+        return proposals.size() == 2 ? ExportReply{ExportReply::Action::Cancel, {}} : ExportReply{};
+    });
+    for (int i = 0; i < 3; ++i)
+        w.Exportbox->click();
+    QCOMPARE(proposals, QStringList({"laps1.csv", "laps2.csv", "laps2.csv"}));
+    QVERIFY(folder_->exists("laps1.csv"));
+    QVERIFY(folder_->exists("laps2.csv"));
+    QCOMPARE(LapsExportNumber, int16_t(3));
+
+    popups_->Answer(1);
+    w.Print_league->click();
+    QVERIFY(printer_->Last().FindText("has recorded the most laps in Seq  2"));
+    QVERIFY(printer_->Last().FindText("B"));
+
+    LapSortBestPerRace = kTrue;
+    ShowTeams = kTrue;
+    disp_laps teams;
+    QCOMPARE(teams.windowTitle(), QString("Display Team Laps"));
+    QCOMPARE(teams.disp_box->TextMatrix(0, 0), QString("  Team"));
+    QVERIFY(!teams.finals.frame->isVisibleTo(&teams));
+    QCOMPARE(teams.heatsel->text(), QString("Race Time  ="));
+    QVERIFY(!teams.Heatbox->isVisibleTo(&teams));
+}
+
+void ResultDisplays2Test::summaryListsAndOpensTheViewer()
+{
+    ResultsSession a;
+    a.stamp = "17/12/2023 10:30";
+    a.raceLength = 10;
+    a.raceKind = "LPS";
+    a.lanes = {{"Ann", "A", 1, "10", {}, "", "5.000", "4.500"}, {"Bob", "B", 2, "10", {}, "", "5.000", "4.500"}};
+    ResultsSession b = a;
+    b.stamp = "18/12/2023 11:00";
+    b.type = "TP";
+    b.raceLength.reset();
+    b.raceKind.clear();
+    const QByteArray bytes = ResultsFileBytes({a, b});
+    folder_->write("results.txt", bytes);
+    ActiveResultsPath = folder_->file("results.txt");
+    QVERIFY(OpenResultsFile(ActiveResultsPath));
+    IncludeRaces = kTrue;
+    IncludeTimedPractice = kTrue;
+    IncludeFreePractice = kFalse;
+    SequencesOnly = kFalse;
+    HeatSelect = 0;
+    AllTrackLengths = kFalse;
+    TrackLength = 303;
+    ClassFilterSet = kTrue;
+    CurrentClassName = "gt";
+    StartDateFilterSet = kFalse;
+    EndDateFilterSet = kFalse;
+    Summary w;
+    QVERIFY(!w.Refused());
+    QCOMPARE(w.windowTitle(), QString("Results Summary"));
+    QCOMPARE(w.disp_box->Rows(), 3);
+    QCOMPARE(w.disp_box->TextMatrix(0, 4), QString(" Heat No"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 3), QString("    Race"));
+    QCOMPARE(w.disp_box->TextMatrix(1, 5), QString(" 10  Laps"));
+    QCOMPARE(w.disp_box->TextMatrix(2, 3), QString("Timed Practice"));
+    QCOMPARE(w.disp_box->height(), (2 * 270 + 300) / 15);
+    QCOMPARE(w.class_name->text(), QString("gt"));
+    QVERIFY(w.Timedbox->isChecked());
+    QVERIFY(!w.freebox->isChecked());
+    QCOMPARE(RecordPosition, int64_t(1));
+
+    SetExportResponder([](const QString&) { return ExportReply{}; });
+    w.Exportbox->click();
+    QVERIFY(folder_->read("Summary.csv").startsWith("\"Date\",\"Class\",\"Seq No.\",\"Type\",\"Heat(s)\",\"Race Length\"\r\n"));
+
+    w.Print_league->click();
+    QVERIFY(printer_->Last().FindText("Lapvane Summary View"));
+
+    int64_t seen = 0;
+    SetSortDisplayOpener([&](SortDisplay d, QWidget*) {
+        QCOMPARE(d, SortDisplay::disp_view);
+        seen = RecordPosition;
+    });
+    w.disp_box->SetRow(2);
+    w.viewbox->click();
+    QCOMPARE(bytes.mid(int(seen) - 1, 20), QByteArray("REC 18/12/2023 11:00"));
+    QVERIFY(ResultsFileIsOpen());
+}
+
+void ResultDisplays2Test::summaryRefusesAnEmptyList()
+{
+    ResultsSession a;
+    a.stamp = "17/12/2023 10:30";
+    a.trackLength = 400;
+    a.lanes = {{"Ann", "A", 1, "10", {}, "", "5.000", "4.500"}};
+    folder_->write("results.txt", ResultsFileBytes({a}));
+    ActiveResultsPath = folder_->file("results.txt");
+    QVERIFY(OpenResultsFile(ActiveResultsPath));
+    IncludeRaces = kFalse;
+    ClassFilterSet = kFalse;
+    AllTrackLengths = kFalse;
+    TrackLength = 303;
+    {
+        Summary w;
+        QVERIFY(w.Refused());
+        QCOMPARE(w.exec(), int(QDialog::Rejected));
+        QCOMPARE(messages_->boxes.last().text, QString("No Record's Found"));
+        QCOMPARE(messages_->boxes.last().title, QString("Sort Error"));
+    }
+    IncludeRaces = kTrue;
+    Summary w;
+    QVERIFY(w.Refused());
+    QCOMPARE(messages_->boxes.last().text, QString("Track Length Mismatch"));
+}
+
+QTEST_MAIN(ResultDisplays2Test)
+#include "result_displays2_test.moc"

@@ -1,0 +1,960 @@
+// The sequence run of the race window on the race harness: heat set-up, move-ups and
+// carried laps, the buttons from Run to Store All, the countdown and the remote watch.
+#include "core/menu_state.h"
+#include "core/ranking.h"
+#include "core/shared.h"
+#include "files/text_items.h"
+#include "files/text_writer.h"
+#include "platform/grid.h"
+#include "platform/picture_panel.h"
+#include "platform/popup_menu.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
+#include "race/screen/screen_rules.h"
+#include "race/session/heat_setup_rules.h"
+#include "race/session/recovery_files.h"
+#include "sequences/auto_editor_logic.h"
+#include "sequences/heat_generation.h"
+#include "sequences/sequence_file.h"
+#include "sequences/sequence_model.h"
+#include "setup/handicap_list.h"
+#include "support/race_harness.h"
+#include "support/sequence_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SequenceRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        SequencePending = kFalse;
+        TempRaceFileExists = kFalse;
+        EliminationSequence = kFalse;
+        FinalSequence = kFalse;
+        IdleBetweenHeatsSeconds = 0;
+        NextHeatWaitSeconds = 0;
+        ResultsWaitSeconds = 0;
+        StoreWarnings = kTrue;
+        DisplayMarshals = kFalse;
+        MarshalPositionsUsed = 0;
+        RemoteContinueEnabled = kFalse;
+        SetWriteFaultForTests(std::nullopt);
+    }
+    static RaceHarnessOptions Lanes(int n)
+    {
+        RaceHarnessOptions o;
+        o.lanes = n;
+        return o;
+    }
+    // An automatic sequence of `entrants` drivers accepted for the race window.
+    static void AcceptScheme(int entrants, int lanes, int scheme)
+    {
+        SetUpEntrants(entrants, lanes);
+        ASSERT_TRUE(CheckScheme(scheme));
+        AcceptOptions o;
+        o.scheme = scheme;
+        ASSERT_TRUE(AcceptSequence(o));
+    }
+    // A three-heat race sequence of three entrants, accepted in the sequence
+    // environment: heat 1 on the screen, Run enabled.
+    static void ReadyThreeHeats(Race& r)
+    {
+        AcceptScheme(3, 3, 1);
+        r.Seqbox_Click();
+        SequencePending = kTrue;
+        r.ResetAfterSequenceEdit();
+    }
+    // Ready, then heat 1 run from Run and its display closed.
+    static void FirstHeatRun(RaceHarness& h)
+    {
+        ReadyThreeHeats(h.race());
+        ScriptHeat(h, 3);
+        h.race().runbox_Click();
+        h.race().frame_exit_Click();
+    }
+    // Every lane of the heat does two laps: the race completes on its own.
+    static void ScriptHeat(RaceHarness& h, int lanes)
+    {
+        RaceLengthLaps = 2;
+        for (int lane = 0; lane < lanes; ++lane)
+            for (int k = 0; k < 3; ++k)
+                h.CarPasses(lane, 1000 + k * 4000 + lane * 300);
+        h.SetSafetyLimitMs(60'000);
+    }
+    static QStringList Lanes(Race& r, int n)
+    {
+        QStringList names;
+        for (int i = 0; i < n; ++i)
+            names << r.disp_box->TextMatrix(1, i);
+        return names;
+    }
+};
+
+// The texts drawn into row 9 of the information panel.
+struct Row9Log {
+    explicit Row9Log(PicturePanel* panel)
+    {
+        panel->SetTextRecorder([this](const PanelText& t) {
+            if (t.y == InfoLineY(9))
+                texts << t.text;
+        });
+    }
+    QStringList texts;
+};
+
+}  // namespace
+
+TEST(HeatSetupRules, HeatCaption)
+{
+    EXPECT_EQ(HeatCaptionText(3, 12, false), " 3 out of 12");
+    EXPECT_EQ(HeatCaptionText(1, 2, true), " 1 out of 2 Final");
+}
+
+TEST_F(SequenceRunTest, SecondHeatOfFiveEntrantsPutsItsDriversOnLanesAndTheRestMarshal)
+{
+    RaceHarness h(Lanes(4));
+    DisplayMarshals = kTrue;
+    MarshalPositionsUsed = 2;
+    AcceptScheme(5, 4, 2);
+    Race& r = h.race();
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(Lanes(r, 4), (QStringList{"Ann", "Bob", "Cat", "Dan"}));
+    EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " 1 out of 5");
+    HeatNumber = 2;
+    r.LoadNextHeat();
+    EXPECT_EQ(Lanes(r, 4), (QStringList{"Eve", "Ann", "Bob", "Cat"}));
+    EXPECT_EQ(RowDrivers[0], "Eve");
+    EXPECT_EQ(r.Marsh_box2->TextMatrix(1, 0), "Dan");
+    EXPECT_EQ(r.Marsh_box2->TextMatrix(2, 0), "");
+    EXPECT_FALSE(r.Marsh_box2->isHidden());
+}
+
+namespace {
+
+// An eliminating manual sequence of four entrants on two lanes, as the manual editor
+// hands it over: stage 1 is heats 1 and 2, stage 2 heats 3 and 4, whose lanes hold
+// "Moveup" places; "manback.txt" written.
+void AcceptEliminationSequence()
+{
+    ResetSequenceModel();
+    const QStringList names{"Ann", "Bob", "Cat", "Dan"};
+    for (int i = 0; i < names.size(); ++i) {
+        SequenceDriverNames[i] = names[i];
+        SequenceCarNames[i] = "Car" + QString::number(i + 1);
+    }
+    for (int m = 1; m <= 2; ++m) {
+        SequenceDriverNames[kFirstMoveupEntry + m - 1] = MoveupName(m);
+        SequenceCarNames[kFirstMoveupEntry + m - 1] = "Car";
+    }
+    const int heats[4][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}, {111, 110, 0, 1}, {110, 0, 1, 3}};
+    for (int h = 0; h < 4; ++h)
+        for (int p = 0; p < 4; ++p)
+            HeatTable[p][h] = static_cast<int16_t>(heats[h][p]);
+    SequenceScheme = 7;
+    SequenceIsManual = kTrue;
+    SequenceClass = "Open";
+    SequenceType = 0;
+    SequenceLanes = 2;
+    ManualTrackCount = 2;
+    ManualMarshalCount = 2;
+    ManualHeatCount = 4;
+    HeatCount = 4;
+    PositionsPerHeat = 4;
+    EliminationSequence = kTrue;
+    EliminationHeats.fill(kFalse);
+    EliminationHeats[2] = kTrue;
+    ASSERT_TRUE(WriteSequenceWithHeats(LastManualSequencePath));
+    SequencePending = kTrue;
+    CurrentClassName = "Open";
+    SessionType = 0;
+    LanesInUse = 2;
+    HeatNumber = 1;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowCars[0] = "Car1";
+    RowCars[1] = "Car2";
+}
+
+}  // namespace
+
+TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh)
+{
+    RaceHarness h(Lanes(2));
+    Race& r = h.race();
+    AcceptEliminationSequence();
+    QFile::remove(LastManualSequencePath);
+    r.st.EliminationOrder = {"Dan", "Ann"};
+    EntrantTotalLaps[0] = 9;
+    r.st.DriverOverallPositions[1] = 2;
+
+    HeatNumber = 2;  // the first stage is set up as it stands
+    r.LoadNextHeat();
+    EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{"Cat", "Dan"}));
+    EXPECT_FALSE(h.folder().exists("manback.txt"));
+    EXPECT_EQ(EntrantTotalLaps[0], 9);
+
+    // Heat 3 holds Moveup2 on lane 1 and Moveup1 on lane 2.
+    HeatNumber = 3;
+    r.LoadNextHeat();
+    EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{"Dan", "Ann"}));
+    EXPECT_EQ(HeatTable[0][2], 3);
+    EXPECT_EQ(HeatTable[1][2], 0);
+    EXPECT_TRUE(h.folder().exists("manback.txt"));
+    EXPECT_TRUE(h.folder().read("manback.txt").contains("Dan"));
+    EXPECT_EQ(EntrantTotalLaps[0], 0);
+    EXPECT_EQ(r.st.DriverOverallPositions[1], 0);
+}
+
+TEST_F(SequenceRunTest, MarshalsLeaveOutWhoRacesAndPlaceholders)
+{
+    ResetSequenceModel();
+    const QStringList names{"Ann", "Bob", "Cat", "Dan", "Eve"};
+    for (int i = 0; i < names.size(); ++i)
+        SequenceDriverNames[i] = names[i];
+    SequenceDriverNames[110] = MoveupName(1);
+    SequenceDriverNames[99] = kFillerDriverName;
+    // Heat 1 order: Ann, Bob (lanes), Moveup1, No_Driver, Cat, Dan, Eve.
+    const int order[] = {0, 1, 110, 99, 2, 3, 4};
+    for (int p = 0; p < 7; ++p)
+        HeatTable[p][0] = static_cast<int16_t>(order[p]);
+    HeatTable[0][1] = 2;  // heat 2: Cat, Ann race
+    HeatTable[1][1] = 0;
+    ManualTrackCount = 2;
+    PositionsPerHeat = 7;
+    EXPECT_EQ(MarshalsOfHeat(2, 2), (QStringList{"Bob", "Dan"}));
+    EXPECT_EQ(MarshalsOfHeat(2, 10), (QStringList{"Bob", "Dan", "Eve"}));
+    EXPECT_TRUE(MarshalsOfHeat(2, 0).isEmpty());
+}
+
+TEST_F(SequenceRunTest, CarriedLapsComeFromTheStandings)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    SequencePending = kTrue;
+    SessionType = 0;
+    LanesInUse = 3;
+    PositionsPerHeat = 3;
+    SortedResultNames[0] = "Bob";
+    SortedResultValues[0] = 7;
+    SortedResultNames[1] = "Ann";
+    SortedResultValues[1] = 5;
+    SortedResultNames[2] = "Cat";
+    SortedResultValues[2] = 2;
+    RowDrivers[0] = "Ann";
+    RowDrivers[1] = "Bob";
+    RowDrivers[2] = "Zed";  // not in the standings: carries nothing
+    BaseLaps.fill(0);
+    r.LoadCarriedOverLaps();
+    EXPECT_EQ(BaseLaps[0], 5);
+    EXPECT_EQ(BaseLaps[1], 7);
+    EXPECT_EQ(BaseLaps[2], 0);
+    EXPECT_EQ(r.st.LaneDistances[1], 7);
+    SequencePending = kFalse;
+    BaseLaps.fill(0);
+    r.LoadCarriedOverLaps();
+    EXPECT_EQ(BaseLaps[0], 0);
+}
+
+TEST_F(SequenceRunTest, ThreeHeatsRunStoreOnceEachAndStoreAll)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    AcceptScheme(3, 3, 1);
+    ASSERT_EQ(HeatCount, 3);
+    r.Seqbox_Click();
+    EXPECT_TRUE(r.racecontrol->isHidden());
+    EXPECT_FALSE(r.runbox->isEnabled());
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    EXPECT_TRUE(r.runbox->isEnabled());
+    EXPECT_EQ(r.runbox->text(), "Run");
+
+    // Heat 1 runs at once from Run.
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    ASSERT_FALSE(h.SafetyLimitHit());
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 2);
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_TRUE(r.rerunbox->isEnabled());
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+
+    // Continue stores heat 1 and shows the prompt for heat 2.
+    r.runbox_Click();
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+    EXPECT_EQ(r.Continue->text(), "&Start");
+    EXPECT_TRUE(r.seqcontrols->isHidden());
+    const QByteArray afterHeat1 = h.folder().read("slot_tp.txt");
+
+    // The prompt abandoned and Continue again: heat 1 is not stored twice.
+    r.Frame_Abort_Click();
+    r.runbox_Click();
+    EXPECT_EQ(h.folder().read("slot_tp.txt"), afterHeat1);
+
+    ScriptHeat(h, 3);
+    h.Continue();
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 3);
+
+    // Rerun of heat 2: only the rerun is stored.
+    ScriptHeat(h, 3);
+    r.rerunbox_Click();
+    r.frame_exit_Click();
+    EXPECT_EQ(HeatNumber, 3);
+    r.runbox_Click();
+    EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 2);
+    ScriptHeat(h, 3);
+    h.Continue();
+    r.frame_exit_Click();
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_FALSE(r.runbox->isEnabled());
+    EXPECT_TRUE(r.storeallbox->isEnabled());
+
+    r.storeallbox_Click();
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+    EXPECT_FALSE(r.storeallbox->isEnabled());
+    EXPECT_TRUE(r.Enhseq->isEnabled());
+
+    r.leavebox_Click();
+    EXPECT_FALSE(r.racecontrol->isHidden());
+    EXPECT_EQ(HeatNumber, 100);
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+}
+
+TEST_F(SequenceRunTest, AFailedStoreKeepsTheHeatForARetry)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    FirstHeatRun(h);
+    SetWriteFaultForTests(WriteStep::Sync);
+    r.runbox_Click();
+    SetWriteFaultForTests(std::nullopt);
+    EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+    EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+    r.runbox_Click();
+    EXPECT_EQ(r.st.HeatResultsStored, kTrue);
+    EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 1);
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+}
+
+TEST_F(SequenceRunTest, LeavingAnUnfinishedSequenceKeepsItForRecovery)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    FirstHeatRun(h);
+    h.messages.defaultAnswer = MsgResult::Yes;
+    r.leavebox_Click();
+    h.messages.defaultAnswer = MsgResult::Ok;
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_EQ(TempRaceFileExists, kTrue);
+    EXPECT_EQ(HeatNumber, 100);
+
+    // Transfer again offers the recovery; Abort asks and deletes the results.
+    r.Seqbox_Click();
+    EXPECT_EQ(r.Label25->text(), "Recover Sequence");
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_TRUE(r.runbox->isEnabled());
+    h.messages.Answer(MsgResult::No);
+    r.abortbox_Click();
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    h.messages.Answer(MsgResult::Yes);
+    r.abortbox_Click();
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+}
+
+TEST_F(SequenceRunTest, DeclinedTransferStillClearsTheEliminationAndFinalFlags)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    EliminationSequence = kTrue;
+    FinalSequence = kTrue;
+    StoreWarnings = kTrue;
+    SessionStored = kFalse;
+    h.messages.Answer(MsgResult::No);
+    r.Seqbox_Click();
+    EXPECT_EQ(EliminationSequence, kFalse);
+    EXPECT_EQ(FinalSequence, kFalse);
+    EXPECT_EQ(HeatNumber, 100);
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without save ?"});
+}
+
+TEST_F(SequenceRunTest, CountdownShowsTheSecondsAndStartsTheHeatOnTheSixthTick)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    FirstHeatRun(h);
+    NextHeatWaitSeconds = 5;
+    Row9Log row9(r.Picture2);
+    r.runbox_Click();
+    ASSERT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(row9.texts.value(0), "5" + QString(13, ' '));
+    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Time Interval");
+    EXPECT_EQ(r.st.CountdownMode, 2);
+    for (int tick = 1; tick <= 5; ++tick) {
+        r.Timer4_Timer();
+        EXPECT_EQ(r.st.CountdownSeconds, 5 - tick);
+        EXPECT_EQ(r.RaceFrame->title(), "Next Heat") << tick;
+    }
+    // Scores while the countdown runs: "Paused", then the countdown goes on.
+    SetPopupMenuResponder([](const PopupMenuRequest&) { return -1; });
+    row9.texts.clear();
+    r.Scores_Click();
+    SetPopupMenuResponder({});
+    EXPECT_EQ(row9.texts.value(0), "Paused");
+    EXPECT_TRUE(r.Timer4->isActive());
+    ScriptHeat(h, 3);
+    r.Timer4_Timer();  // the sixth tick starts the heat
+    EXPECT_FALSE(r.Timer4->isActive());
+    EXPECT_EQ(r.RaceFrame->title(), "Session Completed");
+    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Race Status");
+}
+
+TEST_F(SequenceRunTest, CountdownModesCloseTheHeatAndCallUpTheNext)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    ReadyThreeHeats(r);
+    ResultsWaitSeconds = 1;
+    IdleBetweenHeatsSeconds = 1;
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    ASSERT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(r.st.CountdownMode, 0);
+    r.Timer4_Timer();
+    r.Timer4_Timer();  // mode 0 closes the completed heat, which starts mode 1
+    EXPECT_EQ(HeatNumber, 2);
+    ASSERT_TRUE(r.Timer4->isActive());
+    EXPECT_EQ(r.st.CountdownMode, 1);
+    r.Timer4_Timer();
+    r.Timer4_Timer();  // mode 1 presses Continue: heat 1 stored, heat 2 at the prompt
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+}
+
+TEST_F(SequenceRunTest, RemoteButtonNeedsReleasePressAndRelease)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    ExternalControlGamePort = kFalse;  // the card's own remote input
+    h.pci()->SetRemotePressed(true);  // held when the pause begins
+    r.st.ExternalButtonState = 0;
+    r.Timer3->start();
+    r.Timer3_Timer();
+    EXPECT_EQ(r.st.ExternalButtonState, 0);
+    h.pci()->SetRemotePressed(false);
+    r.Timer3_Timer();
+    EXPECT_EQ(r.st.ExternalButtonState, 1);
+    h.pci()->SetRemotePressed(true);
+    r.Timer3_Timer();
+    EXPECT_EQ(r.st.ExternalButtonState, 2);
+    EXPECT_TRUE(r.Timer3->isActive());
+    RemoteStopEnabled = kFalse;
+    h.pci()->SetRemotePressed(false);
+    ScriptHeat(h, 3);
+    SessionType = 0;
+    r.Timer3_Timer();  // released: the session continues
+    EXPECT_FALSE(r.Timer3->isActive());
+    EXPECT_EQ(r.Frame_start->text(), "Click Right Mouse  or P To Pause");
+}
+
+namespace {
+
+// One stored heat as the results file keeps it (only the keys a recovery reads, and
+// a lane line it skips).
+QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false)
+{
+    QByteArray b = "REC 14/12/2026 09:00\r\n";
+    if (size)
+        b += "SIZE 1\r\n";
+    b += "HT  " + QByteArray::number(heat) + " \r\nHQ  12 \r\nSCH  " + QByteArray::number(scheme) +
+         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\n";
+    return b;
+}
+
+QByteArray StoredHeatsText(int first, int last, int scheme = 1, const QString& cls = "Open",
+                       bool size = false)
+{
+    QByteArray b;
+    for (int h = first; h <= last; ++h)
+        b += StoredHeat(h, scheme, cls, size);
+    return b;
+}
+
+QByteArray TotalsOfTwelve()
+{
+    QByteArray b;
+    for (int e = 0; e < 12; ++e)
+        b += "TLAPS " + QByteArray::number(10 + e) + "\r\nSLAPS 0\r\nTPOTS  " +
+             QByteArray::number(e) + " \r\nTTIMS 60.5\r\nTPOS  " + QByteArray::number(e + 1) +
+             " \r\n";
+    return b;
+}
+
+}  // namespace
+
+TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
+{
+    struct Case {
+        const char* name;
+        QByteArray slot;
+        bool totals;
+        int nextHeat;        // 0: no recovery
+        QStringList messages;
+    };
+    const QString bigHeats = "Number of heats recovered greater than current sequence loaded";
+    const Case cases[] = {
+        {"heats 1-4 of 12", StoredHeatsText(1, 4), true, 5, {}},
+        {"final offset 50", StoredHeatsText(51, 52), true, 3, {}},
+        {"final offset 100", StoredHeatsText(101, 103, 1, "Open", true), true, 4, {}},
+        {"all stored", StoredHeatsText(1, 12), true, 0, {bigHeats}},
+        {"scheme mismatch", StoredHeatsText(1, 2, 2), true, 0,
+         {"Scheme Number recovered does not much current sequence loaded"}},
+        {"class mismatch", StoredHeatsText(1, 2, 1, "Juniors"), true, 0,
+         {"Class name recovered does not much current sequence loaded"}},
+        {"missing totals", StoredHeatsText(1, 4), false, 5, {"Stored File Not Found"}},
+        {"no heat number", "REC 14/12/2026\r\nSCH  1 \r\nCLAS Open\r\n", true, 0,
+         {"Stored File Not Found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceHarness h(Lanes(4));
+        Race& r = h.race();
+        AcceptScheme(12, 4, 1);
+        ASSERT_EQ(HeatCount, 12);
+        SequencePending = kFalse;
+        h.folder().write("slot_tp.txt", c.slot);
+        if (c.totals)
+            h.folder().write("totals.txt", TotalsOfTwelve());
+        EntrantTotalLaps[0] = 99;  // left from another sequence
+        TempRaceFileExists = kTrue;
+        r.Seqbox_Click();
+        ASSERT_EQ(r.Label25->text(), "Recover Sequence");
+        r.runbox_Click();
+        EXPECT_EQ(h.messages.Texts(), c.messages);
+        if (c.nextHeat == 0) {
+            EXPECT_EQ(r.st.RecoveryPossible, kFalse);
+            EXPECT_EQ(r.runbox->text(), "Run");
+            EXPECT_FALSE(r.runbox->isEnabled());
+            EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+            continue;
+        }
+        EXPECT_EQ(HeatNumber, c.nextHeat);
+        EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+        EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " " + QString::number(c.nextHeat) + " out of 12");
+        EXPECT_EQ(EntrantTotalLaps[0], c.totals ? 10 : 0);
+        EXPECT_EQ(EntrantTotalPoints[3], c.totals ? 3 : 0);
+        // Nothing stored again: the stored heats stay as they were.
+        EXPECT_EQ(h.folder().read("slot_tp.txt"), c.slot);
+        EXPECT_EQ(r.st.UnstoredResults, kTrue);
+    }
+}
+
+TEST_F(SequenceRunTest, DecliningTheRecoveryAfterAnEditorKeepsTheFiles)
+{
+    RaceHarness h(Lanes(4));
+    Race& r = h.race();
+    AcceptScheme(12, 4, 1);
+    h.folder().write("slot_tp.txt", StoredHeatsText(1, 2));
+    h.folder().write("totals.txt", TotalsOfTwelve());
+    TempRaceFileExists = kTrue;
+    SequencePending = kTrue;
+    h.messages.Answer(MsgResult::No);
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(h.messages.Texts(),
+              QStringList{"Do you want to continue from the point of interruption"});
+    EXPECT_EQ(h.messages.boxes.value(0).title, "Uncompleted Sequence Results Found");
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+    EXPECT_EQ(r.runbox->text(), "Run");
+    EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+    EXPECT_TRUE(h.folder().exists("totals.txt"));
+
+    h.messages.boxes.clear();
+    TempRaceFileExists = kTrue;
+    h.messages.Answer(MsgResult::Yes);
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_EQ(HeatNumber, 3);
+}
+
+TEST_F(SequenceRunTest, EliminationBackupGivesTheFirstElevenDrivers)
+{
+    TempProgramFolder folder;
+    QByteArray b = "REC x\r\n";
+    for (int i = 0; i < 13; ++i)
+        b += "DRV D" + QByteArray::number(i) + "\r\n";
+    folder.write("elimback.txt", b);
+    std::array<QString, 11> order{};
+    ASSERT_TRUE(ReadEliminationBackupFile(folder.file("elimback.txt"), order));
+    EXPECT_EQ(order[0], "D0");
+    EXPECT_EQ(order[10], "D10");
+    EXPECT_FALSE(ReadEliminationBackupFile(folder.file("none.txt"), order));
+}
+
+TEST_F(SequenceRunTest, TotalsSkipNumbersOutsideSixteenBits)
+{
+    TempProgramFolder folder;
+    folder.write("totals.txt", "TLAPS 5\r\nSLAPS 0\r\nTPOTS  99999 \r\nTTIMS 1\r\nTPOS  2 \r\n"
+                               "ELIM 1\r\nEFLG 0\r\nEFLG 1\r\n");
+    EntrantTotalPoints[0] = 7;
+    EliminationHeats.fill(kFalse);
+    ASSERT_TRUE(ReadSequenceTotalsFile(folder.file("totals.txt")));
+    EXPECT_EQ(EntrantTotalLaps[0], 5);
+    EXPECT_EQ(EntrantTotalPoints[0], 7);  // the bad item skipped
+    EXPECT_EQ(EntrantPositions[0], 2);
+    EXPECT_EQ(EliminationSequence, kTrue);
+    EXPECT_EQ(EliminationHeats[0], kFalse);
+    EXPECT_EQ(EliminationHeats[1], kTrue);
+}
+
+// ---- Kill and restart: the recovered run stores what the uninterrupted run stores ----
+
+namespace {
+
+constexpr const char* kChildReportVariable = "KESTRUN_SEQUENCE_CHILD_REPORT";
+
+class SequenceKillTest : public SequenceRunTest {
+protected:
+    // A four-heat race sequence of four entrants, accepted and transferred.
+    static void StartSequence(Race& r)
+    {
+        AcceptScheme(4, 4, 1);
+        ASSERT_EQ(HeatCount, 4);
+        r.Seqbox_Click();
+        SequencePending = kTrue;
+        r.ResetAfterSequenceEdit();
+    }
+    // Runs the heat at the "Next Heat" prompt (heat 1: from Run) and closes it.
+    static void RunHeat(RaceHarness& h, bool first)
+    {
+        ScriptHeat(h, 4);
+        if (first)
+            h.race().runbox_Click();
+        else
+            h.Continue();
+        ASSERT_FALSE(h.SafetyLimitHit());
+        // The last crossing ends the heat before its car has left the sensor: it
+        // leaves now, as it would on the track, so the next heat starts clear.
+        for (int lane = 0; lane < 4; ++lane)
+            h.lanes().SetCarOnSensor(lane, false);
+        h.race().frame_exit_Click();
+    }
+    static QByteArray WithoutStamps(const QByteArray& results)
+    {
+        QByteArray kept;
+        for (const QByteArray& line : results.split('\n'))
+            if (!line.startsWith("REC"))
+                kept += line + '\n';
+        return kept;
+    }
+};
+
+}  // namespace
+
+// The child of the kill test: runs heats 1 and 2 and kills itself while heat 3 runs.
+TEST_F(SequenceKillTest, ChildRunsUntilKilled)
+{
+    const QByteArray report = qgetenv(kChildReportVariable);
+    if (report.isEmpty())
+        GTEST_SKIP() << "run by KillWhileAHeatRunsAndRecoverInANewProcess";
+    RaceHarness h(Lanes(4));
+    {
+        QFile f(QString::fromUtf8(report));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(h.folder().path().toUtf8());
+    }
+    Race& r = h.race();
+    StartSequence(r);
+    RunHeat(h, true);
+    r.runbox_Click();
+    RunHeat(h, false);
+    r.runbox_Click();
+    ASSERT_EQ(HeatNumber, 3);
+    ScriptHeat(h, 4);
+    h.At(5000, [] { ::raise(SIGKILL); });
+    h.Continue();
+    FAIL() << "still alive after heat 3 started";
+}
+
+TEST_F(SequenceKillTest, KillWhileAHeatRunsAndRecoverInANewProcess)
+{
+    // The same script without a kill.
+    QByteArray uninterrupted;
+    std::array<double, 4> totalsAfterTwo{};
+    {
+        RaceHarness h(Lanes(4));
+        Race& r = h.race();
+        StartSequence(r);
+        RunHeat(h, true);
+        for (int heat = 2; heat <= 4; ++heat) {
+            if (heat == 3)
+                for (int e = 0; e < 4; ++e)
+                    totalsAfterTwo[e] = EntrantTotalLaps[e];
+            r.runbox_Click();
+            RunHeat(h, false);
+        }
+        ASSERT_EQ(r.runbox->text(), "Complete");
+        r.storeallbox_Click();
+        uninterrupted = h.folder().read(QFileInfo(TempResultsPath).fileName());
+    }
+    ASSERT_EQ(uninterrupted.count("REC"), 4);
+
+    // The child process, killed while heat 3 runs.
+    QTemporaryDir scratch;
+    const QString reportPath = scratch.filePath("child.txt");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildReportVariable, reportPath);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
+                {"--gtest_filter=SequenceKillTest.ChildRunsUntilKilled"});
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    QFile report(reportPath);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString childFolder = QString::fromUtf8(report.readAll());
+    ASSERT_FALSE(childFolder.isEmpty());
+    ASSERT_TRUE(QFile::exists(childFolder + "/slot_tp.txt"));
+
+    // A new start on the child's program folder: Transfer, Continue, heats 3 and 4.
+    RaceHarness h(Lanes(4));
+    for (const QFileInfo& file : QDir(childFolder).entryInfoList(QDir::Files)) {
+        QFile::remove(h.folder().file(file.fileName()));
+        QFile::copy(file.filePath(), h.folder().file(file.fileName()));
+    }
+    QDir(childFolder).removeRecursively();
+    ResetSequenceModel();
+    TempRaceFileExists = kTrue;
+    Race& r = h.race();
+    r.Seqbox_Click();
+    r.runbox_Click();
+    EXPECT_TRUE(h.messages.Texts().isEmpty());
+    ASSERT_EQ(HeatNumber, 3);
+    EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+    for (int e = 0; e < 4; ++e)
+        EXPECT_EQ(EntrantTotalLaps[e], totalsAfterTwo[e]) << e;
+    RunHeat(h, false);
+    r.runbox_Click();
+    RunHeat(h, false);
+    ASSERT_EQ(r.runbox->text(), "Complete");
+    r.storeallbox_Click();
+    const QByteArray recovered = h.folder().read(QFileInfo(TempResultsPath).fileName());
+    EXPECT_TRUE(WithoutStamps(recovered) == WithoutStamps(uninterrupted));
+}
+
+TEST_F(SequenceRunTest, EveryWaitSetRunsTheSequenceWithoutAButtonButRunAndStoreAll)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    ReadyThreeHeats(r);
+    ResultsWaitSeconds = 2;
+    IdleBetweenHeatsSeconds = 2;
+    NextHeatWaitSeconds = 2;
+    ScriptHeat(h, 3);
+    r.runbox_Click();
+    // The countdown's ticks, one second each, until nothing more waits; each heat's
+    // cars are scripted as the countdown starts it.
+    int ticks = 0;
+    while (r.Timer4->isActive() && ticks < 100) {
+        if (r.st.CountdownMode == 2 && r.st.CountdownSeconds == 0) {
+            for (int lane = 0; lane < 3; ++lane)
+                h.lanes().SetCarOnSensor(lane, false);
+            ScriptHeat(h, 3);
+        }
+        r.Timer4_Timer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 3 * 3 + 2 * 2 * 3);  // three closes, two call-ups and two starts
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_TRUE(h.messages.Texts().isEmpty());
+    r.storeallbox_Click();
+    const QByteArray results = h.folder().read(QFileInfo(TempResultsPath).fileName());
+    EXPECT_EQ(results.count("REC"), 3);
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+}
+
+TEST_F(SequenceRunTest, ASilentUsbModuleEndsTheRemoteWatchWithOneMessage)
+{
+    RaceHarnessOptions o = Lanes(2);
+    o.board = RaceBoard::Usb;
+    RaceHarness h(o);
+    Race& r = h.race();
+    r.st.ExternalButtonState = 0;
+    r.Timer3->start();
+    h.usb()->Unplug();
+    r.Timer3_Timer();
+    r.Timer3_Timer();
+    EXPECT_FALSE(r.Timer3->isActive());
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Power Cycle USB Module"});
+    EXPECT_EQ(h.messages.boxes.value(0).title, "USB Communication Lost");
+}
+
+
+TEST_F(SequenceRunTest, EliminationMovesUpTheStageWinnersAndRecoversThemInStageTwo)
+{
+    std::array<QString, 11> order{};
+    QString folderCopy;
+    QTemporaryDir keep;
+    {
+        RaceHarness h(Lanes(2));
+        Race& r = h.race();
+        r.Seqbox_Click();
+        AcceptEliminationSequence();
+        r.ResetAfterSequenceEdit();
+        StoreWarnings = kFalse;
+        // Laps of lanes 1 and 2 in a heat ended by a pause; -1: both finish two laps.
+        auto runHeat = [&h, &r](bool first, int laps1 = -1, int laps2 = -1) {
+            if (laps1 >= 0) {
+                RaceLengthLaps = 2;
+                for (int k = 0; k <= laps1; ++k)
+                    h.CarPasses(0, 1000 + k * 4000);
+                for (int k = 0; k <= laps2; ++k)
+                    h.CarPasses(1, 1300 + k * 4000);
+                h.At(20000, [&r] { r.RequestPause(); });
+                h.SetSafetyLimitMs(60'000);
+            } else {
+                ScriptHeat(h, 2);
+            }
+            if (first)
+                r.runbox_Click();
+            else
+                h.Continue();
+            for (int lane = 0; lane < 2; ++lane)
+                h.lanes().SetCarOnSensor(lane, false);
+            r.frame_exit_Click();
+        };
+        runHeat(true, 0, 0);  // no laps in heat 1: the stage is decided in heat 2
+        r.runbox_Click();
+        runHeat(false, 2, 1);  // heat 2 ends the stage: its order is kept
+        order = r.st.EliminationOrder;
+        ASSERT_EQ(order[0], "Cat");
+        ASSERT_EQ(order[1], "Dan");
+        EXPECT_TRUE(h.folder().exists("elimback.txt"));
+        r.runbox_Click();  // heat 3: the placeholders in lane order
+        EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{order[0], order[1]}));
+        EXPECT_TRUE(h.folder().read("manback.txt").contains(order[1].toUtf8()));
+        runHeat(false);
+        r.runbox_Click();  // heat 3 stored; heat 4 set up
+        const QStringList heat4{RowDrivers[0], RowDrivers[1]};
+        EXPECT_EQ(heat4, (QStringList{order[0], "Ann"}));
+        // The program stops here; its folder is what a new start finds.
+        for (const QFileInfo& f : QDir(h.folder().path()).entryInfoList(QDir::Files))
+            QFile::copy(f.filePath(), keep.filePath(f.fileName()));
+    }
+    RaceHarness h(Lanes(2));
+    for (const QFileInfo& f : QDir(keep.path()).entryInfoList(QDir::Files)) {
+        QFile::remove(h.folder().file(f.fileName()));
+        QFile::copy(f.filePath(), h.folder().file(f.fileName()));
+    }
+    ResetSequenceModel();
+    EliminationSequence = kFalse;
+    TempRaceFileExists = kTrue;
+    Race& r = h.race();
+    r.Seqbox_Click();
+    r.runbox_Click();
+    EXPECT_TRUE(h.messages.Texts().isEmpty());
+    EXPECT_EQ(HeatNumber, 4);
+    EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{order[0], "Ann"}));
+    EXPECT_EQ(r.st.EliminationOrder[0], order[0]);
+}
+
+TEST_F(SequenceRunTest, ContinueAfterAnAbandonedPauseAsksOnlyWithWarningsOn)
+{
+    for (const Flag warnings : {kTrue, kFalse}) {
+        SCOPED_TRACE(warnings);
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        ReadyThreeHeats(r);
+        StoreWarnings = warnings;
+        ScriptHeat(h, 3);
+        h.At(2000, [&r] { r.RequestPause(); });
+        r.runbox_Click();
+        r.Frame_Abort_Click();
+        ASSERT_EQ(r.runbox->text(), "Continue");
+        h.messages.boxes.clear();
+        h.messages.Answer(MsgResult::No);
+        r.runbox_Click();
+        if (warnings == kTrue) {
+            EXPECT_EQ(h.messages.Texts(),
+                      QStringList{"Do you want to continue without completion ?"});
+            EXPECT_EQ(h.messages.boxes.value(0).title, "Last Heat Not Completed");
+            EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+        } else {
+            EXPECT_TRUE(h.messages.Texts().isEmpty());
+            EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+        }
+    }
+}
+
+TEST_F(SequenceRunTest, LeavingACompletedSequenceAsksAndYesDiscardsIt)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    FirstHeatRun(h);
+    for (int heat = 2; heat <= 3; ++heat) {
+        r.runbox_Click();
+        ScriptHeat(h, 3);
+        h.Continue();
+        r.frame_exit_Click();
+    }
+    ASSERT_EQ(r.runbox->text(), "Complete");
+    const QByteArray stored = h.folder().read("slot_tp.txt");
+    h.messages.Answer(MsgResult::No);
+    r.leavebox_Click();
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want still want to exit ?"});
+    EXPECT_EQ(h.messages.boxes.value(0).title, "Sequence Completed but not Stored");
+    EXPECT_EQ(r.runbox->text(), "Complete");
+    EXPECT_EQ(h.folder().read("slot_tp.txt"), stored);  // the last heat is not written here
+    h.messages.Answer(MsgResult::Yes);
+    r.leavebox_Click();
+    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+    EXPECT_FALSE(h.folder().exists("totals.txt"));
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+    EXPECT_EQ(HeatNumber, 100);
+}
+
+TEST_F(SequenceRunTest, RerunsCaptionNeverTurnsBold)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    r.HoverOver(r.runbox);
+    EXPECT_TRUE(r.runbox->font().bold());
+    r.HoverOver(r.rerunbox);
+    EXPECT_FALSE(r.rerunbox->font().bold());
+    EXPECT_FALSE(r.runbox->font().bold());
+}
+
+TEST_F(SequenceRunTest, ARecoveryRefusedAfterAnEditorLeavesTheSequenceReadyToRun)
+{
+    RaceHarness h(Lanes(4));
+    Race& r = h.race();
+    AcceptScheme(12, 4, 1);
+    h.folder().write("slot_tp.txt", StoredHeatsText(1, 2, 1, "Juniors"));
+    TempRaceFileExists = kTrue;
+    SequencePending = kTrue;
+    h.messages.Answer(MsgResult::Yes);
+    r.ResetAfterSequenceEdit();
+    EXPECT_EQ(h.messages.Texts().value(1),
+              "Class name recovered does not much current sequence loaded");
+    EXPECT_EQ(r.runbox->text(), "Run");
+    EXPECT_TRUE(r.runbox->isEnabled());
+    EXPECT_EQ(HeatNumber, 1);
+}
