@@ -32,8 +32,6 @@ void Race::ConnectRaceRulesHandlers()
         connect(PowerBoxOf(lane), &QCheckBox::toggled, this, handlers[lane - 1]);
     connect(allpower, &QCheckBox::toggled, this, &Race::allpower_Click);
     connect(abort_lights, &QPushButton::clicked, this, &Race::abort_lights_Click);
-    // A paused session (or a heat set up by Run, "&Start") goes on by this button.
-    connect(Continue, &QPushButton::clicked, this, &Race::ContinueSession);
     connect(Homebox, &QPushButton::clicked, this, &Race::Homebox_Click);
     connect(Timer2, &QTimer::timeout, this, [this] {
         Timer2->stop();
