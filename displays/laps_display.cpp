@@ -104,20 +104,16 @@ QByteArray LapsCsv()
 
 ListPrintout LapsPrintout()
 {
-    ListPrintout out;
+    ListPrintout out = PortraitListPrintout();
     out.jobName = QStringLiteral("Lap Count Table");
-    out.orientation = PageOrientation::Portrait;
+    out.remembersOrientation = true;
     out.title = QStringLiteral("Lapvane Lap Count Table");
     out.titleX = 2500;
     out.secondLinePoints = 14;
+    out.secondLine.clear();
     if (!BestPerRace() && SelectedSequenceNumber > 0)
         out.secondLine = {{1500, QStringLiteral("Class Name Found = ") + ClassFound()},
                           {5500, QStringLiteral("Date Record = ") + LapsRecordDateText()}};
-    out.parametersHeadingX = 4000;
-    out.boxLeft = 3000;
-    out.boxRight = 7500;
-    out.boxDivider = 5200;
-    out.labelX = 3800;
     out.valueX = 5900;
     out.boxBottom = 4750;
     out.parameters = {
@@ -139,11 +135,9 @@ ListPrintout LapsPrintout()
     if (BestPerRace())
         out.parameters.push_back({QStringLiteral("Heats"), HeatSelectText(HeatSelect, true)});
     else if (SelectExcludeCount != 0)
-        out.parameters.push_back({SelectBestMode != 0 ? QStringLiteral("Select Best") : QStringLiteral("Exclude Worst"),
-                                  QString::number(SelectExcludeCount)});
+        out.parameters.push_back(SelectExcludeLine());
     if (LaneFilter != 0)
-        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150});
-    out.sortInfoX = 4000;
+        out.parameters.push_back(LaneLine());
     out.sortInfoGap = 300;
     out.headings = {{3800, ShowTeams == kTrue ? QStringLiteral("Team") : QStringLiteral("Driver")},
                     {5600, QStringLiteral("Race Laps")}};
@@ -151,10 +145,6 @@ ListPrintout LapsPrintout()
     out.ruleRight = 7000;
     out.verticalRules = {3500, 5200, 7000};
     out.firstPageRows = 27;
-    out.rowsPerPage = 45;
-    out.nextSortInfoX = 4000;
-    out.pageNumberX = 4500;
-    out.pageNumberValueX = 6000;
     const int32_t n = LapsRowCount();
     for (int32_t i = 0; i < n; ++i)
         out.rows.push_back({{3800, RowDrivers[i]}, {AlignedX(RowLaps[i], 5900, 6000, 6100), RegionalLaps(RowLaps[i])}});

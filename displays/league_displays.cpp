@@ -52,32 +52,21 @@ int DriverRows() { return Bounded(RowCount, {RowPoints.size(), RowDrivers.size()
 int ClassRows() { return Bounded(ClassRowCount, {RowPoints.size(), RowClasses.size()}); }
 int TeamRows() { return Bounded(TeamRowCount, {RowPoints.size(), RowCars.size()}); }
 
-ParameterRow SelectRow()
-{
-    return {SelectBestMode != 0 ? QStringLiteral("Select Best") : QStringLiteral("Exclude Worst"),
-            QString::number(SelectExcludeCount)};
-}
-
-ParameterRow LaneRow()
-{
-    return {QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), false, true};
-}
-
 // The rows and the frame values the three lists share.
-ResultListPrintout LeagueFrame()
+ListPrintout LeagueFrame(const QString& printedOn = QStringLiteral("View Printed on "))
 {
-    ResultListPrintout out;
+    ListPrintout out = PortraitListPrintout(printedOn);
     out.labelX = 3700;
     out.valueX = 5900;
-    out.lineLeft = 3500;
-    out.lineRight = 7000;
-    out.columnLines = {3500, 5200, 7000};
+    out.ruleLeft = 3500;
+    out.ruleRight = 7000;
+    out.verticalRules = {3500, 5200, 7000};
     out.firstPageRows = 27;
     out.rowsPerPage = 45;
     return out;
 }
 
-void AddPointRows(ResultListPrintout& out, const std::vector<QString>& names, int count)
+void AddPointRows(ListPrintout& out, const std::vector<QString>& names, int count)
 {
     for (int i = 0; i < count; ++i)
         out.rows.push_back({{3700, names[i]}, {PointsX(RowPoints[i]), QString::number(RowPoints[i])}});
@@ -110,9 +99,9 @@ void OrderTeamRows()
     OrderByPoints(TeamRows(), RowCars, nullptr);
 }
 
-ResultListPrintout PointsPrintout()
+ListPrintout PointsPrintout()
 {
-    ResultListPrintout out = LeagueFrame();
+    ListPrintout out = LeagueFrame();
     out.jobName = QStringLiteral("League Table");
     out.title = QStringLiteral("Lapvane Offline League Table");
     out.titleX = 1700;
@@ -128,9 +117,9 @@ ResultListPrintout PointsPrintout()
         {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
     };
     if (SelectExcludeCount != 0)
-        out.parameters.push_back(SelectRow());
+        out.parameters.push_back(SelectExcludeLine());
     if (LaneFilter != 0)
-        out.parameters.push_back(LaneRow());
+        out.parameters.push_back(LaneLine());
     out.headings = {{3800, QStringLiteral("Driver")}, {5600, QStringLiteral("Race Points")}};
     out.firstPageRows = 18;
     out.rowsPerPage = 28;
@@ -138,36 +127,35 @@ ResultListPrintout PointsPrintout()
     return out;
 }
 
-ResultListPrintout ClassesPrintout()
+ListPrintout ClassesPrintout()
 {
-    ResultListPrintout out = LeagueFrame();
+    ListPrintout out = LeagueFrame(QStringLiteral("Sort printed on "));
     out.jobName = QStringLiteral("Drivers League Sort");
     out.title = QStringLiteral("Lapvane Offline Drivers League Sort");
     out.titleX = 1000;
-    out.printedOn = QStringLiteral("Sort printed on ");
     out.boxBottom = 4500;
     out.parameters = {
         {QStringLiteral("Start Date"), RangeStartDate},
         {QStringLiteral("End Date"), RangeEndDate},
-        {QStringLiteral("Driver"), DriverFilter, true},
+        {QStringLiteral("Driver"), DriverFilter, 0, true},
         {QStringLiteral("Heats"), HeatSelectText(HeatSelect)},
         {QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber)},
         {QStringLiteral("Heat Number"), NumberOrAll(HeatNumber)},
         {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
     };
     if (SelectExcludeCount != 0)
-        out.parameters.push_back(SelectRow());
+        out.parameters.push_back(SelectExcludeLine());
     if (LaneFilter != 0)
-        out.parameters.push_back(LaneRow());
+        out.parameters.push_back(LaneLine());
     out.headings = {{3800, QStringLiteral("Class")}, {5600, QStringLiteral("Race Points")}};
     out.pageNumberPoints = 12;
     AddPointRows(out, RowClasses, ClassRows());
     return out;
 }
 
-ResultListPrintout TeamsPrintout()
+ListPrintout TeamsPrintout()
 {
-    ResultListPrintout out = LeagueFrame();
+    ListPrintout out = LeagueFrame();
     out.jobName = QStringLiteral("Constructors League Table");
     out.title = QStringLiteral("Lapvane Constructor's League Table");
     out.titleX = 1700;
@@ -182,12 +170,12 @@ ResultListPrintout TeamsPrintout()
         {QStringLiteral("Heats"), HeatSelectText(HeatSelect)},
     };
     if (LaneFilter != 0)
-        out.parameters.push_back(LaneRow());
+        out.parameters.push_back(LaneLine());
     out.parameters.push_back({QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)});
     if (SelectExcludeCount != 0)
-        out.parameters.push_back(SelectRow());
+        out.parameters.push_back(SelectExcludeLine());
     out.headings = {{3700, QStringLiteral("Car/Team")}, {5600, QStringLiteral("Race Points")}};
-    out.columnLines = {3500, 7000, 5200};
+    out.verticalRules = {3500, 7000, 5200};
     AddPointRows(out, RowCars, TeamRows());
     return out;
 }
@@ -437,7 +425,7 @@ void disp_points::Print_league_Click()
 
 void disp_points::Print_all_Click()
 {
-    PrintResultList(PointsPrintout(), this);
+    PrintListJob(PointsPrintout(), this);
 }
 
 void disp_points::Print_Driver_Click()
@@ -513,7 +501,7 @@ void disp_league::disp_league_Load()
 
 void disp_league::Print_league_Click()
 {
-    PrintResultList(ClassesPrintout(), this);
+    PrintListJob(ClassesPrintout(), this);
 }
 
 void disp_league::Exportbox_Click()
@@ -574,7 +562,7 @@ void disp_cars::Print_league_Click()
 
 void disp_cars::Print_all_Click()
 {
-    PrintResultList(TeamsPrintout(), this);
+    PrintListJob(TeamsPrintout(), this);
 }
 
 void disp_cars::Print_team_Click()

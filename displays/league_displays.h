@@ -5,7 +5,7 @@
 // also print a certificate for their leader, and the drivers' list generates finals.
 #pragma once
 
-#include "displays/result_printout.h"
+#include "displays/list_printout.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -27,9 +27,9 @@ void OrderClassRows();      // RowPoints, RowClasses; ClassRowCount rows
 void OrderTeamRows();       // RowPoints, RowCars; TeamRowCount rows
 
 // ---- Printouts on the page frame, from the rows in their shown order. ----
-ResultListPrintout PointsPrintout();
-ResultListPrintout ClassesPrintout();
-ResultListPrintout TeamsPrintout();
+ListPrintout PointsPrintout();
+ListPrintout ClassesPrintout();
+ListPrintout TeamsPrintout();
 
 // ---- Export files. ----
 QByteArray PointsCsv();    // "Drivers","Points", then the driver rows

@@ -5,7 +5,6 @@
 #include "core/shared.h"
 #include "displays/certificate.h"
 #include "displays/display_common.h"
-#include "displays/result_printout.h"
 
 namespace {
 
@@ -20,13 +19,29 @@ PrintFont Font(double points, bool bold = false, bool italic = false)
     return f;
 }
 
+// The printer set-up of the list printouts: width 4, solid, monochrome, black.
+void SetUpListPrinter(PrintSurface& p)
+{
+    p.SetPen(4, PenStyle::Solid);
+    p.SetMonochrome(true);
+    p.SetColour(Qt::black);
+}
+
 }  // namespace
 
 ListPrinter::ListPrinter(PrintSurface& surface, const ListPrintout& layout) : p_(surface), out_(layout) {}
 
 void ListPrinter::PrintAllResults()
 {
-    SetUpResultPrinter(p_);
+    PrintPageHead();
+    p_.SetFont(Font(16, true));
+    p_.Text(out_.sortInfoX, ParameterBoxBottom + out_.sortInfoGap, QStringLiteral("Sort Information"));
+    PrintResultTable();
+}
+
+void ListPrinter::PrintPageHead()
+{
+    SetUpListPrinter(p_);
     ParameterBoxBottom = out_.boxBottom;
     p_.SetFont(Font(24, true, true));
     p_.Text(out_.titleX, 1000, out_.title);
@@ -36,9 +51,6 @@ void ListPrinter::PrintAllResults()
     p_.SetFont(Font(14, true));
     p_.Text(out_.parametersHeadingX, 2050, QStringLiteral("Input Sort Parameters"));
     PrintSortParameters();
-    p_.SetFont(Font(16, true));
-    p_.Text(out_.sortInfoX, ParameterBoxBottom + out_.sortInfoGap, QStringLiteral("Sort Information"));
-    PrintResultTable();
 }
 
 void ListPrinter::PrintSortParameters()
@@ -46,7 +58,7 @@ void ListPrinter::PrintSortParameters()
     PrintY = 2600;
     p_.SetFont(Font(11));
     for (const ParameterLine& line : out_.parameters) {
-        PrintParameterLine(line.label, line.value);
+        PrintParameterLine(line);
         ParameterBoxBottom += line.grow;
     }
     const int b = ParameterBoxBottom;
@@ -57,10 +69,14 @@ void ListPrinter::PrintSortParameters()
         p_.Line(x, 2500, x, b);
 }
 
-void ListPrinter::PrintParameterLine(const QString& label, const QString& value)
+void ListPrinter::PrintParameterLine(const ParameterLine& line)
 {
-    p_.Text(out_.labelX, PrintY, label);
-    p_.Text(out_.valueX, PrintY, value);
+    if (line.bold)
+        p_.SetFont(Font(11, true));
+    p_.Text(out_.labelX, PrintY, line.label);
+    p_.Text(out_.valueX, PrintY, line.value);
+    if (line.bold)
+        p_.SetFont(Font(11));
     PrintY += 250;
 }
 
@@ -83,7 +99,7 @@ void ListPrinter::PrintResultTable()
         p_.NewPage(out_.orientation);
         p_.SetFont(Font(16, true));
         p_.Text(out_.nextSortInfoX, 1300, QStringLiteral("Sort Information"));
-        p_.SetFont(Font(11));
+        p_.SetFont(Font(out_.pageNumberPoints));
         p_.Text(out_.pageNumberX, 1000, QStringLiteral("Page Number = "));
         ++page;
         p_.Text(out_.pageNumberValueX, 1000, QStringLiteral(" ") + QString::number(page));
@@ -145,13 +161,49 @@ ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title,
         out.parameters.push_back(heats);
     out.parameters.push_back({QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)});
     if (LaneFilter != 0)
-        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150});
+        out.parameters.push_back(LaneLine());
+    return out;
+}
+
+ParameterLine LaneLine()
+{
+    return {QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), 150};
+}
+
+ParameterLine SelectExcludeLine()
+{
+    return {SelectBestMode != 0 ? QStringLiteral("Select Best") : QStringLiteral("Exclude Worst"),
+            QString::number(SelectExcludeCount)};
+}
+
+ListPrintout PortraitListPrintout(const QString& printedOn, int printedOnX)
+{
+    ListPrintout out;
+    out.orientation = PageOrientation::Portrait;
+    out.remembersOrientation = false;
+    out.secondLine = {{printedOnX, printedOn + PrintDateNow()}};
+    out.parametersHeadingX = 4000;
+    out.boxLeft = 3000;
+    out.boxRight = 7500;
+    out.boxDivider = 5200;
+    out.labelX = 3800;
+    out.valueX = 6000;
+    out.boxBottom = 5100;
+    out.sortInfoX = 4000;
+    out.ruleLeft = 200;
+    out.ruleRight = 11300;
+    out.firstPageRows = 25;
+    out.rowsPerPage = 45;
+    out.nextSortInfoX = 4000;
+    out.pageNumberX = 4500;
+    out.pageNumberValueX = 6000;
     return out;
 }
 
 bool PrintListJob(const ListPrintout& layout, QWidget* parent)
 {
-    g_lastOrientation = layout.orientation;
+    if (layout.remembersOrientation)
+        g_lastOrientation = layout.orientation;
     return RunPrintJob(
         layout.jobName, layout.orientation,
         [&](PrintSurface& p) { ListPrinter(p, layout).PrintAllResults(); }, parent);

@@ -1,8 +1,9 @@
-// The result-list printout of the race position, total race time, driver laps and
-// summary displays: a heading block (title, a second line, "Input Sort Parameters"),
-// the boxed sort parameters, and the ruled "Sort Information" table continued over
-// numbered pages. Each display describes its own copy of the layout in a ListPrintout
-// (positions, texts, page capacities) and hands over its rows as printed cells.
+// The page frame every result display prints its list on: a heading block (title, a
+// second line, "Input Sort Parameters"), the boxed sort parameters, and the ruled "Sort
+// Information" table continued over numbered pages. Each display describes its own copy
+// of the layout in a ListPrintout (positions, texts, page capacities) and hands over its
+// rows as printed cells. LandscapeListPrintout and PortraitListPrintout give the
+// layouts most displays start from.
 #pragma once
 
 #include "platform/print_surface.h"
@@ -16,11 +17,13 @@ struct ListCell {
     QString text;
 };
 
-// A line of the parameter box; the box grows by `grow` twips after it.
+// A line of the parameter box; the box grows by `grow` twips after it. A bold line
+// prints in bold and sets the font back to regular after it.
 struct ParameterLine {
     QString label;
     QString value;
     int grow = 0;
+    bool bold = false;
 };
 
 struct ListPrintout {
@@ -28,6 +31,9 @@ struct ListPrintout {
     // The first page's orientation; a display that leaves the printer's orientation as
     // the last printout set it passes LastListOrientation().
     PageOrientation orientation = PageOrientation::Landscape;
+    // Whether the job's orientation becomes LastListOrientation(); the printouts of the
+    // league, time and statistics displays leave it as it was.
+    bool remembersOrientation = true;
     QString title;                    // 24 pt bold italic at (titleX, 1000)
     int titleX = 0;
     std::vector<ListCell> secondLine; // at Y 1630 in secondLinePoints
@@ -47,11 +53,13 @@ struct ListPrintout {
     int ruleLeft = 1300;
     int ruleRight = 13250;
     std::vector<int> verticalRules;
-    int firstPageRows = 16;           // rows on page 1, then rowsPerPage on each page
+    int firstPageRows = 16;           // rows on page 1, then rowsPerPage on each page;
+                                      // the largest int keeps the list on one page
     int rowsPerPage = 30;
     int nextSortInfoX = 7350;         // continuation pages: "Sort Information" at Y 1300
     int pageNumberX = 7450;           // "Page Number = " at Y 1000
     int pageNumberValueX = 9000;
+    double pageNumberPoints = 11;
 };
 
 // The page frame on a begun surface, with the running positions of the printout.
@@ -59,9 +67,13 @@ class ListPrinter {
 public:
     ListPrinter(PrintSurface& surface, const ListPrintout& layout);
 
+    // The whole document on the surface (begun by the caller, ended after it).
     void PrintAllResults();
+    // The printer set-up, title, second line, "Input Sort Parameters" and the parameter
+    // box with its rules; sets ParameterBoxBottom.
+    void PrintPageHead();
     void PrintSortParameters();
-    void PrintParameterLine(const QString& label, const QString& value);
+    void PrintParameterLine(const ParameterLine& line);
     void PrintResultTable();
     void PrintTableHeadings();
     void DrawTableRules();
@@ -83,6 +95,19 @@ private:
 // page and 30 on each further one.
 ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,
                                    int parametersHeadingX, bool heatsBeforeSequence);
+
+// The "Lane" line of the box for LaneFilter, which makes the box 150 twips taller.
+ParameterLine LaneLine();
+// The "Select Best" or "Exclude Worst" line with SelectExcludeCount.
+ParameterLine SelectExcludeLine();
+
+// The portrait layout the league, time, statistics, driver laps and summary printouts
+// start from (not remembered as the last orientation): the printed-on text at (printedOnX, 1630), "Input Sort Parameters" at X 4000, the box from
+// 3000 to 7500 divided at 5200 with labels at 3800 and values at 6000, bottom 5100,
+// "Sort Information" at X 4000, rules from 200 to 11300, 25 rows on the first page and
+// 45 on each further one, numbered at X 4500 and 6000.
+ListPrintout PortraitListPrintout(const QString& printedOn = QStringLiteral("View Printed on "),
+                                  int printedOnX = 3000);
 
 // One print job of the list with the hourglass pointer; a printer that cannot start or
 // finish gets "Printer Not Available" and the window stays as it was. True when printed.

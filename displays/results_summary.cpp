@@ -223,18 +223,11 @@ QByteArray SummaryCsv(const SummaryList& list)
 
 ListPrintout SummaryPrintout(const SummaryList& list)
 {
-    ListPrintout out;
+    ListPrintout out = PortraitListPrintout();
     out.jobName = QStringLiteral("Summary View");
     out.orientation = LastListOrientation();
     out.title = QStringLiteral("Lapvane Summary View");
     out.titleX = 2600;
-    out.secondLine = {{3000, QStringLiteral("View Printed on ") + PrintDateNow()}};
-    out.parametersHeadingX = 4000;
-    out.boxLeft = 3000;
-    out.boxRight = 7500;
-    out.boxDivider = 5200;
-    out.labelX = 3800;
-    out.valueX = 6000;
     out.boxBottom = 4550;
     QString classCopy = CurrentClassName;
     out.parameters = {
@@ -244,7 +237,6 @@ ListPrintout SummaryPrintout(const SummaryList& list)
         {QStringLiteral("Sessions"), SequencesOnly == kTrue ? QStringLiteral("Seq Only") : QStringLiteral("All")},
         {QStringLiteral("Heats"), HeatSelectText(HeatSelect, true)},
     };
-    out.sortInfoX = 4000;
     out.headings = {{500, QStringLiteral("Race Date")},
                     {2500, QStringLiteral("Class")},
                     {4000, QStringLiteral("Type")},
@@ -255,10 +247,6 @@ ListPrintout SummaryPrintout(const SummaryList& list)
     out.ruleRight = 9900;
     out.verticalRules = {200, 2000, 3500, 5300, 6700, 8200, 9900};
     out.firstPageRows = 29;
-    out.rowsPerPage = 45;
-    out.nextSortInfoX = 4000;
-    out.pageNumberX = 4500;
-    out.pageNumberValueX = 6000;
     for (int32_t i = 1; i <= list.SummaryRowCount; ++i)
         out.rows.push_back({{300, RowDates[i]},
                             {2200, RowClasses[i]},

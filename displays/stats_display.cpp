@@ -5,7 +5,7 @@
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "displays/display_common.h"
-#include "displays/result_printout.h"
+#include "displays/list_printout.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/print_surface.h"
@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <limits>
 
 namespace {
 
@@ -168,15 +169,13 @@ std::vector<std::pair<QString, QString>> StatisticsPrintRows(const DriverStatsFi
 
 void DrawStatistics(PrintSurface& p, const DriverStatsFigures& f)
 {
-    ResultListPrintout head;
-    head.title = QStringLiteral("Lapvane Driver Statistics");
-    head.titleX = 2500;
-    head.printedOn = QStringLiteral("Sort printed on ");
-    head.printedOnX = 3500;
-    head.boxBottom = 4500;
-    head.labelX = 3300;
-    head.valueX = 6000;
-    head.parameters = {
+    ListPrintout out = PortraitListPrintout(QStringLiteral("Sort printed on "), 3500);
+    out.title = QStringLiteral("Lapvane Driver Statistics");
+    out.titleX = 2500;
+    out.boxBottom = 4500;
+    out.labelX = 3300;
+    out.valueX = 6000;
+    out.parameters = {
         {QStringLiteral("Start Date"), RangeStartDate},
         {QStringLiteral("End Date"), RangeEndDate},
         {QStringLiteral("Driver"), DriverFilter},
@@ -185,35 +184,23 @@ void DrawStatistics(PrintSurface& p, const DriverStatsFigures& f)
         {QStringLiteral("Handicap"), HandicapModeName(HandicapSelection)},
     };
     if (SelectExcludeCount != 0)
-        head.parameters.push_back({SelectBestMode != 0 ? QStringLiteral("Select Best") : QStringLiteral("Exclude Worst"),
-                                   QString::number(SelectExcludeCount)});
-    ResultListPrinter printer(p, head);
+        out.parameters.push_back(SelectExcludeLine());
+    // The statistics list takes the table's place: headed by the driver instead of
+    // "Sort Information", on one page.
+    out.headings = {{3300, QStringLiteral("Parameter")}, {6100, QStringLiteral("Value")}};
+    for (const auto& [label, value] : StatisticsPrintRows(f))
+        out.rows.push_back({{3300, label}, {6100, value}});
+    out.ruleLeft = 3000;
+    out.ruleRight = 7500;
+    out.verticalRules = {3000, 7500, 5700};
+    out.firstPageRows = std::numeric_limits<int>::max();
+    ListPrinter printer(p, out);
     printer.PrintPageHead();
-
     const int boxBottom = printer.ParameterBoxBottom;
     p.SetFont(Font(16, true));
     p.Text(3500, boxBottom + 200, QStringLiteral("Statistics For "));
     p.Text(5500, boxBottom + 200, DriverFilter);
-    const int PrintValueX = 6100;
-    const int TableTop = boxBottom + 800;
-    int PrintLineY = boxBottom + 900;
-    p.SetFont(Font(11, true));
-    p.Text(3300, PrintLineY, QStringLiteral("Parameter"));
-    p.Text(PrintValueX, PrintLineY, QStringLiteral("Value"));
-    p.SetFont(Font(11));
-    PrintLineY += 600;
-    for (const auto& [label, value] : StatisticsPrintRows(f)) {
-        p.Text(3300, PrintLineY, label);
-        p.Text(PrintValueX, PrintLineY, value);
-        PrintLineY += 250;
-    }
-    const int TableBottom = PrintLineY + 100;
-    p.SetPen(4, PenStyle::Solid);
-    p.Line(3000, TableBottom, 7500, TableBottom);
-    p.Line(3000, TableTop, 7500, TableTop);
-    p.Line(3000, TableTop + 450, 7500, TableTop + 450);
-    for (int x : {3000, 7500, 5700})
-        p.Line(x, TableTop, x, TableBottom);
+    printer.PrintResultTable();
 }
 
 bool PrintStatistics(const DriverStatsFigures& figures, QWidget* parent)

@@ -235,15 +235,12 @@ QString TimeCellText(double value, const QString& text)
     return QString(blanks, QLatin1Char(' ')) + text;
 }
 
-ResultListPrintout TimePrintout()
+ListPrintout TimePrintout()
 {
-    ResultListPrintout out;
+    ListPrintout out = PortraitListPrintout();
     out.jobName = QStringLiteral("Time Sort");
     out.title = QStringLiteral("Lapvane Offline Time Sort");
     out.titleX = 2600;
-    out.boxBottom = 5100;
-    out.labelX = 3800;
-    out.valueX = 6000;
     out.parameters = {
         {QStringLiteral("Start Date"), RangeStartDate},
         {QStringLiteral("End Date"), RangeEndDate},
@@ -254,7 +251,7 @@ ResultListPrintout TimePrintout()
         {QStringLiteral("Heats"), HeatSelectText(HeatSelect, true)},
     };
     if (LaneFilter != 0)
-        out.parameters.push_back({QStringLiteral("Lane"), LaneFilterText(LaneFilter, true), false, true});
+        out.parameters.push_back(LaneLine());
     out.parameters.push_back({QStringLiteral("Seq Number"), NumberOrAll(SelectedSequenceNumber)});
     out.parameters.push_back({QStringLiteral("Heat Number"), NumberOrAll(HeatNumber)});
     out.headings = {{500, QStringLiteral("Race Date")}, {2500, QStringLiteral("Driver")},
@@ -271,11 +268,7 @@ ResultListPrintout TimePrintout()
         out.headings.push_back({10100, QStringLiteral("Best Time")});
         break;
     }
-    out.lineLeft = 200;
-    out.lineRight = 11300;
-    out.columnLines = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
-    out.firstPageRows = 25;
-    out.rowsPerPage = 45;
+    out.verticalRules = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
     const int n = ListRows();
     for (int i = 1; i <= n; ++i) {
         const int typeX = RowSessionTypes[i] == QLatin1String("Race") ? 4000 : 3700;
@@ -554,7 +547,7 @@ void disp_time::Printbox_Click()
 
 void disp_time::Print_all_Click()
 {
-    PrintResultList(TimePrintout(), this);
+    PrintListJob(TimePrintout(), this);
 }
 
 void disp_time::Print_driver_Click()

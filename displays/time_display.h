@@ -8,7 +8,7 @@
 // with the time itself in RowTimeValues; index 0 holds nothing.
 #pragma once
 
-#include "displays/result_printout.h"
+#include "displays/list_printout.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -43,7 +43,7 @@ bool BuildTimeList();
 // A time's grid text: four blanks before a time below 10, two below 100, one from 100.
 QString TimeCellText(double value, const QString& text);
 
-ResultListPrintout TimePrintout();
+ListPrintout TimePrintout();
 QByteArray TimesCsv();
 
 class disp_time : public QDialog {

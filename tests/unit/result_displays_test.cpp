@@ -14,7 +14,7 @@
 #include "displays/export_window.h"
 #include "displays/final_generation.h"
 #include "displays/league_displays.h"
-#include "displays/result_printout.h"
+#include "displays/list_printout.h"
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "displays/time_files.h"
@@ -180,7 +180,7 @@ TEST_P(PageFrame, BreaksFollowFullPagesAlsoAfterTheLastRow)
 {
     const PageCase& c = GetParam();
     const QString member = QString::fromLatin1(c.member);
-    ResultListPrintout out;
+    ListPrintout out;
     QString rowPrefix = QStringLiteral("D");
     if (member == "disp_time") {
         std::vector<std::tuple<QString, double, QString, QString, QString>> rows;
@@ -199,7 +199,7 @@ TEST_P(PageFrame, BreaksFollowFullPagesAlsoAfterTheLastRow)
         out = member == "disp_points" ? PointsPrintout() : member == "disp_league" ? ClassesPrintout() : TeamsPrintout();
     }
     PrintRecorder printer;
-    ASSERT_TRUE(PrintResultList(out, nullptr));
+    ASSERT_TRUE(PrintListJob(out, nullptr));
     ASSERT_EQ(printer.jobs.size(), 1u);
     const RecordedPrintJob& job = printer.Last();
     EXPECT_EQ(job.pages, c.pages);
@@ -245,7 +245,7 @@ TEST_F(ResultDisplays, TimeListPrintoutColumnsAndTheLaneRow)
     TimeRows({{"Ann", 10.0, "Red", "GT", "Race"}, {"Bob", 10.001, "White", "GT", "H/Cap Race"}});
     LaneFilter = 0;
     PrintRecorder printer;
-    ASSERT_TRUE(PrintResultList(TimePrintout(), nullptr));
+    ASSERT_TRUE(PrintListJob(TimePrintout(), nullptr));
     const RecordedPrintJob& plain = printer.Last();
     ASSERT_TRUE(Find(plain, "Sort Information"));
     EXPECT_EQ(Find(plain, "Sort Information")->y, 5300);
@@ -264,7 +264,7 @@ TEST_F(ResultDisplays, TimeListPrintoutColumnsAndTheLaneRow)
 
     LaneFilter = 10;
     HeatSelect = 1;
-    ASSERT_TRUE(PrintResultList(TimePrintout(), nullptr));
+    ASSERT_TRUE(PrintListJob(TimePrintout(), nullptr));
     const RecordedPrintJob& lane = printer.Last();
     EXPECT_EQ(Find(lane, "Odd Lanes")->x, 6000);
     EXPECT_EQ(Find(lane, "Sort Information")->y, 5450);
@@ -280,7 +280,7 @@ TEST_F(ResultDisplays, LeaguePrintoutPlacesPointsBySize)
     DriverRows({{"Ann", 5000}, {"Bob", 500}, {"Cat", 50}, {"Dan", 5}});
     HeatSelect = 1;
     PrintRecorder printer;
-    ASSERT_TRUE(PrintResultList(PointsPrintout(), nullptr));
+    ASSERT_TRUE(PrintListJob(PointsPrintout(), nullptr));
     const RecordedPrintJob& job = printer.Last();
     EXPECT_EQ(Find(job, "5000")->x, 5900);
     EXPECT_EQ(Find(job, "500")->x, 6000);
@@ -301,7 +301,7 @@ TEST_F(ResultDisplays, PrinterFailureIsReported)
     DriverRows({{"Ann", 5}});
     PrintRecorder printer;
     printer.failBegin = true;
-    EXPECT_FALSE(PrintResultList(PointsPrintout(), nullptr));
+    EXPECT_FALSE(PrintListJob(PointsPrintout(), nullptr));
     ASSERT_EQ(messages_.boxes.size(), 1);
     EXPECT_EQ(messages_.boxes[0].text, "Printer Not Available");
     EXPECT_EQ(messages_.boxes[0].title, "Error Detected");
