@@ -6,6 +6,7 @@ for tool in Xvfb openbox xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
 work=$(mktemp -d)
+e2e_common=1
 pids=
 cleanup() {
     for pid in $prog $pids; do kill "$pid" 2>/dev/null; done

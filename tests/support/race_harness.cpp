@@ -6,6 +6,8 @@
 #include "track/registers.h"
 #include "track/usb_module.h"
 
+#include <QPushButton>
+
 SteppingClock::SteppingClock(int64_t stepNanos) : step_(stepNanos)
 {
     SetClock(this);
@@ -128,5 +130,6 @@ void RaceHarness::Start(int sessionType)
 
 void RaceHarness::Continue()
 {
-    race_->ContinueSession();
+    // Through the button, so its connection is part of every resume a test runs.
+    race_->Continue->click();
 }

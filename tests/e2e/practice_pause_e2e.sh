@@ -1,0 +1,51 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: a free practice on the fake PCI card
+# pauses on a held "P" and on a held right mouse button (read by polling while the run
+# loop swallows input), goes on by "&Continue" and stops by "&Abort"; the card's log
+# shows the lights of each step: green at the start and the continue, red at each
+# pause, off after the abort. Usage: practice_pause_e2e.sh <build folder>.
+# Skips (77) without Xvfb, openbox or xdotool.
+build=${1:?build folder}
+
+card_options="--laps 30 --lap-ms 1500 --dwell-ms 250 --timeout-s 150"
+. "$(dirname "$0")/card_session.sh"
+
+# The number of times the light register took the value $1 after the start (the
+# green light of the start itself is logged just before its line).
+lights() { sed -n '/green: race zero/,$p' "$card_log" | grep -c "^[0-9]* lights $1\$"; }
+
+# Holds the input ($1: a key or mouse button 3) for half a second, at most five times,
+# until the light register has taken the value $2 for the $3-th time.
+hold_until() {
+    for i in $(seq 5); do
+        if [ "$1" = 3 ]; then
+            xdotool mousedown 3; sleep 0.5; xdotool mouseup 3
+        else
+            xdotool keydown "$1"; sleep 0.5; xdotool keyup "$1"
+        fi
+        for j in $(seq 10); do [ "$(lights "$2")" -ge "$3" ] && return 0; sleep 0.1; done
+    done
+    return 1
+}
+
+# Presses the access key $1 until the light register has taken $2 for the $3-th time.
+press_until() {
+    for i in $(seq 10); do
+        xdotool key "$1"
+        for j in $(seq 10); do [ "$(lights "$2")" -ge "$3" ] && return 0; sleep 0.1; done
+    done
+    return 1
+}
+
+open_race_window
+xdotool key alt+f
+wait_card 'green: race zero' 20 || card_fail "Free started no practice"
+wait_card 'crossing lap 1' 10 || card_fail "the card played no lap"
+activate '^Online Control$'
+xdotool mousemove --window "$race" 500 300
+hold_until p 1 1 || card_fail "a held P did not pause the practice"
+press_until alt+c 2 1 || card_fail "Continue did not go on with the practice"
+hold_until 3 1 2 || card_fail "a held right button did not pause the practice"
+press_until alt+a 0 1 || card_fail "Abort did not stop the practice"
+kill -0 $prog 2>/dev/null || fail "the program ended"
+echo "practice pause end to end: passed"
