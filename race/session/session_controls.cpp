@@ -19,6 +19,8 @@
 #include "setup/onsetup.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "viewer/laps/all_laps.h"
+#include "viewer/performance/view_graph.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,8 +114,7 @@ void Race::ConfirmBlankDisplay()
 
 void Race::ShowRunningState()
 {
-    // The records viewer's "performance data stored" flag is cleared here once that
-    // window lands.
+    PerformanceDataStored = kFalse;  // the new session's data is not exported yet
     Show_all_laps->setVisible(false);
     Homebox->hide();
     RaceFrame->setTitle("Session Running");
@@ -441,12 +442,12 @@ bool Race::OpenDriverEntry()
 
 void Race::OpenAllLaps()
 {
-    // The lap history window all_laps is shown modally here once it lands.
+    OpenLapHistory(this);
 }
 
 void Race::OpenPerformanceView()
 {
-    // The performance window View_Graph is shown modally here once it lands.
+    OpenPerformanceGraph(this);
 }
 
 void Race::OpenCertificate(const QString& name, const QString& achievement,
