@@ -2,6 +2,7 @@
 // reports its time as a ratio to one plain item-reader pass over the same file,
 // measured in the same run ("ratio_to_plain_pass"); the generator's checksum is
 // printed first, so a run on another machine can be checked to read the same file.
+#include "bench/results_pass.h"
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
@@ -25,24 +26,6 @@ namespace {
 
 QTemporaryDir* g_dir = nullptr;
 double g_plainSeconds = 0;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void PlainPass()
-{
-    ItemReader reader;
-    reader.Open(ActiveResultsPath);
-    TextItem item;
-    int64_t n = 0;
-    while (reader.Read(item))
-        ++n;
-    benchmark::DoNotOptimize(n);
-}
 
 void Setup()
 {

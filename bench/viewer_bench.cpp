@@ -3,6 +3,7 @@
 // the middle of the file (the whole file read afresh and replaced safely). Each
 // reports its time as a ratio to one plain item-reader pass over the same file
 // ("ratio_to_plain_pass"); the generator's checksum is printed first.
+#include "bench/results_pass.h"
 #include "core/names_numbers.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -25,24 +26,6 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 QByteArray g_bytes;
 double g_plainSeconds = 0;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void PlainPass()
-{
-    ItemReader reader;
-    reader.Open(ActiveResultsPath);
-    TextItem item;
-    int64_t n = 0;
-    while (reader.Read(item))
-        ++n;
-    benchmark::DoNotOptimize(n);
-}
 
 void WriteOriginal()
 {
