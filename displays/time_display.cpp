@@ -30,9 +30,12 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 std::vector<QString> RowLaneNames;
@@ -143,6 +146,18 @@ bool ReadRowDetails()
     // The regional "0.000" text of every time, from one locale set up once.
     QLocale regional = RegionalLocale();
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Names and times repeat all through a file: each distinct one is tidied or
+    // written once. Times are keyed by their bits, so that -0 keeps its own text.
+    QHash<QString, QString> properNames;
+    QHash<quint64, QString> timeTexts;
+    auto properName = [&properNames](const QString& stored) {
+        auto known = properNames.constFind(stored);
+        if (known == properNames.constEnd()) {
+            QString name = stored;
+            known = properNames.insert(stored, ProperName(name));
+        }
+        return *known;
+    };
     QString date, type, className, driver, car;
     bool handicap = false;
     int lane = 0;
@@ -174,22 +189,23 @@ bool ReadRowDetails()
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                QString name = FromColumn(t, 5);
-                driver = ProperName(name);
+                driver = properName(FromColumn(t, 5));
                 car.clear();
             }
         } else if (KeyIs(t, QLatin1String("CAR"))) {
-            if (matched) {
-                QString name = FromColumn(t, 5);
-                car = ProperName(name);
-            }
+            if (matched)
+                car = properName(FromColumn(t, 5));
         } else if (matched && KeyIs(t, testKey)) {
             const double value = ReadNumber(FromColumn(t, 4));
             ++stored;
             RowDrivers[stored] = driver;
             RowCars[stored] = car;
             RowTimeValues[stored] = value;
-            ClassRecordTimes[stored] = regional.toString(value, 'f', 3);  // as FormatPattern "0.000"
+            const quint64 bits = std::bit_cast<quint64>(value);
+            auto text = timeTexts.constFind(bits);
+            if (text == timeTexts.constEnd())
+                text = timeTexts.insert(bits, regional.toString(value, 'f', 3));  // as FormatPattern "0.000"
+            ClassRecordTimes[stored] = *text;
             RowDates[stored] = date;
             RowSessionTypes[stored] = type;
             RowLaneNames[stored] = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
