@@ -261,9 +261,10 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 rec.stamp = TakeFrom(text, 5);
                 {
                     const int blankAt = rec.stamp.indexOf(QLatin1Char(' '));
-                    const QString day = blankAt < 0 ? rec.stamp : rec.stamp.left(blankAt);
+                    // Looked at in place: a copy is made only when the day changes.
+                    const QStringView day = blankAt < 0 ? QStringView(rec.stamp) : QStringView(rec.stamp).left(blankAt);
                     if (day != lastDay || lastDay.isEmpty()) {
-                        lastDay = day;
+                        lastDay = day.toString();
                         lastDayExcluded = DateExcluded(filter, rec.stamp);
                     }
                     rec.dateExcluded = lastDayExcluded;
