@@ -167,9 +167,9 @@ bool ReadRowDetails()
     int stored = 0;
     TextItem item;
     while (k < wanted && reader.Read(item)) {
-        const QString& t = item.text;
+        QString& t = item.text;
         if (KeyIs(t, QLatin1String("REC"))) {
-            date = FromColumn(t, 5);
+            date = TakeFrom(t, 5);
             handicap = false;
             lane = 0;
             type.clear();
@@ -178,9 +178,9 @@ bool ReadRowDetails()
         } else if (KeyIs(t, QLatin1String("CAP"))) {
             handicap = true;
         } else if (KeyIs(t, QLatin1String("TYPE"))) {
-            type = SessionTypeText(FromColumn(t, 6), handicap);
+            type = SessionTypeText(TakeFrom(t, 6), handicap);
         } else if (KeyIs(t, QLatin1String("CLAS"))) {
-            className = FromColumn(t, 6);
+            className = TakeFrom(t, 6);
         } else if (KeyIs(t, QLatin1String("DRV"))) {
             position = EntryFilePosition(reader);
             ++lane;
@@ -189,12 +189,12 @@ bool ReadRowDetails()
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                driver = properName(FromColumn(t, 5));
+                driver = properName(TakeFrom(t, 5));
                 car.clear();
             }
         } else if (KeyIs(t, QLatin1String("CAR"))) {
             if (matched)
-                car = properName(FromColumn(t, 5));
+                car = properName(TakeFrom(t, 5));
         } else if (matched && KeyIs(t, testKey)) {
             const double value = ReadNumber(FromColumn(t, 4));
             ++stored;

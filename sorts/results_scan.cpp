@@ -51,8 +51,8 @@ QStringView ValueFrom(const QString& item, int column)
     return QStringView(item).mid(column - 1);
 }
 
-// The item's text from a column, taken over from the item (no copy is made); the
-// item is read no further.
+}  // namespace
+
 QString TakeFrom(QString& item, int column)
 {
     QString t = std::move(item);
@@ -61,6 +61,8 @@ QString TakeFrom(QString& item, int column)
     t.remove(0, column - 1);
     return t;
 }
+
+namespace {
 
 template <size_t N>
 bool KeyIs(QStringView key, const char (&name)[N])

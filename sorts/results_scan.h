@@ -162,6 +162,10 @@ bool HandicapExcluded(int16_t selection, bool hasCap, int32_t capKind);
 void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRules& rules,
                     const ScanHooks& hooks);
 
+// The item's text from a column (as FromColumn gives it), taken over from the item
+// with no copy made; the item is read no further.
+QString TakeFrom(QString& item, int column);
+
 // Opens ActiveResultsPath (a folder, FIFO or device counts as missing) into reader;
 // false when it cannot be read.
 bool OpenActiveResults(ItemReader& reader);
