@@ -7,6 +7,7 @@
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
+#include "displays/display_common.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -67,6 +68,8 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
     disp_box->SetScrollBars(Grid::ScrollBars::Vertical);
+    disp_box->SetGridLineWidth(1);
+    SetGridBorder(disp_box);
     SetWidgetFontPoints(disp_box, 11.25);
     for (int i = 0; i < 8; ++i) {
         auto* box = new QLabel(this);
@@ -83,9 +86,15 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     static const char* const names[18] = {nullptr, "Label5", "Label11", "Label12", "Label13", "Label14",
                                           "speedav", "Label17", "timebest", "distlable", "Label19", "Laglable",
                                           "Label21", "Label22", "Label23", "Label24", "Label25", "Label26"};
+    // Each caption stands beside its grid row: rows lie 310 twips plus a pixel of grid
+    // line apart.
+    static const int tops[18] = {0,    360,  720,  1035, 1320, 1700, 2020, 2370, 2700,
+                                 3000, 3350, 3660, 4000, 4310, 4630, 4920, 5280, 5640};
     for (int row = 1; row < 18; ++row) {
-        rowLabels[size_t(row)] = MakeNamedLabel(this, names[row], captions[row], 0, row * 310 + 10, 1780, 300);
-        SetWidgetFontPoints(rowLabels[size_t(row)], 11.25);
+        QLabel* label = MakeNamedLabel(this, names[row], captions[row], 0, tops[row], 1780, 300);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        SetWidgetFontPoints(label, 11.25);
+        rowLabels[size_t(row)] = label;
     }
     speedav = rowLabels[6];
     timebest = rowLabels[8];
@@ -194,50 +203,115 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     connect(disp_box, &Grid::Click, this, &disp_view::disp_box_Click);
     connect(editbox, &QLineEdit::textChanged, this, &disp_view::editbox_Change);
 
-    InstallHoverBold(this);
+    InstallHoverBold(this, [this] { UnboldViewButtons(); });
     InstallFunctionKeys(this, kViewHelpContext);
     disp_view_Load();
 }
 
+void disp_view::SetGridHeight(int twips)
+{
+    disp_box->resize(disp_box->width(), TwipsToPixels(twips));
+}
+
 void disp_view::LayoutLargeScreen()
 {
-    // The whole screen: the buttons and frames move with its spare width and height.
-    const QSize screen = ScreenSizeTwips();
-    PlaceTwips(this, 0, 0, screen.width(), screen.height());
-    const int exitHeight = PixelsToTwips(Exitbox->height());
-    const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - exitHeight;
-    const int w = screen.width() - 12000;
-    auto shift = [](QWidget* widget, int dx, int dy) {
-        widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));
-    };
-    for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
-                            static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
-        shift(widget, w, d);
-    for (QLabel* l : lap_rec)
-        shift(l, w, d);
-    shift(Frame2, 0, d);
-    shift(Editframe, Editframe->width() * kTwipsPerPixel / 2, d);
     SetWidgetFontPoints(editbox, 12);
+    // Rows of 410 twips lie 425 apart with their grid line; the captions follow them.
     for (int row = 1; row < 18; ++row) {
         QLabel* label = rowLabels[size_t(row)];
-        label->move(label->x(), TwipsToPixels(510 + 425 * (row - 1)));
-        label->resize(label->width(), TwipsToPixels(400));
+        label->setGeometry(label->x(), TwipsToPixels(510 + 425 * (row - 1)), label->width(), TwipsToPixels(400));
     }
-    PlaceTwips(disp_box, 1800, 0, 13300, 5070);
+    disp_box->resize(TwipsToPixels(13300), TwipsToPixels(5070));
     SetWidgetFontPoints(disp_box, 12);
-    for (int row = 0; row < disp_box->Rows(); ++row)
+    for (int row = 0; row <= 11 && row < disp_box->Rows(); ++row)
         disp_box->SetRowHeight(row, 410);
     for (int col = 0; col < 8; ++col)
         disp_box->SetColWidth(col, 1650);
 }
 
+void disp_view::LayoutGridForSession(int sessionType)
+{
+    SessionType = int16_t(sessionType);
+    if (ScreenAtLeast1024 != kTrue)
+        return;  // the record display has laid the rows out
+    const ViewGridLayout layout = ViewGridLayoutFor(sessionType, record.RecordHasFuel != kFalse, true);
+    GridLastRow = layout.GridLastRow;
+    SetGridHeight(layout.gridHeight);
+    for (int row = 12; row <= 14; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.raceRowsShown);
+    for (int row = 15; row <= 17; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.fuelRowsShown);
+    Laglable->setVisible(layout.lagShown);
+    disp_box->SetRows(GridLastRow + 1);
+    for (int row = 0; row <= GridLastRow; ++row)
+        disp_box->SetRowHeight(row, layout.rowHeight);
+}
+
+void disp_view::PlaceLaneNameBoxes()
+{
+    // All eight boxes over the heading row, whatever the record's lanes; the last one
+    // stops short of the grid's edge.
+    const QRect g = disp_box->geometry();
+    const QRect inner = disp_box->viewport()->geometry();
+    const double points = ScreenAtLeast1024 == kTrue ? 12 : 11.25;
+    for (int i = 0; i < 8; ++i) {
+        QLabel* box = Trackboxes[size_t(i)];
+        const QRect cell = disp_box->CellRect(0, i);
+        const int width = disp_box->ColWidth(i) - (i == 7 ? 70 : 25);
+        box->setGeometry(g.left() + inner.left() + cell.left() + 1, g.top() + inner.top() + cell.top() + 1,
+                         std::max(TwipsToPixels(width), 1), std::max(TwipsToPixels(disp_box->RowHeight(0) - 25), 1));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, LaneTextColour(i));
+        pal.setColor(QPalette::Window, kLaneBoxGrey);
+        box->setPalette(pal);
+        box->setText(LaneNames[size_t(i)].left(11));
+        SetWidgetFontPoints(box, points, LaneColoursNormalScreen == kTrue);
+        box->show();
+        box->raise();
+    }
+}
+
+void disp_view::UnboldViewButtons()
+{
+    for (QWidget* w : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
+                       static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(edit_com),
+                       static_cast<QWidget*>(Cancelbox), static_cast<QWidget*>(updatebox),
+                       static_cast<QWidget*>(del_com), static_cast<QWidget*>(rowLabels[2]),
+                       static_cast<QWidget*>(rowLabels[7]), static_cast<QWidget*>(timebest),
+                       static_cast<QWidget*>(distlable), static_cast<QWidget*>(rowLabels[4])}) {
+        QFont f = w->font();
+        if (f.bold()) {
+            f.setBold(false);
+            w->setFont(f);
+        }
+    }
+}
+
 void disp_view::disp_view_Load()
 {
     ViewEditActive = kFalse;
-    if (ScreenAtLeast1024 == kTrue)
-        LayoutLargeScreen();
-    else
+    GridLastRow = 14;
+    if (ScreenAtLeast1024 == kTrue) {
+        // The whole screen: the buttons and frames move with its spare width and height.
+        const QSize screen = ScreenSizeTwips();
+        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+        move(0, 0);
+        const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - PixelsToTwips(Exitbox->height());
+        const int w = screen.width() - 12000;
+        for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
+                                static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
+            ShiftTwips(widget, w, d);
+        for (QLabel* l : lap_rec)
+            ShiftTwips(l, w, d);
+        ShiftTwips(Frame2, 0, d);
+        ShiftTwips(Editframe, PixelsToTwips(Editframe->width()) / 2, d);
+    } else {
         CentreOnScreen(this);
+    }
+    for (int row = 12; row <= 14; ++row)
+        rowLabels[size_t(row)]->show();
+    SetGridHeight(4980);
+    disp_box->SetRows(GridLastRow + 1);
     nameclass->setText(CurrentClassName);
     startname->setText(RangeStartDate);
     stopname->setText(RangeEndDate);
@@ -246,30 +320,15 @@ void disp_view::disp_view_Load()
     racebox->setChecked(IncludeRaces == kTrue);
     Timedbox->setChecked(IncludeTimedPractice == kTrue);
     freebox->setChecked(IncludeFreePractice == kTrue);
-    if (ScreenAtLeast1024 != kTrue) {
-        for (int row = 0; row < disp_box->Rows(); ++row)
-            disp_box->SetRowHeight(row, 310);
-        const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
-        for (int col = 0; col < 8; ++col)
-            disp_box->SetColWidth(col, colWidth);
-    }
+    for (int row = 0; row < disp_box->Rows(); ++row)
+        disp_box->SetRowHeight(row, 310);
     disp_box->SetRow(1);
-    // Lane name boxes over the heading row, all eight whatever the record's lanes.
-    const QRect g = disp_box->geometry();
-    for (int i = 0; i < 8; ++i) {
-        QLabel* box = Trackboxes[size_t(i)];
-        const QRect cell = disp_box->CellRect(0, i);
-        box->setGeometry(g.left() + cell.left() + 2, g.top() + cell.top() + 2, std::max(cell.width() - 3, 1),
-                         std::max(cell.height() - 3, 1));
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::WindowText, LaneTextColour(i));
-        pal.setColor(QPalette::Window, kLaneBoxGrey);
-        box->setPalette(pal);
-        box->setText(LaneNames[size_t(i)].left(11));
-        SetWidgetFontPoints(box, 9.75, LaneColoursNormalScreen == kTrue);
-        box->show();
-        box->raise();
-    }
+    const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
+    for (int col = 0; col < 8; ++col)
+        disp_box->SetColWidth(col, colWidth);
+    if (ScreenAtLeast1024 == kTrue)
+        LayoutLargeScreen();
+    PlaceLaneNameBoxes();
     ItemReader* in = ResultsFileReader();
     if (in && SeekToRecordPosition())
         ReadNext();
@@ -315,7 +374,6 @@ void disp_view::ShowViewRecord()
 {
     const ViewRecord& r = record;
     shown = ComputeViewDisplay(r, lapRecord);
-    SessionType = r.RecordSessionType;
     racedate->setText(r.RecordDateText);
     cname->setText(r.RecordClassName);
     session->setText(r.RecordSessionName);
@@ -331,21 +389,21 @@ void disp_view::ShowViewRecord()
         length_name->setText(" ");
         rl_units->setText(" ");
     }
-    const int last = shown.GridLastRow;
-    disp_box->SetRows(last + 1);
-    const int rowHeight = ScreenAtLeast1024 == kTrue ? 410 : 310;
-    for (int row = 0; row <= last; ++row)
-        disp_box->SetRowHeight(row, rowHeight);
-    for (int row = 1; row < 18; ++row) {
-        bool visible = row <= last;
-        if (row == 11)
-            visible = r.RecordSessionType != 2;
-        if (row >= 12 && row <= 14)
-            visible = race;
-        if (row >= 15)
-            visible = race && r.RecordHasFuel != kFalse;
-        rowLabels[size_t(row)]->setVisible(visible);
-    }
+    // The grid for the session, then on a large screen its own layout over it.
+    const ViewGridLayout layout = ViewGridLayoutFor(r.RecordSessionType, r.RecordHasFuel != kFalse, false);
+    GridLastRow = layout.GridLastRow;
+    SetGridHeight(layout.gridHeight);
+    disp_box->SetRows(GridLastRow + 1);
+    if (r.RecordSessionType != 2)
+        for (int row = 10; row <= GridLastRow; ++row)
+            disp_box->SetRowHeight(row, layout.rowHeight);
+    for (int row = 12; row <= 14; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.raceRowsShown);
+    for (int row = 15; row <= 17; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.fuelRowsShown);
+    Laglable->setVisible(layout.lagShown);
+    LayoutGridForSession(r.RecordSessionType);
+    const int last = GridLastRow;
     QPalette fastPal = fst_time->palette();
     fastPal.setColor(QPalette::WindowText, LaneTextColour(shown.fastestLane));
     fst_time->setPalette(fastPal);
