@@ -10,6 +10,7 @@
 #include "displays/display_common.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
@@ -33,6 +34,7 @@ Flag ViewEditActive = kFalse;
 namespace {
 
 constexpr int kViewHelpContext = 18;
+constexpr const char* kTimesFace = "Times New Roman";
 const QColor kWinnerBack(255, 255, 192);     // &HC0FFFF
 const QColor kLaneBoxGrey(192, 192, 192);    // &HC0C0C0
 const QColor kLapRecordBack(255, 192, 192);  // &HC0C0FF
@@ -58,7 +60,7 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     setWindowTitle("Display Records");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PlaceTwips(this, 0, 0, 11880, 8595);
-    SetWidgetFontPoints(this, 12);
+    setFont(PointFont(kTimesFace, 12));
 
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
@@ -108,7 +110,7 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
                           const char* unitName, QLabel** unit) {
         auto* c = MakeNamedLabel(Frame2, captionName, caption, 120, top, 1440, 240);
         SetWidgetFontPoints(c, 9.75);
-        auto* v = MakeNamedLabel(Frame2, valueName, QString(), 1560, top, 1200, 240);
+        auto* v = MakeNamedLabel(Frame2, valueName, QString(), 1560, top, 1760, 240);
         SetWidgetFontPoints(v, 9.75);
         if (unitName) {
             *unit = MakeNamedLabel(Frame2, unitName, QString(), 2560, top, 800, 240);
@@ -140,14 +142,18 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     del_com = MakeCommandButton(Editframe, "del_com", "&Delete", "Delete this record", 240, 960, 975, 255);
     Cancelbox = MakeCommandButton(Editframe, "Cancelbox", "&Cancel", "Cancel All Changes", 240, 1440, 975, 255);
     edit_com = MakeCommandButton(Editframe, "edit_com", "Edi&t", "Edit this result", 240, 1920, 975, 255);
+    // The frame's small buttons hold their captions in a smaller face than the window's.
+    SetWidgetFontPoints(Editframe, 11.25);
+    for (QPushButton* b : {updatebox, del_com, Cancelbox, edit_com})
+        SetWidgetFontPoints(b, 8.25);
 
     Frame1 = new QGroupBox("Input Sort Settings", this);
     Frame1->setObjectName("Frame1");
     PlaceTwips(Frame1, 5640, 6600, 3975, 1935);
-    auto filterRow = [this](const char* caption, const char* valueName, int top) {
-        auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, 1300, 220);
+    auto filterRow = [this](const char* caption, const char* valueName, int top, int valueLeft = 1400) {
+        auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, valueLeft - 120, 220);
         SetWidgetFontPoints(c, 8.25);
-        auto* v = MakeNamedLabel(Frame1, valueName, QString(), 1400, top, 2500, 220);
+        auto* v = MakeNamedLabel(Frame1, valueName, QString(), valueLeft, top, 3930 - valueLeft, 220);
         SetWidgetFontPoints(v, 8.25);
         return v;
     };
@@ -155,9 +161,12 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     startname = filterRow("Start Date  = ", "startname", 480);
     stopname = filterRow("Stop Date  = ", "stopname", 720);
     heatname = filterRow("Heats         =", "heatname", 960);
-    filelabel = filterRow("Results File Name   =", "filelabel", 1200);
+    // The file's caption is the longest: its path starts further right.
+    filelabel = filterRow("Results File Name   =", "filelabel", 1200, 1620);
     editlable = MakeNamedLabel(Frame1, "editlable", "File Edited on  =", 120, 1650, 1300, 220);
     edit_box = MakeNamedLabel(Frame1, "edit_box", QString(), 1560, 1650, 2300, 220);
+    SetWidgetFontPoints(editlable, 8.25);
+    SetWidgetFontPoints(edit_box, 8.25);
     racebox = new QCheckBox("Race", Frame1);
     racebox->setObjectName("racebox");
     Timedbox = new QCheckBox("T Practice", Frame1);
@@ -167,8 +176,10 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     PlaceTwips(racebox, 120, 1420, 1100, 220);
     PlaceTwips(Timedbox, 1300, 1420, 1300, 220);
     PlaceTwips(freebox, 2650, 1420, 1300, 220);
-    for (QCheckBox* b : {racebox, Timedbox, freebox})
+    for (QCheckBox* b : {racebox, Timedbox, freebox}) {
+        SetWidgetFontPoints(b, 8.25);
         b->setEnabled(false);
+    }
 
     static const char* const lapNames[4] = {"lap_rec1", "lap_rec2", "lap_rec3", "lap_rec4"};
     static const int lapLefts[4] = {6000, 8400, 9000, 7320};

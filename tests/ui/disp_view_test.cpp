@@ -10,6 +10,7 @@
 #include "platform/print_surface.h"
 #include "platform/screen.h"
 #include "platform/wall_clock.h"
+#include "support/caption_fit.h"
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
 #include "support/recording_print_surface.h"
@@ -390,6 +391,11 @@ void DispViewTest::gridFollowsTheSession()
             QVERIFY2(box.top() >= headTop && box.bottom() <= headBottom, qPrintable(at));
             QVERIFY2(box.left() >= cell.left() && box.right() <= cell.right(), qPrintable(at));
         }
+        // The lane name boxes lie over the grid's heading row by design; a path is as
+        // long as it is.
+        const QStringList clipped = ClippedCaptions(&w, {true}).filter(
+            QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid|QLabel filelabel )"));
+        QVERIFY2(clipped.isEmpty(), qPrintable(at + ": " + clipped.join("; ")));
         w.Next_rec->click();
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "platform/twips.h"
 #include "race/engine/race_engine_state.h"
+#include "support/caption_fit.h"
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
@@ -161,8 +162,11 @@ void ViewGraphTest::axesFollowTheGraph()
     PerformanceViewLive = kTrue;
     View_Graph w;
     w.show();
-    if (large)
-        QCOMPARE(w.size(), screen);
+    if (large) {
+        // The window takes the screen, with room above it for its title bar.
+        QVERIFY(w.width() <= screen.width() && w.width() >= screen.width() - 10);
+        QVERIFY(w.height() <= screen.height() - 20 && w.height() >= screen.height() - 40);
+    }
     QCOMPARE(w.GraphWidth, large ? 14000 : 10000);
     QCOMPARE(w.GraphHeight, large ? 8500 : 5000);
     const QRect graph = w.Graph->geometry();
@@ -204,6 +208,8 @@ void ViewGraphTest::axesFollowTheGraph()
         QVERIFY2(c->y() > w.DRV_Label[0]->geometry().bottom(), qPrintable(c->objectName()));
     }
     QVERIFY(w.printbox->geometry().right() < w.Exitbox->x());
+    const QStringList clipped = ClippedCaptions(&w, {true});
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
 }
 
 QTEST_MAIN(ViewGraphTest)

@@ -10,6 +10,7 @@
 #include "files/text_writer.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/print_surface.h"
 #include "platform/screen.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -44,7 +46,7 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     setObjectName("View_Graph");
     setWindowTitle("View Performance");
     PlaceTwips(this, 0, 0, 11880, 7680);
-    SetWidgetFontPoints(this, 8.25);
+    setFont(PointFont("Times New Roman", 8.25));
     Graph = new QLabel(this);
     Graph->setObjectName("Graph");
     PlaceTwips(Graph, 1200, 240, 10000, 5000);
@@ -76,6 +78,10 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     Exportcom = MakeCommandButton(this, "Exportcom", "E&xport", "Export File to Spread Sheet", 8280, 7080, 975, 495);
     printbox = MakeCommandButton(this, "printbox", "&Print", "Print Data", 9480, 7080, 975, 495);
     Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", "Exit this Screen", 10800, 7080, 975, 495);
+    for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(browse1),
+                       static_cast<QWidget*>(Exportcom), static_cast<QWidget*>(printbox),
+                       static_cast<QWidget*>(Exitbox)})
+        SetWidgetFontPoints(w, 12);
     connect(browse1, &QPushButton::clicked, this, &View_Graph::browse1_Click);
     connect(Exportcom, &QPushButton::clicked, this, &View_Graph::Exportcom_Click);
     connect(Exitbox, &QPushButton::clicked, this, &View_Graph::Exitbox_Click);
@@ -116,11 +122,15 @@ void View_Graph::LayoutLargeScreen()
     // right-hand buttons across by the width gained, and the graph grows.
     const int w0 = PixelsToTwips(width());
     const int h0 = PixelsToTwips(height());
-    const QSize screen = ScreenSizeTwips();
-    setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+    // The whole window, title bar and borders included, takes the screen: the buttons
+    // at its foot stay above the screen's edge.
+    const QSize screen = ScreenSizePixels();
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setFixedSize(screen.width() - 2 * frame, screen.height() - title - 2 * frame);
     move(0, 0);
-    const int dW = screen.width() - w0;
-    const int dH = screen.height() - h0;
+    const int dW = PixelsToTwips(width()) - w0;
+    const int dH = PixelsToTwips(height()) - h0;
     for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(Label3),
                        static_cast<QWidget*>(Label1), static_cast<QWidget*>(browse1),
                        static_cast<QWidget*>(Exportcom), static_cast<QWidget*>(printbox),
