@@ -1,10 +1,17 @@
-// The run loop on a simulated PCI card with the race window drawing 8 lanes, on the
-// machine's clock. From one run of a scripted race it reports:
+// The run loop on a simulated PCI card with the race window shown and drawing 8
+// lanes, on the machine's clock. From one run of a scripted race it reports:
 //   gap_ratio       the longest gap between two sensor reads divided by the clock's
 //                   1 ms resolution (goal: at most 1),
+//   cpu_gap_ratio   the same gap counting only the time the loop's thread was on a
+//                   processor (its thread clock, read at most every 50 us): what the
+//                   program spends between two reads, without the time a busy machine
+//                   takes the processor away,
 //   stamp_error_ms  the largest stamp minus the crossing's time on the session clock
 //                   (goal: 0),
 //   passes_per_s    passes of the run loop per second.
+// It runs on the offscreen platform unless QT_QPA_PLATFORM names another, e.g.
+//   QT_QPA_PLATFORM=xcb xvfb-run -a bench/run_loop_bench
+// to paint through an X server as the program does.
 #include "core/session_clock.h"
 #include "race/engine/race_engine_state.h"
 #include "support/race_harness.h"
@@ -14,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -29,6 +37,50 @@ double SessionMsExact()
     return double(Clock().Counter() - ClockZeroCount) / 1e6 + ClockOffsetMs;
 }
 
+int64_t ThreadCpuNanos()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The longest gap between two reads, whole and counting only the time the thread ran.
+// The thread clock is a system call: it is read when 50 us have passed since its last
+// reading, so a gap's start is known to within 50 us of running time.
+class GapMeter {
+public:
+    void Read(int64_t now)
+    {
+        if (last_ != 0 && now != last_) {
+            const int64_t gap = now - last_;
+            longest_ = std::max(longest_, gap);
+            if (now - cpuWallAt_ >= kCpuEveryNanos) {
+                const int64_t cpu = ThreadCpuNanos();
+                const int64_t away = std::max<int64_t>(0, (now - cpuWallAt_) - (cpu - cpuAt_));
+                longestRunning_ = std::max(longestRunning_, gap - std::min(gap, away));
+                cpuAt_ = cpu;
+                cpuWallAt_ = now;
+            } else {
+                longestRunning_ = std::max(longestRunning_, gap);
+            }
+        } else if (last_ == 0) {
+            cpuAt_ = ThreadCpuNanos();
+            cpuWallAt_ = now;
+        }
+        last_ = now;
+    }
+    int64_t Longest() const { return longest_; }
+    int64_t LongestRunning() const { return longestRunning_; }
+
+private:
+    static constexpr int64_t kCpuEveryNanos = 50'000;
+    int64_t last_ = 0;
+    int64_t longest_ = 0;
+    int64_t longestRunning_ = 0;
+    int64_t cpuAt_ = 0;
+    int64_t cpuWallAt_ = 0;
+};
+
 void BM_RunLoopEightLanes(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -38,6 +90,10 @@ void BM_RunLoopEightLanes(benchmark::State& state)
         options.realClock = true;
         RaceHarness h(options);
         RaceLengthLaps = 4;
+        // The program shows the window (exec) before a session starts: its texts are
+        // painted, not only drawn into the panels' pictures.
+        h.race().show();
+        QCoreApplication::processEvents();
 
         // Each lane laps in 2.5 s plus a little, so crossings rarely coincide.
         std::vector<Crossing> crossings;
@@ -49,15 +105,12 @@ void BM_RunLoopEightLanes(benchmark::State& state)
 
         std::size_t next = 0;
         std::vector<std::pair<double, double>> pending(8, {-1, 0});  // crossing ms, leaves at
-        int64_t lastRead = 0;
-        int64_t longestGap = 0;
+        GapMeter gaps;
         double worstError = 0;
         LaneTable<Flag> stampedBefore{};
         h.OnEveryAccess([&] {
             // Sensor reads: every read of the loop and of the drawing refreshes the clock first.
-            if (lastRead != 0 && ClockNowCount != lastRead)
-                longestGap = std::max(longestGap, ClockNowCount - lastRead);
-            lastRead = ClockNowCount;
+            gaps.Read(ClockNowCount);
             const double now = SessionMsExact();
             while (next < crossings.size() && crossings[next].sessionMs <= now) {
                 const Crossing& c = crossings[next++];
@@ -81,7 +134,8 @@ void BM_RunLoopEightLanes(benchmark::State& state)
         const auto passesBefore = h.st().RunLoopPasses;
         h.Start(0);
         const double seconds = RaceClockMs / 1000.0;
-        state.counters["gap_ratio"] = double(longestGap) / 1e6;  // gap in ms / 1 ms
+        state.counters["gap_ratio"] = double(gaps.Longest()) / 1e6;  // gap in ms / 1 ms
+        state.counters["cpu_gap_ratio"] = double(gaps.LongestRunning()) / 1e6;
         state.counters["stamp_error_ms"] = worstError;
         state.counters["passes_per_s"] =
             seconds > 0 ? double(h.st().RunLoopPasses - passesBefore) / seconds : 0;
@@ -94,7 +148,8 @@ BENCHMARK(BM_RunLoopEightLanes)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

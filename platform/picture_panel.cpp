@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 class PicturePanel::Overlay : public QWidget {
 public:
@@ -82,6 +83,23 @@ QRect PicturePanel::DrawText(int x, int y, const QString& text)
     if (overlay_->isVisible())
         overlay_->repaint(rect);
     return rect;
+}
+
+void PreparePanelGlyphs(const QFont& font, const QString& characters)
+{
+    if (characters.isEmpty())
+        return;
+    const QFontMetrics fm(font);
+    QImage scratch(std::max(1, fm.horizontalAdvance(characters)), std::max(1, fm.height()),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(scratch.rect(), Qt::white);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(0, fm.ascent()), characters);
 }
 
 void PicturePanel::Forget(const QRect& rect)

@@ -67,3 +67,8 @@ private:
     Overlay* overlay_ = nullptr;
     std::function<void(const PanelText&)> recorder_;
 };
+
+// Lays out and draws the characters in a font on a scratch image as a panel draws
+// its texts, so the font's glyphs are loaded before a time-critical text needs them.
+// Nothing shown or drawn changes.
+void PreparePanelGlyphs(const QFont& font, const QString& characters);

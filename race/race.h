@@ -386,6 +386,9 @@ public:
     void DrawElapsedTimeCaption();
     void DrawCountdown();
     void PrepareClockPanel();
+    // Loads the glyphs of the panels' fonts that the live texts use, before the clock
+    // starts, so no text drawn while the loop polls loads a font on the way.
+    void PrepareLiveTextGlyphs();
 
     // Lane field writers (lanes 0 to 7).
     void ShowRaceInfo();

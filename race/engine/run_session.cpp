@@ -68,6 +68,9 @@ void Race::RunSession()
         else
             ResetCompactHeadings();
         PrepareSessionScreen();
+        // Before the lights and the clock: the first crossings' texts find their
+        // glyphs loaded (loading them took the loop a millisecond away from its reads).
+        PrepareLiveTextGlyphs();
         ResumingSession = kFalse;
         ClockRunning = kTrue;
         st.ManualLapMask = 255;
@@ -82,6 +85,8 @@ void Race::RunSession()
         }
     }
     const bool fresh = !ResumingSession;
+    if (!fresh)
+        PrepareLiveTextGlyphs();
     // 3.
     st.LastLapSoundPending = kTrue;
     st.LastLapSoundDelay = 0;

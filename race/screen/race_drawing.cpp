@@ -6,6 +6,7 @@
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
+#include "platform/twips.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "race/screen/screen_seams.h"
@@ -100,4 +101,38 @@ void Race::PrepareClockPanel()
     Picture3->raise();
     Picture3->SetBackColor(Qt::white);
     Picture3->SetFontSizePoints(12);
+}
+
+void Race::PrepareLiveTextGlyphs()
+{
+    // Every character a live field may show: numbers, times, signs and the words.
+    QString characters;
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        characters += QChar(c);
+    QList<QFont> fonts{Picture2->font(), Picture3->font()};
+    // The large elapsed time is drawn at 42 points.
+    if (BigElapsedTimeEnabled) {
+        QFont clock = Picture3->font();
+        SetFontPoints(clock, 42);
+        fonts << clock;
+    }
+    // The lane panel's texts change between upright and italic faces and, on the big
+    // screen, between three sizes.
+    QList<QFont> laneFonts{Picture1->font()};
+    if (BigScreen) {
+        laneFonts.clear();
+        for (int16_t points : {st.LaneFontSize, st.LaneSecondaryFontSize, st.BigHeadingFontSize}) {
+            QFont f = Picture1->font();
+            SetFontPoints(f, points);
+            laneFonts << f;
+        }
+    }
+    for (QFont f : laneFonts) {
+        for (bool italic : {false, true}) {
+            f.setItalic(italic);
+            fonts << f;
+        }
+    }
+    for (const QFont& f : fonts)
+        PreparePanelGlyphs(f, characters);
 }
