@@ -124,8 +124,8 @@ void SortTimesAscending(int16_t start)
     const int found = std::min<int>(RowsFound, rows);
     const int shown = std::min<int>(RowCount, found);
     const int first = std::max<int>(start, 0);
-    SelectionOrder(
-        first, shown - first, found, [](int a, int b) { return RowTimes[a] < RowTimes[b]; },
+    SelectionOrderByKey(
+        first, shown - first, found, [](int p) { return RowTimes[p]; },
         [](int a, int b) {
             std::swap(RowTimes[a], RowTimes[b]);
             std::swap(RowPositions[a], RowPositions[b]);
@@ -134,9 +134,10 @@ void SortTimesAscending(int16_t start)
 
 void SortIndexAscending(int16_t start)
 {
+    // Only the positions move, and equal positions are alike: any sort leaves the
+    // order the selection sort would.
     const int end = std::min<int>(RowCount, RowPositions.size());
     const int first = std::max<int>(start, 0);
-    SelectionOrder(
-        first, end - first, end, [](int a, int b) { return RowPositions[a] < RowPositions[b]; },
-        [](int a, int b) { std::swap(RowPositions[a], RowPositions[b]); });
+    if (end - first > 1)
+        std::sort(RowPositions.begin() + first, RowPositions.begin() + end);
 }

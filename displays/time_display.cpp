@@ -36,6 +36,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 std::vector<QString> RowLaneNames;
@@ -99,6 +102,64 @@ double ShownTime(int row)
     return RoundHalfEven(RowTimeValues[row] * 1000);
 }
 
+// Row r of every array becomes the row order[r] was, for rows 1 to order.size() - 1:
+// each cycle of the order is followed once, moving the rows of all arrays together.
+template <typename... Rows>
+void PlaceRows(const std::vector<int>& order, Rows&... rows)
+{
+    std::vector<bool> placed(order.size());
+    for (size_t start = 1; start < order.size(); ++start) {
+        if (placed[start] || size_t(order[start]) == start)
+            continue;
+        auto held = std::make_tuple(std::move(rows[start])...);
+        size_t to = start;
+        for (size_t from = size_t(order[to]); from != start; from = size_t(order[to])) {
+            ((rows[to] = std::move(rows[from])), ...);
+            placed[to] = true;
+            to = from;
+        }
+        std::apply([&](auto&... value) { ((rows[to] = std::move(value)), ...); }, held);
+        placed[to] = true;
+    }
+}
+
+// Each distinct name of a file tidied once. Keyed by the stored text with a plain
+// hash of its characters: names are short and few, and the look-up runs for every
+// entry listed.
+class ProperNames {
+public:
+    const QString& Of(const QString& stored)
+    {
+        auto known = names_.find(stored);
+        if (known == names_.end()) {
+            QString name = stored;
+            known = names_.emplace(stored, ProperName(name)).first;
+        }
+        return known->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const QString& text) const noexcept
+        {
+            uint64_t h = 14695981039346656037ull;  // FNV-1a
+            for (const QChar c : text) {
+                h ^= c.unicode();
+                h *= 1099511628211ull;
+            }
+            return size_t(h);
+        }
+    };
+    struct Same {
+        bool operator()(const QString& a, const QString& b) const noexcept
+        {
+            return a.size() == b.size() &&
+                   std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+        }
+    };
+    std::unordered_map<QString, QString, Hash, Same> names_;
+};
+
 QString TimeHeading()
 {
     switch (TimeSortKind) {
@@ -148,17 +209,9 @@ bool ReadRowDetails()
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
     // Names and times repeat all through a file: each distinct one is tidied or
     // written once. Times are keyed by their bits, so that -0 keeps its own text.
-    QHash<QString, QString> properNames;
+    ProperNames properNames;
     QHash<quint64, QString> timeTexts;
-    auto properName = [&properNames](const QString& stored) {
-        auto known = properNames.constFind(stored);
-        if (known == properNames.constEnd()) {
-            QString name = stored;
-            known = properNames.insert(stored, ProperName(name));
-        }
-        return *known;
-    };
-    QString date, type, className, driver, car;
+    QString date, type, className, lastClass, driver, car;
     bool handicap = false;
     int lane = 0;
     int64_t position = -1;
@@ -180,7 +233,12 @@ bool ReadRowDetails()
         } else if (KeyIs(t, QLatin1String("TYPE"))) {
             type = SessionTypeText(TakeFrom(t, 6), handicap);
         } else if (KeyIs(t, QLatin1String("CLAS"))) {
-            className = TakeFrom(t, 6);
+            // Records mostly repeat the class before them: its text is then kept and
+            // shared by their rows.
+            QString read = TakeFrom(t, 6);
+            if (read != lastClass)
+                lastClass = std::move(read);
+            className = lastClass;
         } else if (KeyIs(t, QLatin1String("DRV"))) {
             position = EntryFilePosition(reader);
             ++lane;
@@ -189,14 +247,14 @@ bool ReadRowDetails()
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                driver = properName(TakeFrom(t, 5));
+                driver = properNames.Of(TakeFrom(t, 5));
                 car.clear();
             }
         } else if (KeyIs(t, QLatin1String("CAR"))) {
             if (matched)
-                car = properName(TakeFrom(t, 5));
+                car = properNames.Of(TakeFrom(t, 5));
         } else if (matched && KeyIs(t, testKey)) {
-            const double value = ReadNumber(FromColumn(t, 4));
+            const double value = ReadNumber(t.size() >= 4 ? QStringView(t).sliced(3) : QStringView());
             ++stored;
             RowDrivers[stored] = driver;
             RowCars[stored] = car;
@@ -221,18 +279,24 @@ bool ReadRowDetails()
 void OrderRowsByTime()
 {
     const int n = ListRows();
-    SelectionOrder(
-        1, n - 1, n + 1, [](int a, int b) { return ShownTime(a) < ShownTime(b); },
-        [](int a, int b) {
-            std::swap(RowDates[a], RowDates[b]);
-            std::swap(RowDrivers[a], RowDrivers[b]);
-            std::swap(RowSessionTypes[a], RowSessionTypes[b]);
-            std::swap(RowCars[a], RowCars[b]);
-            std::swap(RowLaneNames[a], RowLaneNames[b]);
-            std::swap(RowClasses[a], RowClasses[b]);
-            std::swap(ClassRecordTimes[a], ClassRecordTimes[b]);
-            std::swap(RowTimeValues[a], RowTimeValues[b]);
+    if (n < 2)
+        return;
+    // The selection order runs over each row's shown time, worked out once, and its
+    // row number; the rows then move to their places.
+    std::vector<double> shown(size_t(n) + 1);
+    std::vector<int> order(size_t(n) + 1);
+    for (int row = 1; row <= n; ++row) {
+        shown[row] = ShownTime(row);
+        order[row] = row;
+    }
+    SelectionOrderByKey(
+        1, n - 1, n + 1, [&shown](int row) { return shown[row]; },
+        [&shown, &order](int a, int b) {
+            std::swap(shown[a], shown[b]);
+            std::swap(order[a], order[b]);
         });
+    PlaceRows(order, RowDates, RowDrivers, RowSessionTypes, RowCars, RowLaneNames, RowClasses,
+              ClassRecordTimes, RowTimeValues);
 }
 
 bool BuildTimeList()

@@ -104,6 +104,7 @@ TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
             tags[i] = i;
         }
         std::vector<int> plainKeys = keys, plainTags = tags;
+        std::vector<int> keyedKeys = keys, keyedTags = tags;
         auto better = [&](const std::vector<int>& k, int a, int b) {
             return descending ? k[a] > k[b] : k[a] < k[b];
         };
@@ -123,6 +124,15 @@ TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
             });
         ASSERT_EQ(keys, plainKeys) << "round " << round;
         ASSERT_EQ(tags, plainTags) << "round " << round;
+        // The keyed form, smaller keys better: the descending rounds negate the keys.
+        SelectionOrderByKey(
+            first, steps, n, [&](int p) { return descending ? -keyedKeys[p] : keyedKeys[p]; },
+            [&](int a, int b) {
+                std::swap(keyedKeys[a], keyedKeys[b]);
+                std::swap(keyedTags[a], keyedTags[b]);
+            });
+        ASSERT_EQ(keyedKeys, plainKeys) << "round " << round;
+        ASSERT_EQ(keyedTags, plainTags) << "round " << round;
     }
 }
 
