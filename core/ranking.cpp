@@ -124,8 +124,8 @@ void SortTimesAscending(int16_t start)
     const int found = std::min<int>(RowsFound, rows);
     const int shown = std::min<int>(RowCount, found);
     const int first = std::max<int>(start, 0);
-    SelectionOrderByKey(
-        first, shown - first, found, [](int p) { return RowTimes[p]; },
+    SelectionOrder(
+        first, shown - first, found, [](int a, int b) { return RowTimes[a] < RowTimes[b]; },
         [](int a, int b) {
             std::swap(RowTimes[a], RowTimes[b]);
             std::swap(RowPositions[a], RowPositions[b]);

@@ -8,7 +8,6 @@
 // again.
 #pragma once
 
-#include <type_traits>
 #include <vector>
 
 // Runs the selection sort's steps for positions first, first + 1, ... (steps of them)
@@ -54,58 +53,6 @@ void SelectionOrder(int first, int steps, int end, Better better, Exchange excha
         if (best != i) {
             exchange(i, best);
             replay(best);       // it now holds the entry that stood at i
-        }
-        replay(i);
-    }
-}
-
-// The same steps when one key says how good an entry is, smaller keys better (better(a,
-// b) is key(a) < key(b)); key(p) gives the key of the entry now at position p. The
-// tree keeps each winner's key beside its position, so a contest reads no entry: only
-// the two entries an exchange moves are read again.
-template <typename Key, typename Exchange>
-void SelectionOrderByKey(int first, int steps, int end, Key key, Exchange exchange)
-{
-    using KeyValue = std::decay_t<decltype(key(first))>;
-    struct Slot {
-        int position;  // -1: an empty slot
-        KeyValue key;
-    };
-    const int n = end - first;
-    if (n <= 0 || steps <= 0)
-        return;
-    if (steps > n)
-        steps = n;
-    int leaves = 1;
-    while (leaves < n)
-        leaves *= 2;
-    std::vector<Slot> tree(2 * leaves, Slot{-1, KeyValue{}});
-    for (int i = 0; i < n; ++i)
-        tree[leaves + i] = Slot{first + i, key(first + i)};
-    auto play = [&](int node) {
-        const Slot& a = tree[2 * node];
-        const Slot& b = tree[2 * node + 1];
-        if (a.position < 0)
-            tree[node] = b;
-        else if (b.position < 0)
-            tree[node] = a;
-        else
-            tree[node] = b.key < a.key ? b : a;  // a lies before b: a wins a tie
-    };
-    for (int node = leaves - 1; node >= 1; --node)
-        play(node);
-    auto replay = [&](int position) {
-        for (int node = (leaves + position - first) / 2; node >= 1; node /= 2)
-            play(node);
-    };
-    for (int s = 0; s < steps; ++s) {
-        const int i = first + s;
-        const int best = tree[1].position;
-        tree[leaves + s].position = -1;  // position i is settled
-        if (best != i) {
-            exchange(i, best);
-            tree[leaves + best - first].key = key(best);  // the entry that stood at i
-            replay(best);
         }
         replay(i);
     }

@@ -96,10 +96,10 @@ int ListRows()
     return std::max(n, 0);
 }
 
-// Milliseconds, as the time's three-decimal text shows it.
-double ShownTime(int row)
+// Milliseconds, as a time's three-decimal text shows it.
+double ShownTime(double seconds)
 {
-    return RoundHalfEven(RowTimeValues[row] * 1000);
+    return RoundHalfEven(seconds * 1000);
 }
 
 // Row r of every array becomes the row order[r] was, for rows 1 to order.size() - 1:
@@ -123,17 +123,39 @@ void PlaceRows(const std::vector<int>& order, Rows&... rows)
     }
 }
 
-// Each distinct name of a file tidied once. Keyed by the stored text with a plain
-// hash of its characters: names are short and few, and the look-up runs for every
-// entry listed.
+// The time list as read back from the results file before it is stored: every text
+// a row shows is kept once in texts (texts[0] is the null text) and each row names
+// its texts by their places there, so the rows can be stored in any order with one
+// copy of each text.
+struct ListReading {
+    struct Row {
+        int date = 0, driver = 0, type = 0, car = 0, className = 0, timeText = 0;
+        int lane = 0;  // counted from 1
+        double time = 0;
+    };
+    std::vector<QString> texts{QString()};
+    std::vector<Row> rows;  // in file order
+
+    int Add(QString text)
+    {
+        texts.push_back(std::move(text));
+        return int(texts.size()) - 1;
+    }
+};
+
+// Each distinct name of a file tidied once, as its place among the reading's texts.
+// Keyed by the stored text with a plain hash of its characters: names are short and
+// few, and the look-up runs for every entry listed.
 class ProperNames {
 public:
-    const QString& Of(const QString& stored)
+    explicit ProperNames(ListReading& reading) : reading_(reading) {}
+
+    int Of(const QString& stored)
     {
         auto known = names_.find(stored);
         if (known == names_.end()) {
             QString name = stored;
-            known = names_.emplace(stored, ProperName(name)).first;
+            known = names_.emplace(stored, reading_.Add(ProperName(name))).first;
         }
         return known->second;
     }
@@ -157,8 +179,26 @@ private:
                    std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
         }
     };
-    std::unordered_map<QString, QString, Hash, Same> names_;
+    ListReading& reading_;
+    std::unordered_map<QString, int, Hash, Same> names_;
 };
+
+// The selection order of rows 1 to shown.size() - 1 by their shown times, fastest
+// first: order[r] is the row that goes to row r.
+std::vector<int> TimeOrder(std::vector<double> shown)
+{
+    const int n = int(shown.size()) - 1;
+    std::vector<int> order(shown.size());
+    for (int row = 1; row <= n; ++row)
+        order[row] = row;
+    SelectionOrder(
+        1, n - 1, n + 1, [&shown](int a, int b) { return shown[a] < shown[b]; },
+        [&shown, &order](int a, int b) {
+            std::swap(shown[a], shown[b]);
+            std::swap(order[a], order[b]);
+        });
+    return order;
+}
 
 QString TimeHeading()
 {
@@ -195,7 +235,12 @@ QString CsvDate(const QString& stored)
 
 }  // namespace
 
-bool ReadRowDetails()
+namespace {
+
+// Reads the details of the RowCount entries at RowPositions (in file order) from the
+// results file and sizes the list arrays for them; RowCount is 0 until they are
+// stored. False when the file cannot be read.
+bool ReadListRows(ListReading& reading)
 {
     ItemReader reader;
     const int wanted = std::clamp<int>(RowCount, 0, int(RowPositions.size()));
@@ -203,42 +248,42 @@ bool ReadRowDetails()
     if (!OpenActiveResults(reader))
         return false;
     SizeListArrays(wanted);
+    reading.rows.reserve(size_t(wanted));
     const QLatin1String testKey(TimeSortKind == 1 ? "AT" : TimeSortKind == 2 ? "RT" : "BT");
     // The regional "0.000" text of every time, from one locale set up once.
     QLocale regional = RegionalLocale();
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
     // Names and times repeat all through a file: each distinct one is tidied or
     // written once. Times are keyed by their bits, so that -0 keeps its own text.
-    ProperNames properNames;
-    QHash<quint64, QString> timeTexts;
-    QString date, type, className, lastClass, driver, car;
+    ProperNames properNames(reading);
+    QHash<quint64, int> timeTexts;
+    ListReading::Row row;  // the texts of the entry being read
+    int lastClass = 0;
     bool handicap = false;
     int lane = 0;
     int64_t position = -1;
     bool matched = false;
     int k = 0;
-    int stored = 0;
     TextItem item;
     while (k < wanted && reader.Read(item)) {
         QString& t = item.text;
         if (KeyIs(t, QLatin1String("REC"))) {
-            date = TakeFrom(t, 5);
+            row.date = reading.Add(TakeFrom(t, 5));
             handicap = false;
             lane = 0;
-            type.clear();
-            className.clear();
+            row.type = 0;
+            row.className = 0;
             matched = false;
         } else if (KeyIs(t, QLatin1String("CAP"))) {
             handicap = true;
         } else if (KeyIs(t, QLatin1String("TYPE"))) {
-            type = SessionTypeText(TakeFrom(t, 6), handicap);
+            row.type = reading.Add(SessionTypeText(TakeFrom(t, 6), handicap));
         } else if (KeyIs(t, QLatin1String("CLAS"))) {
-            // Records mostly repeat the class before them: its text is then kept and
-            // shared by their rows.
+            // Records mostly repeat the class before them: its text is then kept once.
             QString read = TakeFrom(t, 6);
-            if (read != lastClass)
-                lastClass = std::move(read);
-            className = lastClass;
+            if (read != reading.texts[lastClass])
+                lastClass = reading.Add(std::move(read));
+            row.className = lastClass;
         } else if (KeyIs(t, QLatin1String("DRV"))) {
             position = EntryFilePosition(reader);
             ++lane;
@@ -247,32 +292,57 @@ bool ReadRowDetails()
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                driver = properNames.Of(TakeFrom(t, 5));
-                car.clear();
+                row.driver = properNames.Of(TakeFrom(t, 5));
+                row.car = 0;
             }
         } else if (KeyIs(t, QLatin1String("CAR"))) {
             if (matched)
-                car = properNames.Of(TakeFrom(t, 5));
+                row.car = properNames.Of(TakeFrom(t, 5));
         } else if (matched && KeyIs(t, testKey)) {
-            const double value = ReadNumber(t.size() >= 4 ? QStringView(t).sliced(3) : QStringView());
-            ++stored;
-            RowDrivers[stored] = driver;
-            RowCars[stored] = car;
-            RowTimeValues[stored] = value;
-            const quint64 bits = std::bit_cast<quint64>(value);
+            row.time = ReadNumber(t.size() >= 4 ? QStringView(t).sliced(3) : QStringView());
+            const quint64 bits = std::bit_cast<quint64>(row.time);
             auto text = timeTexts.constFind(bits);
-            if (text == timeTexts.constEnd())
-                text = timeTexts.insert(bits, regional.toString(value, 'f', 3));  // as FormatPattern "0.000"
-            ClassRecordTimes[stored] = *text;
-            RowDates[stored] = date;
-            RowSessionTypes[stored] = type;
-            RowLaneNames[stored] = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
-            RowClasses[stored] = className;
+            if (text == timeTexts.constEnd())  // as FormatPattern "0.000"
+                text = timeTexts.insert(bits, reading.Add(regional.toString(row.time, 'f', 3)));
+            row.timeText = *text;
+            row.lane = lane;
+            reading.rows.push_back(row);
             matched = false;
             ++k;
         }
     }
-    RowCount = stored;
+    return true;
+}
+
+// Stores the reading's rows as list rows 1 onward, list row r from the reading's row
+// rowOf(r) (counted from 1), and sets RowCount.
+template <typename RowOf>
+void StoreListRows(const ListReading& reading, RowOf rowOf)
+{
+    const std::vector<QString>& texts = reading.texts;
+    const int n = int(reading.rows.size());
+    for (int r = 1; r <= n; ++r) {
+        const ListReading::Row& row = reading.rows[size_t(rowOf(r)) - 1];
+        RowDates[r] = texts[row.date];
+        RowDrivers[r] = texts[row.driver];
+        RowSessionTypes[r] = texts[row.type];
+        RowCars[r] = texts[row.car];
+        RowLaneNames[r] = row.lane >= 1 && row.lane <= 8 ? LaneNames[row.lane - 1] : QStringLiteral(" ");
+        RowClasses[r] = texts[row.className];
+        ClassRecordTimes[r] = texts[row.timeText];
+        RowTimeValues[r] = row.time;
+    }
+    RowCount = n;
+}
+
+}  // namespace
+
+bool ReadRowDetails()
+{
+    ListReading reading;
+    if (!ReadListRows(reading))
+        return false;
+    StoreListRows(reading, [](int r) { return r; });
     return true;
 }
 
@@ -281,31 +351,27 @@ void OrderRowsByTime()
     const int n = ListRows();
     if (n < 2)
         return;
-    // The selection order runs over each row's shown time, worked out once, and its
-    // row number; the rows then move to their places.
     std::vector<double> shown(size_t(n) + 1);
-    std::vector<int> order(size_t(n) + 1);
-    for (int row = 1; row <= n; ++row) {
-        shown[row] = ShownTime(row);
-        order[row] = row;
-    }
-    SelectionOrderByKey(
-        1, n - 1, n + 1, [&shown](int row) { return shown[row]; },
-        [&shown, &order](int a, int b) {
-            std::swap(shown[a], shown[b]);
-            std::swap(order[a], order[b]);
-        });
-    PlaceRows(order, RowDates, RowDrivers, RowSessionTypes, RowCars, RowLaneNames, RowClasses,
-              ClassRecordTimes, RowTimeValues);
+    for (int row = 1; row <= n; ++row)
+        shown[row] = ShownTime(RowTimeValues[row]);
+    PlaceRows(TimeOrder(std::move(shown)), RowDates, RowDrivers, RowSessionTypes, RowCars,
+              RowLaneNames, RowClasses, ClassRecordTimes, RowTimeValues);
 }
 
 bool BuildTimeList()
 {
     SortTimesAscending(0);
     SortIndexAscending(0);
-    if (!ReadRowDetails())
+    // Read, ordered, then stored once in their order (as ReadRowDetails and then
+    // OrderRowsByTime leave them).
+    ListReading reading;
+    if (!ReadListRows(reading))
         return false;
-    OrderRowsByTime();
+    std::vector<double> shown(reading.rows.size() + 1);
+    for (size_t row = 1; row < shown.size(); ++row)
+        shown[row] = ShownTime(reading.rows[row - 1].time);
+    const std::vector<int> order = TimeOrder(std::move(shown));
+    StoreListRows(reading, [&order](int r) { return order[r]; });
     return true;
 }
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -104,7 +105,6 @@ TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
             tags[i] = i;
         }
         std::vector<int> plainKeys = keys, plainTags = tags;
-        std::vector<int> keyedKeys = keys, keyedTags = tags;
         auto better = [&](const std::vector<int>& k, int a, int b) {
             return descending ? k[a] > k[b] : k[a] < k[b];
         };
@@ -124,15 +124,6 @@ TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
             });
         ASSERT_EQ(keys, plainKeys) << "round " << round;
         ASSERT_EQ(tags, plainTags) << "round " << round;
-        // The keyed form, smaller keys better: the descending rounds negate the keys.
-        SelectionOrderByKey(
-            first, steps, n, [&](int p) { return descending ? -keyedKeys[p] : keyedKeys[p]; },
-            [&](int a, int b) {
-                std::swap(keyedKeys[a], keyedKeys[b]);
-                std::swap(keyedTags[a], keyedTags[b]);
-            });
-        ASSERT_EQ(keyedKeys, plainKeys) << "round " << round;
-        ASSERT_EQ(keyedTags, plainTags) << "round " << round;
     }
 }
 
@@ -493,6 +484,72 @@ TEST_F(ResultDisplays, RowsNoLongerInTheFileAreDropped)
     RowCount = 2;
     EXPECT_FALSE(BuildTimeList());
     EXPECT_EQ(RowCount, 0);
+}
+
+// The list BuildTimeList leaves is the rows ReadRowDetails reads, ordered by a plain
+// selection sort of their shown times (and by OrderRowsByTime), with many equal times.
+TEST_F(ResultDisplays, TimeListIsTheRowsReadInTheSelectionSortsOrder)
+{
+    std::mt19937 random(20241214);
+    std::vector<ResultsSession> sessions;
+    for (int s = 0; s < 40; ++s) {
+        ResultsSession session;
+        session.stamp = QStringLiteral("%1/12/2023 10:30").arg(1 + s % 28);
+        session.type = s % 3 == 0 ? "TP" : "RACE";
+        session.cls = s % 5 == 0 ? "F1" : "GT";
+        for (int lane = 0; lane < 1 + int(random() % 6); ++lane)
+            session.lanes.push_back({QStringLiteral("driver %1").arg(random() % 7), QStringLiteral("car%1").arg(random() % 3),
+                                     lane + 1, "10", {}, "", "5.000",
+                                     QString::number(4.5 + double(random() % 4) / 1000 + double(random() % 3) / 10000, 'f', 4)});
+        sessions.push_back(session);
+    }
+    folder_.write("results.txt", ResultsFileBytes(sessions));
+    ActiveResultsPath = folder_.file("results.txt");
+    TrackLength = 303;
+    IncludeRaces = kTrue;
+    IncludeTimedPractice = kTrue;
+    TimeSortKind = 0;
+    TimeSortMode = 0;
+    ViewCount = 60;
+    ASSERT_TRUE(RunTimeSort().rows);
+    const std::vector<double> times = RowTimes;
+    const std::vector<int32_t> positions = RowPositions;
+    const int32_t count = RowCount;
+    using Row = std::tuple<QString, QString, QString, QString, QString, QString, QString, double>;
+    auto listRows = [] {
+        std::vector<Row> rows;
+        for (int r = 1; r <= RowCount; ++r)
+            rows.emplace_back(RowDates[r], RowDrivers[r], RowSessionTypes[r], RowCars[r], RowLaneNames[r],
+                              RowClasses[r], ClassRecordTimes[r], RowTimeValues[r]);
+        return rows;
+    };
+
+    ASSERT_TRUE(BuildTimeList());
+    const std::vector<Row> built = listRows();
+    const std::vector<double> builtTimes = RowTimes;
+    const std::vector<int32_t> builtPositions = RowPositions;
+
+    RowTimes = times;
+    RowPositions = positions;
+    RowCount = count;
+    SortTimesAscending(0);
+    SortIndexAscending(0);
+    ASSERT_TRUE(ReadRowDetails());
+    std::vector<Row> expected = listRows();
+    ASSERT_EQ(expected.size(), 60u);
+    auto shown = [](const Row& row) { return std::nearbyint(std::get<7>(row) * 1000); };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        size_t best = i;
+        for (size_t j = i + 1; j < expected.size(); ++j)
+            if (shown(expected[j]) < shown(expected[best]))
+                best = j;
+        std::swap(expected[i], expected[best]);
+    }
+    EXPECT_EQ(built, expected);
+    EXPECT_EQ(builtTimes, RowTimes);
+    EXPECT_EQ(builtPositions, RowPositions);
+    OrderRowsByTime();
+    EXPECT_EQ(listRows(), expected);
 }
 
 // ---- Lane handicap and lap record files ----
