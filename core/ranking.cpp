@@ -124,12 +124,10 @@ void SortTimesAscending(int16_t start)
     const int found = std::min<int>(RowsFound, rows);
     const int shown = std::min<int>(RowCount, found);
     const int first = std::max<int>(start, 0);
-    SelectionOrder(
-        first, shown - first, found, [](int a, int b) { return RowTimes[a] < RowTimes[b]; },
-        [](int a, int b) {
-            std::swap(RowTimes[a], RowTimes[b]);
-            std::swap(RowPositions[a], RowPositions[b]);
-        });
+    SelectionOrderByKey(first, shown - first, found, RowTimes, [](int a, int b) {
+        std::swap(RowTimes[a], RowTimes[b]);
+        std::swap(RowPositions[a], RowPositions[b]);
+    });
 }
 
 void SortIndexAscending(int16_t start)

@@ -185,18 +185,13 @@ private:
 
 // The selection order of rows 1 to shown.size() - 1 by their shown times, fastest
 // first: order[r] is the row that goes to row r.
-std::vector<int> TimeOrder(std::vector<double> shown)
+std::vector<int> TimeOrder(const std::vector<double>& shown)
 {
     const int n = int(shown.size()) - 1;
     std::vector<int> order(shown.size());
     for (int row = 1; row <= n; ++row)
         order[row] = row;
-    SelectionOrder(
-        1, n - 1, n + 1, [&shown](int a, int b) { return shown[a] < shown[b]; },
-        [&shown, &order](int a, int b) {
-            std::swap(shown[a], shown[b]);
-            std::swap(order[a], order[b]);
-        });
+    SelectionOrderByKey(1, n - 1, n + 1, shown, [&order](int a, int b) { std::swap(order[a], order[b]); });
     return order;
 }
 
@@ -354,7 +349,7 @@ void OrderRowsByTime()
     std::vector<double> shown(size_t(n) + 1);
     for (int row = 1; row <= n; ++row)
         shown[row] = ShownTime(RowTimeValues[row]);
-    PlaceRows(TimeOrder(std::move(shown)), RowDates, RowDrivers, RowSessionTypes, RowCars,
+    PlaceRows(TimeOrder(shown), RowDates, RowDrivers, RowSessionTypes, RowCars,
               RowLaneNames, RowClasses, ClassRecordTimes, RowTimeValues);
 }
 
@@ -370,7 +365,7 @@ bool BuildTimeList()
     std::vector<double> shown(reading.rows.size() + 1);
     for (size_t row = 1; row < shown.size(); ++row)
         shown[row] = ShownTime(reading.rows[row - 1].time);
-    const std::vector<int> order = TimeOrder(std::move(shown));
+    const std::vector<int> order = TimeOrder(shown);
     StoreListRows(reading, [&order](int r) { return order[r]; });
     return true;
 }

@@ -127,6 +127,34 @@ TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
     }
 }
 
+// The numbered form makes the tree's exchanges, in its order, over numbers with many
+// ties, -0 beside 0, infinities, and now and then a NaN.
+TEST(SelectionOrderTest, ByKeyMakesTheTreesExchanges)
+{
+    const double values[] = {-0.0, 0.0, 1.5, 2.0, -3.25, 1e300, INFINITY, -INFINITY};
+    std::mt19937 random(20241215);
+    for (int round = 0; round < 400; ++round) {
+        const int n = int(random() % 60);
+        const int first = n > 0 ? int(random() % (n / 2 + 1)) : 0;
+        const int steps = int(random() % (n + 2));
+        std::vector<double> keys(n);
+        for (double& key : keys)  // some rounds with numbers that differ in every byte
+            key = round % 4 == 3 ? double(random() % 5) / 7 - 0.3 : values[random() % (round % 3 == 0 ? 8 : 3)];
+        if (n > 0 && round % 10 == 0)
+            keys[random() % n] = NAN;
+        std::vector<double> treeKeys = keys;
+        std::vector<std::pair<int, int>> treeExchanges, keyedExchanges;
+        SelectionOrder(
+            first, steps, n, [&](int a, int b) { return treeKeys[a] < treeKeys[b]; },
+            [&](int a, int b) {
+                std::swap(treeKeys[a], treeKeys[b]);
+                treeExchanges.emplace_back(a, b);
+            });
+        SelectionOrderByKey(first, steps, n, keys, [&](int a, int b) { keyedExchanges.emplace_back(a, b); });
+        ASSERT_EQ(keyedExchanges, treeExchanges) << "round " << round;
+    }
+}
+
 TEST_F(ResultDisplays, EqualPointsKeepTheOrderTheSwapsLeave)
 {
     DriverRows({{"A", 5}, {"B", 5}, {"C", 7}});
