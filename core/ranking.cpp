@@ -132,10 +132,8 @@ void SortTimesAscending(int16_t start)
 
 void SortIndexAscending(int16_t start)
 {
-    // Only the positions move, and equal positions are alike: any sort leaves the
-    // order the selection sort would.
     const int end = std::min<int>(RowCount, RowPositions.size());
     const int first = std::max<int>(start, 0);
-    if (end - first > 1)
-        std::sort(RowPositions.begin() + first, RowPositions.begin() + end);
+    SelectionOrderByKey(first, end - first, end, std::vector<double>(RowPositions.begin(), RowPositions.end()),
+                        [](int a, int b) { std::swap(RowPositions[a], RowPositions[b]); });
 }
