@@ -123,13 +123,14 @@ void PlaceRows(const std::vector<int>& order, Rows&... rows)
     }
 }
 
-// The time list as read back from the results file before it is stored: every text
-// a row shows is kept once in texts (texts[0] is the null text) and each row names
-// its texts by their places there, so the rows can be stored in any order with one
-// copy of each text.
+// The time list as read back from the results file before it is stored: the texts
+// rows share (names, types, classes, time texts) are kept once in texts (texts[0] is
+// the null text) and each row names them by their places there, so the rows can be
+// stored in any order with one copy of each text.
 struct ListReading {
     struct Row {
-        int date = 0, driver = 0, type = 0, car = 0, className = 0, timeText = 0;
+        QString date;  // held by the row itself: the rows of one date lie far apart once ordered
+        int driver = 0, type = 0, car = 0, className = 0, timeText = 0;
         int lane = 0;  // counted from 1
         double time = 0;
     };
@@ -263,7 +264,7 @@ bool ReadListRows(ListReading& reading)
     while (k < wanted && reader.Read(item)) {
         QString& t = item.text;
         if (KeyIs(t, QLatin1String("REC"))) {
-            row.date = reading.Add(TakeFrom(t, 5));
+            row.date = TakeFrom(t, 5);
             handicap = false;
             lane = 0;
             row.type = 0;
@@ -318,7 +319,7 @@ void StoreListRows(const ListReading& reading, RowOf rowOf)
     const int n = int(reading.rows.size());
     for (int r = 1; r <= n; ++r) {
         const ListReading::Row& row = reading.rows[size_t(rowOf(r)) - 1];
-        RowDates[r] = texts[row.date];
+        RowDates[r] = row.date;
         RowDrivers[r] = texts[row.driver];
         RowSessionTypes[r] = texts[row.type];
         RowCars[r] = texts[row.car];
