@@ -1,15 +1,22 @@
 // One session record stored onto a results file of 20,000 records, against one plain
-// copy of that file in the same run: a safe append writes the old contents and the
-// new record through a synced temporary file, so it costs about one copy (expected
-// below 1.5 times). The ratio is printed at the end; no test asserts it.
+// copy of that file in the same run: a safe append copies the old contents and adds
+// the new record in a temporary file, so it costs about one copy (expected below 1.5
+// times). The store also syncs the temporary file and the folder to the disk, which
+// a plain copy does not do; the synced copy does, so the store is compared with both.
+// The ratios (of the medians when the runs are repeated) are printed at the end; no
+// test asserts them.
 #include "files/text_writer.h"
 #include "race/session/results_record.h"
+#include "ratio_reporter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,9 +65,6 @@ Fixture& Files()
     return fixture;
 }
 
-double g_storeSeconds = 0;
-double g_copySeconds = 0;
-
 void BM_StoreRecord(benchmark::State& state)
 {
     Fixture& f = Files();
@@ -83,33 +87,58 @@ void BM_PlainCopy(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e9;
-            if (run.benchmark_name().find("Store") != std::string::npos)
-                g_storeSeconds = seconds;
-            else
-                g_copySeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
+bool SyncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// The plain copy made as durable as the store makes its file: the copy and its folder
+// synced to the disk.
+void BM_PlainCopySynced(benchmark::State& state)
+{
+    Fixture& f = Files();
+    for (auto _ : state) {
+        QFile::remove(f.copy);
+        if (!QFile::copy(f.results, f.copy) || !SyncPath(f.copy, 0)
+            || !SyncPath(QFileInfo(f.copy).absolutePath(), O_DIRECTORY))
+            state.SkipWithError("copy failed");
     }
-};
+}
+
+// The time of one benchmark: the median of repeated runs, else the single run's.
+double TimeOf(const RatioReporter& reporter, const std::string& name)
+{
+    for (const std::string& key : {name + "_median", name}) {
+        const auto found = reporter.times.find(key);
+        if (found != reporter.times.end())
+            return found->second;
+    }
+    return 0;
+}
 
 }  // namespace
 
 BENCHMARK(BM_StoreRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopySynced)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_copySeconds > 0)
-        std::printf("store / copy: %.2f\n", g_storeSeconds / g_copySeconds);
+    const double store = TimeOf(reporter, "BM_StoreRecord");
+    const double copy = TimeOf(reporter, "BM_PlainCopy");
+    const double synced = TimeOf(reporter, "BM_PlainCopySynced");
+    if (store > 0 && copy > 0)
+        std::printf("store / copy: %.2f\n", store / copy);
+    if (store > 0 && synced > 0)
+        std::printf("store / synced copy: %.2f\n", store / synced);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The records viewer over a large generated results file (20,000 sessions): Next
-// Record through every record that passes the filters, and one Update of a record in
-// the middle of the file (the whole file read afresh and replaced safely). Each
+// Record through every record that passes the filters (all of them, and one class
+// of nine), and one Update of a record in the middle of the file (the whole file
+// read afresh and replaced safely). Each
 // reports its time as a ratio to one plain item-reader pass over the same file
 // ("ratio_to_plain_pass"); the generator's checksum is printed first.
 #include "bench/results_pass.h"
@@ -79,20 +80,35 @@ void BM_PlainItemReaderPass(benchmark::State& state)
     Measure(state, [] {}, PlainPass);
 }
 
-// Opening the file and stepping through every record, each one published as shown.
+// Opening the file and stepping through every record the filters pass, each one
+// published as shown.
+void StepThroughTheFile()
+{
+    ItemReader in;
+    in.Open(ActiveResultsPath);
+    ViewRecord r;
+    int n = 0;
+    while (ReadViewRecord(in, r)) {
+        PublishViewRecord(r);
+        ++n;
+    }
+    benchmark::DoNotOptimize(n);
+}
+
 void BM_NextRecordThroughTheFile(benchmark::State& state)
 {
-    Measure(state, ViewEverything, [] {
-        ItemReader in;
-        in.Open(ActiveResultsPath);
-        ViewRecord r;
-        int n = 0;
-        while (ReadViewRecord(in, r)) {
-            PublishViewRecord(r);
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
-    });
+    Measure(state, ViewEverything, StepThroughTheFile);
+}
+
+// The same with a class filter that one record in nine passes: the rejected
+// records are passed over without decoding their names.
+void BM_NextRecordWithAClassFilter(benchmark::State& state)
+{
+    Measure(state, [] {
+        ViewEverything();
+        ClassFilterSet = kTrue;
+        CurrentClassName = QStringLiteral("le mans");
+    }, StepThroughTheFile);
 }
 
 // Update of the record in the middle: its lines written and the file replaced.
@@ -116,6 +132,7 @@ void BM_UpdateInTheMiddle(benchmark::State& state)
 
 BENCHMARK(BM_PlainItemReaderPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextRecordThroughTheFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextRecordWithAClassFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateInTheMiddle)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
-// Reading a whole file the operator may have chosen, and the names of the
-// temporary files the safe writes (files/text_writer.h) leave beside their target.
+// Reading a whole file the operator may have chosen, copying a file's contents into
+// another, and the names of the temporary files the safe writes (files/text_writer.h)
+// leave beside their target.
 //
 // Any path may name something that is not a file: a folder, a FIFO (opening it
 // would wait for a writer for ever) or a device (/dev/zero never ends). The file is
@@ -12,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <sys/types.h>
 
 enum class FileRead {
@@ -25,6 +27,19 @@ enum class FileRead {
 // receives the file's permission bits.
 FileRead ReadRegularFile(const QString& path, QByteArray& bytes, QString* error = nullptr,
                          mode_t* mode = nullptr);
+
+// Opens the regular file at path for reading, with the same checks: fd receives an
+// open descriptor (the caller closes it) only when Read is returned, else -1. mode
+// and size, when given, receive the file's permission bits and its size then.
+FileRead OpenRegularFile(const QString& path, int& fd, QString* error = nullptr,
+                         mode_t* mode = nullptr, int64_t* size = nullptr);
+
+// Copies what is left of the file open at source onto the end of the file open at
+// destination. The kernel copies file to file, the bytes never passing through this
+// process; where it cannot (an older kernel, a file system or a source without the
+// call, such as a pipe), they go through a buffer. False, with errno set, when a read
+// or a write fails.
+bool CopyRestOfFile(int source, int destination);
 
 // The ending of every temporary file name a safe write makes: the temporary file of
 // "results.txt" is ".results.txt.XXXXXX.kestrun-tmp" (six random characters) in the

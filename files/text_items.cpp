@@ -200,9 +200,12 @@ bool ItemReader::AtEnd() const
     return true;
 }
 
-bool ItemReader::Read(TextItem& item)
+// Finds the next item for Read (place a TextItem) and Skim (an ItemPlace): the
+// item's text is [textStart, textEnd). Inlined into both, as Read is the hot loop
+// of every file reader.
+template <typename Place>
+[[gnu::always_inline]] inline bool ItemReader::Locate(Place& place, int64_t& textStart, int64_t& textEnd)
 {
-    item = TextItem();
     // Pass over blanks, and over empty lines unless a comma announced an item.
     for (;;) {
         SkipBlanks();
@@ -211,24 +214,24 @@ bool ItemReader::Read(TextItem& item)
         ConsumeLineEnd();
     }
     if (pos_ >= bytes_.size() && !afterComma_) {
-        item.start = item.end = item.lineStart = pos_;
-        item.endsLine = true;
+        place.start = place.end = place.lineStart = textStart = textEnd = pos_;
+        place.endsLine = true;
         return false;
     }
     afterComma_ = false;
-    item.start = pos_;
-    item.lineStart = lineStart_;
+    place.start = pos_;
+    place.lineStart = lineStart_;
 
     if (pos_ < bytes_.size() && bytes_.constData()[pos_] == '"') {
-        item.quoted = true;
-        const int64_t textStart = pos_ + 1;
+        place.quoted = true;
+        textStart = pos_ + 1;
         int64_t i = textStart;
         while (i < bytes_.size() && bytes_.constData()[i] != '"' && !IsLineEndByte(bytes_.constData()[i]))
             ++i;
-        item.text = DecodeInLine(lineStart_, textStart, i);
+        textEnd = i;
         if (i < bytes_.size() && bytes_.constData()[i] == '"')
             ++i;
-        item.end = i;
+        place.end = i;
         pos_ = i;
         // Whatever follows the closing quote up to the delimiter is passed over.
         while (pos_ < bytes_.size() && bytes_.constData()[pos_] != ',' && !IsLineEndByte(bytes_.constData()[pos_]))
@@ -240,8 +243,9 @@ bool ItemReader::Read(TextItem& item)
         int64_t last = i;
         while (last > pos_ && IsBlank(bytes_.constData()[last - 1]))
             --last;
-        item.text = DecodeInLine(lineStart_, pos_, last);
-        item.end = last;
+        textStart = pos_;
+        textEnd = last;
+        place.end = last;
         pos_ = i;
     }
 
@@ -250,9 +254,33 @@ bool ItemReader::Read(TextItem& item)
         afterComma_ = true;
     } else {
         ConsumeLineEnd();
-        item.endsLine = true;
+        place.endsLine = true;
     }
     return true;
+}
+
+bool ItemReader::Read(TextItem& item)
+{
+    item = TextItem();
+    int64_t textStart = 0;
+    int64_t textEnd = 0;
+    if (!Locate(item, textStart, textEnd))
+        return false;
+    item.text = DecodeInLine(item.lineStart, textStart, textEnd);
+    return true;
+}
+
+bool ItemReader::Skim(ItemPlace& place)
+{
+    place = ItemPlace();
+    return Locate(place, place.textStart, place.textEnd);
+}
+
+QString ItemReader::Text(const ItemPlace& place, int64_t skip) const
+{
+    const int64_t end = std::clamp<int64_t>(place.textEnd, 0, bytes_.size());
+    const int64_t start = std::clamp<int64_t>(place.textStart + std::max<int64_t>(skip, 0), 0, end);
+    return DecodeInLine(place.lineStart, start, end);
 }
 
 QString ItemReader::Read()

@@ -43,6 +43,19 @@ struct TextItem {
     bool endsLine = false;   // the item was the last one of its line (or of the file)
 };
 
+// Where one item stands, found without decoding it (ItemReader::Skim): its text is
+// the bytes [textStart, textEnd), decoded by the rule of the line that starts at
+// lineStart; start, end, lineStart, quoted and endsLine are those of TextItem.
+struct ItemPlace {
+    int64_t start = 0;
+    int64_t end = 0;
+    int64_t lineStart = 0;
+    int64_t textStart = 0;
+    int64_t textEnd = 0;
+    bool quoted = false;
+    bool endsLine = false;
+};
+
 class ItemReader {
 public:
     ItemReader() = default;
@@ -60,6 +73,12 @@ public:
     bool Read(TextItem& item);
     // The next item's text; the empty text at the end of the data.
     QString Read();
+    // Reads the next item as Read does, but only finds where it stands: readers that
+    // look at most items by their first bytes decode just the ones they keep.
+    bool Skim(ItemPlace& place);
+    // The text of a skimmed item from its byte skip on (0: the whole text, as Read
+    // gives it), decoded by the rule of its line.
+    QString Text(const ItemPlace& place, int64_t skip = 0) const;
 
     // Reads the rest of the current line as one text, from the current position up to
     // its line end (the line end is consumed); false at the end of the data.
@@ -77,6 +96,8 @@ public:
     QString Decode(int64_t start, int64_t end) const;
 
 private:
+    template <typename Place>
+    bool Locate(Place& place, int64_t& textStart, int64_t& textEnd);
     int64_t LineStartOf(int64_t offset) const;
     int64_t LineEndOf(int64_t offset) const;
     bool LineIsUtf8(int64_t lineStart) const;

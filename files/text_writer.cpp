@@ -95,10 +95,11 @@ bool WritableTarget(const QString& target, mode_t& mode, QString* error)
     return true;
 }
 
-// Writes bytes into a new temporary file beside target, syncs it and renames it over
-// target, then syncs the folder. The temporary file is removed on any failure.
-bool WriteThroughTemporary(const QString& target, const QByteArray& bytes, mode_t mode,
-                           QString* error)
+// Writes the rest of the file open at source (none when -1), then bytes, into a new
+// temporary file beside target, syncs it and renames it over target, then syncs the
+// folder. The temporary file is removed on any failure.
+bool WriteThroughTemporary(const QString& target, int source, const QByteArray& bytes,
+                           mode_t mode, QString* error)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -125,11 +126,13 @@ bool WriteThroughTemporary(const QString& target, const QByteArray& bytes, mode_
         return false;
     };
 
+    if (FaultAt(WriteStep::Write) || (source >= 0 && !CopyRestOfFile(source, fd)))
+        return fail(nullptr);
     FILE* stream = ::fdopen(fd, "wb");
     if (!stream)
         return fail(nullptr);
     const size_t size = static_cast<size_t>(bytes.size());
-    if (FaultAt(WriteStep::Write) || std::fwrite(bytes.constData(), 1, size, stream) != size)
+    if (std::fwrite(bytes.constData(), 1, size, stream) != size)
         return fail(stream);
     if (FaultAt(WriteStep::Flush) || std::fflush(stream) != 0)
         return fail(stream);
@@ -165,7 +168,7 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
     mode_t mode = kNewFileMode;
     if (!WritableTarget(target, mode, error))
         return false;
-    return WriteThroughTemporary(target, bytes, mode, error);
+    return WriteThroughTemporary(target, -1, bytes, mode, error);
 }
 
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error)
@@ -174,12 +177,15 @@ bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error)
     mode_t mode = kNewFileMode;
     if (!WritableTarget(target, mode, error))
         return false;
-    QByteArray contents;
-    const FileRead read = ReadRegularFile(target, contents, error);
-    if (read != FileRead::Read && read != FileRead::Missing)
+    // The old contents go from file to file; only the new bytes pass through here.
+    int old = -1;
+    const FileRead opened = OpenRegularFile(target, old, error);
+    if (opened != FileRead::Read && opened != FileRead::Missing)
         return false;
-    contents.append(bytes);
-    return WriteThroughTemporary(target, contents, mode, error);
+    const bool written = WriteThroughTemporary(target, old, bytes, mode, error);
+    if (old >= 0)
+        ::close(old);
+    return written;
 }
 
 QString NumberForm(int64_t value)

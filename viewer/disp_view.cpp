@@ -7,8 +7,10 @@
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
+#include "displays/display_common.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
@@ -32,6 +34,7 @@ Flag ViewEditActive = kFalse;
 namespace {
 
 constexpr int kViewHelpContext = 18;
+constexpr const char* kTimesFace = "Times New Roman";
 const QColor kWinnerBack(255, 255, 192);     // &HC0FFFF
 const QColor kLaneBoxGrey(192, 192, 192);    // &HC0C0C0
 const QColor kLapRecordBack(255, 192, 192);  // &HC0C0FF
@@ -57,7 +60,7 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     setWindowTitle("Display Records");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PlaceTwips(this, 0, 0, 11880, 8595);
-    SetWidgetFontPoints(this, 12);
+    setFont(PointFont(kTimesFace, 12));
 
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
@@ -67,6 +70,8 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     disp_box->SetFixedRows(1);
     disp_box->SetFixedCols(0);
     disp_box->SetScrollBars(Grid::ScrollBars::Vertical);
+    disp_box->SetGridLineWidth(1);
+    SetGridBorder(disp_box);
     SetWidgetFontPoints(disp_box, 11.25);
     for (int i = 0; i < 8; ++i) {
         auto* box = new QLabel(this);
@@ -83,9 +88,15 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     static const char* const names[18] = {nullptr, "Label5", "Label11", "Label12", "Label13", "Label14",
                                           "speedav", "Label17", "timebest", "distlable", "Label19", "Laglable",
                                           "Label21", "Label22", "Label23", "Label24", "Label25", "Label26"};
+    // Each caption stands beside its grid row: rows lie 310 twips plus a pixel of grid
+    // line apart.
+    static const int tops[18] = {0,    360,  720,  1035, 1320, 1700, 2020, 2370, 2700,
+                                 3000, 3350, 3660, 4000, 4310, 4630, 4920, 5280, 5640};
     for (int row = 1; row < 18; ++row) {
-        rowLabels[size_t(row)] = MakeNamedLabel(this, names[row], captions[row], 0, row * 310 + 10, 1780, 300);
-        SetWidgetFontPoints(rowLabels[size_t(row)], 11.25);
+        QLabel* label = MakeNamedLabel(this, names[row], captions[row], 0, tops[row], 1780, 300);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        SetWidgetFontPoints(label, 11.25);
+        rowLabels[size_t(row)] = label;
     }
     speedav = rowLabels[6];
     timebest = rowLabels[8];
@@ -99,7 +110,7 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
                           const char* unitName, QLabel** unit) {
         auto* c = MakeNamedLabel(Frame2, captionName, caption, 120, top, 1440, 240);
         SetWidgetFontPoints(c, 9.75);
-        auto* v = MakeNamedLabel(Frame2, valueName, QString(), 1560, top, 1200, 240);
+        auto* v = MakeNamedLabel(Frame2, valueName, QString(), 1560, top, 1760, 240);
         SetWidgetFontPoints(v, 9.75);
         if (unitName) {
             *unit = MakeNamedLabel(Frame2, unitName, QString(), 2560, top, 800, 240);
@@ -131,14 +142,18 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     del_com = MakeCommandButton(Editframe, "del_com", "&Delete", "Delete this record", 240, 960, 975, 255);
     Cancelbox = MakeCommandButton(Editframe, "Cancelbox", "&Cancel", "Cancel All Changes", 240, 1440, 975, 255);
     edit_com = MakeCommandButton(Editframe, "edit_com", "Edi&t", "Edit this result", 240, 1920, 975, 255);
+    // The frame's small buttons hold their captions in a smaller face than the window's.
+    SetWidgetFontPoints(Editframe, 11.25);
+    for (QPushButton* b : {updatebox, del_com, Cancelbox, edit_com})
+        SetWidgetFontPoints(b, 8.25);
 
     Frame1 = new QGroupBox("Input Sort Settings", this);
     Frame1->setObjectName("Frame1");
     PlaceTwips(Frame1, 5640, 6600, 3975, 1935);
-    auto filterRow = [this](const char* caption, const char* valueName, int top) {
-        auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, 1300, 220);
+    auto filterRow = [this](const char* caption, const char* valueName, int top, int valueLeft = 1400) {
+        auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, valueLeft - 120, 220);
         SetWidgetFontPoints(c, 8.25);
-        auto* v = MakeNamedLabel(Frame1, valueName, QString(), 1400, top, 2500, 220);
+        auto* v = MakeNamedLabel(Frame1, valueName, QString(), valueLeft, top, 3930 - valueLeft, 220);
         SetWidgetFontPoints(v, 8.25);
         return v;
     };
@@ -146,9 +161,12 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     startname = filterRow("Start Date  = ", "startname", 480);
     stopname = filterRow("Stop Date  = ", "stopname", 720);
     heatname = filterRow("Heats         =", "heatname", 960);
-    filelabel = filterRow("Results File Name   =", "filelabel", 1200);
+    // The file's caption is the longest: its path starts further right.
+    filelabel = filterRow("Results File Name   =", "filelabel", 1200, 1620);
     editlable = MakeNamedLabel(Frame1, "editlable", "File Edited on  =", 120, 1650, 1300, 220);
     edit_box = MakeNamedLabel(Frame1, "edit_box", QString(), 1560, 1650, 2300, 220);
+    SetWidgetFontPoints(editlable, 8.25);
+    SetWidgetFontPoints(edit_box, 8.25);
     racebox = new QCheckBox("Race", Frame1);
     racebox->setObjectName("racebox");
     Timedbox = new QCheckBox("T Practice", Frame1);
@@ -158,8 +176,10 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     PlaceTwips(racebox, 120, 1420, 1100, 220);
     PlaceTwips(Timedbox, 1300, 1420, 1300, 220);
     PlaceTwips(freebox, 2650, 1420, 1300, 220);
-    for (QCheckBox* b : {racebox, Timedbox, freebox})
+    for (QCheckBox* b : {racebox, Timedbox, freebox}) {
+        SetWidgetFontPoints(b, 8.25);
         b->setEnabled(false);
+    }
 
     static const char* const lapNames[4] = {"lap_rec1", "lap_rec2", "lap_rec3", "lap_rec4"};
     static const int lapLefts[4] = {6000, 8400, 9000, 7320};
@@ -194,50 +214,115 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     connect(disp_box, &Grid::Click, this, &disp_view::disp_box_Click);
     connect(editbox, &QLineEdit::textChanged, this, &disp_view::editbox_Change);
 
-    InstallHoverBold(this);
+    InstallHoverBold(this, [this] { UnboldViewButtons(); });
     InstallFunctionKeys(this, kViewHelpContext);
     disp_view_Load();
 }
 
+void disp_view::SetGridHeight(int twips)
+{
+    disp_box->resize(disp_box->width(), TwipsToPixels(twips));
+}
+
 void disp_view::LayoutLargeScreen()
 {
-    // The whole screen: the buttons and frames move with its spare width and height.
-    const QSize screen = ScreenSizeTwips();
-    PlaceTwips(this, 0, 0, screen.width(), screen.height());
-    const int exitHeight = PixelsToTwips(Exitbox->height());
-    const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - exitHeight;
-    const int w = screen.width() - 12000;
-    auto shift = [](QWidget* widget, int dx, int dy) {
-        widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));
-    };
-    for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
-                            static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
-        shift(widget, w, d);
-    for (QLabel* l : lap_rec)
-        shift(l, w, d);
-    shift(Frame2, 0, d);
-    shift(Editframe, Editframe->width() * kTwipsPerPixel / 2, d);
     SetWidgetFontPoints(editbox, 12);
+    // Rows of 410 twips lie 425 apart with their grid line; the captions follow them.
     for (int row = 1; row < 18; ++row) {
         QLabel* label = rowLabels[size_t(row)];
-        label->move(label->x(), TwipsToPixels(510 + 425 * (row - 1)));
-        label->resize(label->width(), TwipsToPixels(400));
+        label->setGeometry(label->x(), TwipsToPixels(510 + 425 * (row - 1)), label->width(), TwipsToPixels(400));
     }
-    PlaceTwips(disp_box, 1800, 0, 13300, 5070);
+    disp_box->resize(TwipsToPixels(13300), TwipsToPixels(5070));
     SetWidgetFontPoints(disp_box, 12);
-    for (int row = 0; row < disp_box->Rows(); ++row)
+    for (int row = 0; row <= 11 && row < disp_box->Rows(); ++row)
         disp_box->SetRowHeight(row, 410);
     for (int col = 0; col < 8; ++col)
         disp_box->SetColWidth(col, 1650);
 }
 
+void disp_view::LayoutGridForSession(int sessionType)
+{
+    SessionType = int16_t(sessionType);
+    if (ScreenAtLeast1024 != kTrue)
+        return;  // the record display has laid the rows out
+    const ViewGridLayout layout = ViewGridLayoutFor(sessionType, record.RecordHasFuel != kFalse, true);
+    GridLastRow = layout.GridLastRow;
+    SetGridHeight(layout.gridHeight);
+    for (int row = 12; row <= 14; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.raceRowsShown);
+    for (int row = 15; row <= 17; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.fuelRowsShown);
+    Laglable->setVisible(layout.lagShown);
+    disp_box->SetRows(GridLastRow + 1);
+    for (int row = 0; row <= GridLastRow; ++row)
+        disp_box->SetRowHeight(row, layout.rowHeight);
+}
+
+void disp_view::PlaceLaneNameBoxes()
+{
+    // All eight boxes over the heading row, whatever the record's lanes; the last one
+    // stops short of the grid's edge.
+    const QRect g = disp_box->geometry();
+    const QRect inner = disp_box->viewport()->geometry();
+    const double points = ScreenAtLeast1024 == kTrue ? 12 : 11.25;
+    for (int i = 0; i < 8; ++i) {
+        QLabel* box = Trackboxes[size_t(i)];
+        const QRect cell = disp_box->CellRect(0, i);
+        const int width = disp_box->ColWidth(i) - (i == 7 ? 70 : 25);
+        box->setGeometry(g.left() + inner.left() + cell.left() + 1, g.top() + inner.top() + cell.top() + 1,
+                         std::max(TwipsToPixels(width), 1), std::max(TwipsToPixels(disp_box->RowHeight(0) - 25), 1));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, LaneTextColour(i));
+        pal.setColor(QPalette::Window, kLaneBoxGrey);
+        box->setPalette(pal);
+        box->setText(LaneNames[size_t(i)].left(11));
+        SetWidgetFontPoints(box, points, LaneColoursNormalScreen == kTrue);
+        box->show();
+        box->raise();
+    }
+}
+
+void disp_view::UnboldViewButtons()
+{
+    for (QWidget* w : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
+                       static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(edit_com),
+                       static_cast<QWidget*>(Cancelbox), static_cast<QWidget*>(updatebox),
+                       static_cast<QWidget*>(del_com), static_cast<QWidget*>(rowLabels[2]),
+                       static_cast<QWidget*>(rowLabels[7]), static_cast<QWidget*>(timebest),
+                       static_cast<QWidget*>(distlable), static_cast<QWidget*>(rowLabels[4])}) {
+        QFont f = w->font();
+        if (f.bold()) {
+            f.setBold(false);
+            w->setFont(f);
+        }
+    }
+}
+
 void disp_view::disp_view_Load()
 {
     ViewEditActive = kFalse;
-    if (ScreenAtLeast1024 == kTrue)
-        LayoutLargeScreen();
-    else
+    GridLastRow = 14;
+    if (ScreenAtLeast1024 == kTrue) {
+        // The whole screen: the buttons and frames move with its spare width and height.
+        const QSize screen = ScreenSizeTwips();
+        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
+        move(0, 0);
+        const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - PixelsToTwips(Exitbox->height());
+        const int w = screen.width() - 12000;
+        for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
+                                static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
+            ShiftTwips(widget, w, d);
+        for (QLabel* l : lap_rec)
+            ShiftTwips(l, w, d);
+        ShiftTwips(Frame2, 0, d);
+        ShiftTwips(Editframe, PixelsToTwips(Editframe->width()) / 2, d);
+    } else {
         CentreOnScreen(this);
+    }
+    for (int row = 12; row <= 14; ++row)
+        rowLabels[size_t(row)]->show();
+    SetGridHeight(4980);
+    disp_box->SetRows(GridLastRow + 1);
     nameclass->setText(CurrentClassName);
     startname->setText(RangeStartDate);
     stopname->setText(RangeEndDate);
@@ -246,30 +331,15 @@ void disp_view::disp_view_Load()
     racebox->setChecked(IncludeRaces == kTrue);
     Timedbox->setChecked(IncludeTimedPractice == kTrue);
     freebox->setChecked(IncludeFreePractice == kTrue);
-    if (ScreenAtLeast1024 != kTrue) {
-        for (int row = 0; row < disp_box->Rows(); ++row)
-            disp_box->SetRowHeight(row, 310);
-        const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
-        for (int col = 0; col < 8; ++col)
-            disp_box->SetColWidth(col, colWidth);
-    }
+    for (int row = 0; row < disp_box->Rows(); ++row)
+        disp_box->SetRowHeight(row, 310);
     disp_box->SetRow(1);
-    // Lane name boxes over the heading row, all eight whatever the record's lanes.
-    const QRect g = disp_box->geometry();
-    for (int i = 0; i < 8; ++i) {
-        QLabel* box = Trackboxes[size_t(i)];
-        const QRect cell = disp_box->CellRect(0, i);
-        box->setGeometry(g.left() + cell.left() + 2, g.top() + cell.top() + 2, std::max(cell.width() - 3, 1),
-                         std::max(cell.height() - 3, 1));
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::WindowText, LaneTextColour(i));
-        pal.setColor(QPalette::Window, kLaneBoxGrey);
-        box->setPalette(pal);
-        box->setText(LaneNames[size_t(i)].left(11));
-        SetWidgetFontPoints(box, 9.75, LaneColoursNormalScreen == kTrue);
-        box->show();
-        box->raise();
-    }
+    const int colWidth = PixelsToTwips(fontMetrics().horizontalAdvance("T.Brenolix    ") + 2);
+    for (int col = 0; col < 8; ++col)
+        disp_box->SetColWidth(col, colWidth);
+    if (ScreenAtLeast1024 == kTrue)
+        LayoutLargeScreen();
+    PlaceLaneNameBoxes();
     ItemReader* in = ResultsFileReader();
     if (in && SeekToRecordPosition())
         ReadNext();
@@ -315,7 +385,6 @@ void disp_view::ShowViewRecord()
 {
     const ViewRecord& r = record;
     shown = ComputeViewDisplay(r, lapRecord);
-    SessionType = r.RecordSessionType;
     racedate->setText(r.RecordDateText);
     cname->setText(r.RecordClassName);
     session->setText(r.RecordSessionName);
@@ -331,21 +400,21 @@ void disp_view::ShowViewRecord()
         length_name->setText(" ");
         rl_units->setText(" ");
     }
-    const int last = shown.GridLastRow;
-    disp_box->SetRows(last + 1);
-    const int rowHeight = ScreenAtLeast1024 == kTrue ? 410 : 310;
-    for (int row = 0; row <= last; ++row)
-        disp_box->SetRowHeight(row, rowHeight);
-    for (int row = 1; row < 18; ++row) {
-        bool visible = row <= last;
-        if (row == 11)
-            visible = r.RecordSessionType != 2;
-        if (row >= 12 && row <= 14)
-            visible = race;
-        if (row >= 15)
-            visible = race && r.RecordHasFuel != kFalse;
-        rowLabels[size_t(row)]->setVisible(visible);
-    }
+    // The grid for the session, then on a large screen its own layout over it.
+    const ViewGridLayout layout = ViewGridLayoutFor(r.RecordSessionType, r.RecordHasFuel != kFalse, false);
+    GridLastRow = layout.GridLastRow;
+    SetGridHeight(layout.gridHeight);
+    disp_box->SetRows(GridLastRow + 1);
+    if (r.RecordSessionType != 2)
+        for (int row = 10; row <= GridLastRow; ++row)
+            disp_box->SetRowHeight(row, layout.rowHeight);
+    for (int row = 12; row <= 14; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.raceRowsShown);
+    for (int row = 15; row <= 17; ++row)
+        rowLabels[size_t(row)]->setVisible(layout.fuelRowsShown);
+    Laglable->setVisible(layout.lagShown);
+    LayoutGridForSession(r.RecordSessionType);
+    const int last = GridLastRow;
     QPalette fastPal = fst_time->palette();
     fastPal.setColor(QPalette::WindowText, LaneTextColour(shown.fastestLane));
     fst_time->setPalette(fastPal);

@@ -99,10 +99,19 @@ public:
 
     // The record display of the record held.
     void ShowViewRecord();
+    // Sets SessionType; on a large screen lays the grid and its row captions out for
+    // the session.
+    void LayoutGridForSession(int sessionType);
+    // Clears the bold captions of the buttons and the row captions.
+    void UnboldViewButtons();
+
+    int GridLastRow = 14;   // the grid's last row
 
 private:
     void disp_view_Load();
     void LayoutLargeScreen();
+    void PlaceLaneNameBoxes();
+    void SetGridHeight(int twips);
     bool ReadNext();
     void ClearLapRecordMark();
     void SetEditing(bool editing);

@@ -173,9 +173,39 @@ HeatLine HeatLineOf(const ViewRecord& r)
 
 int ViewGridLastRow(const ViewRecord& r)
 {
-    if (r.RecordSessionType == 0)
-        return r.RecordHasFuel != kFalse ? 17 : 14;
-    return r.RecordSessionType == 1 ? 11 : 10;
+    return ViewGridLayoutFor(r.RecordSessionType, r.RecordHasFuel != kFalse, false).GridLastRow;
+}
+
+ViewGridLayout ViewGridLayoutFor(int sessionType, bool hasFuel, bool largeScreen)
+{
+    ViewGridLayout l;
+    const bool race = sessionType == 0;
+    l.raceRowsShown = race;
+    l.fuelRowsShown = race && hasFuel;
+    l.lagShown = sessionType != 2;
+    if (largeScreen) {
+        // Rows of 410 twips; practice keeps the twelve rows up to "Lag Time" either way.
+        l.rowHeight = 410;
+        if (race) {
+            l.GridLastRow = hasFuel ? 17 : 14;
+            l.gridHeight = hasFuel ? 7590 : 6330;
+        } else {
+            l.GridLastRow = 11;
+            l.gridHeight = 5070;
+        }
+        return l;
+    }
+    if (race) {
+        l.GridLastRow = hasFuel ? 17 : 14;
+        l.gridHeight = hasFuel ? 5970 : 4980;
+    } else if (sessionType == 1) {
+        l.GridLastRow = 11;
+        l.gridHeight = 3990;
+    } else {
+        l.GridLastRow = 10;
+        l.gridHeight = 3660;
+    }
+    return l;
 }
 
 ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRecord)

@@ -80,3 +80,17 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& record, const LapRecordEntry& l
 
 // The grid rows of a session: GridLastRow by session type and fuel.
 int ViewGridLastRow(const ViewRecord& record);
+
+// The record grid laid out for a session (0 race, 1 timed practice, 2 free practice)
+// on a normal or a large screen: its last row, its height and the height of every row
+// in twips (rows lie one pixel of grid line apart beyond their heights, so the height
+// holds them all without a scroll bar), and which row captions show.
+struct ViewGridLayout {
+    int GridLastRow = 14;
+    int gridHeight = 4980;
+    int rowHeight = 310;
+    bool raceRowsShown = true;   // "Lead Laps", "Reaction Time", "League Points"
+    bool fuelRowsShown = false;  // "Fuel Used", "Fuel Left", "Pit Stops"
+    bool lagShown = true;        // "Lag Time"
+};
+ViewGridLayout ViewGridLayoutFor(int sessionType, bool hasFuel, bool largeScreen);

@@ -13,6 +13,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -37,19 +40,278 @@ struct Marks {
     bool AllPass() const { return (date | heat | cls | type | length | bad) == 0; }
 };
 
-// A number item's value from its 1-based column: the regional reading, without
-// copying the text where the separator is a point.
-double Number(const QString& item, int column)
+// The keys of the results file's items that the viewer reads.
+enum class Key {
+    None, Rec, Edt, Size, Ht, Hq, Sch, Cap, Fl, Clas, Tl, Rl, Lps, Min, Ft, Et, Qty, Type,
+    Drv, Pos, Car, Laps, Llap, Rt, At, Bt, Td, Fuel, Used, Pit
+};
+
+bool Starts(const char* data, qsizetype size, std::string_view key)
 {
-    if (DecimalSeparatorIsPoint())
-        return column - 1 < item.size() ? ReadNumber(QStringView(item).mid(column - 1)) : 0.0;
-    return ParseNumber(FromColumn(item, column));
+    return size >= qsizetype(key.size()) && std::memcmp(data, key.data(), key.size()) == 0;
 }
 
-// The leading number of the text from its column, a point as the separator.
-double Val(const QString& item, int column)
+// The key an item's text starts with, from its first bytes. No key starts another,
+// so the first that matches is the only one.
+Key KeyOf(const char* d, qsizetype n)
 {
-    return column - 1 < item.size() ? ReadNumber(QStringView(item).mid(column - 1)) : 0.0;
+    if (n < 2)
+        return Key::None;
+    switch (d[0]) {
+    case 'A': return Starts(d, n, "AT") ? Key::At : Key::None;
+    case 'B': return Starts(d, n, "BT") ? Key::Bt : Key::None;
+    case 'C':
+        return Starts(d, n, "CAP") ? Key::Cap : Starts(d, n, "CLAS") ? Key::Clas : Starts(d, n, "CAR") ? Key::Car : Key::None;
+    case 'D': return Starts(d, n, "DRV") ? Key::Drv : Key::None;
+    case 'E': return Starts(d, n, "EDT") ? Key::Edt : Starts(d, n, "ET") ? Key::Et : Key::None;
+    case 'F':
+        return Starts(d, n, "FL") ? Key::Fl : Starts(d, n, "FT") ? Key::Ft : Starts(d, n, "FUEL") ? Key::Fuel : Key::None;
+    case 'H': return Starts(d, n, "HT") ? Key::Ht : Starts(d, n, "HQ") ? Key::Hq : Key::None;
+    case 'L':
+        return Starts(d, n, "LPS") ? Key::Lps : Starts(d, n, "LAPS") ? Key::Laps : Starts(d, n, "LLAP") ? Key::Llap : Key::None;
+    case 'M': return Starts(d, n, "MIN") ? Key::Min : Key::None;
+    case 'P': return Starts(d, n, "POS") ? Key::Pos : Starts(d, n, "PIT") ? Key::Pit : Key::None;
+    case 'Q': return Starts(d, n, "QTY") ? Key::Qty : Key::None;
+    case 'R': return Starts(d, n, "REC") ? Key::Rec : Starts(d, n, "RL") ? Key::Rl : Starts(d, n, "RT") ? Key::Rt : Key::None;
+    case 'S': return Starts(d, n, "SIZE") ? Key::Size : Starts(d, n, "SCH") ? Key::Sch : Key::None;
+    case 'T':
+        return Starts(d, n, "TL") ? Key::Tl : Starts(d, n, "TYPE") ? Key::Type : Starts(d, n, "TD") ? Key::Td : Key::None;
+    case 'U': return Starts(d, n, "USED") ? Key::Used : Key::None;
+    default: return Key::None;
+    }
+}
+
+bool IsNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The leading number of a text (ReadNumber's reading) given as single-byte
+// characters. The common forms ("12", " 4.913 ", "-0.5": at most 15 digits, no
+// exponent) are read directly: the digits as a whole number below 2^53 divided by
+// a power of ten up to 10^15, both exact, gives the correctly rounded value that
+// ReadNumber's conversion gives. Any other form goes to ReadNumber itself, which
+// looks at nothing past the first character that cannot be part of a number, so
+// only that run is widened (on the stack when it is short).
+double ReadNumberBytes(const char* data, qsizetype size)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    while (i < size && (data[i] == ' ' || data[i] == '\t'))
+        ++i;
+    const bool negative = i < size && data[i] == '-';
+    if (i < size && (data[i] == '-' || data[i] == '+'))
+        ++i;
+    int64_t whole = 0;
+    int digits = 0;
+    int fraction = 0;
+    for (; i < size && data[i] >= '0' && data[i] <= '9'; ++i, ++digits)
+        whole = digits < 18 ? whole * 10 + (data[i] - '0') : whole;
+    if (i < size && data[i] == '.') {
+        for (++i; i < size && data[i] >= '0' && data[i] <= '9'; ++i, ++digits, ++fraction)
+            whole = digits < 18 ? whole * 10 + (data[i] - '0') : whole;
+    }
+    if (digits == 0)
+        return 0.0;  // no digit: ReadNumber gives 0, whatever the sign
+    if (digits <= 15 && !(i < size && (data[i] == 'e' || data[i] == 'E'))) {
+        const double value = double(whole) / kPowersOfTen[fraction];
+        return negative ? -value : value;
+    }
+    qsizetype n = 0;
+    while (n < size && IsNumberByte(data[n]))
+        ++n;
+    char16_t wide[64];
+    if (n > qsizetype(std::size(wide)))
+        return ReadNumber(QString::fromLatin1(data, n));
+    for (qsizetype k = 0; k < n; ++k)
+        wide[k] = char16_t(static_cast<unsigned char>(data[k]));
+    return ReadNumber(QStringView(wide, n));
+}
+
+// One skimmed item of the results file. Its key and numbers are read from its raw
+// bytes; a text is decoded only when it is kept. The bytes stand for the decoded
+// text from a column on when every byte before that column is ASCII (one byte, one
+// character in UTF-8 and Windows-1252 alike) and no UTF-8 byte order mark starts
+// the rest (a decoder drops a leading one); otherwise the whole item is decoded
+// and the column taken from it, as FromColumn does.
+class RawItem {
+public:
+    RawItem(const ItemReader& in, const ItemPlace& place)
+        : in_(in), place_(place), data_(in.Bytes().constData() + place.textStart),
+          size_(place.textEnd - place.textStart)
+    {
+    }
+
+    Key key()
+    {
+        if (size_ > 0 && static_cast<unsigned char>(data_[0]) < 0x80)
+            return KeyOf(data_, size_);
+        if (!StartsWithByteOrderMark(0))
+            return Key::None;  // empty, or its first character is not ASCII
+        // A UTF-8 byte order mark in front: the key is that of the decoded text.
+        const QString& t = Whole();
+        char head[4];
+        const qsizetype n = std::min<qsizetype>(t.size(), 4);
+        for (qsizetype i = 0; i < n; ++i)
+            head[i] = t[i].unicode() < 0x80 ? char(t[i].unicode()) : '\xff';
+        return KeyOf(head, n);
+    }
+
+    // FromColumn of the decoded text.
+    QString From(int column)
+    {
+        const qsizetype skip = column - 1;
+        if (!RawFrom(skip))
+            return FromColumn(Whole(), column);
+        if (size_ <= skip)
+            return {};
+        return in_.Text(place_, skip);
+    }
+
+    // The decoded text from column on is exactly text.
+    bool TextIs(int column, std::string_view text)
+    {
+        const qsizetype skip = column - 1;
+        if (!RawFrom(skip))
+            return From(column) == QLatin1StringView(text.data(), qsizetype(text.size()));
+        return size_ - skip == qsizetype(text.size()) && std::memcmp(data_ + skip, text.data(), text.size()) == 0;
+    }
+
+    // The leading number of the text from its column, a point as the separator.
+    double Val(int column)
+    {
+        const qsizetype skip = column - 1;
+        if (!RawFrom(skip)) {
+            const QString& t = Whole();
+            return skip < t.size() ? ReadNumber(QStringView(t).mid(skip)) : 0.0;
+        }
+        return skip < size_ ? ReadNumberBytes(data_ + skip, size_ - skip) : 0.0;
+    }
+
+    // A number item's value from its column: the regional reading.
+    double Number(int column)
+    {
+        if (DecimalSeparatorIsPoint())
+            return Val(column);
+        return ParseNumber(From(column));
+    }
+
+private:
+    bool StartsWithByteOrderMark(qsizetype at) const
+    {
+        return size_ - at >= 3 && std::memcmp(data_ + at, "\xEF\xBB\xBF", 3) == 0;
+    }
+
+    bool RawFrom(qsizetype skip) const
+    {
+        if (skip < 0)
+            return false;
+        for (qsizetype i = 0; i < skip && i < size_; ++i)
+            if (static_cast<unsigned char>(data_[i]) >= 0x80)
+                return false;
+        return !StartsWithByteOrderMark(skip);
+    }
+
+    const QString& Whole()
+    {
+        if (!decoded_) {
+            whole_ = in_.Text(place_);
+            decoded_ = true;
+        }
+        return whole_;
+    }
+
+    const ItemReader& in_;
+    const ItemPlace& place_;
+    const char* data_;
+    qsizetype size_;
+    QString whole_;
+    bool decoded_ = false;
+};
+
+// A text of the record met while reading: where it stands and from which column it
+// counts, decoded only when the record is accepted.
+struct PendingText {
+    bool set = false;
+    ItemPlace place;
+    int column = 0;
+
+    void Take(const ItemPlace& at, int from)
+    {
+        set = true;
+        place = at;
+        column = from;
+    }
+    // The empty text (a REC clears the edit date).
+    void Clear()
+    {
+        Take(ItemPlace(), 1);
+    }
+    QString Decode(const ItemReader& in) const
+    {
+        RawItem item(in, place);
+        return item.From(column);
+    }
+};
+
+// The session names a TYPE item gives.
+enum class SessionName { Unset, Race, DriversHandicap, LaneHandicap, FullHandicap, TimedPractice, FreePractice };
+
+QString SessionNameText(SessionName name)
+{
+    switch (name) {
+    case SessionName::Race: return QStringLiteral("Race");
+    case SessionName::DriversHandicap: return QStringLiteral("Drivers H/C Race ");
+    case SessionName::LaneHandicap: return QStringLiteral("Lane H/C Race ");
+    case SessionName::FullHandicap: return QStringLiteral("Full Handicap Race");
+    case SessionName::TimedPractice: return QStringLiteral("Timed Practice");
+    case SessionName::FreePractice: return QStringLiteral("Free Practice");
+    case SessionName::Unset: break;
+    }
+    return {};
+}
+
+// The texts read since the scan began, each the last one met.
+struct PendingTexts {
+    PendingText date, editDate, type, cls, elapsed;
+    SessionName sessionName = SessionName::Unset;
+    std::array<PendingText, 8> drivers, cars;
+};
+
+// Accepts the scanned record: its numbers, the texts met (decoded now; a text not met
+// keeps the record's), and the bytes of its span.
+void TakeRecord(const ItemReader& in, const ViewRecordNumbers& numbers, const PendingTexts& texts, ViewRecord& record)
+{
+    static_cast<ViewRecordNumbers&>(record) = numbers;
+    if (texts.date.set)
+        record.RecordDateText = texts.date.Decode(in);
+    if (texts.editDate.set)
+        record.RecordEditDate = texts.editDate.Decode(in);
+    if (texts.cls.set) {
+        QString value = texts.cls.Decode(in);
+        record.RecordClassStored = value.trimmed();
+        record.RecordClassName = ProperName(value);
+    }
+    if (texts.elapsed.set)
+        record.RecordElapsedText = texts.elapsed.Decode(in);
+    if (texts.type.set)
+        record.RecordTypeText = texts.type.Decode(in);
+    if (texts.sessionName != SessionName::Unset)
+        record.RecordSessionName = SessionNameText(texts.sessionName);
+    for (size_t lane = 0; lane < texts.drivers.size(); ++lane) {
+        if (texts.drivers[lane].set) {
+            QString value = texts.drivers[lane].Decode(in);
+            record.StoredDrivers[lane] = value;
+            record.RowDrivers[lane] = ProperName(value);
+        }
+        if (texts.cars[lane].set) {
+            QString value = texts.cars[lane].Decode(in);
+            record.StoredCars[lane] = value;
+            record.RowCars[lane] = ProperName(value);
+        }
+    }
+    record.SpanBytes = in.Bytes().mid(record.SpanStart, record.SpanEnd - record.SpanStart);
 }
 
 QString NumberItem(double value)
@@ -61,37 +323,43 @@ QString NumberItem(double value)
 
 bool ReadViewRecord(ItemReader& in, ViewRecord& record)
 {
-    ViewRecord r = record;
+    // The scratch record: its numbers start as the record's, its texts as "not met".
+    ViewRecordNumbers r = record;
+    PendingTexts texts;
     Marks marks;
     int lane = 0;
-    TextItem item;
-    while (in.Read(item)) {
-        const QString& t = item.text;
-        if (t.isEmpty())
+    ItemPlace place;
+    while (in.Skim(place)) {
+        RawItem item(in, place);
+        const Key key = item.key();
+        if (key == Key::None)
             continue;
         const bool inLane = lane >= 0 && lane < 8;
         bool laneEnd = false;
-        const QChar c = t[0];
-        if (t.startsWith(u"REC")) {
+        switch (key) {
+        case Key::None:
+            break;
+        case Key::Rec:
             r.FinalHeatOffset = 50;
             r.RecordHasHeatCount = r.RecordHasLeadLaps = r.FinalSequence = kFalse;
             r.RecordHasReactionTimes = r.RecordHasFuel = r.RecordIsHandicap = kFalse;
             r.RecordHasScheme = kFalse;
             r.HeatNumber = 0;
-            r.RecordEditDate.clear();
-            r.RecordDateText = FromColumn(t, 5);
-            r.SpanStart = item.lineStart;
+            texts.editDate.Clear();
+            texts.date.Take(place, 5);
+            r.SpanStart = place.lineStart;
             lane = 0;
             marks = Marks{};
             marks.date = 0;
             if (StartDateFilterSet == kTrue || EndDateFilterSet == kTrue) {
+                const QString date = item.From(5);
                 if (StartDateFilterSet == kTrue) {
-                    const int16_t cmp = CompareDates(RangeStartDate, r.RecordDateText);
+                    const int16_t cmp = CompareDates(RangeStartDate, date);
                     if (cmp == 1 || cmp == kNotADate)
                         marks.date = 1;
                 }
                 if (EndDateFilterSet == kTrue) {
-                    const int16_t cmp = CompareDates(r.RecordDateText, RangeEndDate);
+                    const int16_t cmp = CompareDates(date, RangeEndDate);
                     if (cmp == 1 || cmp == kNotADate)
                         marks.date = 1;
                 }
@@ -101,17 +369,21 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             marks.cls = ClassFilterSet == kTrue ? 1 : 0;
             marks.type = 1;
             marks.length = AllTrackLengths == kFalse ? 1 : 0;
-        } else if (c == u'E' && t.startsWith(u"EDT")) {
-            r.RecordEditDate = FromColumn(t, 5);
-        } else if (c == u'S' && t.startsWith(u"SIZE")) {
+            break;
+        case Key::Edt:
+            texts.editDate.Take(place, 5);
+            break;
+        case Key::Size: {
             int16_t v = 0;
-            if (!FitWhole(Val(t, 6), v))
+            if (!FitWhole(item.Val(6), v))
                 marks.bad = 1;
             else if (v == 1)
                 r.FinalHeatOffset = 100;
-        } else if (c == u'H' && t.startsWith(u"HT")) {
+            break;
+        }
+        case Key::Ht: {
             int16_t v = 0;
-            if (!FitWhole(Number(t, 4), v)) {
+            if (!FitWhole(item.Number(4), v)) {
                 marks.bad = 1;
             } else {
                 r.HeatNumber = v;
@@ -124,148 +396,177 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
                     r.HeatNumber = int16_t(v - r.FinalHeatOffset);
                 }
             }
-        } else if (c == u'H' && t.startsWith(u"HQ")) {
-            if (!FitWhole(Number(t, 4), r.HeatCount))
+            break;
+        }
+        case Key::Hq:
+            if (!FitWhole(item.Number(4), r.HeatCount))
                 marks.bad = 1;
             r.RecordHasHeatCount = kTrue;
-        } else if (c == u'S' && t.startsWith(u"SCH")) {
+            break;
+        case Key::Sch:
             // Kept so that an update writes the scheme back.
-            if (FitWhole(Val(t, 5), r.RecordScheme))
+            if (FitWhole(item.Val(5), r.RecordScheme))
                 r.RecordHasScheme = kTrue;
-        } else if (c == u'C' && t.startsWith(u"CAP")) {
-            if (!FitWhole(Number(t, 5), r.RecordHandicapKind))
+            break;
+        case Key::Cap:
+            if (!FitWhole(item.Number(5), r.RecordHandicapKind))
                 marks.bad = 1;
             r.RecordIsHandicap = kTrue;
-        } else if (c == u'F' && t.startsWith(u"FL")) {
+            break;
+        case Key::Fl:
             r.RecordHasFuel = kTrue;
-        } else if (c == u'C' && t.startsWith(u"CLAS")) {
-            QString value = FromColumn(t, 6);
-            r.RecordClassStored = value.trimmed();
-            marks.cls = (ClassFilterSet == kTrue && value.toUpper() != CurrentClassName.toUpper()) ? 1 : 0;
-            r.RecordClassName = ProperName(value);
-        } else if (c == u'T' && t.startsWith(u"TL")) {
-            if (!Finite(Number(t, 4), r.TrackLengthOfRecord))
+            break;
+        case Key::Clas:
+            texts.cls.Take(place, 6);
+            marks.cls = (ClassFilterSet == kTrue && item.From(6).toUpper() != CurrentClassName.toUpper()) ? 1 : 0;
+            break;
+        case Key::Tl:
+            if (!Finite(item.Number(4), r.TrackLengthOfRecord))
                 marks.bad = 1;
             marks.length = (AllTrackLengths == kFalse && r.TrackLengthOfRecord != double(TrackLength)) ? 1 : 0;
-        } else if (c == u'R' && t.startsWith(u"RL")) {
-            if (!FitWhole(Val(t, 4), r.RecordRaceLength))
+            break;
+        case Key::Rl:
+            if (!FitWhole(item.Val(4), r.RecordRaceLength))
                 marks.bad = 1;
-        } else if (c == u'L' && t.startsWith(u"LPS")) {
+            break;
+        case Key::Lps:
             r.RecordRaceByLaps = kTrue;
-        } else if (c == u'M' && t.startsWith(u"MIN")) {
+            break;
+        case Key::Min:
             r.RecordRaceByLaps = kFalse;
-        } else if (c == u'F' && t.startsWith(u"FT")) {
-            if (!Finite(Number(t, 4), r.RecordFastestLap))
+            break;
+        case Key::Ft:
+            if (!Finite(item.Number(4), r.RecordFastestLap))
                 marks.bad = 1;
-        } else if (c == u'E' && t.startsWith(u"ET")) {
-            r.RecordElapsedText = FromColumn(t, 4);
-        } else if (c == u'Q' && t.startsWith(u"QTY")) {
-            if (!FitWhole(Val(t, 5), r.RecordLaneCount))
+            break;
+        case Key::Et:
+            texts.elapsed.Take(place, 4);
+            break;
+        case Key::Qty:
+            if (!FitWhole(item.Val(5), r.RecordLaneCount))
                 marks.bad = 1;
-        } else if (c == u'T' && t.startsWith(u"TYPE")) {
-            r.RecordTypeText = FromColumn(t, 6);
+            break;
+        case Key::Type:
+            texts.type.Take(place, 6);
             marks.type = 1;
-            if (r.RecordTypeText == u"RACE") {
+            if (item.TextIs(6, "RACE")) {
                 r.RecordSessionType = 0;
                 if (r.RecordIsHandicap == kTrue) {
                     if (r.RecordHandicapKind == 1)
-                        r.RecordSessionName = QStringLiteral("Drivers H/C Race ");
+                        texts.sessionName = SessionName::DriversHandicap;
                     else if (r.RecordHandicapKind == 2)
-                        r.RecordSessionName = QStringLiteral("Lane H/C Race ");
+                        texts.sessionName = SessionName::LaneHandicap;
                     else if (r.RecordHandicapKind == 3)
-                        r.RecordSessionName = QStringLiteral("Full Handicap Race");
+                        texts.sessionName = SessionName::FullHandicap;
                 } else {
-                    r.RecordSessionName = QStringLiteral("Race");
+                    texts.sessionName = SessionName::Race;
                 }
                 if (IncludeRaces == kTrue)
                     marks.type = 0;
-            } else if (r.RecordTypeText == u"TP") {
-                r.RecordSessionName = QStringLiteral("Timed Practice");
+            } else if (item.TextIs(6, "TP")) {
+                texts.sessionName = SessionName::TimedPractice;
                 r.RecordSessionType = 1;
                 if (IncludeTimedPractice == kTrue)
                     marks.type = 0;
-            } else if (r.RecordTypeText == u"UP") {
-                r.RecordSessionName = QStringLiteral("Free Practice");
+            } else if (item.TextIs(6, "UP")) {
+                texts.sessionName = SessionName::FreePractice;
                 r.RecordSessionType = 2;
                 if (IncludeFreePractice == kTrue)
                     marks.type = 0;
             }
-        } else if (c == u'D' && t.startsWith(u"DRV")) {
-            if (inLane) {
-                QString value = FromColumn(t, 5);
-                r.StoredDrivers[lane] = value;
-                r.RowDrivers[lane] = ProperName(value);
-            }
-        } else if (c == u'P' && t.startsWith(u"POS")) {
+            break;
+        case Key::Drv:
+            if (inLane)
+                texts.drivers[lane].Take(place, 5);
+            break;
+        case Key::Pos: {
             int32_t v = 0;
-            if (!FitWhole(Val(t, 5), v))
+            if (!FitWhole(item.Val(5), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowPositions[lane] = v;
-        } else if (c == u'C' && t.startsWith(u"CAR")) {
-            if (inLane) {
-                QString value = FromColumn(t, 5);
-                r.StoredCars[lane] = value;
-                r.RowCars[lane] = ProperName(value);
-            }
-        } else if (c == u'L' && t.startsWith(u"LAPS")) {
+            break;
+        }
+        case Key::Car:
+            if (inLane)
+                texts.cars[lane].Take(place, 5);
+            break;
+        case Key::Laps: {
             double v = 0;
-            if (!Finite(Number(t, 6), v))
+            if (!Finite(item.Number(6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowLaps[lane] = v;
-        } else if (c == u'L' && t.startsWith(u"LLAP")) {
+            break;
+        }
+        case Key::Llap: {
             int32_t v = 0;
-            if (!FitWhole(Number(t, 6), v))
+            if (!FitWhole(item.Number(6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RecordLeadLaps[lane] = v;
             r.RecordHasLeadLaps = kTrue;
-        } else if (c == u'R' && t.startsWith(u"RT")) {
+            break;
+        }
+        case Key::Rt: {
             double v = 0;
-            if (!Finite(Number(t, 4), v))
+            if (!Finite(item.Number(4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowReactionTimes[lane] = v;
             r.RecordHasReactionTimes = kTrue;
-        } else if (c == u'A' && t.startsWith(u"AT")) {
+            break;
+        }
+        case Key::At: {
             double v = 0;
-            if (!Finite(Number(t, 4), v))
+            if (!Finite(item.Number(4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowAverageTimes[lane] = v;
-        } else if (c == u'B' && t.startsWith(u"BT")) {
+            break;
+        }
+        case Key::Bt: {
             double v = 0;
-            if (!Finite(Number(t, 4), v))
+            if (!Finite(item.Number(4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowBestTimes[lane] = v;
-        } else if (c == u'T' && t.startsWith(u"TD")) {
+            break;
+        }
+        case Key::Td: {
             double v = 0;
-            if (!Finite(Number(t, 4), v))
+            if (!Finite(item.Number(4), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RowDistances[lane] = v;
             laneEnd = r.RecordHasFuel == kFalse;
-        } else if (c == u'F' && t.startsWith(u"FUEL")) {
+            break;
+        }
+        case Key::Fuel: {
             double v = 0;
-            if (!Finite(Number(t, 6), v))
+            if (!Finite(item.Number(6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.LaneFuelLevels[lane] = FuelInGallons != kFalse ? v / LitresPerGallon : v;
-        } else if (c == u'U' && t.startsWith(u"USED")) {
+            break;
+        }
+        case Key::Used: {
             double v = 0;
-            if (!Finite(Number(t, 6), v))
+            if (!Finite(item.Number(6), v))
                 marks.bad = 1;
             else if (inLane)
                 r.RecordFuelUsed[lane] = FuelInGallons != kFalse ? v / LitresPerGallon : v;
-        } else if (c == u'P' && t.startsWith(u"PIT")) {
+            break;
+        }
+        case Key::Pit: {
             int16_t v = 0;
-            if (!FitWhole(Number(t, 5), v))
+            if (!FitWhole(item.Number(5), v))
                 marks.bad = 1;
             else if (inLane)
                 r.LanePitStops[lane] = v;
             laneEnd = r.RecordHasFuel == kTrue;
+            break;
+        }
         }
         if (!laneEnd)
             continue;
@@ -275,16 +576,15 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             // The span runs on to the next record's REC line.
             const QByteArray& bytes = in.Bytes();
             r.SpanEnd = bytes.size();
-            TextItem next;
-            while (in.Read(next)) {
-                if (next.text.startsWith(u"REC")) {
+            ItemPlace next;
+            while (in.Skim(next)) {
+                if (RawItem(in, next).key() == Key::Rec) {
                     r.SpanEnd = next.lineStart;
                     break;
                 }
             }
             in.Seek(r.RecordEndPosition);
-            r.SpanBytes = bytes.mid(r.SpanStart, r.SpanEnd - r.SpanStart);
-            record = std::move(r);
+            TakeRecord(in, r, texts, record);
             return true;
         }
     }

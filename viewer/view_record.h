@@ -35,10 +35,9 @@ bool FitWhole(double value, T& out)
     return true;
 }
 
-struct ViewRecord {
-    // Record values.
-    QString RecordDateText;
-    QString RecordEditDate;
+// The record's values that are not texts: what the reader carries from record to
+// record while it looks for one to accept (the texts are decoded only on acceptance).
+struct ViewRecordNumbers {
     int16_t FinalHeatOffset = 50;
     int16_t HeatNumber = 0;
     Flag FinalSequence = kFalse;
@@ -49,25 +48,16 @@ struct ViewRecord {
     Flag RecordIsHandicap = kFalse;
     int16_t RecordHandicapKind = 0;
     Flag RecordHasFuel = kFalse;
-    QString RecordTypeText;
     int16_t RecordSessionType = 0;
-    QString RecordSessionName;
-    QString RecordClassName;          // after ProperName, for display
-    QString RecordClassStored;        // as stored, trimmed
     double TrackLengthOfRecord = 0;
     int16_t RecordRaceLength = 0;
     Flag RecordRaceByLaps = kFalse;   // not reset at REC
     double RecordFastestLap = 0;
-    QString RecordElapsedText;
     int16_t RecordLaneCount = 0;
     Flag RecordHasReactionTimes = kFalse;
     Flag RecordHasLeadLaps = kFalse;
 
     // Per lane (index 0 = first DRV block).
-    std::array<QString, 9> RowDrivers;       // after ProperName
-    std::array<QString, 9> StoredDrivers;    // as stored
-    std::array<QString, 9> RowCars;
-    std::array<QString, 9> StoredCars;
     std::array<int32_t, 9> RowPositions{};
     std::array<double, 9> RowLaps{};
     std::array<int32_t, 9> RecordLeadLaps{};
@@ -83,6 +73,25 @@ struct ViewRecord {
     int64_t SpanStart = -1;           // first byte of the REC line
     int64_t SpanEnd = -1;             // first byte of the next REC line, or the file's end
     int64_t RecordEndPosition = -1;   // just after the record's last item
+};
+
+struct ViewRecord : ViewRecordNumbers {
+    // Record texts.
+    QString RecordDateText;
+    QString RecordEditDate;
+    QString RecordTypeText;
+    QString RecordSessionName;
+    QString RecordClassName;          // after ProperName, for display
+    QString RecordClassStored;        // as stored, trimmed
+    QString RecordElapsedText;
+
+    // Per lane (index 0 = first DRV block).
+    std::array<QString, 9> RowDrivers;       // after ProperName
+    std::array<QString, 9> StoredDrivers;    // as stored
+    std::array<QString, 9> RowCars;
+    std::array<QString, 9> StoredCars;
+
+    // The bytes of the record's span in the file it was read from.
     QByteArray SpanBytes;
 };
 

@@ -8,7 +8,9 @@
 #include "files/text_writer.h"
 #include "platform/grid.h"
 #include "platform/print_surface.h"
+#include "platform/screen.h"
 #include "platform/wall_clock.h"
+#include "support/caption_fit.h"
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
 #include "support/recording_print_surface.h"
@@ -17,7 +19,10 @@
 #include "viewer/disp_view.h"
 
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -39,6 +44,32 @@ QByteArray Race(const char* stamp, const char* first, const char* second, const 
                 "DRV " + second + "\nPOS  2 \nCAR Red\nLAPS 19\nLLAP  0 \nAT 4.200\nBT 4.100\nTD 5.8\nFUEL 0.0\nPIT 0\n");
 }
 
+// The same two lanes as another session type ("RACE", "TP", "UP"), with or without fuel.
+QByteArray Session(const char* stamp, const char* type, bool fuel)
+{
+    QByteArray r = Race(stamp, "Ann", "Bob");
+    r.replace("TYPE RACE", QByteArray("TYPE ") + type);
+    if (fuel)
+        r.replace("LPS\r\n", "LPS\r\nFL\r\n");
+    return r;
+}
+
+// Moves the mouse over a widget (no button held), as the window system does.
+void MoveOver(QWidget* w)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+// A grid row's span in window pixels.
+std::pair<int, int> RowSpan(const disp_view& w, int row)
+{
+    const QRect cell = w.disp_box->CellRect(row, 0);
+    const QPoint top = w.disp_box->viewport()->mapTo(&w, cell.topLeft());
+    return {top.y(), top.y() + cell.height() - 1};
+}
+
 }  // namespace
 
 class DispViewTest : public QObject {
@@ -53,6 +84,9 @@ private slots:
     void deleteAsksAndRemovesTheRecord();
     void aFailedRewriteChangesNothing();
     void printsOneLandscapePage();
+    void gridFollowsTheSession_data();
+    void gridFollowsTheSession();
+    void hoverBoldsOneButtonAndTheCaptionsResetIt();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -86,6 +120,8 @@ void DispViewTest::init()
 
 void DispViewTest::cleanup()
 {
+    ScreenAtLeast1024 = kFalse;
+    SetScreenSizeForTest({});
     CloseResultsFile();
     SetWallClock({});
     SetWriteFaultForTests(std::nullopt);
@@ -269,6 +305,124 @@ void DispViewTest::printsOneLandscapePage()
     QCOMPARE(printer.jobs.size(), size_t(2));
     QVERIFY(printer.Last().FindText("Ann"));
     QVERIFY(printer.Last().FindText("is the race winner"));
+}
+
+void DispViewTest::gridFollowsTheSession_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("large");
+    QTest::newRow("800x600") << QSize(800, 600) << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+}
+
+void DispViewTest::gridFollowsTheSession()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, large);
+    SetScreenSizeForTest(screen);
+    ScreenAtLeast1024 = large ? kTrue : kFalse;
+    IncludeTimedPractice = IncludeFreePractice = kTrue;
+    WriteFile({Session("01/03/2024 10:00", "RACE", false), Session("02/03/2024 10:00", "RACE", true),
+               Session("03/03/2024 10:00", "TP", false), Session("04/03/2024 10:00", "UP", false),
+               Session("05/03/2024 10:00", "RACE", false)});
+    struct Expected {
+        const char* session;
+        int lastRow;
+        int height;           // twips
+        int lastCaptionRow;   // captions shown from row 1 to here
+        bool lagShown;
+    };
+    // A large screen shows practice in twelve rows of 410; a normal one in rows of 310.
+    const std::vector<Expected> table = large ? std::vector<Expected>{{"Race", 14, 6330, 14, true},
+                                                                      {"Race", 17, 7590, 17, true},
+                                                                      {"Timed Practice", 11, 5070, 11, true},
+                                                                      {"Free Practice", 11, 5070, 10, false},
+                                                                      {"Race", 14, 6330, 14, true}}
+                                              : std::vector<Expected>{{"Race", 14, 4980, 14, true},
+                                                                      {"Race", 17, 5970, 17, true},
+                                                                      {"Timed Practice", 11, 3990, 11, true},
+                                                                      {"Free Practice", 10, 3660, 10, false},
+                                                                      {"Race", 14, 4980, 14, true}};
+    const int rowHeight = large ? 410 : 310;
+    disp_view w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (large)
+        QCOMPARE(w.size(), screen);
+    for (const Expected& e : table) {
+        const QString at = QString("%1 rows to %2").arg(e.session).arg(e.lastRow);
+        QVERIFY2(w.session->text() == e.session, qPrintable(at));
+        QVERIFY2(w.disp_box->Rows() == e.lastRow + 1, qPrintable(at));
+        QVERIFY2(w.GridLastRow == e.lastRow, qPrintable(at));
+        QVERIFY2(w.disp_box->height() == TwipsToPixels(e.height), qPrintable(at));
+        for (int row = 0; row <= e.lastRow; ++row)
+            QVERIFY2(w.disp_box->RowHeight(row) == rowHeight, qPrintable(at + QString(", row %1").arg(row)));
+        // Every row shows without scrolling, and each caption stands beside its row.
+        QApplication::processEvents();
+        QVERIFY2(w.disp_box->verticalScrollBar()->maximum() == 0, qPrintable(at));
+        QVERIFY2(RowSpan(w, e.lastRow).second < w.disp_box->viewport()->mapTo(&w, QPoint(0, 0)).y() +
+                                                     w.disp_box->viewport()->height(),
+                 qPrintable(at));
+        QVERIFY2(w.Laglable->isVisible() == e.lagShown, qPrintable(at));
+        for (int row = 1; row < 18; ++row) {
+            QLabel* caption = w.rowLabels[size_t(row)];
+            const bool shown = row <= e.lastCaptionRow && (row != 11 || e.lagShown);
+            QVERIFY2(caption->isVisible() == shown, qPrintable(at + QString(", caption %1").arg(row)));
+            if (!shown)
+                continue;
+            const auto [top, bottom] = RowSpan(w, row);
+            const int middle = caption->y() + caption->fontMetrics().height() / 2;
+            QVERIFY2(middle >= top && middle <= bottom, qPrintable(at + QString(", caption %1").arg(row)));
+            QVERIFY2(!caption->geometry().intersects(w.Frame2->geometry()), qPrintable(at));
+        }
+        // The frames and buttons lie clear of the grid and inside the window.
+        for (QWidget* c : {static_cast<QWidget*>(w.Frame1), static_cast<QWidget*>(w.Frame2),
+                           static_cast<QWidget*>(w.Editframe), static_cast<QWidget*>(w.Next_rec),
+                           static_cast<QWidget*>(w.Print_league), static_cast<QWidget*>(w.Exitbox)}) {
+            QVERIFY2(!c->geometry().intersects(w.disp_box->geometry()), qPrintable(at + " " + c->objectName()));
+            QVERIFY2(w.rect().contains(c->geometry()), qPrintable(at + " " + c->objectName()));
+        }
+        // The lane name boxes lie on the heading row, each over its own column.
+        const auto [headTop, headBottom] = RowSpan(w, 0);
+        for (int i = 0; i < 8; ++i) {
+            const QRect box = w.Trackboxes[size_t(i)]->geometry();
+            const QRect cell = w.disp_box->CellRect(0, i).translated(w.disp_box->viewport()->mapTo(&w, QPoint(0, 0)));
+            QVERIFY2(box.top() >= headTop && box.bottom() <= headBottom, qPrintable(at));
+            QVERIFY2(box.left() >= cell.left() && box.right() <= cell.right(), qPrintable(at));
+        }
+        // The lane name boxes lie over the grid's heading row by design; a path is as
+        // long as it is.
+        const QStringList clipped = ClippedCaptions(&w, {true}).filter(
+            QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid|QLabel filelabel )"));
+        QVERIFY2(clipped.isEmpty(), qPrintable(at + ": " + clipped.join("; ")));
+        w.Next_rec->click();
+    }
+}
+
+void DispViewTest::hoverBoldsOneButtonAndTheCaptionsResetIt()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di")});
+    disp_view w;
+    w.show();
+    MoveOver(w.Next_rec);
+    QVERIFY(w.Next_rec->font().bold());
+    MoveOver(w.Exitbox);
+    QVERIFY(w.Exitbox->font().bold());
+    QVERIFY(!w.Next_rec->font().bold());
+    // The row captions of "Driver", "Car / Team", "Average Time", "Elapsed Time" and
+    // "Lag Time" clear it, and no caption turns bold.
+    for (int row : {1, 3, 5, 10, 11}) {
+        MoveOver(w.Exitbox);
+        MoveOver(w.rowLabels[size_t(row)]);
+        QVERIFY(!w.Exitbox->font().bold());
+        for (QLabel* caption : w.rowLabels)
+            QVERIFY(!caption || !caption->font().bold());
+    }
+    MoveOver(w.Print_league);
+    QVERIFY(w.Print_league->font().bold());
+    MoveOver(w.disp_box->viewport());
+    QVERIFY(!w.Print_league->font().bold());
 }
 
 QTEST_MAIN(DispViewTest)

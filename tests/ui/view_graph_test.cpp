@@ -3,7 +3,10 @@
 #include "core/menu_state.h"
 #include "core/race_shared.h"
 #include "core/shared.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
 #include "race/engine/race_engine_state.h"
+#include "support/caption_fit.h"
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
@@ -23,6 +26,8 @@ private slots:
     void liveExportThenImportDrawsTheSameLines();
     void noCompletedLapIsReportedOnce();
     void printsOneLandscapePage();
+    void axesFollowTheGraph_data();
+    void axesFollowTheGraph();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -53,6 +58,8 @@ void ViewGraphTest::init()
 
 void ViewGraphTest::cleanup()
 {
+    ScreenAtLeast1024 = kFalse;
+    SetScreenSizeForTest({});
     sound_.reset();
     messages_.reset();
     folder_.reset();
@@ -135,6 +142,74 @@ void ViewGraphTest::printsOneLandscapePage()
     QVERIFY(job.FindText("4.50"));
     // Frame and traces: 4 + 300 + 450 lines, and the statistics box's 5.
     QCOMPARE(job.Calls(PrintCallKind::Line).size(), 4 + 300 + 450 + 5);
+}
+
+void ViewGraphTest::axesFollowTheGraph_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("large");
+    QTest::newRow("800x600") << QSize(800, 600) << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+}
+
+void ViewGraphTest::axesFollowTheGraph()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, large);
+    SetScreenSizeForTest(screen);
+    ScreenAtLeast1024 = large ? kTrue : kFalse;
+    PerformanceViewLive = kTrue;
+    View_Graph w;
+    w.show();
+    if (large) {
+        // The window takes the screen, with room above it for its title bar.
+        QVERIFY(w.width() <= screen.width() && w.width() >= screen.width() - 10);
+        QVERIFY(w.height() <= screen.height() - 20 && w.height() >= screen.height() - 40);
+    }
+    QCOMPARE(w.GraphWidth, large ? 14000 : 10000);
+    QCOMPARE(w.GraphHeight, large ? 8500 : 5000);
+    const QRect graph = w.Graph->geometry();
+    QCOMPARE(graph.size(), QSize(TwipsToPixels(w.GraphWidth), TwipsToPixels(w.GraphHeight)));
+    QCOMPARE(w.picture.size(), graph.size());
+    // The longer lap spans the whole time axis.
+    QCOMPARE(w.drawn[1].back().first, double(w.GraphWidth));
+    // Voltage labels beside their sixths of the graph, time labels under theirs.
+    for (int i = 0; i < 7; ++i) {
+        const QString at = QString("label %1").arg(i);
+        const int voltTick = graph.top() + graph.height() * (6 - i) / 6;
+        const QRect v = w.Vlabel[size_t(6 - i)]->geometry();
+        QVERIFY2(std::abs(v.center().y() - voltTick) <= 10, qPrintable(at));
+        QVERIFY2(v.right() <= graph.left(), qPrintable(at));
+        const int timeTick = graph.left() + graph.width() * i / 6;
+        const QRect t = w.tlabel[size_t(i)]->geometry();
+        QVERIFY2(std::abs(t.left() - timeTick) <= 40, qPrintable(at));
+        QVERIFY2(t.top() > graph.bottom(), qPrintable(at));
+    }
+    // Below the time labels: their title, the drivers side by side, then the file line
+    // and the buttons, all inside the window.
+    const int timeBottom = w.tlabel[0]->geometry().bottom();
+    QVERIFY(w.Label1->y() >= timeBottom);
+    const int titleMiddle = w.Label2->geometry().center().y();
+    QVERIFY(titleMiddle > graph.top() && titleMiddle < graph.bottom());
+    QVERIFY(w.Label2->geometry().right() < graph.left());
+    for (int i = 0; i < 8; ++i) {
+        const QRect d = w.DRV_Label[size_t(i)]->geometry();
+        QVERIFY(d.top() > timeBottom);
+        QVERIFY(w.rect().contains(d));
+        if (i > 0)
+            QVERIFY(d.left() > w.DRV_Label[size_t(i - 1)]->geometry().right());
+    }
+    QVERIFY(w.DRV_Label[1]->isVisible());
+    for (QWidget* c : {static_cast<QWidget*>(w.Exportfilebox), static_cast<QWidget*>(w.Label3),
+                       static_cast<QWidget*>(w.browse1), static_cast<QWidget*>(w.Exportcom),
+                       static_cast<QWidget*>(w.printbox), static_cast<QWidget*>(w.Exitbox)}) {
+        QVERIFY2(w.rect().contains(c->geometry()), qPrintable(c->objectName()));
+        QVERIFY2(c->y() > w.DRV_Label[0]->geometry().bottom(), qPrintable(c->objectName()));
+    }
+    QVERIFY(w.printbox->geometry().right() < w.Exitbox->x());
+    const QStringList clipped = ClippedCaptions(&w, {true});
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
 }
 
 QTEST_MAIN(ViewGraphTest)

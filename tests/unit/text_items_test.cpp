@@ -92,6 +92,37 @@ TEST(ItemReader, ItemsKnowTheirByteOffsets)
     EXPECT_EQ(in.Read(), "q,x");
 }
 
+TEST(ItemReader, SkimmingFindsWhatReadingFinds)
+{
+    // Quoted and plain items, commas, blanks, a lone CR, UTF-8 and Windows-1252 lines.
+    const QByteArray bytes = "\xEF\xBB\xBF\"K\",12\r\nDRV1 R\xC3\xA9mi, \"q,x\" \n\r\nRen\xE9 x,,\"open\rEND ";
+    ItemReader reading(bytes);
+    ItemReader skimming(bytes);
+    TextItem item;
+    ItemPlace place;
+    for (;;) {
+        const bool read = reading.Read(item);
+        ASSERT_EQ(skimming.Skim(place), read);
+        EXPECT_EQ(skimming.Offset(), reading.Offset());
+        EXPECT_EQ(place.start, item.start);
+        EXPECT_EQ(place.end, item.end);
+        EXPECT_EQ(place.lineStart, item.lineStart);
+        EXPECT_EQ(place.quoted, item.quoted);
+        EXPECT_EQ(place.endsLine, item.endsLine);
+        if (!read)
+            break;
+        EXPECT_EQ(skimming.Text(place), item.text);
+    }
+
+    // The text from a byte on, decoded by the rule of its line.
+    ItemReader in(bytes);
+    ASSERT_TRUE(in.Skim(place) && in.Skim(place) && in.Skim(place));
+    EXPECT_EQ(in.Text(place, 5), QString::fromUtf8("R\xC3\xA9mi"));
+    ASSERT_TRUE(in.Skim(place) && in.Skim(place));
+    EXPECT_EQ(in.Text(place, 3), QString::fromUtf8("\xC3\xA9 x"));
+    EXPECT_EQ(in.Text(place, 99), QString());
+}
+
 TEST(ItemReader, LinesAndColumns)
 {
     ItemReader in(QByteArray("DRV12 Ann,Fast car\r\n\r\nHT  3 \r\nrest, of line\r\n"));

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,6 +198,64 @@ TEST(SafeWrite, WhatIsNotAFileIsRefused)
     }
     EXPECT_FALSE(AppendToFile("/dev/null", "x"));
     EXPECT_TRUE(QFileInfo(folder.file("fifo.txt")).exists());
+}
+
+// The old contents are copied file to file: a copy that fails halfway (here the file
+// size limit) fails the append and leaves the old file whole; a whole one keeps every
+// byte of an old file many copy buffers long.
+TEST(SafeWrite, AnAppendCopiesTheOldContentsWholeOrNotAtAll)
+{
+    TempProgramFolder folder(false);
+    QByteArray old;
+    for (int n = 0; old.size() < 300000; ++n)
+        old += KillLoopRecord(n);
+    folder.write("results.txt", old);
+    QString error;
+    {
+        FileSizeLimit limit(65536);
+        EXPECT_FALSE(AppendToFile(folder.file("results.txt"), "REC new\r\n", &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(folder.read("results.txt"), old);
+    EXPECT_EQ(FolderEntries(folder), QStringList{"results.txt"});
+    ASSERT_TRUE(AppendToFile(folder.file("results.txt"), "REC new\r\n"));
+    EXPECT_EQ(folder.read("results.txt"), old + "REC new\r\n");
+}
+
+// The copy goes on from where the source stands and adds to what the destination
+// holds, from a file (the kernel copies) as from a pipe (the kernel cannot: the bytes
+// go through the buffer, more than one buffer full).
+TEST(SafeWrite, CopyRestOfFileCopiesFromFilesAndFromWhatTheKernelCannotCopy)
+{
+    TempProgramFolder folder(false);
+    QByteArray data;
+    for (int n = 0; data.size() < 150000; ++n)
+        data += KillLoopRecord(n);
+    folder.write("source.txt", "skipped" + data);
+    for (const bool fromPipe : {false, true}) {
+        folder.write("copy.txt", "head");
+        const int destination =
+            ::open(QFile::encodeName(folder.file("copy.txt")).constData(), O_WRONLY);
+        ASSERT_GE(destination, 0);
+        ASSERT_EQ(::lseek(destination, 0, SEEK_END), 4);
+        int source = -1;
+        if (fromPipe) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1 << 18), data.size());
+            ASSERT_EQ(::write(ends[1], data.constData(), data.size()), data.size());
+            ::close(ends[1]);
+            source = ends[0];
+        } else {
+            source = ::open(QFile::encodeName(folder.file("source.txt")).constData(), O_RDONLY);
+            ASSERT_GE(source, 0);
+            ASSERT_EQ(::lseek(source, 7, SEEK_SET), 7);
+        }
+        EXPECT_TRUE(CopyRestOfFile(source, destination)) << fromPipe;
+        ::close(source);
+        ::close(destination);
+        EXPECT_EQ(folder.read("copy.txt"), "head" + data) << fromPipe;
+    }
 }
 
 // A child process appends records without end and is killed at random moments; the

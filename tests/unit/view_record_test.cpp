@@ -7,6 +7,7 @@
 #include "platform/wall_clock.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_wall_clock.h"
+#include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 #include "viewer/view_display.h"
 #include "viewer/view_edit.h"
@@ -216,6 +217,72 @@ TEST(ViewReader, ARecordLackingItsTypeNeverInheritsThePreviousVerdict)
         "REC 02/03/2024 10:00\nCLAS A\nTL 303\nQTY 1 \nDRV b\nLAPS 1\nAT 5\nBT 5\nTD 1\n"
         "REC 03/03/2024 10:00\nTYPE UP\nCLAS A\nTL 303\nQTY 1 \nDRV c\nPOS 99999999999\nLAPS 1\nAT 5\nBT 5\nTD 1\n");
     EXPECT_EQ(DatesShown(bytes), std::vector<QString>{"01/03/2024 10:00"});
+}
+
+// The reader looks at keys and numbers in the raw bytes; texts whose bytes and
+// characters do not line up, numbers beyond the common forms and regional commas
+// must read as their decoded items read.
+TEST(ViewReader, ReadsOddBytesAsTheDecodedItems)
+{
+    TempProgramFolder folder;
+    ViewEverything();
+    const QByteArray bytes = Crlf(
+        "REC 07/03/2024 10:00\n"
+        "\xEF\xBB\xBFTYPE RACE\n"                  // a byte order mark before the key
+        "CLAS Sports\n"
+        "TL 303\n"
+        "FT 4.5e0\n"
+        "ET 00:01:00\n"
+        "QTY 3 \n"
+        "DRV \xEF\xBB\xBF" "Ann\n"                 // a byte order mark inside the name stays
+        "POS 1 \n"
+        "CAR\xC3\xA9 Blue\n"                       // a two-byte character before the column
+        "LAPS 7.5e1\n"
+        "AT 4.500\n"
+        "BT 1234567890123456.5\n"
+        "TD 000000000000000000000000000000000000000000000000000000000000000000001.5\n"
+        "DRV Bob\n"
+        "POS 2 \n"
+        "CAR Red\n"
+        "LAPS -.5\n"
+        "AT 5.\n"
+        "BT +.25\n"
+        "TD 2.7\n"
+        "\"DRV Cy, Jr\"\n"
+        "CAR\xE9Old\n"                             // a Windows-1252 byte before the column
+        "LAPS 1E2\n"
+        "AT 5\n"
+        "BT 5\n"
+        "TD 1\n"
+        "REC 08/03/2024 10:00\n"
+        "TYPE \xEF\xBB\xBFUP\n"                    // not "UP": the record is never shown
+        "CLAS Sports\nTL 303\nQTY 1 \nDRV x\nLAPS 1\nAT 5\nBT 5\nTD 1\n");
+    ItemReader in(bytes);
+    ViewRecord r;
+    ASSERT_TRUE(ReadViewRecord(in, r));
+    EXPECT_EQ(r.RecordSessionName, "Race");
+    EXPECT_EQ(r.RecordFastestLap, 4.5);
+    EXPECT_EQ(r.StoredDrivers[0], QString(QChar(0xFEFF)) + "Ann");
+    EXPECT_EQ(r.StoredCars[0], " Blue");
+    EXPECT_EQ(r.RowCars[0], "Blue");
+    EXPECT_EQ(r.RowLaps[0], 75.0);
+    EXPECT_EQ(r.RowBestTimes[0], 1234567890123456.5);
+    EXPECT_EQ(r.RowDistances[0], 1.5);
+    EXPECT_EQ(r.RowLaps[1], -0.5);
+    EXPECT_EQ(r.RowAverageTimes[1], 5.0);
+    EXPECT_EQ(r.RowBestTimes[1], 0.25);
+    EXPECT_EQ(r.StoredDrivers[2], "Cy, Jr");
+    EXPECT_EQ(r.StoredCars[2], "Old");
+    EXPECT_EQ(r.RowLaps[2], 100.0);
+    EXPECT_FALSE(ReadViewRecord(in, r));  // the last record's type is no type
+    EXPECT_EQ(r.RecordDateText, "07/03/2024 10:00");
+
+    // Where the regional separator is a comma, a quoted "LAPS 12,5" reads 12.5.
+    RegionalLocaleScope comma(CommaLocale());
+    ItemReader local(Crlf("REC 09/03/2024 10:00\nTYPE UP\nCLAS A\nTL 303\nQTY 1 \nDRV a\n"
+                          "\"LAPS 12,5\"\nAT 5\nBT 5\nTD 1\n"));
+    ASSERT_TRUE(ReadViewRecord(local, r));
+    EXPECT_EQ(r.RowLaps[0], 12.5);
 }
 
 // ---- Display ----

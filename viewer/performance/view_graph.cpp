@@ -6,11 +6,14 @@
 #include "core/names_numbers.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
+#include "displays/display_common.h"
 #include "files/text_writer.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/print_surface.h"
+#include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/wall_clock.h"
 #include "platform/wave_player.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -42,7 +46,7 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     setObjectName("View_Graph");
     setWindowTitle("View Performance");
     PlaceTwips(this, 0, 0, 11880, 7680);
-    SetWidgetFontPoints(this, 8.25);
+    setFont(PointFont("Times New Roman", 8.25));
     Graph = new QLabel(this);
     Graph->setObjectName("Graph");
     PlaceTwips(Graph, 1200, 240, 10000, 5000);
@@ -60,10 +64,10 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
         SetWidgetFontPoints(DRV_Label[size_t(i)], 9.75);
         DRV_Label[size_t(i)]->hide();
     }
-    auto* label1 = MakeNamedLabel(this, "Label1", "Sample Time in Seconds", 4320, 5760, 3000, 330);
-    SetWidgetFontPoints(label1, 12);
-    auto* label2 = MakeNamedLabel(this, "Label2", "V o l t a g e R e c o r d e d", 240, 720, 135, 4695);
-    label2->setWordWrap(true);
+    Label1 = MakeNamedLabel(this, "Label1", "Sample Time in Seconds", 4320, 5760, 3000, 330);
+    SetWidgetFontPoints(Label1, 12);
+    Label2 = MakeNamedLabel(this, "Label2", "V o l t a g e R e c o r d e d", 240, 720, 135, 4695);
+    Label2->setWordWrap(true);
     Label3 = MakeNamedLabel(this, "Label3", "Performance Export File", 1560, 6720, 4000, 330);
     SetWidgetFontPoints(Label3, 12);
     Exportfilebox = new QLineEdit(this);
@@ -74,6 +78,10 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     Exportcom = MakeCommandButton(this, "Exportcom", "E&xport", "Export File to Spread Sheet", 8280, 7080, 975, 495);
     printbox = MakeCommandButton(this, "printbox", "&Print", "Print Data", 9480, 7080, 975, 495);
     Exitbox = MakeCommandButton(this, "Exitbox", "&Exit", "Exit this Screen", 10800, 7080, 975, 495);
+    for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(browse1),
+                       static_cast<QWidget*>(Exportcom), static_cast<QWidget*>(printbox),
+                       static_cast<QWidget*>(Exitbox)})
+        SetWidgetFontPoints(w, 12);
     connect(browse1, &QPushButton::clicked, this, &View_Graph::browse1_Click);
     connect(Exportcom, &QPushButton::clicked, this, &View_Graph::Exportcom_Click);
     connect(Exitbox, &QPushButton::clicked, this, &View_Graph::Exitbox_Click);
@@ -86,8 +94,13 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
 void View_Graph::Form_Load()
 {
     CentreOnScreen(this);
-    GraphHeight = 5000;
-    GraphWidth = 10000;
+    if (ScreenAtLeast1024 == kTrue) {
+        LayoutLargeScreen();
+    } else {
+        GraphHeight = 5000;
+        GraphWidth = 10000;
+    }
+    Graph->resize(TwipsToPixels(GraphWidth), TwipsToPixels(GraphHeight));
     picture = QImage(TwipsToPixels(GraphWidth), TwipsToPixels(GraphHeight), QImage::Format_RGB32);
     picture.fill(Qt::white);
     Graph->setPixmap(QPixmap::fromImage(picture));
@@ -100,6 +113,49 @@ void View_Graph::Form_Load()
         Label3->setText("Import File Name");
         Exportfilebox->setText(PerformanceGraphPath);
         Exportcom->setText("&Import");
+    }
+}
+
+void View_Graph::LayoutLargeScreen()
+{
+    // The whole screen: the file line and buttons move down by the height gained, the
+    // right-hand buttons across by the width gained, and the graph grows.
+    const int w0 = PixelsToTwips(width());
+    const int h0 = PixelsToTwips(height());
+    // The whole window, title bar and borders included, takes the screen: the buttons
+    // at its foot stay above the screen's edge.
+    const QSize screen = ScreenSizePixels();
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setFixedSize(screen.width() - 2 * frame, screen.height() - title - 2 * frame);
+    move(0, 0);
+    const int dW = PixelsToTwips(width()) - w0;
+    const int dH = PixelsToTwips(height()) - h0;
+    for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(browse1),
+                       static_cast<QWidget*>(Exportcom), static_cast<QWidget*>(printbox),
+                       static_cast<QWidget*>(Exitbox)})
+        ShiftTwips(w, 0, dH);
+    ShiftTwips(Label1, dW / 2, 0);
+    ShiftTwips(Label2, 0, dH / 2);
+    ShiftTwips(Exitbox, dW, 0);
+    ShiftTwips(printbox, dW, 0);
+    GraphHeight = 8500;
+    GraphWidth = 14000;
+    // Axis labels at a sixth of the graph apart; driver labels an eighth apart, from
+    // the first one's design place.
+    const int graphLeft = PixelsToTwips(Graph->x());
+    const int graphTop = PixelsToTwips(Graph->y());
+    const int driverLeft = PixelsToTwips(DRV_Label[0]->x()) + 1500;
+    for (int i = 0; i < 7; ++i) {
+        QLabel* v = Vlabel[size_t(i)];
+        v->move(v->x(), TwipsToPixels(graphTop - 100 + i * 1417));
+        QLabel* t = tlabel[size_t(i)];
+        t->move(TwipsToPixels(graphLeft - 100 + i * 2283), t->y() + TwipsToPixels(dH));
+    }
+    for (int i = 0; i < 8; ++i) {
+        QLabel* d = DRV_Label[size_t(i)];
+        d->move(TwipsToPixels(driverLeft + i * 1700), d->y() + TwipsToPixels(dH));
     }
 }
 

@@ -25,6 +25,8 @@ public:
     std::array<QLabel*, 7> Vlabel{};
     std::array<QLabel*, 7> tlabel{};
     std::array<QLabel*, 8> DRV_Label{};
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* Exportfilebox = nullptr;
     QPushButton* browse1 = nullptr;
@@ -52,6 +54,7 @@ protected:
 
 private:
     void Form_Load();
+    void LayoutLargeScreen();
     void DrawGraph();
     bool liveShown_ = false;
 };
