@@ -48,19 +48,34 @@ namespace {
 
 constexpr int kHelpContext = 14;
 
-// The item's key (the text before its first blank) is key. Compared character by
-// character: it runs for every item of the file.
-bool KeyIs(const QString& item, QLatin1String key)
-{
-    const qsizetype n = key.size();
-    if (item.size() < n || (item.size() > n && item[n] != QLatin1Char(' ')))
-        return false;
-    const QChar* c = item.constData();
-    for (qsizetype i = 0; i < n; ++i)
-        if (c[i].unicode() != static_cast<unsigned char>(key[i].toLatin1()))
-            return false;
-    return true;
-}
+// An item of the results file found without decoding it. Its key is compared on its
+// bytes: keys are plain ASCII, which both decodings of a line keep byte for character.
+// Only the texts kept are decoded, each as TakeFrom would give it from the read item.
+class SkimmedItem {
+public:
+    SkimmedItem(const ItemReader& reader, const ItemPlace& place)
+        : reader_(reader), place_(place), bytes_(reader.Bytes().constData() + place.textStart),
+          size_(place.textEnd - place.textStart)
+    {
+    }
+
+    // The item's key (the text before its first blank) is key.
+    bool KeyIs(QLatin1String key) const
+    {
+        const qsizetype n = key.size();
+        return size_ >= n && (size_ == n || bytes_[n] == ' ') && std::memcmp(bytes_, key.data(), size_t(n)) == 0;
+    }
+
+    // The text after the first skip characters (the key and its blank, all ASCII); the
+    // null text when nothing follows them.
+    QString From(int skip) const { return size_ > skip ? reader_.Text(place_, skip) : QString(); }
+
+private:
+    const ItemReader& reader_;
+    const ItemPlace& place_;
+    const char* bytes_;
+    int64_t size_;
+};
 
 QString SessionTypeText(const QString& type, bool handicap)
 {
@@ -260,27 +275,27 @@ bool ReadListRows(ListReading& reading)
     int64_t position = -1;
     bool matched = false;
     int k = 0;
-    TextItem item;
-    while (k < wanted && reader.Read(item)) {
-        QString& t = item.text;
-        if (KeyIs(t, QLatin1String("REC"))) {
-            row.date = TakeFrom(t, 5);
+    ItemPlace place;
+    while (k < wanted && reader.Skim(place)) {
+        const SkimmedItem item(reader, place);
+        if (item.KeyIs(QLatin1String("REC"))) {
+            row.date = item.From(4);
             handicap = false;
             lane = 0;
             row.type = 0;
             row.className = 0;
             matched = false;
-        } else if (KeyIs(t, QLatin1String("CAP"))) {
+        } else if (item.KeyIs(QLatin1String("CAP"))) {
             handicap = true;
-        } else if (KeyIs(t, QLatin1String("TYPE"))) {
-            row.type = reading.Add(SessionTypeText(TakeFrom(t, 6), handicap));
-        } else if (KeyIs(t, QLatin1String("CLAS"))) {
+        } else if (item.KeyIs(QLatin1String("TYPE"))) {
+            row.type = reading.Add(SessionTypeText(item.From(5), handicap));
+        } else if (item.KeyIs(QLatin1String("CLAS"))) {
             // Records mostly repeat the class before them: its text is then kept once.
-            QString read = TakeFrom(t, 6);
+            QString read = item.From(5);
             if (read != reading.texts[lastClass])
                 lastClass = reading.Add(std::move(read));
             row.className = lastClass;
-        } else if (KeyIs(t, QLatin1String("DRV"))) {
+        } else if (item.KeyIs(QLatin1String("DRV"))) {
             position = EntryFilePosition(reader);
             ++lane;
             // Entries passed over are no longer in the file where the sort found them.
@@ -288,14 +303,14 @@ bool ReadListRows(ListReading& reading)
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                row.driver = properNames.Of(TakeFrom(t, 5));
+                row.driver = properNames.Of(item.From(4));
                 row.car = 0;
             }
-        } else if (KeyIs(t, QLatin1String("CAR"))) {
+        } else if (item.KeyIs(QLatin1String("CAR"))) {
             if (matched)
-                row.car = properNames.Of(TakeFrom(t, 5));
-        } else if (matched && KeyIs(t, testKey)) {
-            row.time = ReadNumber(t.size() >= 4 ? QStringView(t).sliced(3) : QStringView());
+                row.car = properNames.Of(item.From(4));
+        } else if (matched && item.KeyIs(testKey)) {
+            row.time = ReadNumber(item.From(3));
             const quint64 bits = std::bit_cast<quint64>(row.time);
             auto text = timeTexts.constFind(bits);
             if (text == timeTexts.constEnd())  // as FormatPattern "0.000"
