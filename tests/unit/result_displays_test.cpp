@@ -580,6 +580,38 @@ TEST_F(ResultDisplays, TimeListIsTheRowsReadInTheSelectionSortsOrder)
     EXPECT_EQ(listRows(), expected);
 }
 
+// Names are decoded by their line's rule (UTF-8, else Windows-1252), and a quoted item
+// is its text without the quotes, in the list as anywhere else.
+TEST_F(ResultDisplays, TimeListDecodesTheTextsItKeeps)
+{
+    ResultsSession s;
+    s.stamp = "17/12/2023 10:30";
+    s.cls = "GT";
+    s.lanes = {{"Ann", "Alfa", 1, "10", {}, "", "5.000", "4.6"}, {"Bob", "Beta", 2, "10", {}, "", "5.000", "4.5"},
+               {"Cy", "Cord", 3, "10", {}, "", "5.000", "4.7"}};
+    QByteArray bytes = ResultsFileBytes({s});
+    bytes.replace("DRV Ann\r\n", "DRV Jos\xe9\r\n");                 // Windows-1252
+    bytes.replace("CAR Beta\r\n", "CAR Ren\xc3\xa9" "e\r\n");          // UTF-8
+    bytes.replace("DRV Cy\r\n", "\"DRV Cy, Jr\"\r\n");
+    bytes.replace("CLAS GT\r\n", "  CLAS Formula 1  \r\n");
+    folder_.write("results.txt", bytes);
+    ActiveResultsPath = folder_.file("results.txt");
+    TrackLength = 303;
+    IncludeRaces = kTrue;
+    TimeSortKind = 0;
+    TimeSortMode = 0;
+    ViewCount = 30;
+    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(BuildTimeList());
+    ASSERT_EQ(RowCount, 3);
+    EXPECT_EQ(RowDrivers[1], "Bob");
+    EXPECT_EQ(RowCars[1], QString::fromUtf8("Ren\xc3\xa9" "e"));
+    EXPECT_EQ(RowDrivers[2], QString::fromUtf8("Jos\xc3\xa9"));
+    EXPECT_EQ(RowDrivers[3], "Cy, Jr");
+    EXPECT_EQ(RowClasses[3], "Formula 1");
+    EXPECT_EQ(RowDates[3], "17/12/2023 10:30");
+}
+
 // ---- Lane handicap and lap record files ----
 
 TEST_F(ResultDisplays, LaneHandicapFileByteForByte)
