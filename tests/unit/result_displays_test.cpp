@@ -61,6 +61,22 @@ protected:
             RowPoints[i] = rows[i].second;
         }
     }
+    // The time sort of best times (races and timed practice) over bytes written as the
+    // active results file, keeping at most viewCount rows; false when it finds none.
+    bool SortTimesOf(const QByteArray& bytes, int16_t viewCount = 30)
+    {
+        folder_.write("results.txt", bytes);
+        ActiveResultsPath = folder_.file("results.txt");
+        TrackLength = 303;
+        IncludeRaces = kTrue;
+        IncludeTimedPractice = kTrue;
+        IncludeFreePractice = kFalse;
+        HandicapSelection = 0;
+        TimeSortKind = 0;
+        TimeSortMode = 0;
+        ViewCount = viewCount;
+        return RunTimeSort().rows;
+    }
     // Time list rows 1 onward: name, time, lane name, class, session type.
     void TimeRows(const std::vector<std::tuple<QString, double, QString, QString, QString>>& rows)
     {
@@ -464,17 +480,7 @@ TEST_F(ResultDisplays, TimesExportFromAMonthFirstRecord)
     practice.type = "TP";
     practice.cls = "F1";
     practice.lanes = {{"Cat", "Zed", {}, "10", {}, "", "5.000", "4.4"}};
-    folder_.write("results.txt", ResultsFileBytes({first, practice}));
-    ActiveResultsPath = folder_.file("results.txt");
-    TrackLength = 303;
-    IncludeRaces = kTrue;
-    IncludeTimedPractice = kTrue;
-    IncludeFreePractice = kFalse;
-    HandicapSelection = 0;
-    TimeSortKind = 0;
-    TimeSortMode = 0;
-    ViewCount = 30;
-    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(SortTimesOf(ResultsFileBytes({first, practice})));
     ASSERT_TRUE(BuildTimeList());
     ASSERT_EQ(RowCount, 3);
     EXPECT_EQ(RowDrivers[1], "Cat");
@@ -493,14 +499,7 @@ TEST_F(ResultDisplays, RowsNoLongerInTheFileAreDropped)
     ResultsSession s;
     s.stamp = "17/12/2023 10:30";
     s.lanes = {{"Ann", "A", 1, "10", {}, "", "5.000", "4.6"}, {"Bob", "B", 2, "10", {}, "", "5.000", "4.5"}};
-    folder_.write("results.txt", ResultsFileBytes({s}));
-    ActiveResultsPath = folder_.file("results.txt");
-    TrackLength = 303;
-    IncludeRaces = kTrue;
-    TimeSortKind = 0;
-    TimeSortMode = 0;
-    ViewCount = 30;
-    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(SortTimesOf(ResultsFileBytes({s})));
     // The file changes after the sort: Bob's entry moves further on.
     s.lanes[1].driver = "Bobby";
     folder_.write("results.txt", ResultsFileBytes({s}));
@@ -531,15 +530,7 @@ TEST_F(ResultDisplays, TimeListIsTheRowsReadInTheSelectionSortsOrder)
                                      QString::number(4.5 + double(random() % 4) / 1000 + double(random() % 3) / 10000, 'f', 4)});
         sessions.push_back(session);
     }
-    folder_.write("results.txt", ResultsFileBytes(sessions));
-    ActiveResultsPath = folder_.file("results.txt");
-    TrackLength = 303;
-    IncludeRaces = kTrue;
-    IncludeTimedPractice = kTrue;
-    TimeSortKind = 0;
-    TimeSortMode = 0;
-    ViewCount = 60;
-    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(SortTimesOf(ResultsFileBytes(sessions), 60));
     const std::vector<double> times = RowTimes;
     const std::vector<int32_t> positions = RowPositions;
     const int32_t count = RowCount;
@@ -594,14 +585,7 @@ TEST_F(ResultDisplays, TimeListDecodesTheTextsItKeeps)
     bytes.replace("CAR Beta\r\n", "CAR Ren\xc3\xa9" "e\r\n");          // UTF-8
     bytes.replace("DRV Cy\r\n", "\"DRV Cy, Jr\"\r\n");
     bytes.replace("CLAS GT\r\n", "  CLAS Formula 1  \r\n");
-    folder_.write("results.txt", bytes);
-    ActiveResultsPath = folder_.file("results.txt");
-    TrackLength = 303;
-    IncludeRaces = kTrue;
-    TimeSortKind = 0;
-    TimeSortMode = 0;
-    ViewCount = 30;
-    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(SortTimesOf(bytes));
     ASSERT_TRUE(BuildTimeList());
     ASSERT_EQ(RowCount, 3);
     EXPECT_EQ(RowDrivers[1], "Bob");
