@@ -124,19 +124,16 @@ void SortTimesAscending(int16_t start)
     const int found = std::min<int>(RowsFound, rows);
     const int shown = std::min<int>(RowCount, found);
     const int first = std::max<int>(start, 0);
-    SelectionOrder(
-        first, shown - first, found, [](int a, int b) { return RowTimes[a] < RowTimes[b]; },
-        [](int a, int b) {
-            std::swap(RowTimes[a], RowTimes[b]);
-            std::swap(RowPositions[a], RowPositions[b]);
-        });
+    SelectionOrderByKey(first, shown - first, found, RowTimes, [](int a, int b) {
+        std::swap(RowTimes[a], RowTimes[b]);
+        std::swap(RowPositions[a], RowPositions[b]);
+    });
 }
 
 void SortIndexAscending(int16_t start)
 {
     const int end = std::min<int>(RowCount, RowPositions.size());
     const int first = std::max<int>(start, 0);
-    SelectionOrder(
-        first, end - first, end, [](int a, int b) { return RowPositions[a] < RowPositions[b]; },
-        [](int a, int b) { std::swap(RowPositions[a], RowPositions[b]); });
+    SelectionOrderByKey(first, end - first, end, std::vector<double>(RowPositions.begin(), RowPositions.end()),
+                        [](int a, int b) { std::swap(RowPositions[a], RowPositions[b]); });
 }

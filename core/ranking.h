@@ -1,7 +1,7 @@
 // The ranking table of a running sequence (lap totals, total times as tie-breakers)
 // and the in-place sorts of the ranking table and of the result rows. All are
-// selection sorts over small tables: for each position in turn the best remaining
-// entry is found, the first one found when several are equally good, and swapped in.
+// selection sorts: for each position in turn the best remaining entry is found, the
+// first one found when several are equally good, and swapped in.
 #pragma once
 
 #include "core/shared.h"

@@ -36,6 +36,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 std::vector<QString> RowLaneNames;
@@ -45,19 +48,34 @@ namespace {
 
 constexpr int kHelpContext = 14;
 
-// The item's key (the text before its first blank) is key. Compared character by
-// character: it runs for every item of the file.
-bool KeyIs(const QString& item, QLatin1String key)
-{
-    const qsizetype n = key.size();
-    if (item.size() < n || (item.size() > n && item[n] != QLatin1Char(' ')))
-        return false;
-    const QChar* c = item.constData();
-    for (qsizetype i = 0; i < n; ++i)
-        if (c[i].unicode() != static_cast<unsigned char>(key[i].toLatin1()))
-            return false;
-    return true;
-}
+// An item of the results file found without decoding it. Its key is compared on its
+// bytes: keys are plain ASCII, which both decodings of a line keep byte for character.
+// Only the texts kept are decoded, each as TakeFrom would give it from the read item.
+class SkimmedItem {
+public:
+    SkimmedItem(const ItemReader& reader, const ItemPlace& place)
+        : reader_(reader), place_(place), bytes_(reader.Bytes().constData() + place.textStart),
+          size_(place.textEnd - place.textStart)
+    {
+    }
+
+    // The item's key (the text before its first blank) is key.
+    bool KeyIs(QLatin1String key) const
+    {
+        const qsizetype n = key.size();
+        return size_ >= n && (size_ == n || bytes_[n] == ' ') && std::memcmp(bytes_, key.data(), size_t(n)) == 0;
+    }
+
+    // The text after the first skip characters (the key and its blank, all ASCII); the
+    // null text when nothing follows them.
+    QString From(int skip) const { return size_ > skip ? reader_.Text(place_, skip) : QString(); }
+
+private:
+    const ItemReader& reader_;
+    const ItemPlace& place_;
+    const char* bytes_;
+    int64_t size_;
+};
 
 QString SessionTypeText(const QString& type, bool handicap)
 {
@@ -93,10 +111,104 @@ int ListRows()
     return std::max(n, 0);
 }
 
-// Milliseconds, as the time's three-decimal text shows it.
-double ShownTime(int row)
+// Milliseconds, as a time's three-decimal text shows it.
+double ShownTime(double seconds)
 {
-    return RoundHalfEven(RowTimeValues[row] * 1000);
+    return RoundHalfEven(seconds * 1000);
+}
+
+// Row r of every array becomes the row order[r] was, for rows 1 to order.size() - 1:
+// each cycle of the order is followed once, moving the rows of all arrays together.
+template <typename... Rows>
+void PlaceRows(const std::vector<int>& order, Rows&... rows)
+{
+    std::vector<bool> placed(order.size());
+    for (size_t start = 1; start < order.size(); ++start) {
+        if (placed[start] || size_t(order[start]) == start)
+            continue;
+        auto held = std::make_tuple(std::move(rows[start])...);
+        size_t to = start;
+        for (size_t from = size_t(order[to]); from != start; from = size_t(order[to])) {
+            ((rows[to] = std::move(rows[from])), ...);
+            placed[to] = true;
+            to = from;
+        }
+        std::apply([&](auto&... value) { ((rows[to] = std::move(value)), ...); }, held);
+        placed[to] = true;
+    }
+}
+
+// The time list as read back from the results file before it is stored: the texts
+// rows share (names, types, classes, time texts) are kept once in texts (texts[0] is
+// the null text) and each row names them by their places there, so the rows can be
+// stored in any order with one copy of each text.
+struct ListReading {
+    struct Row {
+        QString date;  // held by the row itself: the rows of one date lie far apart once ordered
+        int driver = 0, type = 0, car = 0, className = 0, timeText = 0;
+        int lane = 0;  // counted from 1
+        double time = 0;
+    };
+    std::vector<QString> texts{QString()};
+    std::vector<Row> rows;  // in file order
+
+    int Add(QString text)
+    {
+        texts.push_back(std::move(text));
+        return int(texts.size()) - 1;
+    }
+};
+
+// Each distinct name of a file tidied once, as its place among the reading's texts.
+// Keyed by the stored text with a plain hash of its characters: names are short and
+// few, and the look-up runs for every entry listed.
+class ProperNames {
+public:
+    explicit ProperNames(ListReading& reading) : reading_(reading) {}
+
+    int Of(const QString& stored)
+    {
+        auto known = names_.find(stored);
+        if (known == names_.end()) {
+            QString name = stored;
+            known = names_.emplace(stored, reading_.Add(ProperName(name))).first;
+        }
+        return known->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const QString& text) const noexcept
+        {
+            uint64_t h = 14695981039346656037ull;  // FNV-1a
+            for (const QChar c : text) {
+                h ^= c.unicode();
+                h *= 1099511628211ull;
+            }
+            return size_t(h);
+        }
+    };
+    struct Same {
+        bool operator()(const QString& a, const QString& b) const noexcept
+        {
+            return a.size() == b.size() &&
+                   std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+        }
+    };
+    ListReading& reading_;
+    std::unordered_map<QString, int, Hash, Same> names_;
+};
+
+// The selection order of rows 1 to shown.size() - 1 by their shown times, fastest
+// first: order[r] is the row that goes to row r.
+std::vector<int> TimeOrder(const std::vector<double>& shown)
+{
+    const int n = int(shown.size()) - 1;
+    std::vector<int> order(shown.size());
+    for (int row = 1; row <= n; ++row)
+        order[row] = row;
+    SelectionOrderByKey(1, n - 1, n + 1, shown, [&order](int a, int b) { std::swap(order[a], order[b]); });
+    return order;
 }
 
 QString TimeHeading()
@@ -134,7 +246,12 @@ QString CsvDate(const QString& stored)
 
 }  // namespace
 
-bool ReadRowDetails()
+namespace {
+
+// Reads the details of the RowCount entries at RowPositions (in file order) from the
+// results file and sizes the list arrays for them; RowCount is 0 until they are
+// stored. False when the file cannot be read.
+bool ReadListRows(ListReading& reading)
 {
     ItemReader reader;
     const int wanted = std::clamp<int>(RowCount, 0, int(RowPositions.size()));
@@ -142,46 +259,43 @@ bool ReadRowDetails()
     if (!OpenActiveResults(reader))
         return false;
     SizeListArrays(wanted);
+    reading.rows.reserve(size_t(wanted));
     const QLatin1String testKey(TimeSortKind == 1 ? "AT" : TimeSortKind == 2 ? "RT" : "BT");
     // The regional "0.000" text of every time, from one locale set up once.
     QLocale regional = RegionalLocale();
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
     // Names and times repeat all through a file: each distinct one is tidied or
     // written once. Times are keyed by their bits, so that -0 keeps its own text.
-    QHash<QString, QString> properNames;
-    QHash<quint64, QString> timeTexts;
-    auto properName = [&properNames](const QString& stored) {
-        auto known = properNames.constFind(stored);
-        if (known == properNames.constEnd()) {
-            QString name = stored;
-            known = properNames.insert(stored, ProperName(name));
-        }
-        return *known;
-    };
-    QString date, type, className, driver, car;
+    ProperNames properNames(reading);
+    QHash<quint64, int> timeTexts;
+    ListReading::Row row;  // the texts of the entry being read
+    int lastClass = 0;
     bool handicap = false;
     int lane = 0;
     int64_t position = -1;
     bool matched = false;
     int k = 0;
-    int stored = 0;
-    TextItem item;
-    while (k < wanted && reader.Read(item)) {
-        QString& t = item.text;
-        if (KeyIs(t, QLatin1String("REC"))) {
-            date = TakeFrom(t, 5);
+    ItemPlace place;
+    while (k < wanted && reader.Skim(place)) {
+        const SkimmedItem item(reader, place);
+        if (item.KeyIs(QLatin1String("REC"))) {
+            row.date = item.From(4);
             handicap = false;
             lane = 0;
-            type.clear();
-            className.clear();
+            row.type = 0;
+            row.className = 0;
             matched = false;
-        } else if (KeyIs(t, QLatin1String("CAP"))) {
+        } else if (item.KeyIs(QLatin1String("CAP"))) {
             handicap = true;
-        } else if (KeyIs(t, QLatin1String("TYPE"))) {
-            type = SessionTypeText(TakeFrom(t, 6), handicap);
-        } else if (KeyIs(t, QLatin1String("CLAS"))) {
-            className = TakeFrom(t, 6);
-        } else if (KeyIs(t, QLatin1String("DRV"))) {
+        } else if (item.KeyIs(QLatin1String("TYPE"))) {
+            row.type = reading.Add(SessionTypeText(item.From(5), handicap));
+        } else if (item.KeyIs(QLatin1String("CLAS"))) {
+            // Records mostly repeat the class before them: its text is then kept once.
+            QString read = item.From(5);
+            if (read != reading.texts[lastClass])
+                lastClass = reading.Add(std::move(read));
+            row.className = lastClass;
+        } else if (item.KeyIs(QLatin1String("DRV"))) {
             position = EntryFilePosition(reader);
             ++lane;
             // Entries passed over are no longer in the file where the sort found them.
@@ -189,59 +303,86 @@ bool ReadRowDetails()
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                driver = properName(TakeFrom(t, 5));
-                car.clear();
+                row.driver = properNames.Of(item.From(4));
+                row.car = 0;
             }
-        } else if (KeyIs(t, QLatin1String("CAR"))) {
+        } else if (item.KeyIs(QLatin1String("CAR"))) {
             if (matched)
-                car = properName(TakeFrom(t, 5));
-        } else if (matched && KeyIs(t, testKey)) {
-            const double value = ReadNumber(FromColumn(t, 4));
-            ++stored;
-            RowDrivers[stored] = driver;
-            RowCars[stored] = car;
-            RowTimeValues[stored] = value;
-            const quint64 bits = std::bit_cast<quint64>(value);
+                row.car = properNames.Of(item.From(4));
+        } else if (matched && item.KeyIs(testKey)) {
+            row.time = ReadNumber(item.From(3));
+            const quint64 bits = std::bit_cast<quint64>(row.time);
             auto text = timeTexts.constFind(bits);
-            if (text == timeTexts.constEnd())
-                text = timeTexts.insert(bits, regional.toString(value, 'f', 3));  // as FormatPattern "0.000"
-            ClassRecordTimes[stored] = *text;
-            RowDates[stored] = date;
-            RowSessionTypes[stored] = type;
-            RowLaneNames[stored] = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
-            RowClasses[stored] = className;
+            if (text == timeTexts.constEnd())  // as FormatPattern "0.000"
+                text = timeTexts.insert(bits, reading.Add(regional.toString(row.time, 'f', 3)));
+            row.timeText = *text;
+            row.lane = lane;
+            reading.rows.push_back(row);
             matched = false;
             ++k;
         }
     }
-    RowCount = stored;
+    return true;
+}
+
+// Stores the reading's rows as list rows 1 onward, list row r from the reading's row
+// rowOf(r) (counted from 1), and sets RowCount.
+template <typename RowOf>
+void StoreListRows(const ListReading& reading, RowOf rowOf)
+{
+    const std::vector<QString>& texts = reading.texts;
+    const int n = int(reading.rows.size());
+    for (int r = 1; r <= n; ++r) {
+        const ListReading::Row& row = reading.rows[size_t(rowOf(r)) - 1];
+        RowDates[r] = row.date;
+        RowDrivers[r] = texts[row.driver];
+        RowSessionTypes[r] = texts[row.type];
+        RowCars[r] = texts[row.car];
+        RowLaneNames[r] = row.lane >= 1 && row.lane <= 8 ? LaneNames[row.lane - 1] : QStringLiteral(" ");
+        RowClasses[r] = texts[row.className];
+        ClassRecordTimes[r] = texts[row.timeText];
+        RowTimeValues[r] = row.time;
+    }
+    RowCount = n;
+}
+
+}  // namespace
+
+bool ReadRowDetails()
+{
+    ListReading reading;
+    if (!ReadListRows(reading))
+        return false;
+    StoreListRows(reading, [](int r) { return r; });
     return true;
 }
 
 void OrderRowsByTime()
 {
     const int n = ListRows();
-    SelectionOrder(
-        1, n - 1, n + 1, [](int a, int b) { return ShownTime(a) < ShownTime(b); },
-        [](int a, int b) {
-            std::swap(RowDates[a], RowDates[b]);
-            std::swap(RowDrivers[a], RowDrivers[b]);
-            std::swap(RowSessionTypes[a], RowSessionTypes[b]);
-            std::swap(RowCars[a], RowCars[b]);
-            std::swap(RowLaneNames[a], RowLaneNames[b]);
-            std::swap(RowClasses[a], RowClasses[b]);
-            std::swap(ClassRecordTimes[a], ClassRecordTimes[b]);
-            std::swap(RowTimeValues[a], RowTimeValues[b]);
-        });
+    if (n < 2)
+        return;
+    std::vector<double> shown(size_t(n) + 1);
+    for (int row = 1; row <= n; ++row)
+        shown[row] = ShownTime(RowTimeValues[row]);
+    PlaceRows(TimeOrder(shown), RowDates, RowDrivers, RowSessionTypes, RowCars,
+              RowLaneNames, RowClasses, ClassRecordTimes, RowTimeValues);
 }
 
 bool BuildTimeList()
 {
     SortTimesAscending(0);
     SortIndexAscending(0);
-    if (!ReadRowDetails())
+    // Read, ordered, then stored once in their order (as ReadRowDetails and then
+    // OrderRowsByTime leave them).
+    ListReading reading;
+    if (!ReadListRows(reading))
         return false;
-    OrderRowsByTime();
+    std::vector<double> shown(reading.rows.size() + 1);
+    for (size_t row = 1; row < shown.size(); ++row)
+        shown[row] = ShownTime(reading.rows[row - 1].time);
+    const std::vector<int> order = TimeOrder(shown);
+    StoreListRows(reading, [&order](int r) { return order[r]; });
     return true;
 }
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -59,6 +60,22 @@ protected:
             RowCars[i] = QStringLiteral("Car ") + rows[i].first;
             RowPoints[i] = rows[i].second;
         }
+    }
+    // The time sort of best times (races and timed practice) over bytes written as the
+    // active results file, keeping at most viewCount rows; false when it finds none.
+    bool SortTimesOf(const QByteArray& bytes, int16_t viewCount = 30)
+    {
+        folder_.write("results.txt", bytes);
+        ActiveResultsPath = folder_.file("results.txt");
+        TrackLength = 303;
+        IncludeRaces = kTrue;
+        IncludeTimedPractice = kTrue;
+        IncludeFreePractice = kFalse;
+        HandicapSelection = 0;
+        TimeSortKind = 0;
+        TimeSortMode = 0;
+        ViewCount = viewCount;
+        return RunTimeSort().rows;
     }
     // Time list rows 1 onward: name, time, lane name, class, session type.
     void TimeRows(const std::vector<std::tuple<QString, double, QString, QString, QString>>& rows)
@@ -123,6 +140,34 @@ TEST(SelectionOrderTest, MatchesThePlainSelectionSortWithItsTieOrder)
             });
         ASSERT_EQ(keys, plainKeys) << "round " << round;
         ASSERT_EQ(tags, plainTags) << "round " << round;
+    }
+}
+
+// The numbered form makes the tree's exchanges, in its order, over numbers with many
+// ties, -0 beside 0, infinities, and now and then a NaN.
+TEST(SelectionOrderTest, ByKeyMakesTheTreesExchanges)
+{
+    const double values[] = {-0.0, 0.0, 1.5, 2.0, -3.25, 1e300, INFINITY, -INFINITY};
+    std::mt19937 random(20241215);
+    for (int round = 0; round < 400; ++round) {
+        const int n = int(random() % 60);
+        const int first = n > 0 ? int(random() % (n / 2 + 1)) : 0;
+        const int steps = int(random() % (n + 2));
+        std::vector<double> keys(n);
+        for (double& key : keys)  // some rounds with numbers that differ in every byte
+            key = round % 4 == 3 ? double(random() % 5) / 7 - 0.3 : values[random() % (round % 3 == 0 ? 8 : 3)];
+        if (n > 0 && round % 10 == 0)
+            keys[random() % n] = NAN;
+        std::vector<double> treeKeys = keys;
+        std::vector<std::pair<int, int>> treeExchanges, keyedExchanges;
+        SelectionOrder(
+            first, steps, n, [&](int a, int b) { return treeKeys[a] < treeKeys[b]; },
+            [&](int a, int b) {
+                std::swap(treeKeys[a], treeKeys[b]);
+                treeExchanges.emplace_back(a, b);
+            });
+        SelectionOrderByKey(first, steps, n, keys, [&](int a, int b) { keyedExchanges.emplace_back(a, b); });
+        ASSERT_EQ(keyedExchanges, treeExchanges) << "round " << round;
     }
 }
 
@@ -435,17 +480,7 @@ TEST_F(ResultDisplays, TimesExportFromAMonthFirstRecord)
     practice.type = "TP";
     practice.cls = "F1";
     practice.lanes = {{"Cat", "Zed", {}, "10", {}, "", "5.000", "4.4"}};
-    folder_.write("results.txt", ResultsFileBytes({first, practice}));
-    ActiveResultsPath = folder_.file("results.txt");
-    TrackLength = 303;
-    IncludeRaces = kTrue;
-    IncludeTimedPractice = kTrue;
-    IncludeFreePractice = kFalse;
-    HandicapSelection = 0;
-    TimeSortKind = 0;
-    TimeSortMode = 0;
-    ViewCount = 30;
-    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(SortTimesOf(ResultsFileBytes({first, practice})));
     ASSERT_TRUE(BuildTimeList());
     ASSERT_EQ(RowCount, 3);
     EXPECT_EQ(RowDrivers[1], "Cat");
@@ -464,14 +499,7 @@ TEST_F(ResultDisplays, RowsNoLongerInTheFileAreDropped)
     ResultsSession s;
     s.stamp = "17/12/2023 10:30";
     s.lanes = {{"Ann", "A", 1, "10", {}, "", "5.000", "4.6"}, {"Bob", "B", 2, "10", {}, "", "5.000", "4.5"}};
-    folder_.write("results.txt", ResultsFileBytes({s}));
-    ActiveResultsPath = folder_.file("results.txt");
-    TrackLength = 303;
-    IncludeRaces = kTrue;
-    TimeSortKind = 0;
-    TimeSortMode = 0;
-    ViewCount = 30;
-    ASSERT_TRUE(RunTimeSort().rows);
+    ASSERT_TRUE(SortTimesOf(ResultsFileBytes({s})));
     // The file changes after the sort: Bob's entry moves further on.
     s.lanes[1].driver = "Bobby";
     folder_.write("results.txt", ResultsFileBytes({s}));
@@ -483,6 +511,89 @@ TEST_F(ResultDisplays, RowsNoLongerInTheFileAreDropped)
     RowCount = 2;
     EXPECT_FALSE(BuildTimeList());
     EXPECT_EQ(RowCount, 0);
+}
+
+// The list BuildTimeList leaves is the rows ReadRowDetails reads, ordered by a plain
+// selection sort of their shown times (and by OrderRowsByTime), with many equal times.
+TEST_F(ResultDisplays, TimeListIsTheRowsReadInTheSelectionSortsOrder)
+{
+    std::mt19937 random(20241214);
+    std::vector<ResultsSession> sessions;
+    for (int s = 0; s < 40; ++s) {
+        ResultsSession session;
+        session.stamp = QStringLiteral("%1/12/2023 10:30").arg(1 + s % 28);
+        session.type = s % 3 == 0 ? "TP" : "RACE";
+        session.cls = s % 5 == 0 ? "F1" : "GT";
+        for (int lane = 0; lane < 1 + int(random() % 6); ++lane)
+            session.lanes.push_back({QStringLiteral("driver %1").arg(random() % 7), QStringLiteral("car%1").arg(random() % 3),
+                                     lane + 1, "10", {}, "", "5.000",
+                                     QString::number(4.5 + double(random() % 4) / 1000 + double(random() % 3) / 10000, 'f', 4)});
+        sessions.push_back(session);
+    }
+    ASSERT_TRUE(SortTimesOf(ResultsFileBytes(sessions), 60));
+    const std::vector<double> times = RowTimes;
+    const std::vector<int32_t> positions = RowPositions;
+    const int32_t count = RowCount;
+    using Row = std::tuple<QString, QString, QString, QString, QString, QString, QString, double>;
+    auto listRows = [] {
+        std::vector<Row> rows;
+        for (int r = 1; r <= RowCount; ++r)
+            rows.emplace_back(RowDates[r], RowDrivers[r], RowSessionTypes[r], RowCars[r], RowLaneNames[r],
+                              RowClasses[r], ClassRecordTimes[r], RowTimeValues[r]);
+        return rows;
+    };
+
+    ASSERT_TRUE(BuildTimeList());
+    const std::vector<Row> built = listRows();
+    const std::vector<double> builtTimes = RowTimes;
+    const std::vector<int32_t> builtPositions = RowPositions;
+
+    RowTimes = times;
+    RowPositions = positions;
+    RowCount = count;
+    SortTimesAscending(0);
+    SortIndexAscending(0);
+    ASSERT_TRUE(ReadRowDetails());
+    std::vector<Row> expected = listRows();
+    ASSERT_EQ(expected.size(), 60u);
+    auto shown = [](const Row& row) { return std::nearbyint(std::get<7>(row) * 1000); };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        size_t best = i;
+        for (size_t j = i + 1; j < expected.size(); ++j)
+            if (shown(expected[j]) < shown(expected[best]))
+                best = j;
+        std::swap(expected[i], expected[best]);
+    }
+    EXPECT_EQ(built, expected);
+    EXPECT_EQ(builtTimes, RowTimes);
+    EXPECT_EQ(builtPositions, RowPositions);
+    OrderRowsByTime();
+    EXPECT_EQ(listRows(), expected);
+}
+
+// Names are decoded by their line's rule (UTF-8, else Windows-1252), and a quoted item
+// is its text without the quotes, in the list as anywhere else.
+TEST_F(ResultDisplays, TimeListDecodesTheTextsItKeeps)
+{
+    ResultsSession s;
+    s.stamp = "17/12/2023 10:30";
+    s.cls = "GT";
+    s.lanes = {{"Ann", "Alfa", 1, "10", {}, "", "5.000", "4.6"}, {"Bob", "Beta", 2, "10", {}, "", "5.000", "4.5"},
+               {"Cy", "Cord", 3, "10", {}, "", "5.000", "4.7"}};
+    QByteArray bytes = ResultsFileBytes({s});
+    bytes.replace("DRV Ann\r\n", "DRV Jos\xe9\r\n");                 // Windows-1252
+    bytes.replace("CAR Beta\r\n", "CAR Ren\xc3\xa9" "e\r\n");          // UTF-8
+    bytes.replace("DRV Cy\r\n", "\"DRV Cy, Jr\"\r\n");
+    bytes.replace("CLAS GT\r\n", "  CLAS Formula 1  \r\n");
+    ASSERT_TRUE(SortTimesOf(bytes));
+    ASSERT_TRUE(BuildTimeList());
+    ASSERT_EQ(RowCount, 3);
+    EXPECT_EQ(RowDrivers[1], "Bob");
+    EXPECT_EQ(RowCars[1], QString::fromUtf8("Ren\xc3\xa9" "e"));
+    EXPECT_EQ(RowDrivers[2], QString::fromUtf8("Jos\xc3\xa9"));
+    EXPECT_EQ(RowDrivers[3], "Cy, Jr");
+    EXPECT_EQ(RowClasses[3], "Formula 1");
+    EXPECT_EQ(RowDates[3], "17/12/2023 10:30");
 }
 
 // ---- Lane handicap and lap record files ----
