@@ -9,6 +9,9 @@
 //   stamp_error_ms  the largest stamp minus the crossing's time on the session clock
 //                   (goal: 0),
 //   passes_per_s    passes of the run loop per second.
+// BM_MachineGaps is the floor under gap_ratio: a bare loop that only reads the same
+// clock for as long as the race runs, reporting its own longest gap (machine_gap_ratio).
+// A shared or virtual machine that takes the processor away shows it here as well.
 // It runs on the offscreen platform unless QT_QPA_PLATFORM names another, e.g.
 //   QT_QPA_PLATFORM=xcb xvfb-run -a bench/run_loop_bench
 // to paint through an X server as the program does.
@@ -143,6 +146,22 @@ void BM_RunLoopEightLanes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RunLoopEightLanes)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_MachineGaps(benchmark::State& state)
+{
+    constexpr int64_t kRunNanos = 15'000'000'000;  // about as long as the race above
+    for (auto _ : state) {
+        GapMeter gaps;
+        const int64_t start = Clock().Counter();
+        for (int64_t now = start; now - start < kRunNanos;) {
+            now = Clock().Counter();
+            gaps.Read(now);
+        }
+        state.counters["machine_gap_ratio"] = double(gaps.Longest()) / 1e6;
+        state.counters["machine_cpu_gap_ratio"] = double(gaps.LongestRunning()) / 1e6;
+    }
+}
+BENCHMARK(BM_MachineGaps)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
