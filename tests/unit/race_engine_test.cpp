@@ -164,6 +164,13 @@ struct PanelLog {
 
 class RaceEngineTest : public ::testing::Test {
 protected:
+    // Each test runs a plain race with the built-in lock-out, whatever an earlier test in
+    // the same process left in the shared settings.
+    RaceEngineTest()
+    {
+        SequencePending = kFalse;
+        HoldoffTenths = 5;
+    }
     static RaceHarnessOptions Options(RaceBoard board = RaceBoard::Pci, int lanes = 4,
                                       bool power = true)
     {

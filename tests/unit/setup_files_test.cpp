@@ -26,6 +26,10 @@ protected:
     MessageRecorder messages;
     RecordingWavePlayer player;
 
+    // The class table is shared by the whole program: each test starts from an empty one,
+    // whatever an earlier test in the same process read into it.
+    SetupFiles() { ClassNames.fill(QString()); }
+
     static void List(std::initializer_list<std::pair<const char*, int>> entries)
     {
         ClearHandicapList();
