@@ -9,6 +9,7 @@
 #include "core/rounding.h"
 #include "core/selection_order.h"
 #include "core/shared.h"
+#include "core/skimmed_item.h"
 #include "displays/certificate.h"
 #include "displays/display_common.h"
 #include "displays/final_generation.h"
@@ -47,35 +48,6 @@ std::vector<double> RowTimeValues;
 namespace {
 
 constexpr int kHelpContext = 14;
-
-// An item of the results file found without decoding it. Its key is compared on its
-// bytes: keys are plain ASCII, which both decodings of a line keep byte for character.
-// Only the texts kept are decoded, each as TakeFrom would give it from the read item.
-class SkimmedItem {
-public:
-    SkimmedItem(const ItemReader& reader, const ItemPlace& place)
-        : reader_(reader), place_(place), bytes_(reader.Bytes().constData() + place.textStart),
-          size_(place.textEnd - place.textStart)
-    {
-    }
-
-    // The item's key (the text before its first blank) is key.
-    bool KeyIs(QLatin1String key) const
-    {
-        const qsizetype n = key.size();
-        return size_ >= n && (size_ == n || bytes_[n] == ' ') && std::memcmp(bytes_, key.data(), size_t(n)) == 0;
-    }
-
-    // The text after the first skip characters (the key and its blank, all ASCII); the
-    // null text when nothing follows them.
-    QString From(int skip) const { return size_ > skip ? reader_.Text(place_, skip) : QString(); }
-
-private:
-    const ItemReader& reader_;
-    const ItemPlace& place_;
-    const char* bytes_;
-    int64_t size_;
-};
 
 QString SessionTypeText(const QString& type, bool handicap)
 {
@@ -260,7 +232,7 @@ bool ReadListRows(ListReading& reading)
         return false;
     SizeListArrays(wanted);
     reading.rows.reserve(size_t(wanted));
-    const QLatin1String testKey(TimeSortKind == 1 ? "AT" : TimeSortKind == 2 ? "RT" : "BT");
+    const std::string_view testKey = TimeSortKind == 1 ? "AT" : TimeSortKind == 2 ? "RT" : "BT";
     // The regional "0.000" text of every time, from one locale set up once.
     QLocale regional = RegionalLocale();
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -277,25 +249,25 @@ bool ReadListRows(ListReading& reading)
     int k = 0;
     ItemPlace place;
     while (k < wanted && reader.Skim(place)) {
-        const SkimmedItem item(reader, place);
-        if (item.KeyIs(QLatin1String("REC"))) {
-            row.date = item.From(4);
+        SkimmedItem item(reader, place);
+        if (item.KeyIs("REC")) {
+            row.date = item.From(5);
             handicap = false;
             lane = 0;
             row.type = 0;
             row.className = 0;
             matched = false;
-        } else if (item.KeyIs(QLatin1String("CAP"))) {
+        } else if (item.KeyIs("CAP")) {
             handicap = true;
-        } else if (item.KeyIs(QLatin1String("TYPE"))) {
-            row.type = reading.Add(SessionTypeText(item.From(5), handicap));
-        } else if (item.KeyIs(QLatin1String("CLAS"))) {
+        } else if (item.KeyIs("TYPE")) {
+            row.type = reading.Add(SessionTypeText(item.From(6), handicap));
+        } else if (item.KeyIs("CLAS")) {
             // Records mostly repeat the class before them: its text is then kept once.
-            QString read = item.From(5);
+            QString read = item.From(6);
             if (read != reading.texts[lastClass])
                 lastClass = reading.Add(std::move(read));
             row.className = lastClass;
-        } else if (item.KeyIs(QLatin1String("DRV"))) {
+        } else if (item.KeyIs("DRV")) {
             position = EntryFilePosition(reader);
             ++lane;
             // Entries passed over are no longer in the file where the sort found them.
@@ -303,14 +275,14 @@ bool ReadListRows(ListReading& reading)
                 ++k;
             matched = k < wanted && RowPositions[k] == position;
             if (matched) {
-                row.driver = properNames.Of(item.From(4));
+                row.driver = properNames.Of(item.From(5));
                 row.car = 0;
             }
-        } else if (item.KeyIs(QLatin1String("CAR"))) {
+        } else if (item.KeyIs("CAR")) {
             if (matched)
-                row.car = properNames.Of(item.From(4));
+                row.car = properNames.Of(item.From(5));
         } else if (matched && item.KeyIs(testKey)) {
-            row.time = ReadNumber(item.From(3));
+            row.time = item.Val(4);
             const quint64 bits = std::bit_cast<quint64>(row.time);
             auto text = timeTexts.constFind(bits);
             if (text == timeTexts.constEnd())  // as FormatPattern "0.000"

@@ -5,6 +5,7 @@
 #include "core/result_rows.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "core/skimmed_item.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "platform/wall_clock.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 #include <cmath>
 #include <limits>
@@ -81,154 +81,11 @@ Key KeyOf(const char* d, qsizetype n)
     }
 }
 
-bool IsNumberByte(char c)
+Key KeyOf(SkimmedItem& item)
 {
-    return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    const std::string_view text = item.KeyText();
+    return KeyOf(text.data(), qsizetype(text.size()));
 }
-
-// The leading number of a text (ReadNumber's reading) given as single-byte
-// characters. The common forms ("12", " 4.913 ", "-0.5": at most 15 digits, no
-// exponent) are read directly: the digits as a whole number below 2^53 divided by
-// a power of ten up to 10^15, both exact, gives the correctly rounded value that
-// ReadNumber's conversion gives. Any other form goes to ReadNumber itself, which
-// looks at nothing past the first character that cannot be part of a number, so
-// only that run is widened (on the stack when it is short).
-double ReadNumberBytes(const char* data, qsizetype size)
-{
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    qsizetype i = 0;
-    while (i < size && (data[i] == ' ' || data[i] == '\t'))
-        ++i;
-    const bool negative = i < size && data[i] == '-';
-    if (i < size && (data[i] == '-' || data[i] == '+'))
-        ++i;
-    int64_t whole = 0;
-    int digits = 0;
-    int fraction = 0;
-    for (; i < size && data[i] >= '0' && data[i] <= '9'; ++i, ++digits)
-        whole = digits < 18 ? whole * 10 + (data[i] - '0') : whole;
-    if (i < size && data[i] == '.') {
-        for (++i; i < size && data[i] >= '0' && data[i] <= '9'; ++i, ++digits, ++fraction)
-            whole = digits < 18 ? whole * 10 + (data[i] - '0') : whole;
-    }
-    if (digits == 0)
-        return 0.0;  // no digit: ReadNumber gives 0, whatever the sign
-    if (digits <= 15 && !(i < size && (data[i] == 'e' || data[i] == 'E'))) {
-        const double value = double(whole) / kPowersOfTen[fraction];
-        return negative ? -value : value;
-    }
-    qsizetype n = 0;
-    while (n < size && IsNumberByte(data[n]))
-        ++n;
-    char16_t wide[64];
-    if (n > qsizetype(std::size(wide)))
-        return ReadNumber(QString::fromLatin1(data, n));
-    for (qsizetype k = 0; k < n; ++k)
-        wide[k] = char16_t(static_cast<unsigned char>(data[k]));
-    return ReadNumber(QStringView(wide, n));
-}
-
-// One skimmed item of the results file. Its key and numbers are read from its raw
-// bytes; a text is decoded only when it is kept. The bytes stand for the decoded
-// text from a column on when every byte before that column is ASCII (one byte, one
-// character in UTF-8 and Windows-1252 alike) and no UTF-8 byte order mark starts
-// the rest (a decoder drops a leading one); otherwise the whole item is decoded
-// and the column taken from it, as FromColumn does.
-class RawItem {
-public:
-    RawItem(const ItemReader& in, const ItemPlace& place)
-        : in_(in), place_(place), data_(in.Bytes().constData() + place.textStart),
-          size_(place.textEnd - place.textStart)
-    {
-    }
-
-    Key key()
-    {
-        if (size_ > 0 && static_cast<unsigned char>(data_[0]) < 0x80)
-            return KeyOf(data_, size_);
-        if (!StartsWithByteOrderMark(0))
-            return Key::None;  // empty, or its first character is not ASCII
-        // A UTF-8 byte order mark in front: the key is that of the decoded text.
-        const QString& t = Whole();
-        char head[4];
-        const qsizetype n = std::min<qsizetype>(t.size(), 4);
-        for (qsizetype i = 0; i < n; ++i)
-            head[i] = t[i].unicode() < 0x80 ? char(t[i].unicode()) : '\xff';
-        return KeyOf(head, n);
-    }
-
-    // FromColumn of the decoded text.
-    QString From(int column)
-    {
-        const qsizetype skip = column - 1;
-        if (!RawFrom(skip))
-            return FromColumn(Whole(), column);
-        if (size_ <= skip)
-            return {};
-        return in_.Text(place_, skip);
-    }
-
-    // The decoded text from column on is exactly text.
-    bool TextIs(int column, std::string_view text)
-    {
-        const qsizetype skip = column - 1;
-        if (!RawFrom(skip))
-            return From(column) == QLatin1StringView(text.data(), qsizetype(text.size()));
-        return size_ - skip == qsizetype(text.size()) && std::memcmp(data_ + skip, text.data(), text.size()) == 0;
-    }
-
-    // The leading number of the text from its column, a point as the separator.
-    double Val(int column)
-    {
-        const qsizetype skip = column - 1;
-        if (!RawFrom(skip)) {
-            const QString& t = Whole();
-            return skip < t.size() ? ReadNumber(QStringView(t).mid(skip)) : 0.0;
-        }
-        return skip < size_ ? ReadNumberBytes(data_ + skip, size_ - skip) : 0.0;
-    }
-
-    // A number item's value from its column: the regional reading.
-    double Number(int column)
-    {
-        if (DecimalSeparatorIsPoint())
-            return Val(column);
-        return ParseNumber(From(column));
-    }
-
-private:
-    bool StartsWithByteOrderMark(qsizetype at) const
-    {
-        return size_ - at >= 3 && std::memcmp(data_ + at, "\xEF\xBB\xBF", 3) == 0;
-    }
-
-    bool RawFrom(qsizetype skip) const
-    {
-        if (skip < 0)
-            return false;
-        for (qsizetype i = 0; i < skip && i < size_; ++i)
-            if (static_cast<unsigned char>(data_[i]) >= 0x80)
-                return false;
-        return !StartsWithByteOrderMark(skip);
-    }
-
-    const QString& Whole()
-    {
-        if (!decoded_) {
-            whole_ = in_.Text(place_);
-            decoded_ = true;
-        }
-        return whole_;
-    }
-
-    const ItemReader& in_;
-    const ItemPlace& place_;
-    const char* data_;
-    qsizetype size_;
-    QString whole_;
-    bool decoded_ = false;
-};
 
 // A text of the record met while reading: where it stands and from which column it
 // counts, decoded only when the record is accepted.
@@ -250,8 +107,7 @@ struct PendingText {
     }
     QString Decode(const ItemReader& in) const
     {
-        RawItem item(in, place);
-        return item.From(column);
+        return SkimmedItem(in, place).From(column);
     }
 };
 
@@ -330,8 +186,8 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
     int lane = 0;
     ItemPlace place;
     while (in.Skim(place)) {
-        RawItem item(in, place);
-        const Key key = item.key();
+        SkimmedItem item(in, place);
+        const Key key = KeyOf(item);
         if (key == Key::None)
             continue;
         const bool inLane = lane >= 0 && lane < 8;
@@ -578,7 +434,8 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             r.SpanEnd = bytes.size();
             ItemPlace next;
             while (in.Skim(next)) {
-                if (RawItem(in, next).key() == Key::Rec) {
+                SkimmedItem item(in, next);
+                if (KeyOf(item) == Key::Rec) {
                     r.SpanEnd = next.lineStart;
                     break;
                 }
