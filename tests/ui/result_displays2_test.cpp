@@ -18,6 +18,7 @@
 #include "sequences/sequence_model.h"
 #include "sorts/display_openers.h"
 #include "sorts/results_scan.h"
+#include "support/display_window_kit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
@@ -50,29 +51,13 @@ private slots:
 
 private:
     void TotalsRows();
-    std::unique_ptr<TempProgramFolder> folder_;
-    std::unique_ptr<MessageRecorder> messages_;
-    std::unique_ptr<PrintRecorder> printer_;
-    std::unique_ptr<PopupRecorder> popups_;
-    std::unique_ptr<FixedWallClock> clock_;
+    std::unique_ptr<DisplayWindowKit> kit_;
 };
 
 void ResultDisplays2Test::init()
 {
-    folder_ = std::make_unique<TempProgramFolder>();
-    messages_ = std::make_unique<MessageRecorder>();
-    printer_ = std::make_unique<PrintRecorder>();
-    popups_ = std::make_unique<PopupRecorder>();
-    clock_ = std::make_unique<FixedWallClock>(2024, 3, 5, 14, 30);
-    DateOrder = 0;
-    FullScreenLayout = kFalse;
-    ScreenAtLeast1024 = kFalse;
-    ClearResultRows();
-    LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
+    kit_ = std::make_unique<DisplayWindowKit>();
     RangeStartDate = "01/01/2023";
-    RangeEndDate = "31/12/2024";
-    DriverFilter = "Ann";
-    CurrentClassName = "GT";
 }
 
 void ResultDisplays2Test::cleanup()
@@ -80,11 +65,7 @@ void ResultDisplays2Test::cleanup()
     SetExportResponder({});
     SetSortDisplayOpener({});
     CloseResultsFile();
-    clock_.reset();
-    popups_.reset();
-    printer_.reset();
-    messages_.reset();
-    folder_.reset();
+    kit_.reset();
 }
 
 // Places 1 and 3 of two races; the hand-over as the race position sort leaves it.
@@ -119,7 +100,7 @@ static void PositionHandOver(TempProgramFolder& folder)
 
 void ResultDisplays2Test::positionDisplayReadsAndExports()
 {
-    PositionHandOver(*folder_);
+    PositionHandOver(kit_->folder);
     LaneFilter = 9;
     R_sort w;
     QCOMPARE(w.windowTitle(), QString("Race Position Display"));
@@ -146,37 +127,37 @@ void ResultDisplays2Test::positionDisplayReadsAndExports()
         return proposed.endsWith("/positions.csv") ? ExportReply{} : ExportReply{ExportReply::Action::Cancel, {}};
     });
     w.Exportbox->click();
-    QCOMPARE(folder_->read("positions.csv"),
+    QCOMPARE(kit_->folder.read("positions.csv"),
              QByteArray("\"Dates\",\"Drivers\",\"Cars\",\"Positions\",\"Average Times\",\"Lap Qty\",\"Race Time\"\r\n"
                         "\"18/12/2023 11:00\",\"Cid\",\"Zed\",\"First\",\"    9.000\",25.5,\" 229.500\"\r\n"
                         "\"17/12/2023 10:30\",\"ann\",\"Corvexa\",\"First\",\"    9.876\",25,\" 246.900\"\r\n"
                         "\"17/12/2023 10:30\",\"Bob\",\"Mako\",\"Third\",\"    9.500\",7,\"   66.500\"\r\n"));
-    QFile::remove(folder_->file("positions.csv"));
+    QFile::remove(kit_->folder.file("positions.csv"));
     SetExportResponder([](const QString&) { return ExportReply{ExportReply::Action::Close, {}}; });
     w.Exportbox->click();
-    QVERIFY(!folder_->exists("positions.csv"));
-    QVERIFY(messages_->boxes.isEmpty());
+    QVERIFY(!kit_->folder.exists("positions.csv"));
+    QVERIFY(kit_->messages.boxes.isEmpty());
 }
 
 void ResultDisplays2Test::positionDisplayPrintsAndGenerates()
 {
-    PositionHandOver(*folder_);
+    PositionHandOver(kit_->folder);
     PositionSortOrder = 1;
     R_sort w;
     QCOMPARE(w.disp_box->TextMatrix(0, 4), QString("Best Time"));
     QCOMPARE(w.Sortname->text(), QString("Best Time"));
-    popups_->Answer(0);
+    kit_->popups.Answer(0);
     w.Print_league->click();
-    QCOMPARE(popups_->requests[0].entries.size(), qsizetype(3));
-    QCOMPARE(popups_->requests[0].entries[2].caption, QString("Print Team Certificate"));
-    QCOMPARE(printer_->jobs.size(), size_t(1));
-    QVERIFY(printer_->Last().FindText("Lapvane Offline Position Table"));
-    QVERIFY(printer_->Last().FindText("Best Time"));
-    QVERIFY(printer_->Last().FindText("Cid"));
-    popups_->Answer(1);
+    QCOMPARE(kit_->popups.requests[0].entries.size(), qsizetype(3));
+    QCOMPARE(kit_->popups.requests[0].entries[2].caption, QString("Print Team Certificate"));
+    QCOMPARE(kit_->printer.jobs.size(), size_t(1));
+    QVERIFY(kit_->printer.Last().FindText("Lapvane Offline Position Table"));
+    QVERIFY(kit_->printer.Last().FindText("Best Time"));
+    QVERIFY(kit_->printer.Last().FindText("Cid"));
+    kit_->popups.Answer(1);
     w.Print_league->click();
-    QVERIFY(printer_->Last().FindText("has recorded the fastest time"));
-    QVERIFY(printer_->Last().FindText("Cid"));
+    QVERIFY(kit_->printer.Last().FindText("has recorded the fastest time"));
+    QVERIFY(kit_->printer.Last().FindText("Cid"));
 
     // Finals: the list's top two from the last automatic sequence.
     SetUpEntrants(8, 4);
@@ -185,15 +166,15 @@ void ResultDisplays2Test::positionDisplayPrintsAndGenerates()
     QVERIFY(WriteSequenceDefinition(LastAutoSequencePath));
     ResetSequenceModel();
     w.finals.ht_box->setEditText("2");
-    popups_->Answer(0);
+    kit_->popups.Answer(0);
     w.finals.Seq_Box->click();
-    QCOMPARE(popups_->requests.last().entries[0].caption, QString("Create from Last Automatic Sequence"));
-    QCOMPARE(popups_->requests.last().entries[1].caption, QString("Create from Last Manual  Sequence"));
-    QCOMPARE(messages_->boxes.last().text, QString("Final Sequence Created"));
-    const QString automatic = QString::fromUtf8(folder_->read("seqfinal.txt"));
+    QCOMPARE(kit_->popups.requests.last().entries[0].caption, QString("Create from Last Automatic Sequence"));
+    QCOMPARE(kit_->popups.requests.last().entries[1].caption, QString("Create from Last Manual  Sequence"));
+    QCOMPARE(kit_->messages.boxes.last().text, QString("Final Sequence Created"));
+    const QString automatic = QString::fromUtf8(kit_->folder.read("seqfinal.txt"));
     QVERIFY(automatic.contains("DRV1 Cid\r\n"));
     QVERIFY(automatic.contains("DRV2 ann\r\n"));
-    QVERIFY(folder_->exists("mseqfinal.txt"));
+    QVERIFY(kit_->folder.exists("mseqfinal.txt"));
     QCOMPARE(FinalFromManual, kFalse);
     // The final reads back with the top two on the lanes' start slots.
     ResetSequenceModel();
@@ -206,9 +187,9 @@ void ResultDisplays2Test::positionDisplayPrintsAndGenerates()
     QCOMPARE(ReadSequenceFile(ManualFinalPath), SequenceReadResult::Read);
 
     // The last manual sequence is missing: its message, and the source back to automatic.
-    popups_->Answer(1);
+    kit_->popups.Answer(1);
     w.finals.Seq_Box->click();
-    QCOMPARE(messages_->boxes.last().text, QString("Last Sequence Not Found"));
+    QCOMPARE(kit_->messages.boxes.last().text, QString("Last Sequence Not Found"));
     QCOMPARE(FinalFromManual, kFalse);
 }
 
@@ -250,13 +231,13 @@ void ResultDisplays2Test::totalsDisplayRanksAndExports()
 
     SetExportResponder([](const QString&) { return ExportReply{}; });
     w.Exportbox->click();
-    QCOMPARE(folder_->read("totals.csv"), QByteArray("\"Drivers\",\"Laps\",\"TotalTimes\"\r\n"
+    QCOMPARE(kit_->folder.read("totals.csv"), QByteArray("\"Drivers\",\"Laps\",\"TotalTimes\"\r\n"
                                                       "\"Cat\",52,1249.87\r\n\"Bob\",52,1250.4\r\n"
                                                       "\"Ann\",40,400\r\n"));
-    popups_->Answer(2);
+    kit_->popups.Answer(2);
     w.Print_league->click();
-    QVERIFY(printer_->Last().FindText("Zed"));
-    QVERIFY(printer_->Last().FindText("has recorded the best total race time"));
+    QVERIFY(kit_->printer.Last().FindText("Zed"));
+    QVERIFY(kit_->printer.Last().FindText("has recorded the best total race time"));
 }
 
 void ResultDisplays2Test::totalsDisplayForTeams()
@@ -269,9 +250,9 @@ void ResultDisplays2Test::totalsDisplayForTeams()
     QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Zed"));
     QVERIFY(!w.finals.frame->isVisibleTo(&w));
     QCOMPARE(w.Lapbox->text(), QString("20"));
-    popups_->Answer(0);
+    kit_->popups.Answer(0);
     w.Print_league->click();
-    QVERIFY(printer_->Last().FindText("Car/Team"));
+    QVERIFY(kit_->printer.Last().FindText("Car/Team"));
 }
 
 void ResultDisplays2Test::lapsDisplayNumbersItsExports()
@@ -307,14 +288,14 @@ void ResultDisplays2Test::lapsDisplayNumbersItsExports()
     for (int i = 0; i < 3; ++i)
         w.Exportbox->click();
     QCOMPARE(proposals, QStringList({"laps1.csv", "laps2.csv", "laps2.csv"}));
-    QVERIFY(folder_->exists("laps1.csv"));
-    QVERIFY(folder_->exists("laps2.csv"));
+    QVERIFY(kit_->folder.exists("laps1.csv"));
+    QVERIFY(kit_->folder.exists("laps2.csv"));
     QCOMPARE(LapsExportNumber, int16_t(3));
 
-    popups_->Answer(1);
+    kit_->popups.Answer(1);
     w.Print_league->click();
-    QVERIFY(printer_->Last().FindText("has recorded the most laps in Seq  2"));
-    QVERIFY(printer_->Last().FindText("B"));
+    QVERIFY(kit_->printer.Last().FindText("has recorded the most laps in Seq  2"));
+    QVERIFY(kit_->printer.Last().FindText("B"));
 
     LapSortBestPerRace = kTrue;
     ShowTeams = kTrue;
@@ -339,8 +320,8 @@ void ResultDisplays2Test::summaryListsAndOpensTheViewer()
     b.raceLength.reset();
     b.raceKind.clear();
     const QByteArray bytes = ResultsFileBytes({a, b});
-    folder_->write("results.txt", bytes);
-    ActiveResultsPath = folder_->file("results.txt");
+    kit_->folder.write("results.txt", bytes);
+    ActiveResultsPath = kit_->folder.file("results.txt");
     QVERIFY(OpenResultsFile(ActiveResultsPath));
     IncludeRaces = kTrue;
     IncludeTimedPractice = kTrue;
@@ -369,10 +350,10 @@ void ResultDisplays2Test::summaryListsAndOpensTheViewer()
 
     SetExportResponder([](const QString&) { return ExportReply{}; });
     w.Exportbox->click();
-    QVERIFY(folder_->read("Summary.csv").startsWith("\"Date\",\"Class\",\"Seq No.\",\"Type\",\"Heat(s)\",\"Race Length\"\r\n"));
+    QVERIFY(kit_->folder.read("Summary.csv").startsWith("\"Date\",\"Class\",\"Seq No.\",\"Type\",\"Heat(s)\",\"Race Length\"\r\n"));
 
     w.Print_league->click();
-    QVERIFY(printer_->Last().FindText("Lapvane Summary View"));
+    QVERIFY(kit_->printer.Last().FindText("Lapvane Summary View"));
 
     int64_t seen = 0;
     SetSortDisplayOpener([&](SortDisplay d, QWidget*) {
@@ -391,8 +372,8 @@ void ResultDisplays2Test::summaryRefusesAnEmptyList()
     a.stamp = "17/12/2023 10:30";
     a.trackLength = 400;
     a.lanes = {{"Ann", "A", 1, "10", {}, "", "5.000", "4.500"}};
-    folder_->write("results.txt", ResultsFileBytes({a}));
-    ActiveResultsPath = folder_->file("results.txt");
+    kit_->folder.write("results.txt", ResultsFileBytes({a}));
+    ActiveResultsPath = kit_->folder.file("results.txt");
     QVERIFY(OpenResultsFile(ActiveResultsPath));
     IncludeRaces = kFalse;
     ClassFilterSet = kFalse;
@@ -402,13 +383,13 @@ void ResultDisplays2Test::summaryRefusesAnEmptyList()
         Summary w;
         QVERIFY(w.Refused());
         QCOMPARE(w.exec(), int(QDialog::Rejected));
-        QCOMPARE(messages_->boxes.last().text, QString("No Record's Found"));
-        QCOMPARE(messages_->boxes.last().title, QString("Sort Error"));
+        QCOMPARE(kit_->messages.boxes.last().text, QString("No Record's Found"));
+        QCOMPARE(kit_->messages.boxes.last().title, QString("Sort Error"));
     }
     IncludeRaces = kTrue;
     Summary w;
     QVERIFY(w.Refused());
-    QCOMPARE(messages_->boxes.last().text, QString("Track Length Mismatch"));
+    QCOMPARE(kit_->messages.boxes.last().text, QString("Track Length Mismatch"));
 }
 
 QTEST_MAIN(ResultDisplays2Test)

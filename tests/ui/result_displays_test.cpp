@@ -12,6 +12,7 @@
 #include "displays/time_display.h"
 #include "platform/grid.h"
 #include "sorts/sort_runs.h"
+#include "support/display_window_kit.h"
 #include "support/file_dialog_recorder.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
@@ -51,39 +52,19 @@ private slots:
 private:
     void DriverRows();
     void TimeSort(int16_t mode);
-    std::unique_ptr<TempProgramFolder> folder_;
-    std::unique_ptr<MessageRecorder> messages_;
-    std::unique_ptr<PrintRecorder> printer_;
-    std::unique_ptr<PopupRecorder> popups_;
-    std::unique_ptr<FixedWallClock> clock_;
+    std::unique_ptr<DisplayWindowKit> kit_;
 };
 
 void ResultDisplaysTest::init()
 {
-    folder_ = std::make_unique<TempProgramFolder>();
-    messages_ = std::make_unique<MessageRecorder>();
-    printer_ = std::make_unique<PrintRecorder>();
-    popups_ = std::make_unique<PopupRecorder>();
-    clock_ = std::make_unique<FixedWallClock>(2024, 3, 5, 14, 30);
-    DateOrder = 0;
-    FullScreenLayout = kFalse;
-    ScreenAtLeast1024 = kFalse;
-    ClearResultRows();
-    LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
+    kit_ = std::make_unique<DisplayWindowKit>();
     RangeStartDate = "01/01/2024";
-    RangeEndDate = "31/12/2024";
-    DriverFilter = "Ann";
-    CurrentClassName = "GT";
 }
 
 void ResultDisplaysTest::cleanup()
 {
     SetExportResponder({});
-    clock_.reset();
-    popups_.reset();
-    printer_.reset();
-    messages_.reset();
-    folder_.reset();
+    kit_.reset();
 }
 
 void ResultDisplaysTest::DriverRows()
@@ -145,19 +126,19 @@ void ResultDisplaysTest::pointsDisplayPrintsAndExports()
     LaneFilter = 10;
     disp_points w;
     w.teamcom->click();
-    popups_->Answer(0);
+    kit_->popups.Answer(0);
     w.Print_league->click();
-    QCOMPARE(popups_->requests.size(), 1);
-    QCOMPARE(popups_->requests[0].entries[1].caption, QString("First  Driver Certificate"));
-    QCOMPARE(printer_->jobs.size(), size_t(1));
-    QVERIFY(printer_->Last().FindText("Lapvane Offline League Table"));
-    QVERIFY(printer_->Last().FindText("Odd Lanes"));
-    QVERIFY(printer_->Last().FindText("Cat"));
+    QCOMPARE(kit_->popups.requests.size(), 1);
+    QCOMPARE(kit_->popups.requests[0].entries[1].caption, QString("First  Driver Certificate"));
+    QCOMPARE(kit_->printer.jobs.size(), size_t(1));
+    QVERIFY(kit_->printer.Last().FindText("Lapvane Offline League Table"));
+    QVERIFY(kit_->printer.Last().FindText("Odd Lanes"));
+    QVERIFY(kit_->printer.Last().FindText("Cat"));
 
-    popups_->Answer(1);
+    kit_->popups.Answer(1);
     w.Print_league->click();
-    QCOMPARE(printer_->jobs.size(), size_t(2));
-    const RecordedPrintJob& cert = printer_->Last();
+    QCOMPARE(kit_->printer.jobs.size(), size_t(2));
+    const RecordedPrintJob& cert = kit_->printer.Last();
     QCOMPARE(cert.Orientations(), QList<PageOrientation>{PageOrientation::Landscape});
     QVERIFY(cert.FindText("This certifies that"));
     QVERIFY(cert.FindText("Cat"));
@@ -167,9 +148,9 @@ void ResultDisplaysTest::pointsDisplayPrintsAndExports()
 
     SetExportResponder([](const QString&) { return ExportReply{}; });
     w.Exportbox->click();
-    QCOMPARE(folder_->read("points.csv"),
+    QCOMPARE(kit_->folder.read("points.csv"),
              QByteArray("\"Drivers\",\"Points\"\r\n\"Cat\",17\r\n\"Bob\",5\r\n\"Ann\",5\r\n"));
-    QVERIFY(messages_->boxes.isEmpty());
+    QVERIFY(kit_->messages.boxes.isEmpty());
 }
 
 void ResultDisplaysTest::exportDialogButtons()
@@ -209,9 +190,9 @@ void ResultDisplaysTest::exportDialogButtons()
         QCOMPARE(r.defaultSuffix, QString("txt"));
         QVERIFY(r.mustExist);
         QCOMPARE(e.exp_name->text(), QString("My Points.csv"));
-        dialogs.Answer(folder_->file("Old.CSV"));
+        dialogs.Answer(kit_->folder.file("Old.CSV"));
         e.browse1->click();
-        QCOMPARE(e.exp_name->text(), folder_->file("Old.CSV"));
+        QCOMPARE(e.exp_name->text(), kit_->folder.file("Old.CSV"));
     }
 }
 
@@ -226,8 +207,8 @@ void ResultDisplaysTest::TimeSort(int16_t mode)
     ResultsSession b = a;
     b.stamp = "18/12/2023 11:00";
     b.lanes[0].best = "12.5";
-    folder_->write("results.txt", ResultsFileBytes({a, b}));
-    ActiveResultsPath = folder_->file("results.txt");
+    kit_->folder.write("results.txt", ResultsFileBytes({a, b}));
+    ActiveResultsPath = kit_->folder.file("results.txt");
     TrackLength = 303;
     IncludeRaces = kTrue;
     IncludeTimedPractice = kFalse;
@@ -267,11 +248,11 @@ void ResultDisplaysTest::timeDisplayListsTheFastestEntries()
     QVERIFY(w.Updatebox->isHidden());
     QVERIFY(w.Handbox->isHidden());
 
-    popups_->Answer(2);
+    kit_->popups.Answer(2);
     w.Printbox->click();
-    QVERIFY(printer_->Last().FindText("have recorded the fastest lap time"));
-    QVERIFY(printer_->Last().FindText("Corvexa"));
-    QVERIFY(printer_->Last().FindText("on 17/12/2023 10:30"));
+    QVERIFY(kit_->printer.Last().FindText("have recorded the fastest lap time"));
+    QVERIFY(kit_->printer.Last().FindText("Corvexa"));
+    QVERIFY(kit_->printer.Last().FindText("on 17/12/2023 10:30"));
 }
 
 void ResultDisplaysTest::timeDisplayFileCommandsByMode()
@@ -282,7 +263,7 @@ void ResultDisplaysTest::timeDisplayFileCommandsByMode()
         QVERIFY(!w.Updatebox->isHidden());
         QVERIFY(w.Handbox->isHidden());
         w.Updatebox->click();
-        QCOMPARE(folder_->read("record.txt"), QByteArray("Class GT\r\nDRV Anna\r\nTime  4.523 \r\n"));
+        QCOMPARE(kit_->folder.read("record.txt"), QByteArray("Class GT\r\nDRV Anna\r\nTime  4.523 \r\n"));
     }
     TimeSort(2);
     disp_time w;
@@ -290,9 +271,9 @@ void ResultDisplaysTest::timeDisplayFileCommandsByMode()
     QVERIFY(!w.Handbox->isHidden());
     w.Handbox->click();
     QVERIFY(w.Handbox->isHidden());
-    QCOMPARE(folder_->read("GT.txt"),
+    QCOMPARE(kit_->folder.read("GT.txt"),
              QByteArray("TrackFile 4625\r\nQTY 4 \r\nRed 177\r\nWhite 24\r\nBlue 100\r\nYellow 0\r\n"));
-    QVERIFY(messages_->boxes.isEmpty());
+    QVERIFY(kit_->messages.boxes.isEmpty());
 }
 
 void ResultDisplaysTest::timeDisplayWithoutItsFile()
@@ -300,8 +281,8 @@ void ResultDisplaysTest::timeDisplayWithoutItsFile()
     TimeSort(0);
     QFile::remove(ActiveResultsPath);
     disp_time w;
-    QCOMPARE(messages_->boxes.size(), 1);
-    QCOMPARE(messages_->boxes[0].text, QString("Results File not found"));
+    QCOMPARE(kit_->messages.boxes.size(), 1);
+    QCOMPARE(kit_->messages.boxes[0].text, QString("Results File not found"));
     QCOMPARE(w.disp_box->Rows(), 1);
     QVERIFY(!w.Printbox->isEnabled());
     QVERIFY(!w.Exportbox->isEnabled());
@@ -321,21 +302,21 @@ void ResultDisplaysTest::timeDisplayGeneratesAFinal()
     disp_time w;
     w.ht_box->setEditText("3");
     w.OF_box->setEditText("1");
-    popups_->Answer(0);
+    kit_->popups.Answer(0);
     w.Seq_Box->click();
-    QCOMPARE(popups_->requests.size(), 1);
-    QCOMPARE(popups_->requests[0].entries[0].caption, QString("Create from Last Automatic Sequence"));
-    QCOMPARE(popups_->requests[0].entries[1].caption, QString("Create from Last Manual Sequence"));
-    QCOMPARE(messages_->boxes.size(), 1);
-    QCOMPARE(messages_->boxes[0].text, QString("Final Sequence Created"));
-    QCOMPARE(messages_->boxes[0].title, QString("Generation Successfull"));
+    QCOMPARE(kit_->popups.requests.size(), 1);
+    QCOMPARE(kit_->popups.requests[0].entries[0].caption, QString("Create from Last Automatic Sequence"));
+    QCOMPARE(kit_->popups.requests[0].entries[1].caption, QString("Create from Last Manual Sequence"));
+    QCOMPARE(kit_->messages.boxes.size(), 1);
+    QCOMPARE(kit_->messages.boxes[0].text, QString("Final Sequence Created"));
+    QCOMPARE(kit_->messages.boxes[0].title, QString("Generation Successfull"));
     QCOMPARE(w.FinalHeats, int16_t(3));
     QCOMPARE(FinalSequence, kTrue);
     // The list's second to fourth rows: Cat 4.600, Bob 4.676, Dan 4.700.
-    const QString automatic = QString::fromUtf8(folder_->read("seqfinal.txt"));
+    const QString automatic = QString::fromUtf8(kit_->folder.read("seqfinal.txt"));
     QVERIFY(automatic.contains("DRV2 Cat\r\n"));
     QVERIFY(automatic.contains("TRK1 2 \r\nTRK2 3 \r\nTRK3 4 \r\n"));
-    QVERIFY(folder_->exists("mseqfinal.txt"));
+    QVERIFY(kit_->folder.exists("mseqfinal.txt"));
     QCOMPARE(FinalFromManual, kFalse);
 }
 
@@ -353,14 +334,14 @@ void ResultDisplaysTest::classDisplayPrintsAtOnce()
     QCOMPARE(w.heatname->text(), QString("Finals"));
     QCOMPARE(w.Drivername->text(), QString("Ann"));
     w.Print_league->click();
-    QVERIFY(popups_->requests.isEmpty());
-    QCOMPARE(printer_->jobs.size(), size_t(1));
-    const PrintCall* driver = printer_->Last().FindText("Ann");
+    QVERIFY(kit_->popups.requests.isEmpty());
+    QCOMPARE(kit_->printer.jobs.size(), size_t(1));
+    const PrintCall* driver = kit_->printer.Last().FindText("Ann");
     QVERIFY(driver);
     QVERIFY(driver->font.bold);
     SetExportResponder([](const QString&) { return ExportReply{}; });
     w.Exportbox->click();
-    QCOMPARE(folder_->read("classes.csv"), QByteArray("\"GT\",12\r\n\"Saloon\",3\r\n"));
+    QCOMPARE(kit_->folder.read("classes.csv"), QByteArray("\"GT\",12\r\n\"Saloon\",3\r\n"));
 }
 
 void ResultDisplaysTest::constructorsDisplayCertifiesTheFirstTeam()
@@ -375,14 +356,14 @@ void ResultDisplaysTest::constructorsDisplayCertifiesTheFirstTeam()
     QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
     QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Corvexa"));
     QCOMPARE(w.carname->text(), QString("Any"));
-    popups_->Answer(1);
+    kit_->popups.Answer(1);
     w.Print_league->click();
-    QCOMPARE(popups_->requests[0].entries[1].caption, QString("First Team Certificate"));
-    QVERIFY(printer_->Last().FindText("Corvexa"));
-    QVERIFY(printer_->Last().FindText("are top of the League Table"));
+    QCOMPARE(kit_->popups.requests[0].entries[1].caption, QString("First Team Certificate"));
+    QVERIFY(kit_->printer.Last().FindText("Corvexa"));
+    QVERIFY(kit_->printer.Last().FindText("are top of the League Table"));
     SetExportResponder([](const QString&) { return ExportReply{ExportReply::Action::Cancel, QString()}; });
     w.Exportbox->click();
-    QVERIFY(!folder_->exists("teams.csv"));
+    QVERIFY(!kit_->folder.exists("teams.csv"));
 }
 
 void ResultDisplaysTest::statisticsDisplay()
@@ -410,9 +391,9 @@ void ResultDisplaysTest::statisticsDisplay()
     QCOMPARE(w.Exclude_lable->text(), QString("Exclude      ="));
     QCOMPARE(w.Exclude_value->text(), QString("None"));
     w.Print_league->click();
-    QCOMPARE(printer_->jobs.size(), size_t(1));
-    QCOMPARE(printer_->Last().pages, 1);
-    QVERIFY(!printer_->Last().FindText("Best Reaction Time"));
+    QCOMPARE(kit_->printer.jobs.size(), size_t(1));
+    QCOMPARE(kit_->printer.Last().pages, 1);
+    QVERIFY(!kit_->printer.Last().FindText("Best Reaction Time"));
 }
 
 QTEST_MAIN(ResultDisplaysTest)
