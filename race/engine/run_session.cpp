@@ -119,7 +119,7 @@ void Race::RunSession()
         if (!InterfaceBusy)
             return;
         if (StartAborted) {
-            if (!st.SequenceComplete)
+            if (SequenceComplete == 0)
                 rerunbox->setEnabled(false);
             ClockRunning = kFalse;
             st.SessionAborted = kTrue;

@@ -69,7 +69,7 @@ void Race::EndSession()
             abortbox->setEnabled(true);
             runbox->setText("Continue");
             if (HeatNumber == HeatCount && st.HeatStartedFromSequence == 0) {
-                st.SequenceComplete = kTrue;
+                SequenceComplete = kTrue;
                 runbox->setEnabled(false);
                 runbox->setText("Complete");
                 storeallbox->setEnabled(true);

@@ -41,7 +41,7 @@ SessionPrintData Race::CollectPrintData()
     d.heatNumber = HeatNumber;
     d.heatCount = HeatCount;
     d.finalSequence = FinalSequence != 0;
-    d.sequenceComplete = st.SequenceComplete == kTrue;
+    d.sequenceComplete = SequenceComplete == kTrue;
     d.reactionTimesUsed = st.ReactionTimesUsed == kTrue;
     d.totalsShown = SessionType == 0 && SequencePending == kTrue && st.TotalLapsView == -1;
     d.fuelEnabled = st.FuelEnabled != 0;

@@ -93,6 +93,7 @@ void Race::ReloadSequenceForRecovery()
     }
     // 10
     HeatNumber = 1;
+    SequenceComplete = kFalse;
     DriverHandicapRace = kFalse;
     LaneHandicapsEnabled = kFalse;
     runbox->setEnabled(true);

@@ -132,6 +132,7 @@ void Race::Seqbox_Click()
     ResetSessionHeadings();
     PrepareSessionScreen();
     HeatNumber = 1;
+    SequenceComplete = kFalse;
     SessionStored = kTrue;
     st.HeatResultsStored = kTrue;
     // 9
@@ -186,9 +187,11 @@ void Race::ResetAfterSequenceEdit()
     } else {
         runbox->setEnabled(false);
     }
-    // 3, 4
+    // 3, 4: a new sequence, none of whose heats has run (a recovery below may find
+    // every heat already stored).
     SetLabel25("Run Sequence", false);
     runbox->setText("Run");
+    SequenceComplete = kFalse;
     ClearSequenceTotals();
     ShowLapRecord();
     // 5
@@ -307,7 +310,7 @@ void Race::rerunbox_Click()
     Homebox->hide();
     st.FreshStartPending = kFalse;
     WriteGridCell(Racegrid, 9, 0, "Race Status");
-    if (st.SequenceComplete == 0)
+    if (SequenceComplete == 0)
         HeatNumber = static_cast<int16_t>(HeatNumber - 1);
     // 3, 4, 5
     if (BigScreen == kTrue)
@@ -348,7 +351,7 @@ void Race::abortbox_Click()
             return;
     }
     // 3, 4
-    st.SequenceComplete = kFalse;
+    SequenceComplete = kFalse;
     setWindowTitle("Online Control");
     st.SequenceMode = kFalse;
     if (st.UnstoredResults == kTrue) {
@@ -442,6 +445,7 @@ void Race::leavebox_Click()
     WriteGridCell(Racegrid, 7, 1, " ");
     // 6
     HeatNumber = 100;
+    SequenceComplete = kFalse;
     Exitbox->setEnabled(true);
     storebox->setEnabled(false);
     DriverHandicapRace = kFalse;

@@ -15,7 +15,6 @@ struct RaceSessionWindowState {
     Flag SequenceMode = kFalse;
     Flag HeatStartedFromSequence = kFalse;
     Flag RecoveredSequence = kFalse;
-    Flag SequenceComplete = kFalse;       // every heat of the sequence has been run
     int16_t CountdownSeconds = 0;
     int16_t CountdownMode = 0;
     Flag CountdownSuspended = kFalse;

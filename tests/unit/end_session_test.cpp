@@ -106,7 +106,7 @@ TEST_F(EndSessionTest, HeatsOfASequenceAdvanceAndTheLastCompletes)
     HeatNumber = 6;
     r.frame_exit_Click();
     EXPECT_EQ(HeatNumber, 6);
-    EXPECT_EQ(r.st.SequenceComplete, kTrue);
+    EXPECT_EQ(SequenceComplete, kTrue);
     EXPECT_EQ(r.runbox->text(), "Complete");
     EXPECT_FALSE(r.runbox->isEnabled());
     EXPECT_TRUE(r.storeallbox->isEnabled());

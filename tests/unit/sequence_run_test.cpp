@@ -18,6 +18,9 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "setup/handicap_list.h"
+#include "sorts/online_standings.h"
+#include "support/modal_script.h"
+#include "support/popup_recorder.h"
 #include "support/race_harness.h"
 #include "support/sequence_fixture.h"
 
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -957,4 +961,64 @@ TEST_F(SequenceRunTest, ARecoveryRefusedAfterAnEditorLeavesTheSequenceReadyToRun
     EXPECT_EQ(r.runbox->text(), "Run");
     EXPECT_TRUE(r.runbox->isEnabled());
     EXPECT_EQ(HeatNumber, 1);
+}
+
+// ---- The end of a sequence as the standings see it ----
+
+TEST_F(SequenceRunTest, StandingsShowTheLastHeatRunAndOfferAFinalOnceTheSequenceIsComplete)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    PopupRecorder popups;
+    // The heat and the final button of the standings, read while the window is open
+    // from Scores, "Display Total Laps".
+    const auto standings = [&r, &popups] {
+        std::pair<QString, bool> shown{"not shown", false};
+        ModalScript script;
+        script.Then<Sort>([&shown](Sort* w) {
+            shown = {w->HeatBox->text(), !w->Seq_Box->isHidden()};
+            w->exitbox->click();
+        });
+        script.Start();
+        popups.Answer(0);
+        r.Scores_Click();
+        return shown;
+    };
+    FirstHeatRun(h);
+    EXPECT_EQ(standings(), std::make_pair(QString("1"), false));
+    for (int heat = 2; heat <= 3; ++heat) {
+        r.runbox_Click();
+        ScriptHeat(h, 3);
+        h.Continue();
+        r.frame_exit_Click();
+    }
+    ASSERT_EQ(r.runbox->text(), "Complete");
+    EXPECT_EQ(SequenceComplete, kTrue);
+    EXPECT_EQ(standings(), std::make_pair(QString("3"), true));
+    r.storeallbox_Click();
+    EXPECT_EQ(standings(), std::make_pair(QString("3"), true));
+
+    // A new sequence starts not complete, whatever ended it: an editor's, an Abort,
+    // a Transfer or Leave.
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"editor", [&r] {
+             SequencePending = kTrue;
+             r.ResetAfterSequenceEdit();
+         }},
+        {"abort", [&r, &h] {
+             h.messages.Answer(MsgResult::Yes);
+             r.abortbox_Click();
+         }},
+        {"transfer", [&r] { r.Seqbox_Click(); }},
+        {"leave", [&r, &h] {
+             h.messages.Answer(MsgResult::Yes);
+             r.leavebox_Click();
+         }},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        SequenceComplete = kTrue;
+        start();
+        EXPECT_EQ(SequenceComplete, kFalse);
+    }
 }
