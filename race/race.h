@@ -584,6 +584,8 @@ public:
     // ---- Recovery of an interrupted sequence ----
     void ReloadSequenceForRecovery();
     void RecoverSequence(int silent);
+    // The controls of a complete sequence whose every heat a recovery found stored.
+    void ShowRecoveredCompletion();
 
 private:
     void ConnectSequenceHandlers();

@@ -1,12 +1,14 @@
 // Recovery of an interrupted sequence: the definition reloaded from the copy of the
 // last sequence of its kind, the stored heats checked against it, the heat rotation
 // replayed up to the heat after the last stored one, and the totals and the
-// elimination order read back.
+// elimination order read back. A sequence whose every heat is
+// stored (a Store All cut short) comes back complete, for Store All to finish.
 #include "core/alert.h"
 #include "core/names_numbers.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
+#include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
 #include "race/race.h"
 #include "race/session/heat_setup_rules.h"
@@ -16,6 +18,7 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -138,7 +141,10 @@ void Race::RecoverSequence(int silent)
         RefuseRecovery(*this, silent, "Stored File Not Found");
         return;
     }
-    if (st.RecoveredHeat > HeatCount - 1) {
+    // Every heat stored: only Store All writes the last heat's record, so it was cut
+    // short after that. The sequence comes back complete, for Store All to finish.
+    const bool complete = st.RecoveredHeat == HeatCount;
+    if (st.RecoveredHeat > HeatCount - 1 && !complete) {
         RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded");
         return;
     }
@@ -152,11 +158,15 @@ void Race::RecoverSequence(int silent)
         LoadNextHeat();
         HeatNumber = static_cast<int16_t>(HeatNumber + 1);
     }
+    if (complete)
+        HeatNumber = HeatCount;  // the last heat, on the lanes
     // 10, 11
     WriteGridCell(Racegrid, 7, 1, HeatCaptionText(HeatNumber, HeatCount, FinalSequence == kTrue));
     st.RecoveredSequence = kTrue;
     st.SequenceMode = kTrue;
     st.UnstoredResults = kTrue;
+    if (complete)
+        ShowRecoveredCompletion();
     // 12: the totals start cleared, so no totals of another sequence remain; a
     // missing file is reported and the sequence goes on from nothing.
     if (SessionType == 0) {
@@ -172,10 +182,29 @@ void Race::RecoverSequence(int silent)
         ReportRecoveryError(this, "Stored File Not Found");
     // 15
     const int next = HeatNumber - 1;
-    if (next >= 0 && next < kHeatTableHeats && EliminationHeats[next] == kTrue) {
+    if (!complete && next >= 0 && next < kHeatTableHeats && EliminationHeats[next] == kTrue) {
         ClearSequenceTotals();
         const int positions = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
         for (int e = 0; e < positions; ++e)
             st.DriverOverallPositions[e] = 0;
     }
+}
+
+void Race::ShowRecoveredCompletion()
+{
+    // The Complete state after the last heat, except that the last heat's record is
+    // already stored: Store All stores nothing more of it, and Rerun, which would
+    // store the heat a second time, is not offered.
+    SequenceComplete = kTrue;
+    st.HeatResultsStored = kTrue;
+    SessionStored = kFalse;  // Abort and Leave ask before the sequence is given up
+    seqcontrols->show();
+    runbox->setText("Complete");
+    runbox->setEnabled(false);
+    storeallbox->setEnabled(true);
+    abortbox->setEnabled(true);
+    rerunbox->setEnabled(false);
+    Scores->setEnabled(SessionType == 0);
+    Enhseq->setEnabled(false);
+    Mseq->setEnabled(false);
 }

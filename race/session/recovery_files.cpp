@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/rounding.h"
+#include "files/file_access.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "race/engine/race_rules.h"
@@ -90,6 +91,23 @@ int16_t SequenceHeatOf(const StoredHeats& stored)
     if (stored.heat > stored.finalOffset)
         return static_cast<int16_t>(stored.heat - stored.finalOffset);
     return stored.heat;
+}
+
+bool ResultsHoldRecords(const QByteArray& results, const QByteArray& records)
+{
+    if (records.isEmpty())
+        return false;
+    for (qsizetype at = results.indexOf(records); at >= 0; at = results.indexOf(records, at + 1)) {
+        if (at == 0 || results[at - 1] == '\n')
+            return true;
+    }
+    return false;
+}
+
+bool ResultsFileHoldsRecords(const QString& path, const QByteArray& records)
+{
+    QByteArray results;
+    return ReadRegularFile(path, results) == FileRead::Read && ResultsHoldRecords(results, records);
 }
 
 bool ReadSequenceTotalsFile(const QString& path)

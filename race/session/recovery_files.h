@@ -5,6 +5,7 @@
 // its table, is skipped.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -28,6 +29,13 @@ std::optional<StoredHeats> ReadStoredHeats(const QString& path);
 int16_t SequenceHeatOf(const StoredHeats& stored);
 // A class name as the stored records and the comparison see it.
 QString ComparableClassName(const QString& name);
+
+// True when records (whole records, as Store All appends them) stand in results from
+// the start of a line: a Store All that was cut short after its append finds its
+// records already there.
+bool ResultsHoldRecords(const QByteArray& results, const QByteArray& records);
+// The same for the file at path; false when it cannot be read.
+bool ResultsFileHoldsRecords(const QString& path, const QByteArray& records);
 
 // Reads the totals file into EntrantTotalLaps, FractionalLapTotals, EntrantTotalPoints,
 // EntrantTotalTimes, EntrantPositions, EliminationSequence and EliminationHeats (which

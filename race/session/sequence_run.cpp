@@ -232,6 +232,9 @@ void Race::runbox_Click()
             runbox->setEnabled(false);
             return;
         }
+        // Every heat was stored: the sequence waits for Store All, no heat to call up.
+        if (SequenceComplete == kTrue)
+            return;
     }
     // 5
     Exitbox->hide();

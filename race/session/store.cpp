@@ -11,6 +11,7 @@
 #include "race/engine/race_rules.h"
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
+#include "race/session/recovery_files.h"
 #include "race/session/results_record.h"
 #include "sequences/sequence_model.h"
 
@@ -158,9 +159,21 @@ void Race::storeallbox_Click()
 
     // The whole sequence results file, line by line from its first record, onto the
     // temporary results file; the sequence files go only once that append succeeded.
+    // A Store All cut short between its append and the deletion of the sequence files
+    // leaves them for a recovery, whose Store All then finds the records already
+    // stored and appends nothing: in the temporary results file, or in the master file
+    // when the temporary file has been appended to it (and deleted) since.
     QByteArray sequence;
-    if (ReadRegularFile(TempRacePath, sequence) != FileRead::Read ||
-        !AppendToFile(TempResultsPath, SequenceRecordsFrom(sequence))) {
+    if (ReadRegularFile(TempRacePath, sequence) != FileRead::Read) {
+        ReportUnableToCreate();
+        return;
+    }
+    const QByteArray records = SequenceRecordsFrom(sequence);
+    const bool alreadyStored =
+        ResultsFileHoldsRecords(TempResultsPath, records) ||
+        (!MasterResultsPath.isEmpty() && MasterResultsPath != TempResultsPath &&
+         ResultsFileHoldsRecords(MasterResultsPath, records));
+    if (!alreadyStored && !AppendToFile(TempResultsPath, records)) {
         ReportUnableToCreate();
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/menu_state.h"
 #include "core/ranking.h"
 #include "core/shared.h"
+#include "files/file_access.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "platform/grid.h"
@@ -29,12 +30,19 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -520,7 +528,7 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         const char* name;
         QByteArray slot;
         bool totals;
-        int nextHeat;        // 0: no recovery
+        int nextHeat;        // 0: no recovery; 12: every heat stored, complete
         QStringList messages;
     };
     const QString bigHeats = "Number of heats recovered greater than current sequence loaded";
@@ -528,7 +536,8 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         {"heats 1-4 of 12", StoredHeatsText(1, 4), true, 5, {}},
         {"final offset 50", StoredHeatsText(51, 52), true, 3, {}},
         {"final offset 100", StoredHeatsText(101, 103, 1, "Open", true), true, 4, {}},
-        {"all stored", StoredHeatsText(1, 12), true, 0, {bigHeats}},
+        {"all stored", StoredHeatsText(1, 12), true, 12, {}},
+        {"beyond the heat count", StoredHeatsText(1, 13), true, 0, {bigHeats}},
         {"scheme mismatch", StoredHeatsText(1, 2, 2), true, 0,
          {"Scheme Number recovered does not much current sequence loaded"}},
         {"class mismatch", StoredHeatsText(1, 2, 1, "Juniors"), true, 0,
@@ -561,8 +570,20 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             continue;
         }
         EXPECT_EQ(HeatNumber, c.nextHeat);
-        EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
         EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " " + QString::number(c.nextHeat) + " out of 12");
+        if (c.nextHeat == 12) {
+            // Only Store All was left to do: no heat is called up, none can run again.
+            EXPECT_EQ(SequenceComplete, kTrue);
+            EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+            EXPECT_EQ(r.runbox->text(), "Complete");
+            EXPECT_FALSE(r.runbox->isEnabled());
+            EXPECT_FALSE(r.rerunbox->isEnabled());
+            EXPECT_TRUE(r.storeallbox->isEnabled());
+            EXPECT_TRUE(r.abortbox->isEnabled());
+        } else {
+            EXPECT_EQ(SequenceComplete, kFalse);
+            EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+        }
         EXPECT_EQ(EntrantTotalLaps[0], c.totals ? 10 : 0);
         EXPECT_EQ(EntrantTotalPoints[3], c.totals ? 3 : 0);
         // Nothing stored again: the stored heats stay as they were.
@@ -1020,5 +1041,189 @@ TEST_F(SequenceRunTest, StandingsShowTheLastHeatRunAndOfferAFinalOnceTheSequence
         SequenceComplete = kTrue;
         start();
         EXPECT_EQ(SequenceComplete, kFalse);
+    }
+}
+
+// ---- A Store All cut short at any moment, then a restart and its recovery ----
+
+namespace {
+
+// Every regular file of a folder by name. The temporary file of a cut-short write is
+// never read: only that it is there counts, so it is kept under one name, empty.
+using FolderFiles = std::map<QString, QByteArray>;
+
+FolderFiles FilesOf(const QString& folder)
+{
+    const QString random = "XXXXXX.kestrun-tmp";
+    FolderFiles files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = info.fileName();
+        if (IsWriteTemporaryName(name)) {
+            files[name.left(name.size() - random.size()) + random] = QByteArray();
+            continue;
+        }
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            files[name] = f.readAll();
+    }
+    return files;
+}
+
+// The folder holds exactly these files.
+void PutFiles(const QString& folder, const FolderFiles& files)
+{
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::remove(info.filePath());
+    for (const auto& [name, bytes] : files) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+}
+
+// How many records of heats 1, 2 and 3 the text holds.
+std::array<qsizetype, 3> HeatRecordCounts(const QByteArray& results)
+{
+    std::array<qsizetype, 3> counts{};
+    for (int heat = 1; heat <= 3; ++heat)
+        counts[heat - 1] = results.count("\r\nHT  " + QByteArray::number(heat) + " \r\n");
+    return counts;
+}
+
+// Waits at most a minute for the child; one that is still there is killed.
+bool Reap(pid_t child)
+{
+    for (int waited = 0; waited < 60'000; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+
+}  // namespace
+
+TEST_F(SequenceRunTest, AStoreAllCutShortAnywhereStoresEveryHeatOnceAfterTheRecovery)
+{
+    const QByteArray earlier = "REC 01/01/2026 10:00\r\nQTY  0 \r\n";
+    const std::array<qsizetype, 3> once{1, 1, 1};
+    // The program folders a restart may find, and whether the master results file is
+    // another file than the temporary one.
+    std::set<std::pair<FolderFiles, bool>> found;
+    {
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        FirstHeatRun(h);
+        for (int heat = 2; heat <= 3; ++heat) {
+            r.runbox_Click();
+            ScriptHeat(h, 3);
+            h.Continue();
+            r.frame_exit_Click();
+        }
+        ASSERT_EQ(r.runbox->text(), "Complete");
+        h.folder().write("results.txt", earlier);
+        const QString folder = h.folder().path();
+        const FolderFiles complete = FilesOf(folder);
+
+        // Store All in a child process of this one, in the state above, killed the
+        // given microseconds after it began (never when negative); then the folder as
+        // the child left it. Returns how long the child took.
+        const auto storeAllInChild = [&](int64_t killAfterUs) {
+            PutFiles(folder, complete);
+            int ready[2];
+            EXPECT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(ready[0]);
+                (void)!::write(ready[1], "r", 1);
+                r.storeallbox_Click();
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            char began = 0;
+            EXPECT_EQ(::read(ready[0], &began, 1), 1);
+            ::close(ready[0]);
+            const auto start = std::chrono::steady_clock::now();
+            if (killAfterUs >= 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+                ::kill(child, SIGKILL);
+            }
+            EXPECT_TRUE(Reap(child));
+            const auto took = std::chrono::steady_clock::now() - start;
+            found.insert({FilesOf(folder), false});
+            return std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+        };
+
+        // Uninterrupted: what Store All appends, and how long it takes here.
+        const int64_t storeAllUs = storeAllInChild(-1);
+        const FolderFiles stored = FilesOf(folder);
+        ASSERT_EQ(stored.count("slot_tp.txt"), 0u);
+        ASSERT_TRUE(stored.at("results.txt").startsWith(earlier));
+        const QByteArray appended = stored.at("results.txt").mid(earlier.size());
+        ASSERT_EQ(HeatRecordCounts(appended), once);
+
+        // Kills spread over the whole Store All and a little after it.
+        QRandomGenerator random(28);
+        for (int kill = 0; kill < 120; ++kill)
+            storeAllInChild(random.bounded(qint64{storeAllUs * 5 / 4 + 1}));
+
+        // Whatever the timing found: cut short after the last heat was stored and
+        // before the append, or after the append and before the sequence files went;
+        // and after the append, with a single race stored since the restart, or with
+        // the temporary results file appended to the master file and deleted.
+        FolderFiles lastHeatStored = complete;
+        lastHeatStored["slot_tp.txt"] = appended;  // the sequence file holds the records as appended
+        FolderFiles afterAppend = lastHeatStored;
+        afterAppend["results.txt"] = earlier + appended;
+        FolderFiles raceSince = afterAppend;
+        raceSince["results.txt"] += "REC 14/12/2026 11:00\r\nQTY  0 \r\n";
+        FolderFiles movedToMaster = afterAppend;
+        movedToMaster.erase("results.txt");
+        movedToMaster["master.txt"] = earlier + appended;
+        found.insert({lastHeatStored, false});
+        found.insert({afterAppend, false});
+        found.insert({raceSince, false});
+        found.insert({movedToMaster, true});
+    }
+
+    // A restart on each folder found, the recovery it offers, and Store All.
+    for (const auto& [files, separateMaster] : found) {
+        RaceHarness h(Lanes(3));
+        ResetSequenceModel();
+        PutFiles(h.folder().path(), files);
+        if (separateMaster)
+            MasterResultsPath = h.folder().file("master.txt");
+        Race& r = h.race();
+        const bool offered = files.count("slot_tp.txt") != 0;
+        TempRaceFileExists = offered ? kTrue : kFalse;
+        QStringList names;
+        for (const auto& file : files)
+            names << file.first;
+        SCOPED_TRACE(names.join(' ').toStdString());
+        if (offered) {
+            r.Seqbox_Click();
+            r.runbox_Click();
+            if (SequenceComplete != kTrue) {
+                // The last heat had not reached the sequence file: it is run again.
+                ASSERT_EQ(HeatNumber, 3);
+                ASSERT_EQ(r.RaceFrame->title(), "Next Heat");
+                for (int lane = 0; lane < 3; ++lane)
+                    h.lanes().SetCarOnSensor(lane, false);
+                ScriptHeat(h, 3);
+                h.Continue();
+                r.frame_exit_Click();
+            }
+            ASSERT_EQ(r.runbox->text(), "Complete");
+            r.storeallbox_Click();
+        }
+        EXPECT_TRUE(h.messages.Texts().isEmpty());
+        EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+        const QByteArray results = h.folder().read("results.txt");
+        const QByteArray master = h.folder().read("master.txt");
+        EXPECT_TRUE((separateMaster ? master : results).startsWith(earlier));
+        EXPECT_EQ(HeatRecordCounts(results + master), once);
     }
 }
