@@ -1,7 +1,7 @@
 // Recovery of an interrupted sequence: the definition reloaded from the copy of the
 // last sequence of its kind, the stored heats checked against it, the heat rotation
-// replayed up to the heat after the last stored one, and the totals and the
-// elimination order read back. A sequence whose every heat is
+// replayed up to the heat after the last stored one, and the totals, the elimination
+// order and the sequence's best driver read back. A sequence whose every heat is
 // stored (a Store All cut short) comes back complete, for Store All to finish.
 #include "core/alert.h"
 #include "core/names_numbers.h"
@@ -167,6 +167,14 @@ void Race::RecoverSequence(int silent)
     st.UnstoredResults = kTrue;
     if (complete)
         ShowRecoveredCompletion();
+    // The best driver of the sequence so far, from every stored heat: the values kept
+    // in memory died with the interrupted run.
+    if (const std::optional<StoredBest> best = ReadStoredBest(TempRacePath, BestDriverBasis)) {
+        SequenceBestTime = best->value;
+        st.SequenceBestLap = best->value;
+        if (!best->driver.isEmpty())
+            SequenceBestDriver = best->driver;
+    }
     // 12: the totals start cleared, so no totals of another sequence remain; a
     // missing file is reported and the sequence goes on from nothing.
     if (SessionType == 0) {
@@ -174,6 +182,7 @@ void Race::RecoverSequence(int silent)
         if (!ReadSequenceTotalsFile(st.TotalsFilePath))
             ReportRecoveryError(this, "Stored File Not Found");
     }
+    ShowSequenceSummary(1);
     // 13, 14
     if (EliminationSequence != kTrue)
         return;

@@ -93,6 +93,36 @@ int16_t SequenceHeatOf(const StoredHeats& stored)
     return stored.heat;
 }
 
+std::optional<StoredBest> ReadStoredBest(const QString& path, int basis)
+{
+    if (basis < 0 || basis > 2)
+        return std::nullopt;
+    ItemReader in;
+    if (!in.Open(path))
+        return std::nullopt;
+    // The key of the basis's lane value and the column its value starts in.
+    const QString key = basis == 0 ? "BT " : basis == 1 ? "AT " : "LAPS";
+    const int column = basis == 2 ? 6 : 4;
+    StoredBest best;
+    best.value = basis == 2 ? 0.0 : 1000.0;
+    std::optional<QString> driver;  // the driver of the lane group being read
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("REC")) {
+            driver.reset();
+        } else if (item.startsWith("DRV")) {
+            driver = FromColumn(item, 5);
+        } else if (driver && item.startsWith(key)) {
+            const std::optional<double> v = RealFrom(item, column);
+            if (v && (basis == 2 ? *v > best.value : *v < best.value)) {
+                best.value = *v;
+                best.driver = *driver;
+            }
+        }
+    }
+    return best;
+}
+
 bool ResultsHoldRecords(const QByteArray& results, const QByteArray& records)
 {
     if (records.isEmpty())

@@ -30,6 +30,18 @@ int16_t SequenceHeatOf(const StoredHeats& stored);
 // A class name as the stored records and the comparison see it.
 QString ComparableClassName(const QString& name);
 
+// The sequence's best so far by the best-driver basis 0 (best lap), 1 (best average
+// lap) or 2 (most laps in one heat), over every lane of every stored heat in file
+// order, as the caption's summary takes it heat by heat: a lane replaces the best only
+// when strictly better, so the first of equal values keeps it. value starts from the
+// no-value (1000 s for bases 0 and 1, 0 laps for basis 2); driver is empty when no lane
+// beat it. nullopt when the file cannot be opened or the basis is another.
+struct StoredBest {
+    double value = 0;
+    QString driver;
+};
+std::optional<StoredBest> ReadStoredBest(const QString& path, int basis);
+
 // True when records (whole records, as Store All appends them) stand in results from
 // the start of a line: a Store All that was cut short after its append finds its
 // records already there.

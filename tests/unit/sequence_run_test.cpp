@@ -1044,6 +1044,46 @@ TEST_F(SequenceRunTest, StandingsShowTheLastHeatRunAndOfferAFinalOnceTheSequence
     }
 }
 
+// ---- The sequence's best driver over a recovery ----
+
+TEST_F(SequenceRunTest, TheBestDriverAfterARecoveryCountsTheHeatsStoredBeforeIt)
+{
+    // Heats 3 and 4 hold lanes that the heat run after the recovery (laps of 4 s, two
+    // laps each) does not beat; equal values keep the first lane that had them.
+    const QByteArray slot =
+        StoredHeatsText(1, 2) + StoredHeat(3, 1, "Open") +
+        "QTY  2 \r\nDRV Dot\r\nLAPS 7\r\nAT 3.500\r\nBT 3.100\r\n"
+        "DRV Eve\r\nLAPS 7\r\nAT 3.400\r\nBT 3.100\r\n" +
+        StoredHeat(4, 1, "Open") +
+        "QTY  2 \r\nDRV Fay\r\nLAPS 9\r\nAT 3.450\r\nBT 3.300\r\n"
+        "DRV Gus\r\nLAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n";
+    const std::pair<int16_t, QString> cases[] = {
+        {0, "Fastest Driver in this Sequence =   Dot       Best Lap Time =   3.100 secs"},
+        {1, "Fastest Driver in this Sequence =   Eve   Best Average Time =   3.400 secs"},
+        {2, "Best Driver in this Sequence =   Fay   Most number of Laps =   9"},
+    };
+    for (const auto& [basis, caption] : cases) {
+        SCOPED_TRACE(basis);
+        RaceHarness h(Lanes(4));
+        Race& r = h.race();
+        AcceptScheme(12, 4, 1);
+        SequencePending = kFalse;
+        BestDriverBasis = basis;
+        h.folder().write("slot_tp.txt", slot);
+        h.folder().write("totals.txt", TotalsOfTwelve());
+        TempRaceFileExists = kTrue;
+        r.Seqbox_Click();
+        r.runbox_Click();
+        ASSERT_EQ(HeatNumber, 5);
+        EXPECT_EQ(r.windowTitle().toStdString(), caption.toStdString());
+        ScriptHeat(h, 4);
+        h.Continue();
+        ASSERT_FALSE(h.SafetyLimitHit());
+        r.frame_exit_Click();
+        EXPECT_EQ(r.windowTitle().toStdString(), caption.toStdString());
+    }
+}
+
 // ---- A Store All cut short at any moment, then a restart and its recovery ----
 
 namespace {
