@@ -1183,6 +1183,11 @@ TEST_F(SequenceRunTest, AStoreAllCutShortAnywhereStoresEveryHeatOnceAfterTheReco
                 ::_exit(0);
             }
             ::close(ready[1]);
+            if (child < 0) {
+                ::close(ready[0]);
+                ADD_FAILURE() << "no child process";
+                return int64_t{0};
+            }
             char began = 0;
             EXPECT_EQ(::read(ready[0], &began, 1), 1);
             ::close(ready[0]);
