@@ -113,7 +113,9 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record);
 void PublishViewRecord(const ViewRecord& record);
 
 // The record's lines as an update writes them, edited stamp first after REC; recLine
-// is the REC item as it stands in the file, editStamp the edit date text.
+// is the REC item as it stands in the file, editStamp the edit date text. A text that
+// holds a comma or ends in a blank is written as a quoted item, so that what is
+// written reads back as the record held.
 QByteArray WriteViewRecord(const ViewRecord& record, const QString& recLine, const QString& editStamp);
 
 // The edit date stamp of now: "mm/dd/yyyy hh:mm" when DateOrder is 1, else
