@@ -297,11 +297,21 @@ QString FormatDecimal(double value, int16_t decimals)
     if (decimals == 0) {
         if (value == 0.0)
             return QStringLiteral("0");
-        return QString::number(value, 'g', 15);
+        const QString text = QString::number(value, 'g', 15);
+        // Within a few units of the 15th digit of the largest double, 15 digits round
+        // beyond it: the text would read back as infinity. All 17 digits read back.
+        if (std::isfinite(value) && !std::isfinite(ReadNumber(text)))
+            return QString::number(value, 'g', 17);
+        return text;
     }
     if (decimals < 1 || decimals > 5)
         return {};
-    return QString::number(value, 'f', decimals);
+    QString text = QString::number(value, 'f', decimals);
+    // A small negative value rounds to zero: written without a sign, as zero itself
+    // is, so that it reads back and writes again the same.
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
+        text.remove(0, 1);
+    return text;
 }
 
 QString FormatPattern(double value, QStringView pattern)

@@ -86,9 +86,10 @@ double ReadNumber(QStringView text);
 double ParseNumber(const QString& text);
 
 // A number for a file, always with a point: 0 decimals gives the shortest text of
-// up to 15 significant digits (2.5 gives "2.5", not rounded); 1 to 5 decimals the
-// value rounded with at least one digit before the point ("2.500"); any other count
-// the empty text. Never a thousands separator.
+// up to 15 significant digits (2.5 gives "2.5", not rounded; 17 where 15 would read
+// back beyond the largest double); 1 to 5 decimals the value rounded with at least
+// one digit before the point ("2.500"; a negative value that rounds to zero has no
+// sign); any other count the empty text. Never a thousands separator.
 QString FormatDecimal(double value, int16_t decimals);
 
 // A number for display with the regional separator, by the patterns "0", "0.0",

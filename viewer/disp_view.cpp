@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -384,7 +385,7 @@ void disp_view::ClearLapRecordMark()
 void disp_view::ShowViewRecord()
 {
     const ViewRecord& r = record;
-    shown = ComputeViewDisplay(r, lapRecord);
+    shown = ComputeViewDisplay(r, lapRecord, shown.LagTexts);
     racedate->setText(r.RecordDateText);
     cname->setText(r.RecordClassName);
     session->setText(r.RecordSessionName);
@@ -491,7 +492,8 @@ void disp_view::SetEditing(bool editing)
 
 void disp_view::Next_rec_Click()
 {
-    const int64_t shownStart = record.SpanStart;
+    const ViewRecord shownRecord = record;
+    const LapRecordEntry shownLapRecord = lapRecord;
     ClearLapRecordMark();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (ReadNext()) {
@@ -505,10 +507,13 @@ void disp_view::Next_rec_Click()
         in->Seek(0);
     if (ReadNext()) {
         SystemBeep();
-        if (record.SpanStart == shownStart) {
-            // The only matching record is the one shown.
+        if (record.SpanStart == shownRecord.SpanStart) {
+            // The only matching record is the one shown: it stays as it stands, its
+            // lap-record mark cleared, and editing and printing act on it as shown.
+            record = shownRecord;
+            lapRecord = shownLapRecord;
+            PublishViewRecord(record);
             Next_rec->setEnabled(false);
-            ShowViewRecord();
         } else {
             ShowViewRecord();
             Next_rec->setFocus();
@@ -525,6 +530,17 @@ void disp_view::Next_rec_Click()
 void disp_view::Exitbox_Click()
 {
     close();
+}
+
+void disp_view::keyPressEvent(QKeyEvent* event)
+{
+    // Exit is disabled while a record is edited, and so is Esc: the edit is ended only
+    // by Update, Delete or Cancel.
+    if (event->key() == Qt::Key_Escape && ViewEditActive == kTrue) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void disp_view::edit_com_Click()
@@ -557,10 +573,10 @@ void disp_view::OpenBoxAt(int row, int col)
     editbox->show();
     const BoxFill fill = FillViewBox(ctx, copies, row, col);
     if (!fill.keep) {
-        if (editbox->text() == fill.text)
-            editbox_Change(fill.text);  // a fill counts as a change even when the text stays
-        else
-            editbox->setText(fill.text);
+        // Filling the box shows the cell's value; only the operator's typing changes it.
+        filling_ = true;
+        editbox->setText(fill.text);
+        filling_ = false;
     }
     editbox->selectAll();
     editbox->setFocus();
@@ -588,7 +604,7 @@ void disp_view::disp_box_Click()
 
 void disp_view::editbox_Change(const QString& text)
 {
-    if (ViewEditActive != kTrue)
+    if (ViewEditActive != kTrue || filling_)
         return;
     EditChanged = kTrue;
     ViewEditContext ctx{&record, shown.lengths.SpeedLengthOfRecord, shown.lengths.ShownLengthOfRecord,

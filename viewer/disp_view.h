@@ -107,6 +107,9 @@ public:
 
     int GridLastRow = 14;   // the grid's last row
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void disp_view_Load();
     void LayoutLargeScreen();
@@ -117,5 +120,5 @@ private:
     void SetEditing(bool editing);
     void OpenBoxAt(int row, int col);
     RewriteResult Rewrite(const QByteArray* replacement);
-    bool filling_ = false;
+    bool filling_ = false;  // the box is being filled, not typed in
 };

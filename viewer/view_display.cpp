@@ -208,9 +208,11 @@ ViewGridLayout ViewGridLayoutFor(int sessionType, bool hasFuel, bool largeScreen
     return l;
 }
 
-ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRecord)
+ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRecord,
+                               const std::array<QString, 10>& lagTexts)
 {
     ViewDisplay d;
+    d.LagTexts = lagTexts;
     d.speedUnit = MetricUnits != kFalse ? QStringLiteral("KPH") : QStringLiteral("MPH");
     d.lengths = ViewLengthsOf(r.TrackLengthOfRecord);
     const double speedLength = d.lengths.SpeedLengthOfRecord;
@@ -240,7 +242,6 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             if (r.RowPositions[i] == 1)
                 winner = i;
         d.LagTexts.fill(QStringLiteral(" "));
-        d.lagsWritten = true;
     }
     if (winner >= 0) {
         d.WinnerColumn = winner;

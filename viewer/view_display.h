@@ -60,8 +60,7 @@ HeatLine HeatLineOf(const ViewRecord& record);
 struct ViewDisplay {
     int GridLastRow = 14;
     std::array<std::array<QString, 8>, 18> cells;  // [row][lane]
-    std::array<QString, 10> LagTexts;
-    bool lagsWritten = false;     // false in free practice: the window keeps its old texts
+    std::array<QString, 10> LagTexts;  // a free practice keeps those it was given
     int WinnerColumn = 8;
     QString WinnerDriverName;     // empty when there is no winner
     bool FractionalTimedRace = false;
@@ -76,7 +75,10 @@ struct ViewDisplay {
     bool anyLapRecordLane = false;
 };
 
-ViewDisplay ComputeViewDisplay(const ViewRecord& record, const LapRecordEntry& lapRecord);
+// lagTexts are the lag texts shown before: a free-practice record has no lags of its
+// own and leaves them as they were (the printout of a later record reads them).
+ViewDisplay ComputeViewDisplay(const ViewRecord& record, const LapRecordEntry& lapRecord,
+                               const std::array<QString, 10>& lagTexts = {});
 
 // The grid rows of a session: GridLastRow by session type and fuel.
 int ViewGridLastRow(const ViewRecord& record);

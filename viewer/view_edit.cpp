@@ -2,6 +2,8 @@
 
 #include "core/names_numbers.h"
 #include "core/rounding.h"
+#include "core/shared.h"
+#include "files/text_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +35,7 @@ ViewEditCopies StartEdit(const ViewRecord& r)
         e.EditDrivers[i] = r.RowDrivers[i];
         e.EditCars[i] = r.RowCars[i];
         if (r.RecordSessionName != u"Free Practice")
-            FitWhole(double(r.RowPositions[i]), e.EditPositions[i]);
+            e.EditPositions[i] = r.RowPositions[i];
         e.EditLaps[i] = r.RowLaps[i];
         e.EditAverageTimes[i] = r.RowAverageTimes[i];
         e.EditBestTimes[i] = r.RowBestTimes[i];
@@ -148,15 +150,14 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         break;
     }
     case 2: {
-        int16_t v = 0;
-        if (empty) {
-            if (!FitWhole(double(r.RowPositions[c]), v)) {
+        int32_t v = r.RowPositions[c];
+        int16_t typed = 0;
+        if (!empty) {
+            if (!FitWhole(parsed, typed)) {
                 o.refused = true;
                 return o;
             }
-        } else if (!FitWhole(parsed, v)) {
-            o.refused = true;
-            return o;
+            v = typed;
         }
         e.EditPositions[c] = v;
         put(2, PlainPositionWord(v));
@@ -166,13 +167,22 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         double v = 0;
         if (!parsedOr(0, v))
             return o;
+        // The distance and, in a race by minutes with fractions, the average follow the
+        // laps: a lap count that would make either of them no number is refused.
+        const double distance = r.TrackLengthOfRecord * v / 1000;
+        const bool averageFollows = ctx.FractionalTimedRace && v > 0.5;
+        const double average = averageFollows ? e.EditRaceTimes[c] / v : 0.0;
+        if (!std::isfinite(distance) || !std::isfinite(average)) {
+            o.refused = true;
+            return o;
+        }
         e.EditLaps[c] = v;
         put(4, ShortestNumber(v));
         put(9, FormatPattern(v * ctx.ShownLengthOfRecord / 1000, u"0.0"));
-        e.EditDistances[c] = r.TrackLengthOfRecord * v / 1000;
+        e.EditDistances[c] = distance;
         if (ctx.FractionalTimedRace) {
-            if (v > 0.5) {
-                e.EditAverageTimes[c] = e.EditRaceTimes[c] / v;
+            if (averageFollows) {
+                e.EditAverageTimes[c] = average;
                 put(5, FormatPattern(e.EditAverageTimes[c], u"0.000"));
                 put(6, FormatPattern(Speed(ctx, e.EditAverageTimes[c]), u"0.0"));
             }
@@ -237,6 +247,11 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         double v = 0;
         if (!parsedOr(0, v))
             return o;
+        // The file holds litres: a quantity in gallons must still be a number then.
+        if (FuelInGallons != 0 && !std::isfinite(v * LitresPerGallon)) {
+            o.refused = true;
+            return o;
+        }
         (row == 15 ? e.EditFuelUsed : e.EditFuelLeft)[c] = v;
         put(row, ShortestNumber(v));
         break;
@@ -264,12 +279,14 @@ void ApplyEdit(ViewRecord& r, const ViewEditCopies& e)
     const int n = std::clamp<int>(r.RecordLaneCount, 0, 8);
     for (int i = 0; i < n; ++i) {
         if (e.driverChanged[i]) {
-            r.RowDrivers[i] = e.EditDrivers[i];
-            r.StoredDrivers[i] = e.EditDrivers[i];
+            r.StoredDrivers[i] = SafeFileText(e.EditDrivers[i]);
+            QString shown = r.StoredDrivers[i];
+            r.RowDrivers[i] = ProperName(shown);
         }
         if (e.carChanged[i]) {
-            r.RowCars[i] = e.EditCars[i];
-            r.StoredCars[i] = e.EditCars[i];
+            r.StoredCars[i] = SafeFileText(e.EditCars[i]);
+            QString shown = r.StoredCars[i];
+            r.RowCars[i] = ProperName(shown);
         }
         r.RowLaps[i] = e.EditLaps[i];
         r.RowAverageTimes[i] = e.EditAverageTimes[i];

@@ -15,7 +15,9 @@
 struct ViewEditCopies {
     std::array<QString, 10> EditDrivers;
     std::array<QString, 10> EditCars;
-    std::array<int16_t, 10> EditPositions{};
+    // Positions hold what the record holds (a stored position may lie beyond 16
+    // bits); a typed one must fit in 16 bits.
+    std::array<int32_t, 10> EditPositions{};
     std::array<double, 10> EditLaps{};
     std::array<double, 10> EditAverageTimes{};
     std::array<double, 10> EditBestTimes{};
@@ -71,5 +73,7 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& copies,
                              const QString& text);
 
 // Puts the copies back into the record (the update's first step) and sets its
-// fastest lap to the smallest best time.
+// fastest lap to the smallest best time. A name the operator changed is stored as an
+// unquoted item holds it (no comma, no double quote), and shown as it reads back;
+// every other name keeps its stored text.
 void ApplyEdit(ViewRecord& record, const ViewEditCopies& copies);

@@ -100,72 +100,59 @@ struct PendingText {
         place = at;
         column = from;
     }
-    // The empty text (a REC clears the edit date).
-    void Clear()
-    {
-        Take(ItemPlace(), 1);
-    }
+    // The text, or the empty text when the record has no such line.
     QString Decode(const ItemReader& in) const
     {
-        return SkimmedItem(in, place).From(column);
+        return set ? SkimmedItem(in, place).From(column) : QString();
     }
 };
 
-// The session names a TYPE item gives.
-enum class SessionName { Unset, Race, DriversHandicap, LaneHandicap, FullHandicap, TimedPractice, FreePractice };
-
-QString SessionNameText(SessionName name)
+// The session name of a record: a race's by its handicaps (a kind the program does not
+// know names a plain race), a practice's by its type.
+QString SessionNameOf(const ViewRecordNumbers& r)
 {
-    switch (name) {
-    case SessionName::Race: return QStringLiteral("Race");
-    case SessionName::DriversHandicap: return QStringLiteral("Drivers H/C Race ");
-    case SessionName::LaneHandicap: return QStringLiteral("Lane H/C Race ");
-    case SessionName::FullHandicap: return QStringLiteral("Full Handicap Race");
-    case SessionName::TimedPractice: return QStringLiteral("Timed Practice");
-    case SessionName::FreePractice: return QStringLiteral("Free Practice");
-    case SessionName::Unset: break;
+    switch (r.RecordSessionType) {
+    case 1: return QStringLiteral("Timed Practice");
+    case 2: return QStringLiteral("Free Practice");
+    default: break;
     }
-    return {};
+    if (r.RecordIsHandicap == kTrue) {
+        if (r.RecordHandicapKind == 1)
+            return QStringLiteral("Drivers H/C Race ");
+        if (r.RecordHandicapKind == 2)
+            return QStringLiteral("Lane H/C Race ");
+        if (r.RecordHandicapKind == 3)
+            return QStringLiteral("Full Handicap Race");
+    }
+    return QStringLiteral("Race");
 }
 
-// The texts read since the scan began, each the last one met.
+// The texts of the record being read, each the last one met since its REC.
 struct PendingTexts {
     PendingText date, editDate, type, cls, elapsed;
-    SessionName sessionName = SessionName::Unset;
     std::array<PendingText, 8> drivers, cars;
 };
 
-// Accepts the scanned record: its numbers, the texts met (decoded now; a text not met
-// keeps the record's), and the bytes of its span.
+// Accepts the scanned record: its numbers, its texts (decoded now; a line the record
+// lacks gives the empty text, never an earlier record's), and the bytes of its span.
 void TakeRecord(const ItemReader& in, const ViewRecordNumbers& numbers, const PendingTexts& texts, ViewRecord& record)
 {
     static_cast<ViewRecordNumbers&>(record) = numbers;
-    if (texts.date.set)
-        record.RecordDateText = texts.date.Decode(in);
-    if (texts.editDate.set)
-        record.RecordEditDate = texts.editDate.Decode(in);
-    if (texts.cls.set) {
-        QString value = texts.cls.Decode(in);
-        record.RecordClassStored = value.trimmed();
-        record.RecordClassName = ProperName(value);
-    }
-    if (texts.elapsed.set)
-        record.RecordElapsedText = texts.elapsed.Decode(in);
-    if (texts.type.set)
-        record.RecordTypeText = texts.type.Decode(in);
-    if (texts.sessionName != SessionName::Unset)
-        record.RecordSessionName = SessionNameText(texts.sessionName);
+    record.RecordDateText = texts.date.Decode(in);
+    record.RecordEditDate = texts.editDate.Decode(in);
+    record.RecordClassStored = texts.cls.Decode(in);
+    QString cls = record.RecordClassStored;
+    record.RecordClassName = ProperName(cls);
+    record.RecordElapsedText = texts.elapsed.Decode(in);
+    record.RecordTypeText = texts.type.Decode(in);
+    record.RecordSessionName = SessionNameOf(numbers);
     for (size_t lane = 0; lane < texts.drivers.size(); ++lane) {
-        if (texts.drivers[lane].set) {
-            QString value = texts.drivers[lane].Decode(in);
-            record.StoredDrivers[lane] = value;
-            record.RowDrivers[lane] = ProperName(value);
-        }
-        if (texts.cars[lane].set) {
-            QString value = texts.cars[lane].Decode(in);
-            record.StoredCars[lane] = value;
-            record.RowCars[lane] = ProperName(value);
-        }
+        record.StoredDrivers[lane] = texts.drivers[lane].Decode(in);
+        QString driver = record.StoredDrivers[lane];
+        record.RowDrivers[lane] = ProperName(driver);
+        record.StoredCars[lane] = texts.cars[lane].Decode(in);
+        QString car = record.StoredCars[lane];
+        record.RowCars[lane] = ProperName(car);
     }
     record.SpanBytes = in.Bytes().mid(record.SpanStart, record.SpanEnd - record.SpanStart);
 }
@@ -173,6 +160,25 @@ void TakeRecord(const ItemReader& in, const ViewRecordNumbers& numbers, const Pe
 QString NumberItem(double value)
 {
     return (value < 0 ? QString() : QStringLiteral(" ")) + FormatDecimal(value, 0) + QStringLiteral(" ");
+}
+
+// A fuel quantity held in the window's unit, in litres for the file.
+double FuelLitres(double quantity)
+{
+    return FuelInGallons != kFalse ? quantity * LitresPerGallon : quantity;
+}
+
+bool EndsWithBlank(const QString& text)
+{
+    return !text.isEmpty() && (text.back() == u' ' || text.back() == u'\t');
+}
+
+// A line of one item, key and text: between double quotes when the text holds a comma
+// or ends in a blank, which an unquoted item would split or drop.
+QString TextLine(const QString& key, const QString& text)
+{
+    const QString line = key + text;
+    return text.contains(u',') || EndsWithBlank(text) ? QuotedItem(line) : line;
 }
 
 }  // namespace
@@ -195,13 +201,16 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
         switch (key) {
         case Key::None:
             break;
-        case Key::Rec:
-            r.FinalHeatOffset = 50;
-            r.RecordHasHeatCount = r.RecordHasLeadLaps = r.FinalSequence = kFalse;
-            r.RecordHasReactionTimes = r.RecordHasFuel = r.RecordIsHandicap = kFalse;
-            r.RecordHasScheme = kFalse;
-            r.HeatNumber = 0;
-            texts.editDate.Clear();
+        case Key::Rec: {
+            // A record starts afresh: nothing of an earlier record stands in for a
+            // line it lacks, but the heat count and the race's length unit, which
+            // carry on.
+            const int16_t heatCount = r.HeatCount;
+            const Flag byLaps = r.RecordRaceByLaps;
+            r = ViewRecordNumbers{};
+            r.HeatCount = heatCount;
+            r.RecordRaceByLaps = byLaps;
+            texts = PendingTexts{};
             texts.date.Take(place, 5);
             r.SpanStart = place.lineStart;
             lane = 0;
@@ -226,6 +235,7 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             marks.type = 1;
             marks.length = AllTrackLengths == kFalse ? 1 : 0;
             break;
+        }
         case Key::Edt:
             texts.editDate.Take(place, 5);
             break;
@@ -307,25 +317,13 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             marks.type = 1;
             if (item.TextIs(6, "RACE")) {
                 r.RecordSessionType = 0;
-                if (r.RecordIsHandicap == kTrue) {
-                    if (r.RecordHandicapKind == 1)
-                        texts.sessionName = SessionName::DriversHandicap;
-                    else if (r.RecordHandicapKind == 2)
-                        texts.sessionName = SessionName::LaneHandicap;
-                    else if (r.RecordHandicapKind == 3)
-                        texts.sessionName = SessionName::FullHandicap;
-                } else {
-                    texts.sessionName = SessionName::Race;
-                }
                 if (IncludeRaces == kTrue)
                     marks.type = 0;
             } else if (item.TextIs(6, "TP")) {
-                texts.sessionName = SessionName::TimedPractice;
                 r.RecordSessionType = 1;
                 if (IncludeTimedPractice == kTrue)
                     marks.type = 0;
             } else if (item.TextIs(6, "UP")) {
-                texts.sessionName = SessionName::FreePractice;
                 r.RecordSessionType = 2;
                 if (IncludeFreePractice == kTrue)
                     marks.type = 0;
@@ -474,25 +472,29 @@ QString ViewEditStamp()
 
 QByteArray WriteViewRecord(const ViewRecord& r, const QString& recLine, const QString& editStamp)
 {
+    // Texts go back as they were read, quoted where an unquoted item would not hold
+    // them; a number goes back in a form that reads back as the same number.
     KeyedLineWriter out;
-    out.AddLine(recLine);
-    out.AddLine(QStringLiteral("EDT ") + editStamp);
+    out.AddLine(TextLine(QString(), recLine));
+    out.AddLine(TextLine(QStringLiteral("EDT "), editStamp));
     if (r.FinalHeatOffset == 100)
         out.AddLine(QStringLiteral("SIZE 1"));
     if (r.HeatNumber != 0) {
         const int64_t heat = r.FinalSequence != kFalse ? int64_t(r.HeatNumber) + r.FinalHeatOffset : r.HeatNumber;
         out.AddNumber(QStringLiteral("HT "), heat);
-        if (r.RecordHasHeatCount != kFalse)
-            out.AddNumber(QStringLiteral("HQ "), r.HeatCount);
     }
+    // The heat count stays with the record even where its heat line reads 0.
+    if (r.RecordHasHeatCount != kFalse)
+        out.AddNumber(QStringLiteral("HQ "), r.HeatCount);
     if (r.RecordHasScheme != kFalse)
         out.AddNumber(QStringLiteral("SCH "), r.RecordScheme);
-    if (r.RecordIsHandicap != kFalse && r.RecordHandicapKind >= 1 && r.RecordHandicapKind <= 3)
+    // The handicap line keeps the kind read, known to the program or not.
+    if (r.RecordIsHandicap != kFalse)
         out.AddLine(QStringLiteral("CAP ") + QString::number(r.RecordHandicapKind));
     if (r.RecordHasFuel != kFalse)
         out.AddLine(QStringLiteral("FL 1"));
-    out.AddLine(QStringLiteral("TYPE ") + r.RecordTypeText);
-    out.AddLine(QStringLiteral("CLAS ") + r.RecordClassStored);
+    out.AddLine(TextLine(QStringLiteral("TYPE "), r.RecordTypeText));
+    out.AddLine(TextLine(QStringLiteral("CLAS "), r.RecordClassStored));
     out.AddLine(QStringLiteral("TL ") + NumberItem(r.TrackLengthOfRecord));
     const int n = std::clamp<int>(r.RecordLaneCount, 0, 8);
     const bool race = r.RecordTypeText == u"RACE";
@@ -514,14 +516,14 @@ QByteArray WriteViewRecord(const ViewRecord& r, const QString& recLine, const QS
                 best = r.RowReactionTimes[i];
         out.AddLine(QStringLiteral("XT ") + FormatDecimal(best, 3));
     }
-    out.AddLine(QStringLiteral("ET ") + r.RecordElapsedText);
+    out.AddLine(TextLine(QStringLiteral("ET "), r.RecordElapsedText));
     out.AddNumber(QStringLiteral("QTY "), r.RecordLaneCount);
     const bool freePractice = r.RecordSessionName == u"Free Practice";
     for (int i = 0; i < n; ++i) {
-        out.AddLine(QStringLiteral("DRV ") + SafeFileText(r.StoredDrivers[i]));
+        out.AddLine(TextLine(QStringLiteral("DRV "), r.StoredDrivers[i]));
         if (!freePractice)
             out.AddNumber(QStringLiteral("POS "), r.RowPositions[i]);
-        out.AddLine(QStringLiteral("CAR ") + SafeFileText(r.StoredCars[i]));
+        out.AddLine(TextLine(QStringLiteral("CAR "), r.StoredCars[i]));
         out.AddLine(QStringLiteral("LAPS ") + FormatDecimal(r.RowLaps[i], 0));
         if (r.RecordHasLeadLaps != kFalse)
             out.AddNumber(QStringLiteral("LLAP "), r.RecordLeadLaps[i]);
@@ -530,16 +532,15 @@ QByteArray WriteViewRecord(const ViewRecord& r, const QString& recLine, const QS
         out.AddLine(QStringLiteral("AT ") + FormatDecimal(r.RowAverageTimes[i], 3));
         out.AddLine(QStringLiteral("BT ") + FormatDecimal(r.RowBestTimes[i], 3));
         out.AddLine(QStringLiteral("TD ") + FormatDecimal(r.RowDistances[i], 1));
-        if (r.RecordSessionType != 0)
-            continue;
-        if (r.RecordHasFuel == kFalse) {
+        // A record with a fuel line ends each lane at its PIT line, whatever its
+        // session: a practice read with one keeps its fuel lines.
+        if (r.RecordHasFuel != kFalse) {
+            out.AddLine(QStringLiteral("FUEL ") + NumberItem(FuelLitres(r.LaneFuelLevels[i])));
+            out.AddLine(QStringLiteral("USED ") + NumberItem(FuelLitres(r.RecordFuelUsed[i])));
+            out.AddNumber(QStringLiteral("PIT "), r.LanePitStops[i]);
+        } else if (r.RecordSessionType == 0) {
             out.AddLine(QStringLiteral("FUEL 0.0"));
             out.AddLine(QStringLiteral("PIT 0"));
-        } else {
-            const double k = FuelInGallons != kFalse ? LitresPerGallon : 1.0;
-            out.AddLine(QStringLiteral("FUEL ") + NumberItem(r.LaneFuelLevels[i] * k));
-            out.AddLine(QStringLiteral("USED ") + NumberItem(r.RecordFuelUsed[i] * k));
-            out.AddNumber(QStringLiteral("PIT "), r.LanePitStops[i]);
         }
     }
     return out.Bytes();

@@ -29,7 +29,11 @@ bool FitWhole(double value, T& out)
     if (!std::isfinite(value))
         return false;
     const double r = RoundHalfEven(value);
-    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+    // The bounds as doubles, both exact: the type's minimum, and one past its maximum
+    // (the maximum itself, 2^63 - 1 for 64 bits, rounds up to 2^63 as a double).
+    const double below = double(std::numeric_limits<T>::min());
+    const double past = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (r < below || r >= past)
         return false;
     out = T(r);
     return true;
@@ -50,7 +54,7 @@ struct ViewRecordNumbers {
     Flag RecordHasFuel = kFalse;
     int16_t RecordSessionType = 0;
     double TrackLengthOfRecord = 0;
-    int16_t RecordRaceLength = 0;
+    int32_t RecordRaceLength = 0;     // laps or minutes, as the race's 32-bit setting
     Flag RecordRaceByLaps = kFalse;   // not reset at REC
     double RecordFastestLap = 0;
     int16_t RecordLaneCount = 0;
@@ -82,7 +86,7 @@ struct ViewRecord : ViewRecordNumbers {
     QString RecordTypeText;
     QString RecordSessionName;
     QString RecordClassName;          // after ProperName, for display
-    QString RecordClassStored;        // as stored, trimmed
+    QString RecordClassStored;        // as stored
     QString RecordElapsedText;
 
     // Per lane (index 0 = first DRV block).
@@ -109,7 +113,9 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record);
 void PublishViewRecord(const ViewRecord& record);
 
 // The record's lines as an update writes them, edited stamp first after REC; recLine
-// is the REC item as it stands in the file, editStamp the edit date text.
+// is the REC item as it stands in the file, editStamp the edit date text. A text that
+// holds a comma or ends in a blank is written as a quoted item, so that what is
+// written reads back as the record held.
 QByteArray WriteViewRecord(const ViewRecord& record, const QString& recLine, const QString& editStamp);
 
 // The edit date stamp of now: "mm/dd/yyyy hh:mm" when DateOrder is 1, else

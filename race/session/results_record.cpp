@@ -58,7 +58,10 @@ BuiltRecord BuildResultsRecord(const RecordInput& in)
         out.AddText("CAP ", "2");
     else if (in.driverHandicaps == kTrue && in.laneHandicaps == kTrue)
         out.AddText("CAP ", "3");
-    if (in.fuelEnabled == kTrue)
+    // Fuel runs only in races: the fuel line promises each lane its FUEL, USED and
+    // PIT lines, which readers take as the lane's end.
+    const bool fuel = race && in.fuelEnabled == kTrue;
+    if (fuel)
         out.AddText("FL ", "1");
     out.AddText("TYPE ", race ? "RACE" : in.sessionType == 1 ? "TP" : "UP");
     out.AddText("CLAS ", in.className);
@@ -74,7 +77,6 @@ BuiltRecord BuildResultsRecord(const RecordInput& in)
     out.AddText("ET ", in.elapsedTimeText);
     out.AddNumber("QTY ", static_cast<int64_t>(in.lanes.size()));
 
-    const bool fuel = race && in.fuelEnabled == kTrue;
     for (const RecordLane& lane : in.lanes) {
         out.AddText("DRV ", lane.driver);
         if (in.sessionType == 0 || in.sessionType == 1)

@@ -3,6 +3,7 @@
 #include "core/menu_state.h"
 #include "core/shared.h"
 #include "platform/grid.h"
+#include "platform/twips.h"
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
@@ -50,6 +51,7 @@ private slots:
     void importsAFileAsTheRaceWritesIt();
     void refusesDamagedFilesAndKeepsTheGoodImport();
     void storageOffIsReported();
+    void aShortHistoryIsCentredWithItsHalfRow();
     void printsPagesOfTwentyFiveThenFortyFive();
 
 private:
@@ -136,6 +138,22 @@ void AllLapsTest::storageOffIsReported()
     QCOMPARE(messages_->boxes[0].text, QString("Report File not found"));
     QCOMPARE(messages_->boxes[0].title, QString("Facility not enabled"));
     QVERIFY(w.disp_box->isHidden());
+}
+
+void AllLapsTest::aShortHistoryIsCentredWithItsHalfRow()
+{
+    // Fourteen rows of 270 twips: the grid of laps + 8 rows moves down by half of the
+    // spare rows from its top of 100, a half row included.
+    const struct {
+        int laps, top;
+    } cases[] = {{6, 100 + 135}, {5, 100 + 270}, {4, 100 + 405}, {0, 100 + 945}, {7, 100}, {30, 100}};
+    for (const auto& c : cases) {
+        folder_->write("h.txt", LapFile(2, c.laps));
+        all_laps w;
+        w.filebox->setText(folder_->file("h.txt"));
+        w.Exportcom->click();
+        QVERIFY2(w.disp_box->y() == TwipsToPixels(c.top), qPrintable(QString("%1 laps").arg(c.laps)));
+    }
 }
 
 void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()

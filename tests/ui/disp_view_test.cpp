@@ -87,6 +87,9 @@ private slots:
     void gridFollowsTheSession_data();
     void gridFollowsTheSession();
     void hoverBoldsOneButtonAndTheCaptionsResetIt();
+    void editThenUpdateKeepsTheStoredNames();
+    void escapeDoesNothingWhileEditing();
+    void freePracticeKeepsTheLagTexts();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -178,11 +181,17 @@ void DispViewTest::aSingleMatchDisablesNextRecord()
     ClassFilterSet = kTrue;
     CurrentClassName = "GT";
     WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Race("02/03/2024 10:00", "Cy", "Di", "Other")});
+    // Ann's best lap equals the class lap record: her lane name box is marked.
+    folder_->write("record.txt", "Class GT\r\nDRV Ann\r\nTime 3.900\r\n");
     disp_view single;
+    auto back = [&single] { return single.Trackboxes[0]->palette().color(QPalette::Window); };
+    QCOMPARE(back(), QColor(255, 192, 192));
     single.Next_rec->click();
     QCOMPARE(sound_->beeps, 1);
     QVERIFY(!single.Next_rec->isEnabled());
     QCOMPARE(single.disp_box->TextMatrix(1, 0), QString("Ann"));
+    // The record is not drawn again: the mark Next Record cleared stays cleared.
+    QCOMPARE(back(), QColor(192, 192, 192));
 }
 
 void DispViewTest::noRecordIsReportedBeforeShowing()
@@ -423,6 +432,106 @@ void DispViewTest::hoverBoldsOneButtonAndTheCaptionsResetIt()
     QVERIFY(w.Print_league->font().bold());
     MoveOver(w.disp_box->viewport());
     QVERIFY(!w.Print_league->font().bold());
+}
+
+namespace {
+
+// The lines of a record that begin with one of the keys, in their order.
+QList<QByteArray> LinesOf(const QByteArray& record, const QList<QByteArray>& keys)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : record.split('\n'))
+        for (const QByteArray& key : keys)
+            if (line.startsWith(key + ' ') || line.startsWith("\"" + key + ' '))
+                lines << line;
+    return lines;
+}
+
+}  // namespace
+
+void DispViewTest::editThenUpdateKeepsTheStoredNames()
+{
+    // Names as a hand or an older program stored them: not in their tidied form, one
+    // longer than ten characters, one with a comma held between quotes.
+    const QByteArray untidy = Crlf(
+        "REC 01/03/2024 10:00\nTYPE RACE\nCLAS   production SALOONS\nTL  303 \nRL  20 \nLPS\nFT 3.900\n"
+        "ET 00:02:00\nQTY  3 \n"
+        "DRV McDonald\nPOS  1 \nCAR mcLaren F1 GTR\nLAPS 20\nAT 4.000\nBT 3.900\nTD 6.1\nFUEL 0.0\nPIT 0\n"
+        "DRV JOHN SMITH JUNIOR\nPOS  2 \nCAR BRM\nLAPS 19\nAT 4.200\nBT 4.100\nTD 5.8\nFUEL 0.0\nPIT 0\n"
+        "\"DRV de la Rosa, Jr\"\nPOS  3 \nCAR ferrari 312t2 longtail\nLAPS 18\nAT 4.400\nBT 4.300\nTD 5.5\n"
+        "FUEL 0.0\nPIT 0\n");
+    WriteFile({untidy, Race("02/03/2024 10:00", "Cy", "Di")});
+    const QList<QByteArray> keys = {"DRV", "CAR", "CLAS"};
+    const QList<QByteArray> stored = LinesOf(untidy, keys);
+    QCOMPARE(stored.size(), 7);
+    disp_view w;
+    QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("Mcdonald"));
+    // Edit fills the first driver's box; clicking every name and car cell fills them too.
+    w.edit_com->click();
+    QCOMPARE(w.editbox->text(), QString("Mcdonald"));
+    for (int lane = 0; lane < 3; ++lane)
+        for (int row : {1, 3}) {
+            w.disp_box->SetRow(row);
+            w.disp_box->SetCol(lane);
+            w.disp_box_Click();
+        }
+    messages_->defaultAnswer = MsgResult::Yes;
+    w.updatebox->click();
+    QByteArray now = folder_->read("results.txt");
+    QVERIFY(now.endsWith(records_[1]));
+    QCOMPARE(LinesOf(now.left(now.size() - records_[1].size()), keys), stored);
+    QVERIFY(messages_->boxes.isEmpty());  // nothing was typed: nothing to confirm
+
+    // The operator types over the third car only: that line alone changes.
+    w.edit_com->click();
+    w.disp_box->SetRow(3);
+    w.disp_box->SetCol(2);
+    w.disp_box_Click();
+    w.editbox->setText("ferrari f40");
+    w.updatebox->click();
+    QCOMPARE(messages_->boxes.size(), 1);
+    now = folder_->read("results.txt");
+    QList<QByteArray> expected = stored;
+    expected[6] = "CAR Ferrari F4\r";
+    QCOMPARE(LinesOf(now.left(now.size() - records_[1].size()), keys), expected);
+    QCOMPARE(w.disp_box->TextMatrix(3, 2), QString("Ferrari F4"));
+}
+
+void DispViewTest::escapeDoesNothingWhileEditing()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob")});
+    disp_view w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edit_com->click();
+    QVERIFY(!w.Exitbox->isEnabled());
+    w.disp_box->SetRow(4);
+    w.disp_box->SetCol(0);
+    w.disp_box_Click();
+    w.editbox->setText("18");
+    QTest::keyClick(w.editbox, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.updatebox->isEnabled());  // the edit goes on
+    QCOMPARE(w.disp_box->TextMatrix(4, 0), QString("18"));
+    messages_->Answer(MsgResult::Yes);
+    w.Cancelbox->click();
+    // Viewing: Esc leaves the window as Exit does.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void DispViewTest::freePracticeKeepsTheLagTexts()
+{
+    IncludeFreePractice = kTrue;
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob"), Session("02/03/2024 10:00", "UP", false)});
+    disp_view w;
+    QCOMPARE(w.shown.LagTexts[1], QString("1 Lap"));
+    w.Next_rec->click();
+    QCOMPARE(w.session->text(), QString("Free Practice"));
+    // A free practice has no lags of its own: the race's stay.
+    QCOMPARE(w.shown.LagTexts[0], QString(" "));
+    QCOMPARE(w.shown.LagTexts[1], QString("1 Lap"));
 }
 
 QTEST_MAIN(DispViewTest)

@@ -26,6 +26,7 @@ private slots:
     void liveExportThenImportDrawsTheSameLines();
     void noCompletedLapIsReportedOnce();
     void printsOneLandscapePage();
+    void onlyUnstoredLiveDataIsAskedAboutOnExit();
     void axesFollowTheGraph_data();
     void axesFollowTheGraph();
 
@@ -142,6 +143,27 @@ void ViewGraphTest::printsOneLandscapePage()
     QVERIFY(job.FindText("4.50"));
     // Frame and traces: 4 + 300 + 450 lines, and the statistics box's 5.
     QCOMPARE(job.Calls(PrintCallKind::Line).size(), 4 + 300 + 450 + 5);
+}
+
+void ViewGraphTest::onlyUnstoredLiveDataIsAskedAboutOnExit()
+{
+    StoreWarnings = kTrue;
+    // Opened from the main menu, nothing loaded: Exit leaves without a question.
+    PerformanceViewLive = kFalse;
+    View_Graph files;
+    files.show();
+    files.Exitbox->click();
+    QVERIFY(messages_->boxes.isEmpty());
+    QVERIFY(!files.isVisible());
+
+    // The session just run, not exported: Exit asks, and No stays.
+    PerformanceViewLive = kTrue;
+    View_Graph live;
+    live.show();
+    messages_->Answer(MsgResult::No);
+    live.Exitbox->click();
+    QCOMPARE(messages_->Texts(), QStringList{"Do you want to continue without save ?"});
+    QVERIFY(live.isVisible());
 }
 
 void ViewGraphTest::axesFollowTheGraph_data()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(ProperName, NormalisesNamesAndCutsTheCallersText)
 {
@@ -97,6 +98,11 @@ TEST(Numbers, FormatDecimalAlwaysWritesAPoint)
         {0.1 + 0.2, 0, "0.3"}, {12345.678, 1, "12345.7"}, {0.04, 1, "0.0"},
         {-1.25, 2, "-1.25"},   {9.99999, 4, "10.0000"},  {75, 4, "75.0000"},
         {1.1, 1, "1.1"},       {123456.5, 5, "123456.50000"},
+        // Fifteen digits of the largest doubles would read back as infinity.
+        {1e308, 0, "1e+308"},  {std::numeric_limits<double>::max(), 0, "1.7976931348623157e+308"},
+        {-std::numeric_limits<double>::max(), 0, "-1.7976931348623157e+308"},
+        // A negative value that rounds to zero is written as zero is.
+        {-0.00001, 1, "0.0"},  {-0.0004, 3, "0.000"},    {-0.0, 3, "0.000"}, {-0.04, 3, "-0.040"},
     };
     for (const QLocale& locale : {DayFirstLocale(), CommaLocale(), QLocale(QLocale::Swedish)}) {
         RegionalLocaleScope scope(locale);

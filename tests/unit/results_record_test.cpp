@@ -86,9 +86,11 @@ TEST(ResultsRecord, LinesInTheirOrderForEveryKindOfSession)
                               "USED 9", "PIT  2 "};
         cases.push_back(c);
     }
-    {   // Timed practice: positions, no lead laps, no race lines, no fuel lines.
+    {   // Timed practice: positions, no lead laps, no race lines, no fuel lines, and no
+        // fuel line even when fuel is on (fuel runs only in races).
         RecordCase c{"timed practice", SingleRace(), {}, 50, false};
         c.input.sessionType = 1;
+        c.input.fuelEnabled = kTrue;
         c.input.laneHandicaps = kTrue;
         c.input.lanes.resize(1);
         c.lines = QStringList{"REC 14/12/2026 09:05", "SCH  0 ", "CAP 2", "TYPE TP",

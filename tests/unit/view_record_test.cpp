@@ -5,6 +5,7 @@
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "platform/wall_clock.h"
+#include "race/session/results_record.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/regional_locale.h"
@@ -14,7 +15,14 @@
 #include "viewer/view_record.h"
 
 #include <QDir>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -690,4 +698,529 @@ TEST(ViewRewrite, WrittenLinesFollowTheRecord)
     EXPECT_TRUE(b.contains("\r\nXT 0.498\r\n"));
     r.RowReactionTimes = {1000, 1001, 1000};
     EXPECT_TRUE(WriteViewRecord(r, "REC x", "s").contains("\r\nXT 1000.000\r\n"));
+}
+
+// ---- Whole numbers, refused edits, and what an update writes back ----
+
+TEST(ViewReader, WholeNumberFieldsTakeOnlyWhatFits)
+{
+    const double twoTo63 = 9223372036854775808.0;
+    const struct {
+        double value;
+        bool fits64, fits32, fits16;
+    } cases[] = {
+        {twoTo63, false, false, false},               // 2^63 - 1 rounds up to this as a double
+        {std::nextafter(twoTo63, 0.0), true, false, false},
+        {-twoTo63, true, false, false},
+        {std::nextafter(-twoTo63, -1e300), false, false, false},
+        {2147483647.0, true, true, false},           {2147483648.0, true, false, false},
+        {-2147483648.0, true, true, false},          {32767.0, true, true, true},
+        {32767.5, true, true, false},                // half to even: 32768
+        {32768.0, true, true, false},                {-32768.0, true, true, true},
+        {-32769.0, true, true, false},               {1e300, false, false, false},
+        {std::numeric_limits<double>::infinity(), false, false, false},
+        {std::numeric_limits<double>::quiet_NaN(), false, false, false},
+    };
+    for (const auto& c : cases) {
+        int64_t v64 = 7;
+        int32_t v32 = 7;
+        int16_t v16 = 7;
+        EXPECT_EQ(FitWhole(c.value, v64), c.fits64) << c.value;
+        EXPECT_EQ(FitWhole(c.value, v32), c.fits32) << c.value;
+        EXPECT_EQ(FitWhole(c.value, v16), c.fits16) << c.value;
+        if (!c.fits64) {
+            EXPECT_EQ(v64, 7);  // left alone
+        }
+    }
+    int64_t largest = 0;
+    ASSERT_TRUE(FitWhole(std::nextafter(twoTo63, 0.0), largest));
+    EXPECT_EQ(largest, int64_t(9223372036854774784));
+
+    // A scheme of 2^63 is no scheme: an update writes none back.
+    TempProgramFolder folder;
+    ViewEverything();
+    ItemReader in(Crlf("REC 01/03/2024 10:00\nSCH 9223372036854775808\nTYPE UP\nCLAS A\nTL 303\nQTY 1 \n"
+                       "DRV a\nLAPS 1\nAT 5\nBT 5\nTD 1\n"));
+    ViewRecord r;
+    ASSERT_TRUE(ReadViewRecord(in, r));
+    EXPECT_EQ(r.RecordHasScheme, kFalse);
+    EXPECT_FALSE(WriteViewRecord(r, RecordRecItem(r), "s").contains("SCH"));
+}
+
+TEST(ViewEdit, ATypedValueThatWouldStoreNoNumberIsRefused)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    ViewRecord r = TwoLaneRace();
+    r.RecordLaneCount = 2;
+    r.RecordHasFuel = kTrue;
+    r.RowLaps = {20, 19.5};
+    r.RowAverageTimes = {4, 1e308};
+    ViewEditContext ctx{&r, 303, 303, false, true};
+    const ViewEditCopies before = StartEdit(r);
+    struct Case {
+        const char* name;
+        bool fractional;
+        bool gallons;
+        int row, col;
+        const char* typed;
+    } cases[] = {
+        {"laps whose distance overflows", false, false, 4, 0, "1e308"},
+        {"laps whose average overflows", true, false, 4, 1, "20"},   // race time 19.5 x 1e308
+        {"fuel left beyond litres", false, true, 16, 0, "1e308"},
+        {"fuel used beyond litres", false, true, 15, 1, "1e308"},
+        {"no number at all", false, false, 5, 0, "1e999"},
+        {"a position beyond 16 bits", false, false, 2, 0, "70000"},
+    };
+    for (const Case& c : cases) {
+        ctx.FractionalTimedRace = c.fractional;
+        FuelInGallons = c.gallons ? kTrue : kFalse;
+        ViewEditCopies e = before;
+        const ChangeOutcome o = ChangeViewCell(ctx, e, c.row, c.col, c.typed);
+        EXPECT_TRUE(o.refused) << c.name;
+        EXPECT_TRUE(o.cells.empty()) << c.name;
+        EXPECT_EQ(e.EditLaps, before.EditLaps) << c.name;
+        EXPECT_EQ(e.EditDistances, before.EditDistances) << c.name;
+        EXPECT_EQ(e.EditAverageTimes, before.EditAverageTimes) << c.name;
+        EXPECT_EQ(e.EditFuelLeft, before.EditFuelLeft) << c.name;
+        EXPECT_EQ(e.EditFuelUsed, before.EditFuelUsed) << c.name;
+        EXPECT_EQ(e.EditPositions, before.EditPositions) << c.name;
+    }
+    FuelInGallons = kFalse;
+    // What was refused never reaches the file.
+    ctx.FractionalTimedRace = false;
+    ViewEditCopies e = StartEdit(r);
+    ChangeViewCell(ctx, e, 4, 0, "1e308");
+    ApplyEdit(r, e);
+    EXPECT_FALSE(WriteViewRecord(r, "REC x", "s").contains("inf"));
+}
+
+namespace {
+
+// A number to the last bit (a zero of either sign shows as 0).
+QString Exact(double value)
+{
+    return QString::asprintf("%.17g", value == 0 ? 0.0 : value);
+}
+
+// Everything a record shows and an update writes back, by name; the edit date and the
+// stored fastest lap are left out (an update writes its own, and the display shows the
+// best of the lanes' best times either way).
+QStringList Fields(const ViewRecord& r)
+{
+    QStringList f;
+    f << "date=" + r.RecordDateText << "type=" + r.RecordTypeText << "session=" + r.RecordSessionName
+      << "class=" + r.RecordClassStored << "className=" + r.RecordClassName << "elapsed=" + r.RecordElapsedText
+      << QString("offset=%1 heat=%2 final=%3").arg(r.FinalHeatOffset).arg(r.HeatNumber).arg(r.FinalSequence)
+      << QString("lanes=%1 sessionType=%2").arg(r.RecordLaneCount).arg(r.RecordSessionType)
+      << "tl=" + Exact(r.TrackLengthOfRecord) << QString("fuel=%1").arg(r.RecordHasFuel);
+    if (r.RecordHasHeatCount != kFalse)
+        f << QString("heatCount=%1").arg(r.HeatCount);
+    if (r.RecordHasScheme != kFalse)
+        f << QString("scheme=%1").arg(r.RecordScheme);
+    if (r.RecordIsHandicap != kFalse)
+        f << QString("handicap=%1").arg(r.RecordHandicapKind);
+    if (r.RecordTypeText == "RACE")
+        f << QString("length=%1 byLaps=%2").arg(r.RecordRaceLength).arg(r.RecordRaceByLaps);
+    const bool free = r.RecordSessionName == "Free Practice";
+    for (int i = 0; i < std::clamp<int>(r.RecordLaneCount, 0, 8); ++i) {
+        const QString lane = QString("lane%1 ").arg(i);
+        f << lane + "driver=" + r.StoredDrivers[i] << lane + "shown=" + r.RowDrivers[i]
+          << lane + "car=" + r.StoredCars[i] << lane + "shownCar=" + r.RowCars[i]
+          << lane + "laps=" + Exact(r.RowLaps[i]) << lane + "at=" + Exact(r.RowAverageTimes[i])
+          << lane + "bt=" + Exact(r.RowBestTimes[i]) << lane + "td=" + Exact(r.RowDistances[i]);
+        if (!free)
+            f << lane + QString("pos=%1").arg(r.RowPositions[i]);
+        if (r.RecordHasLeadLaps != kFalse)
+            f << lane + QString("lead=%1").arg(r.RecordLeadLaps[i]);
+        if (r.RecordHasReactionTimes != kFalse)
+            f << lane + "rt=" + Exact(r.RowReactionTimes[i]);
+        if (r.RecordHasFuel != kFalse)
+            f << lane + "left=" + Exact(r.LaneFuelLevels[i]) << lane + "used=" + Exact(r.RecordFuelUsed[i])
+              << lane + QString("pits=%1").arg(r.LanePitStops[i]);
+    }
+    return f;
+}
+
+// Update with nothing typed: the copies go back unchanged and the record is written.
+QByteArray WriteBack(const ViewRecord& shown)
+{
+    ViewRecord r = shown;
+    ApplyEdit(r, StartEdit(r));
+    return WriteViewRecord(r, RecordRecItem(shown), "02/04/2024 10:30");
+}
+
+// The record the bytes hold, read as the viewer reads the first one that passes.
+std::optional<ViewRecord> ReadBack(const QByteArray& bytes, const ViewRecord& before = ViewRecord())
+{
+    ItemReader in(bytes);
+    ViewRecord r = before;
+    if (!ReadViewRecord(in, r))
+        return std::nullopt;
+    return r;
+}
+
+// A written record read back shows what was written, and writing it again changes
+// nothing: returns an empty text or what went wrong.
+std::string WritesBackAsShown(const ViewRecord& shown, const QByteArray& written)
+{
+    const std::optional<ViewRecord> back = ReadBack(written);
+    if (!back)
+        return "the written record is refused:\n" + written.toStdString();
+    if (Fields(*back) != Fields(shown))
+        return "read back as\n" + Fields(*back).join("\n").toStdString() + "\nnot as shown\n" +
+               Fields(shown).join("\n").toStdString() + "\nfrom\n" + written.toStdString();
+    const QByteArray again = WriteBack(*back);
+    if (again != written)
+        return "written again as\n" + again.toStdString() + "\nnot\n" + written.toStdString();
+    return {};
+}
+
+}  // namespace
+
+// Records damaged by power loss or changed by hand: each reads as the record its own
+// lines hold, and an update writes back what was shown.
+TEST(ViewRewrite, DamagedRecordsWriteBackAsShown)
+{
+    TempProgramFolder folder;
+    const QByteArray lane = Crlf("DRV Ann\nPOS  1 \nCAR Red\nLAPS 10\nAT 4.500\nBT 4.100\nTD 3.0\nFUEL 0.0\nPIT 0\n");
+    const QByteArray head = Crlf("TYPE RACE\nCLAS GT\nTL  303 \nRL  10 \nLPS\nFT 4.100\nET 00:01:00\nQTY  1 \n");
+    // An earlier record whose texts and lanes a damaged one must not take over.
+    const QByteArray earlier = Crlf(
+        "REC 28/02/2024 10:00\nTYPE UP\nCLAS Earlier Class\nTL  303 \nET 00:09:00\nQTY  2 \n"
+        "DRV Old\nCAR Old Car\nLAPS 3\nAT 5\nBT 5\nTD 1\nDRV Old2\nCAR Old Car2\nLAPS 3\nAT 5\nBT 5\nTD 1\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool afterEarlier;  // read after the earlier record, as Next Record does
+        std::function<void(const ViewRecord&, const QByteArray&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"quoted texts holding commas",
+         Crlf("\"REC 01/03/2024, 10:00\"\n\"TYPE RACE\"\n\"CLAS Sports, GT\"\nTL  303 \nRL  10 \nLPS\nFT 4.100\n"
+              "\"ET 00:01:00, restarted\"\nQTY  1 \n\"DRV Smith, J\"\nPOS  1 \n\"CAR Red, 2\"\nLAPS 10\nAT 4.500\n"
+              "BT 4.100\nTD 3.0\nFUEL 0.0\nPIT 0\n"),
+         false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.RecordDateText, "01/03/2024, 10:00");
+             EXPECT_EQ(r.RecordClassStored, "Sports, GT");
+             EXPECT_EQ(r.RecordElapsedText, "00:01:00, restarted");
+             for (const char* line : {"\"REC 01/03/2024, 10:00\"\r\n", "\"CLAS Sports, GT\"\r\n",
+                                      "\"ET 00:01:00, restarted\"\r\n", "\"DRV Smith, J\"\r\n", "\"CAR Red, 2\"\r\n"})
+                 EXPECT_TRUE(written.contains(line)) << line;
+         }},
+        {"quoted texts ending in blanks",
+         Crlf("REC 01/03/2024 10:00\nTYPE RACE\n\"CLAS GT  \"\nTL  303 \nRL  10 \nLPS\nFT 4.100\nET 00:01:00\n"
+              "QTY  1 \n\"DRV Ann \"\nPOS  1 \n\"CAR \tRed\t\"\nLAPS 10\nAT 4.500\nBT 4.100\nTD 3.0\nFUEL 0.0\nPIT 0\n"),
+         false,
+         [](const ViewRecord& r, const QByteArray&) {
+             EXPECT_EQ(r.RecordClassStored, "GT  ");
+             EXPECT_EQ(r.StoredCars[0], "\tRed\t");
+         }},
+        {"a practice with a fuel line",
+         Crlf("REC 01/03/2024 10:00\nFL 1\nTYPE TP\nCLAS GT\nTL  303 \nFT 4.100\nET 00:01:00\nQTY  1 \n"
+              "DRV Ann\nPOS  1 \nCAR Red\nLAPS 10\nAT 4.500\nBT 4.100\nTD 3.0\nFUEL 12\nUSED 3\nPIT  1 \n"),
+         false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.RecordHasFuel, kTrue);
+             EXPECT_TRUE(written.endsWith("\r\nTD 3.0\r\nFUEL  12 \r\nUSED  3 \r\nPIT  1 \r\n"));
+         }},
+        {"a position beyond 16 bits",
+         Crlf("REC 01/03/2024 10:00\n") + head + Crlf("DRV Ann\nPOS 70000\nCAR Red\nLAPS 10\nAT 4.500\n"
+                                                      "BT 4.100\nTD 3.0\nFUEL 0.0\nPIT 0\n"),
+         false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.RowPositions[0], 70000);
+             EXPECT_TRUE(written.contains("\r\nPOS  70000 \r\n"));
+         }},
+        {"a record without a class, an elapsed time or a car",
+         Crlf("REC 01/03/2024 10:00\nTYPE RACE\nTL  303 \nRL  10 \nLPS\nFT 4.100\nQTY  2 \n") + lane +
+             Crlf("DRV Bob\nPOS  2 \nLAPS 9\nAT 4.600\nBT 4.300\nTD 2.7\nFUEL 0.0\nPIT 0\n"),
+         true,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.RecordClassStored, "");
+             EXPECT_EQ(r.RecordElapsedText, "");
+             EXPECT_EQ(r.StoredCars[1], "");
+             EXPECT_FALSE(written.contains("Earlier"));
+             EXPECT_FALSE(written.contains("Old"));
+         }},
+        {"a lane without its numbers", Crlf("REC 01/03/2024 10:00\n") + head + Crlf("DRV Ann\nCAR Red\nTD 3.0\n"),
+         true,
+         [](const ViewRecord& r, const QByteArray&) {
+             EXPECT_EQ(r.RowLaps[0], 0);       // not the earlier record's 3
+             EXPECT_EQ(r.RowBestTimes[0], 0);
+         }},
+        {"a handicap line after the type, of a kind not known",
+         Crlf("REC 01/03/2024 10:00\nTYPE RACE\nCAP 7\nCLAS GT\nTL  303 \nRL  10 \nLPS\nFT 4.100\nET 00:01:00\n"
+              "QTY  1 \n") + lane,
+         true,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.RecordSessionName, "Race");  // not the earlier record's "Free Practice"
+             EXPECT_TRUE(written.contains("\r\nCAP 7\r\n"));
+             EXPECT_TRUE(written.contains("\r\nPOS  1 \r\n"));
+         }},
+        {"a handicap line after the type", Crlf("REC 01/03/2024 10:00\nTYPE RACE\nCAP 2\n") + head.mid(11) + lane,
+         false, [](const ViewRecord& r, const QByteArray&) { EXPECT_EQ(r.RecordSessionName, "Lane H/C Race "); }},
+        {"a heat count with heat 0", Crlf("REC 01/03/2024 10:00\nHT  0 \nHQ  5 \n") + head + lane, false,
+         [](const ViewRecord&, const QByteArray& written) { EXPECT_TRUE(written.contains("\r\nHQ  5 \r\n")); }},
+        {"a race longer than 16 bits", Crlf("REC 01/03/2024 10:00\n") + QByteArray(head).replace("RL  10 ", "RL  40000 ") + lane,
+         false,
+         [](const ViewRecord& r, const QByteArray&) { EXPECT_EQ(r.RecordRaceLength, 40000); }},
+        {"the largest lap count", Crlf("REC 01/03/2024 10:00\n") + head + QByteArray(lane).replace("LAPS 10", "LAPS 1.7976931348623157e308"),
+         false,
+         [](const ViewRecord& r, const QByteArray&) { EXPECT_EQ(r.RowLaps[0], std::numeric_limits<double>::max()); }},
+        {"a final counted before its size line",
+         Crlf("REC 01/03/2024 10:00\nHT 103\nSIZE 1\nHQ 60\n") + head + lane, false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.HeatNumber, 53);
+             EXPECT_TRUE(written.contains("\r\nSIZE 1\r\nHT  153 \r\nHQ  60 \r\n"));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (Flag gallons : {kFalse, kTrue}) {
+            ViewEverything();
+            FuelInGallons = gallons;
+            ItemReader in(c.afterEarlier ? earlier + c.bytes : c.bytes);
+            ViewRecord r;
+            if ((c.afterEarlier && !ReadViewRecord(in, r)) || !ReadViewRecord(in, r)) {
+                ADD_FAILURE() << c.name << ": not read";
+                continue;
+            }
+            EXPECT_EQ(r.RecordDateText.left(10), "01/03/2024") << c.name;
+            const QByteArray written = WriteBack(r);
+            c.check(r, written);
+            EXPECT_EQ(WritesBackAsShown(r, written), "") << c.name;
+        }
+    }
+}
+
+// ---- Round trips over generated records ----
+
+namespace {
+
+// A seeded source of record values: names with blanks, commas, quotes and accents,
+// and times and counts at the ends of their ranges.
+class RecordValues {
+public:
+    explicit RecordValues(uint32_t seed) : rng_(seed) {}
+
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Chance(int percent) { return Int(1, 100) <= percent; }
+    template <typename T>
+    T Pick(const std::vector<T>& from) { return from[size_t(Int(0, int(from.size()) - 1))]; }
+
+    QString Text(bool quotes = true)
+    {
+        static const std::vector<QString> parts = {
+            "Ann", "McDonald", "JOHN SMITH JUNIOR", "o'neil-smythe", QString::fromUtf8("Zo\u00eb"),
+            QString::fromUtf8("J\u00e9r\u00f4me"), QString::fromUtf8("\u0141ukasz"), QString::fromUtf8("\u5f20\u4f1f"),
+            " ", "  lead", "trail  ", "a,b", ",", "tab\there", "\t", "x.y_z", QString::fromUtf8("\u00ff\u00e9"),
+            "REC", "DRV 1", "12,5", "\"quoted\"", "\""};
+        QString t;
+        for (int n = Int(0, 3); n > 0; --n) {
+            QString part = Pick(parts);
+            if (!quotes)
+                part.remove('"');
+            t += part;
+        }
+        return t;
+    }
+    double Time()
+    {
+        static const std::vector<double> ends = {0, -0.0, 0.0004, 0.0005, 3.4567, 9.87654, 999, 999.9995, 1000,
+                                                 1e-300, 5e-324, 123456789.123456, 1e15, 1e300,
+                                                 std::numeric_limits<double>::max(), -1, -0.0004,
+                                                 -std::numeric_limits<double>::max()};
+        return Chance(50) ? Pick(ends) : std::uniform_real_distribution<double>(0, 60)(rng_);
+    }
+    double Laps()
+    {
+        static const std::vector<double> ends = {0, 12.5, 11.555, 1.0 / 3, 100000, -0.5, 1e300,
+                                                 std::numeric_limits<double>::max()};
+        return Chance(50) ? Pick(ends) : Int(0, 500);
+    }
+    int16_t Int16() { return int16_t(Chance(30) ? Pick<int>({-32768, 0, 1, 9, 32767}) : Int(-40, 40)); }
+    int32_t Int32()
+    {
+        return Chance(30) ? Pick<int32_t>({std::numeric_limits<int32_t>::min(), 0, 7, std::numeric_limits<int32_t>::max()})
+                          : Int(0, 100000);
+    }
+    double Fuel() { return Chance(20) ? 0.0 : std::uniform_real_distribution<double>(0, 1000)(rng_); }
+
+private:
+    std::mt19937 rng_;
+};
+
+// A session as the race hands it to the store.
+RecordInput RaceSession(RecordValues& v)
+{
+    RecordInput in;
+    in.recordStamp = v.Chance(70) ? QString(" 14/12/2026 09:05 ") : v.Text();
+    in.sessionType = int16_t(v.Int(0, 2));
+    in.heatCount = int16_t(v.Int(1, 102));
+    in.heatNumber = int16_t(v.Chance(40) ? 100 : v.Int(2, in.heatCount + 1));
+    in.finalSequence = v.Chance(30) ? kTrue : kFalse;
+    in.sequenceScheme = v.Int16();
+    in.driverHandicaps = v.Chance(30) ? kTrue : kFalse;
+    in.laneHandicaps = v.Chance(30) ? kTrue : kFalse;
+    in.fuelEnabled = v.Chance(40) ? kTrue : kFalse;
+    in.className = v.Text();
+    in.trackLength = v.Int16();
+    in.raceByTime = v.Chance(50) ? kTrue : kFalse;
+    in.raceTimeMinutes = v.Int32();
+    in.raceLengthLaps = v.Int32();
+    in.mostLeadLaps = v.Int32();
+    in.fastestLap = v.Time();
+    in.reactionTimesUsed = ReactionTimesUsedFor(v.Chance(50) ? kTrue : kFalse, in.sessionType);
+    in.bestReaction = v.Time();
+    in.elapsedTimeText = v.Chance(70) ? QString("00:02:35") : v.Text();
+    for (int n = v.Int(1, 8); n > 0; --n) {
+        RecordLane lane;
+        lane.driver = v.Text();
+        lane.position = v.Int16();
+        lane.car = v.Text();
+        lane.laps = v.Laps();
+        lane.leadLaps = v.Int32();
+        lane.reactionTime = v.Time();
+        lane.averageLap = v.Time();
+        lane.bestLap = v.Time();
+        lane.distanceMiles = v.Laps();
+        lane.fuelLeftLitres = v.Fuel();
+        lane.fuelUsedLitres = v.Fuel();
+        lane.pitStops = v.Int16();
+        in.lanes.push_back(lane);
+    }
+    return in;
+}
+
+// A text as an unquoted item of the race's record reads back: no comma or double
+// quote, no blank at its end.
+QString AsWrittenByTheRace(const QString& text)
+{
+    QString t = SafeFileText(text);
+    while (!t.isEmpty() && (t.back() == ' ' || t.back() == '\t'))
+        t.chop(1);
+    return t;
+}
+
+// Changes a record as a hand in a text editor would: a text line of it becomes a
+// quoted item holding commas or blanks at its end.
+QByteArray QuoteTextsByHand(const QByteArray& bytes, RecordValues& v)
+{
+    QByteArray out;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        line.chop(1);  // the CR
+        for (const char* key : {"REC ", "CLAS ", "ET ", "DRV ", "CAR "}) {
+            if (line.startsWith(key) && v.Chance(30)) {
+                line = "\"" + line + v.Pick<QString>({",", ", x", "  ", " ,\t"}).toUtf8() +
+                       v.Text(false).toUtf8() + "\"";
+                break;
+            }
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every record the race stores reads whole in the viewer, and the viewer's update
+// without an edit writes a record that reads back as shown and writes again unchanged.
+TEST(ViewRoundTrip, RaceRecordsReadWholeAndWriteBackUnchanged)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    RecordValues v(20241214);
+    for (int n = 0; n < 400; ++n) {
+        ViewEverything();
+        FuelInGallons = v.Chance(50) ? kTrue : kFalse;
+        const RecordInput in = RaceSession(v);
+        const QByteArray bytes = BuildResultsRecord(in).bytes;
+        const std::optional<ViewRecord> shown = ReadBack(bytes);
+        ASSERT_TRUE(shown) << "record " << n << " refused:\n" << bytes.toStdString();
+        const ViewRecord& r = *shown;
+        ASSERT_EQ(r.RecordLaneCount, int(in.lanes.size())) << n;
+        EXPECT_EQ(r.RecordSessionType, in.sessionType) << n;
+        EXPECT_EQ(r.RecordClassStored, AsWrittenByTheRace(in.className)) << n;
+        EXPECT_EQ(r.RecordElapsedText, AsWrittenByTheRace(in.elapsedTimeText)) << n;
+        if (in.sessionType == 0) {
+            EXPECT_EQ(r.RecordRaceLength, in.raceByTime != 0 ? in.raceTimeMinutes : in.raceLengthLaps) << n;
+        }
+        for (size_t i = 0; i < in.lanes.size(); ++i) {
+            const RecordLane& lane = in.lanes[i];
+            EXPECT_EQ(r.StoredDrivers[i], AsWrittenByTheRace(lane.driver)) << n;
+            EXPECT_EQ(r.StoredCars[i], AsWrittenByTheRace(lane.car)) << n;
+            EXPECT_EQ(r.RowLaps[i], ReadNumber(FormatDecimal(lane.laps, 0))) << n;
+            EXPECT_EQ(r.RowBestTimes[i], ReadNumber(FormatDecimal(lane.bestLap, 3))) << n;
+            if (in.sessionType != 2) {
+                EXPECT_EQ(r.RowPositions[i], lane.position) << n;
+            }
+        }
+        const QByteArray written = WriteBack(r);
+        ASSERT_EQ(WritesBackAsShown(r, written), "") << "record " << n;
+        // Damaged by hand: texts become quoted items with commas and blanks.
+        const std::optional<ViewRecord> edited = ReadBack(QuoteTextsByHand(bytes, v));
+        ASSERT_TRUE(edited) << n;
+        ASSERT_EQ(WritesBackAsShown(*edited, WriteBack(*edited)), "") << "hand-edited record " << n;
+    }
+}
+
+// Whatever the operator types, the viewer writes a record that reads back as the
+// record it then shows, and writing that again changes nothing.
+TEST(ViewRoundTrip, EditedRecordsReadBackAsShown)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    RecordValues v(1403);
+    const std::vector<QString> typedNumbers = {"", "0", "12", "12.5", "-3", "1e308", "1e999", "abc", "70000",
+                                               "9.87654", "999.9996", "0.0004", "3,5", "99999999999"};
+    const std::vector<int> rows = {1, 2, 3, 4, 5, 7, 9, 12, 13, 15, 16, 17};
+    for (int n = 0; n < 300; ++n) {
+        ViewEverything();
+        FuelInGallons = v.Chance(50) ? kTrue : kFalse;
+        const std::optional<ViewRecord> read = ReadBack(QuoteTextsByHand(BuildResultsRecord(RaceSession(v)).bytes, v));
+        ASSERT_TRUE(read) << n;
+        const ViewRecord& shown = *read;
+        const ViewDisplay d = ComputeViewDisplay(shown, {});
+        const ViewEditContext ctx{&shown, d.lengths.SpeedLengthOfRecord, d.lengths.ShownLengthOfRecord,
+                                  d.FractionalTimedRace, shown.RecordHasFuel != kFalse};
+        ViewEditCopies e = StartEdit(shown);
+        for (int k = v.Int(0, 6); k > 0; --k) {
+            const int row = v.Pick(rows);
+            const int col = v.Int(0, shown.RecordLaneCount - 1);
+            const ClickOutcome click = ClickViewCell(ctx, row, col);
+            if (!click.open)
+                continue;
+            const QString typed = (row == 1 || row == 3 ? v.Text() : v.Pick(typedNumbers)).left(11);
+            ChangeViewCell(ctx, e, click.openRow, col, typed);
+        }
+        ViewRecord updated = shown;
+        ApplyEdit(updated, e);
+        const QByteArray written = WriteViewRecord(updated, RecordRecItem(shown), "02/04/2024 10:30");
+        const std::optional<ViewRecord> back = ReadBack(written);
+        ASSERT_TRUE(back) << "record " << n << " refused:\n" << written.toStdString();
+        // The texts and whole numbers as shown after the update; the times as the
+        // format writes them.
+        for (int i = 0; i < shown.RecordLaneCount; ++i) {
+            EXPECT_EQ(back->StoredDrivers[i], updated.StoredDrivers[i]) << n;
+            EXPECT_EQ(back->RowDrivers[i], updated.RowDrivers[i]) << n;
+            EXPECT_EQ(back->StoredCars[i], updated.StoredCars[i]) << n;
+            EXPECT_EQ(back->RowCars[i], updated.RowCars[i]) << n;
+            EXPECT_EQ(back->RowLaps[i], updated.RowLaps[i]) << n;
+            EXPECT_EQ(back->RowBestTimes[i], ReadNumber(FormatDecimal(updated.RowBestTimes[i], 3))) << n;
+            EXPECT_EQ(back->RowAverageTimes[i], ReadNumber(FormatDecimal(updated.RowAverageTimes[i], 3))) << n;
+            EXPECT_EQ(back->RowDistances[i], ReadNumber(FormatDecimal(updated.RowDistances[i], 1))) << n;
+            if (shown.RecordSessionName != "Free Practice") {
+                EXPECT_EQ(back->RowPositions[i], updated.RowPositions[i]) << n;
+            }
+            if (shown.RecordHasFuel != kFalse) {
+                EXPECT_EQ(back->LanePitStops[i], updated.LanePitStops[i]) << n;
+            }
+        }
+        EXPECT_EQ(back->RecordClassStored, shown.RecordClassStored) << n;
+        EXPECT_EQ(back->RecordDateText, shown.RecordDateText) << n;
+        ASSERT_EQ(WritesBackAsShown(*back, written), "") << "record " << n;
+    }
 }

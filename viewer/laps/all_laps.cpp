@@ -177,7 +177,8 @@ void all_laps::ShowHistory()
     int width = 9300;
     int height = 0;
     if (laps + 7 < GridVisibleRows) {
-        top += (GridVisibleRows - (laps + 7)) / 2 * GridRowHeight;
+        // Half the spare rows above the grid, a half row included.
+        top += int(RoundHalfEven((GridVisibleRows - (laps + 7)) * GridRowHeight / 2.0));
         height = (laps + 8) * GridRowHeight + 35;
     } else {
         height = (GridVisibleRows + 1) * GridRowHeight + 35;

@@ -272,7 +272,9 @@ void View_Graph::printbox_Click()
 
 bool View_Graph::ConfirmLeaveUnsaved()
 {
-    if (StoreWarnings == kFalse || PerformanceDataStored == kTrue)
+    // Only the live data of the session just run can be left unstored: a window that
+    // shows report files has nothing of its own to keep.
+    if (StoreWarnings == kFalse || PerformanceDataStored == kTrue || PerformanceViewLive != kTrue)
         return true;
     PlayAlertSound();
     return ShowMessage("Do you want to continue without save ?", "Performance Parameters not Stored",
