@@ -1,0 +1,157 @@
+// The results the race window shows when a heat finishes: the winner's column in
+// the overlay on the live screen before Exit, and the league points row after it,
+// on the normal and the big screen, on a simulated PCI card with four lanes.
+#include "core/shared.h"
+#include "platform/grid.h"
+#include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
+#include "sequences/auto_editor_logic.h"
+#include "sequences/sequence_model.h"
+#include "support/race_harness.h"
+#include "support/sequence_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+class RaceResultsScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void winnersRelativePlaceBeforeExit();
+    void bigScreenPointsRowIsEveryLanesAfterEachSession();
+};
+
+namespace {
+
+RaceHarnessOptions FourLanes()
+{
+    RaceHarnessOptions o;
+    o.lanes = 4;
+    return o;
+}
+
+// A three-lap race: each lane's car crosses first at 1000 + 100 x lane ms, then once a
+// lap at its own lap time, four crossings in all (every lane finishes on the leader's
+// lap, at its third lap).
+void ScriptHeat(RaceHarness& h, const std::array<int, 4>& lapMs)
+{
+    RaceLengthLaps = 3;
+    for (int lane = 0; lane < 4; ++lane)
+        for (int k = 0; k < 4; ++k)
+            h.CarPasses(lane, 1000 + lane * 100 + int64_t(k) * lapMs[lane]);
+    h.SetSafetyLimitMs(60'000);
+}
+
+QStringList Row(Grid* grid, int row, int columns)
+{
+    QStringList texts;
+    for (int c = 0; c < columns; ++c)
+        texts << grid->TextMatrix(row, c);
+    return texts;
+}
+
+}  // namespace
+
+void RaceResultsScreenTest::init()
+{
+    SequencePending = kFalse;
+    ShowLapsAndPosition = kFalse;
+    BigScreen = kFalse;
+    IdleBetweenHeatsSeconds = 0;
+    StoreWarnings = kFalse;
+}
+
+void RaceResultsScreenTest::cleanup()
+{
+    init();
+}
+
+void RaceResultsScreenTest::winnersRelativePlaceBeforeExit()
+{
+    RaceHarness h(FourLanes());
+    Race& r = h.race();
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    ShowLapsAndPosition = kTrue;
+    SetUpEntrants(4, 4);
+    QVERIFY(CheckScheme(1));
+    AcceptOptions accept;
+    accept.scheme = 1;
+    QVERIFY(AcceptSequence(accept));
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+    // Every heat finishes lane 3, 1, 4, 2: with equal laps carried, the places by
+    // distance follow the crossings.
+    for (int heat = 1; heat <= 3; ++heat) {
+        ScriptHeat(h, {4100, 4300, 4000, 4200});
+        r.runbox_Click();  // heat 1 runs at once; later heats store the last one first
+        if (heat > 1)
+            h.Continue();
+        QVERIFY(!h.SafetyLimitHit());
+        QCOMPARE(r.RaceFrame->title(), QString("Session Completed"));
+        QCOMPARE(r.st.LeaderLane, int16_t(2));
+        // The live screen: the row reads relative places; the winner's overlay too.
+        QCOMPARE(r.timebest->text(), QString("Relative Position"));
+        QCOMPARE(Row(r.disp_box, 8, 4), (QStringList{"2", "4", "1", "3"}));
+        QVERIFY(r.dummy->isVisible());
+        QCOMPARE(r.dummy->TextMatrix(7, 0), QString("1"));
+        // After Exit the row reads the overall places, and the overlay the winner's.
+        r.frame_exit_Click();
+        QCOMPARE(r.timebest->text(), QString("Overall Position"));
+        QCOMPARE(r.dummy->TextMatrix(7, 0), r.disp_box->TextMatrix(8, 2));
+        QCOMPARE(r.dummy->TextMatrix(7, 0), QString::number(LaneOverallPositions[2]));
+        for (int lane = 0; lane < 4; ++lane)
+            h.lanes().SetCarOnSensor(lane, false);
+    }
+}
+
+void RaceResultsScreenTest::bigScreenPointsRowIsEveryLanesAfterEachSession()
+{
+    RaceHarness h(FourLanes());
+    Race& r = h.race();
+    BigScreen = kTrue;
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    // Places 1 to 4 score 8, 7, 6 and 5; no bonus.
+    struct Session {
+        const char* name;
+        std::array<int, 4> lapMs;
+        int pauseAtMs;  // 0: run to the finish and Exit; else pause there and Abort
+        QStringList places;
+        QStringList points;
+    };
+    const Session sessions[] = {
+        {"first race", {4100, 4300, 4000, 4200}, 0,
+         {" Second", " Fourth", " FIRST", " Third"}, {"7", "5", "8", "6"}},
+        {"second race, another order", {4000, 4200, 4300, 4100}, 0,
+         {" FIRST", " Third", " Fourth", " Second"}, {"8", "6", "5", "7"}},
+        {"paused and aborted", {4350, 4000, 4200, 4100}, 9900,
+         {" Fourth", " FIRST", " Third", " Second"}, {"5", "8", "6", "7"}},
+    };
+    for (const Session& s : sessions) {
+        ScriptHeat(h, s.lapMs);
+        if (s.pauseAtMs > 0)
+            h.At(s.pauseAtMs, [&h] { h.race().RequestPause(); });
+        h.Start(0);
+        QVERIFY2(!h.SafetyLimitHit(), s.name);
+        if (s.pauseAtMs > 0) {
+            QCOMPARE(r.RaceFrame->title(), QString("Session Paused"));
+            r.Frame_Abort_Click();
+        } else {
+            QCOMPARE(r.RaceFrame->title(), QString("Session Completed"));
+            r.frame_exit_Click();
+        }
+        QVERIFY2(Row(r.disp_box, 2, 4) == s.places, s.name);
+        QVERIFY2(Row(r.disp_box, 14, 4) == s.points,
+                 qPrintable(QString(s.name) + ": " + Row(r.disp_box, 14, 4).join('/')));
+        for (int lane = 0; lane < 4; ++lane)
+            h.lanes().SetCarOnSensor(lane, false);
+    }
+}
+
+QTEST_MAIN(RaceResultsScreenTest)
+#include "race_results_screen_test.moc"
