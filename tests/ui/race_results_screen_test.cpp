@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void winnersRelativePlaceBeforeExit();
     void bigScreenPointsRowIsEveryLanesAfterEachSession();
+    void sequenceSummaryCountsOnlyTimedLaps();
 };
 
 namespace {
@@ -53,6 +54,26 @@ QStringList Row(Grid* grid, int row, int columns)
     return texts;
 }
 
+// A sequence of four entrants on four lanes, accepted in the race window: heat 1 on
+// the lanes (Ann, Bob, Cat, Dan), Run enabled.
+void ReadyFourEntrants(Race& r)
+{
+    SetUpEntrants(4, 4);
+    QVERIFY(CheckScheme(1));
+    AcceptOptions accept;
+    accept.scheme = 1;
+    QVERIFY(AcceptSequence(accept));
+    r.Seqbox_Click();
+    SequencePending = kTrue;
+    r.ResetAfterSequenceEdit();
+}
+
+void ReleaseCars(RaceHarness& h)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        h.lanes().SetCarOnSensor(lane, false);
+}
+
 }  // namespace
 
 void RaceResultsScreenTest::init()
@@ -62,6 +83,7 @@ void RaceResultsScreenTest::init()
     BigScreen = kFalse;
     IdleBetweenHeatsSeconds = 0;
     StoreWarnings = kFalse;
+    BestDriverBasis = 0;
 }
 
 void RaceResultsScreenTest::cleanup()
@@ -76,14 +98,7 @@ void RaceResultsScreenTest::winnersRelativePlaceBeforeExit()
     r.show();
     QVERIFY(QTest::qWaitForWindowExposed(&r));
     ShowLapsAndPosition = kTrue;
-    SetUpEntrants(4, 4);
-    QVERIFY(CheckScheme(1));
-    AcceptOptions accept;
-    accept.scheme = 1;
-    QVERIFY(AcceptSequence(accept));
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
+    ReadyFourEntrants(r);
     // Every heat finishes lane 3, 1, 4, 2: with equal laps carried, the places by
     // distance follow the crossings.
     for (int heat = 1; heat <= 3; ++heat) {
@@ -104,8 +119,7 @@ void RaceResultsScreenTest::winnersRelativePlaceBeforeExit()
         QCOMPARE(r.timebest->text(), QString("Overall Position"));
         QCOMPARE(r.dummy->TextMatrix(7, 0), r.disp_box->TextMatrix(8, 2));
         QCOMPARE(r.dummy->TextMatrix(7, 0), QString::number(LaneOverallPositions[2]));
-        for (int lane = 0; lane < 4; ++lane)
-            h.lanes().SetCarOnSensor(lane, false);
+        ReleaseCars(h);
     }
 }
 
@@ -148,8 +162,49 @@ void RaceResultsScreenTest::bigScreenPointsRowIsEveryLanesAfterEachSession()
         QVERIFY2(Row(r.disp_box, 2, 4) == s.places, s.name);
         QVERIFY2(Row(r.disp_box, 14, 4) == s.points,
                  qPrintable(QString(s.name) + ": " + Row(r.disp_box, 14, 4).join('/')));
-        for (int lane = 0; lane < 4; ++lane)
-            h.lanes().SetCarOnSensor(lane, false);
+        ReleaseCars(h);
+    }
+}
+
+void RaceResultsScreenTest::sequenceSummaryCountsOnlyTimedLaps()
+{
+    struct Basis {
+        int16_t basis;
+        const char* caption;  // after the heat with laps
+    };
+    // Lanes 1 and 2 lap (Ann in 4.1 s, Bob in 4.3 s) until the pause at 10 s; the
+    // average is the time to the last crossing over the laps.
+    const Basis bases[] = {
+        {0, "Fastest Driver in this Sequence =   Ann       Best Lap Time =   4.100 secs"},
+        {1, "Fastest Driver in this Sequence =   Ann   Best Average Time =   4.600 secs"},
+    };
+    for (const Basis& b : bases) {
+        RaceHarness h(FourLanes());
+        Race& r = h.race();
+        BestDriverBasis = b.basis;
+        ReadyFourEntrants(r);
+        const QString before = r.windowTitle();
+        // Heat 1 paused before any lap and aborted: nobody has a time yet.
+        RaceLengthLaps = 10;
+        h.At(500, [&h] { h.race().RequestPause(); });
+        h.SetSafetyLimitMs(60'000);
+        r.runbox_Click();
+        QCOMPARE(r.RaceFrame->title(), QString("Session Paused"));
+        r.Frame_Abort_Click();
+        QCOMPARE(r.windowTitle(), before);
+        // Rerun with laps on lanes 1 and 2 only, paused and aborted: lanes 3 and 4 have
+        // no lap and no time.
+        for (int k = 0; k < 3; ++k) {
+            h.CarPasses(0, 1000 + k * 4100);
+            h.CarPasses(1, 1100 + k * 4300);
+        }
+        h.At(10'000, [&h] { h.race().RequestPause(); });
+        r.rerunbox_Click();
+        QCOMPARE(r.RaceFrame->title(), QString("Session Paused"));
+        QCOMPARE(LapCounts[0], 2.0);
+        QCOMPARE(LapCounts[2], 0.0);
+        r.Frame_Abort_Click();
+        QCOMPARE(r.windowTitle(), QString(b.caption));
     }
 }
 
