@@ -5,6 +5,8 @@
 #include "platform/grid.h"
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
+#include "race/screen/screen_rules.h"
+#include "platform/picture_panel.h"
 #include "sequences/auto_editor_logic.h"
 #include "sequences/sequence_model.h"
 #include "support/race_harness.h"
@@ -23,6 +25,7 @@ private slots:
     void winnersRelativePlaceBeforeExit();
     void bigScreenPointsRowIsEveryLanesAfterEachSession();
     void sequenceSummaryCountsOnlyTimedLaps();
+    void lapsToFinishShowsOnlyTheLiveCount();
 };
 
 namespace {
@@ -205,6 +208,36 @@ void RaceResultsScreenTest::sequenceSummaryCountsOnlyTimedLaps()
         QCOMPARE(LapCounts[2], 0.0);
         r.Frame_Abort_Click();
         QCOMPARE(r.windowTitle(), QString(b.caption));
+    }
+}
+
+void RaceResultsScreenTest::lapsToFinishShowsOnlyTheLiveCount()
+{
+    RaceHarness h(FourLanes());
+    Race& r = h.race();
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    // What row 3 of the information panel shows: its texts laid one over the other,
+    // character by character (the panel's font has one width for every character).
+    QMap<int, QString> shown;  // x -> characters
+    r.Picture2->SetTextRecorder([&shown](const PanelText& t) {
+        if (t.y != InfoLineY(3))
+            return;
+        QString& line = shown[t.x];
+        if (line.size() < t.text.size())
+            line = line.leftJustified(t.text.size(), ' ');
+        line.replace(0, t.text.size(), t.text);
+    });
+    // Two races from the Race button: three laps, lane 3 leading.
+    for (int race = 1; race <= 2; ++race) {
+        ScriptHeat(h, {4100, 4300, 4000, 4200});
+        r.racebox_Click();
+        QVERIFY(!h.SafetyLimitHit());
+        QCOMPARE(LapsToFinish, 0);
+        QCOMPARE(shown.keys(), QList<int>{115});
+        QCOMPARE(shown[115].trimmed(), QString("0"));
+        r.frame_exit_Click();
+        ReleaseCars(h);
     }
 }
 
