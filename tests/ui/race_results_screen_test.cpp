@@ -234,8 +234,9 @@ void RaceResultsScreenTest::lapsToFinishShowsOnlyTheLiveCount()
         r.racebox_Click();
         QVERIFY(!h.SafetyLimitHit());
         QCOMPARE(LapsToFinish, 0);
-        QCOMPARE(shown.keys(), QList<int>{115});
-        QCOMPARE(shown[115].trimmed(), QString("0"));
+        const int x = r.st.InfoValueX;
+        QCOMPARE(shown.keys(), QList<int>{x});
+        QCOMPARE(shown[x].trimmed(), QString("0"));
         r.frame_exit_Click();
         ReleaseCars(h);
     }
