@@ -84,6 +84,10 @@ QString LapsAchievement()
     const QString number = NumberWithSignBlank(SelectedSequenceNumber);
     if (BestPerRace())
         return QStringLiteral("has recorded the most laps in ") + number + QStringLiteral(" Mins");
+    // The overall total of every sequence (no sequence number chosen, 0): no
+    // sequence to name.
+    if (SelectedSequenceNumber < 1)
+        return QStringLiteral("has recorded the most laps");
     return QStringLiteral("has recorded the most laps in Seq ") + number;
 }
 

@@ -357,6 +357,8 @@ public:
     // Load and set-up.
     void Race_Load();
     void SetupRaceScreen();
+    void LayoutInformationColumns();
+    void FitSessionHint();
     void ApplyDisplayStyle();
     void ClearHoverBold();
     // The window's key handler: keyCode may be set to 0 (the key goes no further).

@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 std::array<int16_t, kFinalEntrantSlots> FinalEntrantIndexes{};
 
@@ -327,12 +328,25 @@ void Sort::Sort_Load()
     disp_box->SetColWidth(1, TemplateWidth("Second       "));
 
     RankStandings();
+    int designWidth = 4000;
     if (ByPoints() || FractionalTotalsShown == kTrue) {
-        PlaceTwips(disp_box, 480, 480, 2600, height);
+        // Only the driver and value columns: no empty third column to scroll to.
+        disp_box->SetCols(2);
+        designWidth = 2600;
     } else {
         disp_box->SetTextMatrix(0, 2, "   Total Time");
         disp_box->SetColWidth(2, TemplateWidth("Second             "));
     }
+    // As wide as the columns it shows (and the vertical scroll bar of a long list):
+    // nothing to scroll across, and no horizontal scroll bar taking a row's room.
+    disp_box->SetScrollBars(StandingsRowCount > 16 ? Grid::ScrollBars::Vertical
+                                                   : Grid::ScrollBars::None);
+    int columns = 2 * disp_box->frameWidth();
+    for (int col = 0; col < disp_box->Cols(); ++col)
+        columns += disp_box->CellRect(0, col).width();
+    if (StandingsRowCount > 16)
+        columns += disp_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, disp_box);
+    PlaceTwips(disp_box, 480, 480, std::max(designWidth, PixelsToTwips(columns)), height);
     FillStandingsGrid();
 }
 

@@ -49,7 +49,6 @@ void Race::Homebox_Click()
     }
     // 3.
     Homebox->setEnabled(false);
-    Frame_start->setWordWrap(false);
     Frame_start->setText("Click Right Mouse  or A To Abort");
     RaceFrame->show();
     RaceFrame->setTitle("Home All Cars");
@@ -65,7 +64,6 @@ void Race::Homebox_Click()
     // 5.
     RaceFrame->hide();
     Frame_start->hide();
-    Frame_start->setWordWrap(true);
     Frame_start->setText(RemoteStopEnabled
                              ? "Click Right Mouse  or P To Pause or Press External Button"
                              : "Click Right Mouse  or P To Pause");

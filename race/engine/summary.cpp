@@ -9,6 +9,9 @@
 #include "sequences/sequence_model.h"
 
 namespace {
+// The time of a lane or a sequence without a timed lap.
+constexpr double kNoLapTime = 1000.0;
+
 QString WholeNumber(double value)
 {
     return FormatPattern(value, u"0");
@@ -33,6 +36,9 @@ void Race::ShowSequenceSummary(int kind)
         st.SequenceBestLap = SequenceBestTime;
         if (kind == 0) {
             for (int lane = 0; lane < lanes; ++lane) {
+                // A lane without a lap has no time: its 1000 s is the no-lap mark.
+                if (basis != 2 && !(LapCounts[lane] > 0))
+                    continue;
                 const double value = basis == 0   ? BestLapTimes[lane]
                                      : basis == 1 ? RowAverageTimes[lane]
                                                   : LapCounts[lane];
@@ -44,9 +50,14 @@ void Race::ShowSequenceSummary(int kind)
                 }
             }
         }
-        const QString value =
-            basis == 2 ? lapsText(st.SequenceBestLap) : FormatDecimal(st.SequenceBestLap, 3);
-        caption = SummaryCaption(basis, SequenceBestDriver, value);
+        // No lap timed in the sequence yet (an aborted first heat): no fastest
+        // driver to name, so the caption stays as it is.
+        const bool noTime = basis != 2 && !(st.SequenceBestLap < kNoLapTime);
+        if (!noTime) {
+            const QString value =
+                basis == 2 ? lapsText(st.SequenceBestLap) : FormatDecimal(st.SequenceBestLap, 3);
+            caption = SummaryCaption(basis, SequenceBestDriver, value);
+        }
     } else if (basis == 3) {
         const auto total = [](int j) {
             return FractionalLapScoring == kTrue ? FractionalLapTotals[j] : EntrantTotalLaps[j];

@@ -237,10 +237,10 @@ void Race::CreateControls()
     Continue = Button(RaceFrame, "Continue", "&Continue", 120, 300, 975);
     Frame_Abort = Button(RaceFrame, "Frame_Abort", "&Abort", 1140, 300, 975);
     frame_exit = Button(RaceFrame, "frame_exit", "&Exit", 2160, 300, 975);
-    // The hint runs to the frame's inner edge (narrower, the desktop font cut its last
-    // letter) and wraps like the other captions; homing unwraps it while it runs.
+    // The hint wraps inside the frame; the load sizes it and the frame for the
+    // longest hint (FitSessionHint).
     Frame_start = Label(RaceFrame, "Frame_start", "Click Right Mouse  or P To Pause", 120, 720,
-                        3330);
+                        3060);
     Frame_start->setWordWrap(true);
 
     // ---- Bottom right ----

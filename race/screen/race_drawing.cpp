@@ -43,7 +43,7 @@ void Race::DrawLaneText(const QString& text, int column, int row)
 
 void Race::DrawInfoLine(const QString& text, int row)
 {
-    Picture2->DrawText(115, InfoLineY(row), text);
+    Picture2->DrawText(st.InfoValueX, InfoLineY(row), text);
     if (ClockRunning == -1)
         ReadLaneSensors();
 }

@@ -165,6 +165,7 @@ void Race::Race_Load()
     MoveTwips(Editcontrol, 7800, 5900);
     MoveTwips(seqcontrols, 7560, 5760);
     SetTwipsRect(RaceFrame, {7800, 5900, 3300, 1095});
+    FitSessionHint();
 
     // 7
     PlaceForFullScreen();
@@ -243,6 +244,64 @@ void Race::PlaceForFullScreen()
     MoveTwips(Picture3, TwipsLeft(Editcontrol), TwipsTop(Picture3) + down);
 }
 
+void Race::FitSessionHint()
+{
+    // The hint under the session frame's buttons wraps inside the frame, and the frame
+    // grows to hold the longest hint whole.
+    static const char* const kHints[] = {
+        "Click Right Mouse  or P To Pause",
+        "Click Right Mouse  or P To Pause or Press External Button",
+        "   Press External Button to Continue",
+        "Click Right Mouse  or A To Abort",
+    };
+    constexpr int kMargin = 120;
+    const int width = TwipsWidth(RaceFrame) - 2 * kMargin;
+    const QFontMetrics metrics(Frame_start->font());
+    int height = 0;
+    for (const char* hint : kHints)
+        height = std::max(height, metrics.boundingRect(QRect(0, 0, TwipsToPixels(width), 10000),
+                                                       Qt::TextWordWrap, QString::fromLatin1(hint))
+                                      .height());
+    const int top = TwipsTop(Frame_start);
+    const int hintHeight = PixelsToTwips(height + 2);
+    SetTwipsRect(Frame_start, {kMargin, top, width, hintHeight});
+    Frame_start->setWordWrap(true);
+    Frame_start->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ResizeTwips(RaceFrame, TwipsWidth(RaceFrame), std::max(1095, top + hintHeight + 60));
+}
+
+void Race::LayoutInformationColumns()
+{
+    // Every caption the information panel's first column shows, in the grid's own font,
+    // with the cell's margins: the panel grows by what the captions need beyond the
+    // designed column, so the value column keeps its designed width.
+    static const char* const kCaptions[] = {
+        "Date And Time",     "Race Length (Laps)", "Race Length (Mins)", "Race Time (Mins)",
+        "Practice Time (Mins)", "Laps Complete",   "Laps Completed ",    "Laps To Finish",
+        "Time Left ",        "Time Left (Mins)",   "Fastest Time",       "Fastest Lap ",
+        "Lap Record",        "Fastest Speed (KPH)", "Fastest Speed (MPH)", "Elapsed Time ",
+        "Heat Number",       " Class Name ",       "Race Status",        "Time Interval"};
+    constexpr int kDesignCaptionTwips = 1650;
+    constexpr int kMarginPixels = 8;
+    const QFontMetrics metrics(Racegrid->font());
+    int widest = 0;
+    for (const char* caption : kCaptions)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(caption)));
+    const int captionWidth = std::max(kDesignCaptionTwips, PixelsToTwips(widest + kMarginPixels));
+    const int valueWidth = TwipsWidth(Picture2) - kDesignCaptionTwips;
+    const int panelWidth = captionWidth + valueWidth;
+    ResizeTwips(Picture2, panelWidth, TwipsHeight(Picture2));
+    ResizeTwips(Racegrid, panelWidth, TwipsHeight(Racegrid));
+    Racegrid->SetColWidth(0, captionWidth);
+    Racegrid->SetColWidth(1, valueWidth);
+    st.InfoValueX = int16_t(Racegrid->CellRect(0, 1).left() + 4);
+    // The track power frame keeps its distance from the wider panel.
+    const int gap = 105;
+    const int powerLeft = TwipsLeft(Picture2) + panelWidth + gap;
+    if (TwipsLeft(Power_display) < powerLeft)
+        MoveTwips(Power_display, powerLeft, TwipsTop(Power_display));
+}
+
 void Race::SetupRaceScreen()
 {
     // 1-2: RowDrivers and RowCars keep their 111 slots (the sorts share them).
@@ -287,12 +346,8 @@ void Race::SetupRaceScreen()
     for (int row = 0; row < 10; ++row)
         Racegrid->SetRowHeight(row, 240);
     WriteGridCell(Racegrid, 0, 0, "Date And Time");
-    const int captionWidth = int(
-        RoundToInt(PixelsToTwips(15) + PixelsToTwips(QFontMetrics(font()).horizontalAdvance(
-                                           "Laps To Finish"))));
-    Racegrid->SetColWidth(0, captionWidth);
+    LayoutInformationColumns();
     WriteGridCell(Racegrid, 0, 1, " ");
-    Racegrid->SetColWidth(1, TwipsWidth(Racegrid) - captionWidth);
     WriteGridCell(Racegrid, 4, 0, "Fastest Time");
     WriteGridCell(Racegrid, 5, 0,
                   MetricUnits ? "Fastest Speed (KPH)" : "Fastest Speed (MPH)");

@@ -11,6 +11,8 @@
 #include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
 
+#include <QLabel>
+
 namespace {
 QString Fixed(double value, int decimals)
 {
@@ -69,9 +71,13 @@ void Race::FillResultsGrid(int16_t whichTimes)
     cell(6, Fixed(BestLapTimes[leader], 3));
     if (SessionType == 0)
         cell(12, st.ReactionRowShown == -1 ? Fixed(st.SessionReactionTimes[leader], 3) : QString());
-    if (st.TotalLapsView == -1)
-        cell(7, Fixed(LaneOverallPositions[leader], 0));
-    else
+    if (st.TotalLapsView == -1) {
+        // The overlay repeats the place the row beneath it shows: the relative place
+        // on the live screen, the overall place once the end of the heat has ranked
+        // the sequence (the overall places are the last heat's until then).
+        const bool overallShown = timebest->text() == "Overall Position";
+        cell(7, Fixed(overallShown ? LaneOverallPositions[leader] : RelativePositions[leader], 0));
+    } else
         cell(7, Fixed(SpeedFromLapTime(BestLapTimes[leader]), 1));
     cell(9, Fixed(LastCrossingTimes[leader], 3));
     // 11

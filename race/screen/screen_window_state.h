@@ -33,6 +33,8 @@ struct RaceScreenWindowState {
     int16_t LaneCellHeight = 0;
     int16_t LaneOriginX = 0;
     int16_t LaneOriginY = 0;
+    // The x of the values drawn on the information panel: just inside its value column.
+    int16_t InfoValueX = 115;
 
     // ---- Big-screen cell geometry (ShowRaceInfo) ----
     int16_t BigHeadingFontSize = 16;

@@ -133,6 +133,10 @@ void Race::EndSession()
     st.ConvertPartialLaps = kFalse;
     EstimatePartialLaps();
     AccumulateSequenceTotals(0);
+    // Every lane's league points of this heat, just computed: the big screen has no
+    // points row while it runs, so the row still held the last session's points.
+    if (SessionType == 0)
+        ShowGridPoints();
     // 14
     UpdateSequencePlaces();
     // 15
@@ -354,6 +358,10 @@ void Race::ConvertToPartialLaps()
     AccumulateSequenceTotals(1);
     EstimatePartialLaps();
     AccumulateSequenceTotals(0);
+    // Every lane's league points of this heat, just computed: the big screen has no
+    // points row while it runs, so the row still held the last session's points.
+    if (SessionType == 0)
+        ShowGridPoints();
     UpdateSequencePlaces();
     FillResultsGrid(1);
     st.ConvertPartialLaps = kFalse;

@@ -13,6 +13,7 @@
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
+#include "race/screen/screen_rules.h"
 #include "sequences/driver_names_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/specify.h"
@@ -133,6 +134,16 @@ void Race::ShowRunningState()
         DisablePowerControls();
 }
 
+namespace {
+// The race or practice length at the start of the field where the run then counts it
+// down (laps to finish, minutes left), the rest of the field blanked: a value set off
+// to the right stayed beside the live one, which covers only the field's start.
+QString StartFieldText(int32_t value)
+{
+    return PadBlanks(QString::number(value), 11);
+}
+}  // namespace
+
 void Race::racebox_Click()
 {
     ConfirmDiscard();
@@ -155,13 +166,13 @@ void Race::racebox_Click()
         WriteGridCell(Racegrid, 1, 0, "Race Time (Mins)");
         WriteGridCell(Racegrid, 1, 1, QString::number(RaceTimeMinutes) + " ");
         WriteGridCell(Racegrid, 3, 0, "Time Left ");
-        DrawInfoLine(QString(10, ' ') + QString::number(RaceTimeMinutes), 3);
+        DrawInfoLine(StartFieldText(RaceTimeMinutes), 3);
         MinutesLeft = RaceTimeMinutes;
     } else {
         WriteGridCell(Racegrid, 1, 0, "Race Length (Laps)");
         WriteGridCell(Racegrid, 1, 1, QString::number(RaceLengthLaps) + " ");
         WriteGridCell(Racegrid, 3, 0, "Laps To Finish");
-        DrawInfoLine(QString(10, ' ') + QString::number(RaceLengthLaps), 3);
+        DrawInfoLine(StartFieldText(RaceLengthLaps), 3);
     }
     ShowRunningState();
     repaint();  // the run loop handles no window messages: draw everything first
@@ -186,7 +197,7 @@ void Race::timedbox_Click()
     WriteGridCell(Racegrid, 2, 0, " ");
     WriteGridCell(Racegrid, 2, 1, " ");
     WriteGridCell(Racegrid, 3, 0, "Time Left ");
-    DrawInfoLine(QString(9, ' ') + QString::number(PracticeTimeMinutes), 3);
+    DrawInfoLine(StartFieldText(PracticeTimeMinutes), 3);
     MinutesLeft = PracticeTimeMinutes;
     DrawInfoLine("Timed Practice  ", 9);
     ShowRunningState();

@@ -135,7 +135,6 @@ private:
         tableLeft_ = 1500 + 600 * (8 - lanes);
         sectionY_ = t + 1400;
         const int top = sectionY_;
-        int bottom = t + 3800;
         rowY_ = t + 1500;
         Font(11, false, font_.italic);
         s_.Text(tableLeft_ + 400, rowY_, "Lane Name");
@@ -144,21 +143,15 @@ private:
 
         columnX_ = tableLeft_ + 200;
         rowY_ = top + 450;
-        if (!practiceFree) {
+        if (!practiceFree)
             Cell("Position");
-            bottom += 300;
-        }
         Cell("Driver");
         Cell("Car / Team");
         Cell("Laps Completed");
-        if (race) {
+        if (race)
             Cell("Lead Laps");
-            bottom += 300;
-        }
-        if (d_.reactionTimesUsed) {
+        if (d_.reactionTimesUsed)
             Cell("Reaction Time");
-            bottom += 300;
-        }
         Cell("Average Time");
         Cell(d_.metric ? "Av Speed (KPH)" : "Av Speed (MPH");
         Cell("Best Time");
@@ -166,21 +159,20 @@ private:
         Cell(d_.scaleDistances ? (d_.metric ? "Distance (Kmeters)" : "Distance (Miles)")
                                : (d_.metric ? "Distance (Meters)" : "Distance (Yards)"));
         Cell("Elapsed Time");
-        if (!practiceFree) {
+        if (!practiceFree)
             Cell("Lag Time");
-            bottom += 300;
-        }
         if (d_.totalsShown) {
             Cell("Total Laps");
             Cell("Overall Position");
-            bottom += 600;
         }
         if (d_.fuelEnabled) {
             Cell("Pit Stops");
             Cell("Fuel Left (Litres)");
             Cell("Fuel Used (Litres)");
-            bottom += 900;
         }
+        // The table's bottom edge one row pitch below the last row's top, so the
+        // line passes under that row's text, whichever rows the session prints.
+        const int bottom = rowY_;
 
         const auto speed = [this](double t) {
             return d_.speedFromLapTime != nullptr ? d_.speedFromLapTime(t) : 0.0;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 
@@ -27,6 +28,7 @@ private slots:
     void lapsRankedWithTiesByTime();
     void fractionalLapsShowTwoDecimalsAndNoTimeColumn();
     void pointsRankingAndHiddenFinalButton();
+    void everyRowShowsUpToSixteenAndNoneScrollsAcross();
     void printoutBreaksAfterEighteenRows();
     void printerFailureIsReported();
     void finalFilesByteForByte();
@@ -103,7 +105,9 @@ void OnlineStandingsTest::fractionalLapsShowTwoDecimalsAndNoTimeColumn()
     QCOMPARE(w.disp_box->TextMatrix(1, 1), QString("  10.50"));
     QCOMPARE(w.disp_box->TextMatrix(2, 1), QString("  10.00"));
     QCOMPARE(w.disp_box->TextMatrix(1, 2), QString());
-    QCOMPARE(w.disp_box->width(), 2600 / 15);
+    // Narrowed to its driver and value columns: no third column.
+    QCOMPARE(w.disp_box->Cols(), 2);
+    QVERIFY(w.disp_box->width() < 4000 / 15);
 }
 
 void OnlineStandingsTest::pointsRankingAndHiddenFinalButton()
@@ -119,6 +123,58 @@ void OnlineStandingsTest::pointsRankingAndHiddenFinalButton()
     QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  D1"));
     QCOMPARE(w.disp_box->TextMatrix(2, 0), QString("  D2"));
     QCOMPARE(w.disp_box->TextMatrix(4, 1), QString("  1"));
+}
+
+void OnlineStandingsTest::everyRowShowsUpToSixteenAndNoneScrollsAcross()
+{
+    struct Case {
+        const char* name;
+        int entrants;
+        Flag byPoints;
+        double fraction;  // added to the first entrant's laps
+    };
+    const Case cases[] = {
+        {"laps and times", 4, kFalse, 0},
+        {"points", 4, kTrue, 0},
+        {"laps with a part lap", 4, kFalse, 0.5},
+        {"sixteen by points", 16, kTrue, 0},
+        {"sixteen by laps", 16, kFalse, 0},
+    };
+    for (const Case& c : cases) {
+        Entrants(c.entrants);
+        EntrantTotalLaps[0] += c.fraction;
+        ShowTotalPoints = c.byPoints;
+        Sort w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Grid* grid = w.disp_box;
+        QCOMPARE(grid->Rows(), c.entrants + 1);
+        const QString name = QString::fromLatin1(c.name);
+        QVERIFY2(!grid->horizontalScrollBar()->isVisible(), qPrintable(name));
+        QVERIFY2(!grid->verticalScrollBar()->isVisible(), qPrintable(name));
+        for (int row = 0; row < grid->Rows(); ++row) {
+            const QRect cell = grid->CellRect(row, 0);
+            QVERIFY2(!cell.isEmpty() && cell.bottom() < grid->viewport()->height(),
+                     qPrintable(name + ": row " + QString::number(row)));
+            QVERIFY2(QFontMetrics(grid->font()).height() <= cell.height(),
+                     qPrintable(name + ": row " + QString::number(row) + " lower than its text"));
+        }
+        // Every column the grid shows fits across it.
+        int width = 0;
+        for (int col = 0; col < grid->Cols(); ++col)
+            width += grid->CellRect(0, col).width();
+        QVERIFY2(width <= grid->viewport()->width(), qPrintable(name));
+        QVERIFY2(grid->geometry().right() < w.width(), qPrintable(name));
+    }
+    // A longer list scrolls down, never across, and stays inside the window.
+    Entrants(30);
+    ShowTotalPoints = kFalse;
+    Sort w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.disp_box->verticalScrollBar()->isVisible());
+    QVERIFY(!w.disp_box->horizontalScrollBar()->isVisible());
+    QVERIFY(w.disp_box->geometry().right() < w.width());
 }
 
 void OnlineStandingsTest::printoutBreaksAfterEighteenRows()

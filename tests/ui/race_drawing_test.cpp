@@ -166,7 +166,7 @@ void RaceDrawingTest::infoPrimitives()
         race().DrawInfoLine("x", row);
     QList<int> ys;
     for (const Drawn& d : log.texts) {
-        QCOMPARE(d.x, 115);
+        QCOMPARE(d.x, race().Racegrid->CellRect(0, 1).left() + 4);  // inside the value column
         ys << d.y;
     }
     QCOMPARE(ys, (QList<int>{1, 18, 35, 52, 69, 86, 104, 121, 138, 155}));

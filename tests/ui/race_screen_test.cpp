@@ -64,6 +64,7 @@ private slots:
     void functionKeys();
     void hoverRules();
     void stoppedStateAfterLoad();
+    void informationCaptionsAndSessionHintFit();
 
 private:
     std::unique_ptr<RaceWindowFixture> fixture_;
@@ -606,10 +607,59 @@ void RaceScreenTest::stoppedStateAfterLoad()
         QCOMPARE(race.Racegrid->RowHeight(row), 240);
     QCOMPARE(race.Racegrid->ColWidth(0) + race.Racegrid->ColWidth(1), TwipsWidth(race.Racegrid));
     // "Stopped" and "00:00:00" drawn before the window first shows stay drawn.
-    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(9) + 4).alpha(), 255);
-    QCOMPARE(race.Picture2->Drawn().pixelColor(117, InfoLineY(6) + 4).alpha(), 255);
+    const int valueX = race.st.InfoValueX;
+    QCOMPARE(race.Picture2->Drawn().pixelColor(valueX + 2, InfoLineY(9) + 4).alpha(), 255);
+    QCOMPARE(race.Picture2->Drawn().pixelColor(valueX + 2, InfoLineY(6) + 4).alpha(), 255);
     QCOMPARE(race.Label5->text(), QString("Driver"));
     QCOMPARE(race.Label29->text(), QString("Pit Stops"));
+}
+
+void RaceScreenTest::informationCaptionsAndSessionHintFit()
+{
+    const QStringList captions{"Date And Time",      "Race Length (Laps)",  "Race Length (Mins)",
+                               "Race Time (Mins)",   "Practice Time (Mins)", "Laps Completed ",
+                               "Laps To Finish",     "Time Left (Mins)",    "Fastest Time",
+                               "Lap Record",         "Fastest Speed (KPH)", "Fastest Speed (MPH)",
+                               "Elapsed Time ",      "Heat Number",         " Class Name ",
+                               "Race Status",        "Time Interval"};
+    const QStringList hints{"Click Right Mouse  or P To Pause",
+                            "Click Right Mouse  or P To Pause or Press External Button",
+                            "   Press External Button to Continue",
+                            "Click Right Mouse  or A To Abort"};
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)}) {
+        UseScreen(screen.width(), screen.height());
+        LanesFound = 8;
+        Race race;
+        const QString size = QString("%1x%2: ").arg(screen.width()).arg(screen.height());
+        // The caption column holds every caption (with the cell's 2-pixel margins), and
+        // the values are drawn inside the value column beside it.
+        Grid* info = race.Racegrid;
+        const QFontMetrics metrics(info->font());
+        const int captionRoom = info->CellRect(0, 1).left() - 4;
+        for (const QString& caption : captions)
+            QVERIFY2(metrics.horizontalAdvance(caption) <= captionRoom,
+                     qPrintable(size + caption));
+        QVERIFY(race.st.InfoValueX >= info->CellRect(0, 1).left());
+        // The wider panel pushes nothing into another control.
+        const QRect panel = race.Picture2->geometry();
+        const QRect power = race.Power_display->geometry();
+        QVERIFY2(panel.right() < power.left(), qPrintable(size + "panel and power frame"));
+        for (QWidget* w : {static_cast<QWidget*>(race.racecontrol), static_cast<QWidget*>(race.seqcontrols),
+                           static_cast<QWidget*>(race.RaceFrame)})
+            QVERIFY2(power.right() < w->geometry().left(), qPrintable(size + w->objectName()));
+        // Every hint of the session frame fits its label, and the label the frame.
+        QLabel* hint = race.Frame_start;
+        QVERIFY(hint->wordWrap());
+        for (const QString& text : hints) {
+            const QRect need = QFontMetrics(hint->font())
+                                   .boundingRect(QRect(0, 0, hint->width(), 10000),
+                                                 Qt::TextWordWrap, text);
+            QVERIFY2(need.width() <= hint->width() && need.height() <= hint->height(),
+                     qPrintable(size + text));
+        }
+        QVERIFY(race.RaceFrame->contentsRect().contains(hint->geometry()));
+        QVERIFY(QRect(QPoint(0, 0), race.size()).contains(race.RaceFrame->geometry()));
+    }
 }
 
 QTEST_MAIN(RaceScreenTest)

@@ -774,12 +774,22 @@ TEST_F(Displays2, ALostPrinterLeavesAMessage)
 
 TEST_F(Displays2, CertificateTexts)
 {
-    SelectedSequenceNumber = 3;
-    LapSortBestPerRace = kFalse;
-    EXPECT_EQ(LapsAchievement(), "has recorded the most laps in Seq  3");
-    SelectedSequenceNumber = 10;
-    LapSortBestPerRace = kTrue;
-    EXPECT_EQ(LapsAchievement(), "has recorded the most laps in  10 Mins");
+    struct Case {
+        int16_t sequence;  // the sequence number, or the minutes per race
+        Flag bestPerRace;
+        const char* achievement;
+    };
+    const Case cases[] = {
+        {3, kFalse, "has recorded the most laps in Seq  3"},
+        {10, kTrue, "has recorded the most laps in  10 Mins"},
+        // Every sequence ("All" in the sort): no sequence number to print.
+        {0, kFalse, "has recorded the most laps"},
+    };
+    for (const Case& c : cases) {
+        SelectedSequenceNumber = c.sequence;
+        LapSortBestPerRace = c.bestPerRace;
+        EXPECT_EQ(LapsAchievement(), c.achievement) << c.sequence;
+    }
 }
 
 }  // namespace

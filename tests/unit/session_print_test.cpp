@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +140,108 @@ TEST(SessionPrint, OneLanePracticeHeatsAndFinals)
         const RecordedPrintJob& job = Print(printer, d);
         EXPECT_NE(job.FindText("Race "), nullptr);
         EXPECT_EQ(job.FindText("Final")->x, 6000);
+    }
+}
+
+namespace {
+
+// Every text printed at or below the top line of its page's box lies inside the box:
+// below the top, above the bottom, and between the vertical lines left and right of
+// its start. Texts are measured in their own fonts.
+void ExpectTextsInsideTheBoxes(const RecordedPrintJob& job, const std::string& name)
+{
+    RecordingPrintSurface measure(std::make_shared<RecordedPrintJob>());
+    for (int page = 1; page <= job.pages; ++page) {
+        QList<int> verticals;
+        int top = INT_MAX;
+        int bottom = INT_MIN;
+        for (const PrintCall& line : job.Calls(PrintCallKind::Line)) {
+            if (line.page != page)
+                continue;
+            if (line.x == line.x2)
+                verticals << line.x;
+            if (line.y == line.y2) {
+                top = std::min(top, line.y);
+                bottom = std::max(bottom, line.y);
+            }
+        }
+        ASSERT_FALSE(verticals.isEmpty()) << name << " page " << page;
+        for (const PrintCall& text : job.Calls(PrintCallKind::Text)) {
+            if (text.page != page || text.y < top || text.text.trimmed().isEmpty())
+                continue;
+            measure.SetFont(text.font);
+            const int width = measure.TextWidth(text.text);
+            const int height = measure.TextHeight(text.text);
+            int left = INT_MIN;
+            int right = INT_MAX;
+            for (int x : verticals) {
+                if (x <= text.x)
+                    left = std::max(left, x);
+                else
+                    right = std::min(right, x);
+            }
+            const std::string where = name + " page " + std::to_string(page) + ": \"" +
+                                      text.text.toStdString() + "\" at " +
+                                      std::to_string(text.x) + "," + std::to_string(text.y);
+            EXPECT_LE(text.y + height, bottom) << where;
+            EXPECT_NE(left, INT_MIN) << where;
+            EXPECT_LE(text.x + width, right) << where;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SessionPrint, EveryTextOfTheCompleteRecordLiesInsideItsBox)
+{
+    PrintRecorder printer;
+    struct Case {
+        const char* name;
+        std::function<void(SessionPrintData&)> set;
+    };
+    const Case cases[] = {
+        {"race of eight lanes", [](SessionPrintData&) {}},
+        {"race of one lane", [](SessionPrintData& d) { d.lanes = 1; }},
+        {"race with reactions, sequence totals and fuel",
+         [](SessionPrintData& d) {
+             d.reactionTimesUsed = true;
+             d.totalsShown = true;
+             d.fuelEnabled = true;
+             d.heatNumber = 4;
+             d.heatCount = 10;
+             d.metric = true;
+         }},
+        {"race by time run as a final",
+         [](SessionPrintData& d) {
+             d.raceByTime = true;
+             d.raceTimeMinutes = 8;
+             d.finalSequence = true;
+         }},
+        {"timed practice in a sequence",
+         [](SessionPrintData& d) {
+             d.sessionType = 1;
+             d.heatNumber = 2;
+             d.heatCount = 3;
+         }},
+        {"free practice", [](SessionPrintData& d) { d.sessionType = 2; }},
+    };
+    for (const Case& c : cases) {
+        SessionPrintData d = Race8(8);
+        for (int i = 0; i < 8; ++i) {
+            d.lane[i].car = "Car" + QString::number(i + 1);
+            d.lane[i].leadLaps = 12;
+            d.lane[i].reaction = 0.25;
+            d.lane[i].distance = 1.5;
+            d.lane[i].totalLaps = 40;
+            d.lane[i].overallPosition = static_cast<int16_t>(i + 1);
+            d.lane[i].pitStops = 2;
+            d.lane[i].fuelLeft = i == 0 ? 0 : 35;
+            d.lane[i].fuelUsed = 65;
+        }
+        c.set(d);
+        const RecordedPrintJob& job = Print(printer, d);
+        ASSERT_TRUE(job.ended) << c.name;
+        ExpectTextsInsideTheBoxes(job, c.name);
     }
 }
 
