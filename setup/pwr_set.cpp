@@ -134,7 +134,7 @@ void Pwr_set::BuildControls()
     PCIO = MakeOption(extframe, "PCIO", "PCI Card", "Controlled from PCI Card", 1860, 1200, 1600,
                       330);
 
-    partframe = MakeFrame(this, "partframe", "&Partial Lap Control", 7800, 120, 5400, 4455);
+    partframe = MakeFrame(this, "partframe", "Partial &Lap Control", 7800, 120, 5400, 4455);
     estbox = MakeCheckBox(partframe, "estbox", "  Enable Automatic Estimate",
                           "Calulate Partial Laps", 120, 300, 3500, 330);
     Segbox = MakeCheckBox(partframe, "Segbox", "  Score for Segmented Race",
@@ -367,7 +367,7 @@ void Pwr_set::overunbox2_Change()
 
 void Pwr_set::Exitbox_Click()
 {
-    const double rate = ReadNumber(flashbox->text());
+    const double rate = TypedNumber(flashbox->text());
     if (!(rate >= 1 && rate <= 5)) {
         ReportSetupError("Invalid flash Rate Specified", this);
         return;
@@ -377,11 +377,11 @@ void Pwr_set::Exitbox_Click()
     const QString over1 = ListText(overunbox1);
     const QString over2 = ListText(overunbox2);
     const QString stopGo = ListText(stopgobox);
-    if (!CheckTypedWholes({{Falselabel->text(), ReadNumber(falseText), kInt16Min, kInt16Max},
-                           {"Warning Time in Seconds", ReadNumber(warnText), kInt16Min, kInt16Max},
-                           {"Over Run Time in Seconds", ReadNumber(over1), kInt16Min, kInt16Max},
-                           {"Over Run Time in Seconds", ReadNumber(over2), kInt16Min, kInt16Max},
-                           {"Set Stop Time", ReadNumber(stopGo), kInt16Min, kInt16Max}},
+    if (!CheckTypedWholes({{Falselabel->text(), TypedNumber(falseText), kInt16Min, kInt16Max},
+                           {"Warning Time in Seconds", TypedNumber(warnText), kInt16Min, kInt16Max},
+                           {"Over Run Time in Seconds", TypedNumber(over1), kInt16Min, kInt16Max},
+                           {"Over Run Time in Seconds", TypedNumber(over2), kInt16Min, kInt16Max},
+                           {"Set Stop Time", TypedNumber(stopGo), kInt16Min, kInt16Max}},
                           this))
         return;
     StartLightsAtStart = LS;

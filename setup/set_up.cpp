@@ -59,7 +59,7 @@ Set_up::Set_up(QWidget* parent) : QDialog(parent)
 
 void Set_up::BuildControls()
 {
-    Frame1 = MakeFrame(this, "Frame1", "&Set League Points", 120, 120, 3495, 6000);
+    Frame1 = MakeFrame(this, "Frame1", "Set Lea&gue Points", 120, 120, 3495, 6000);
     auto pointsBox = [this](const char* name, const QString& label, const QString& tip, int row) {
         auto* l = new QLabel(label, Frame1);
         PlaceTwips(l, 120, 300 + row * 405, 2100, 330);
@@ -88,7 +88,7 @@ void Set_up::BuildControls()
                        12);
     Numbox = pointsBox("Numbox", "Scale factor x ", "Adjustment Factor", 13);
 
-    auto* names = MakeFrame(this, "Frame2", "Set Lane &Names", 3720, 120, 3255, 3720);
+    auto* names = MakeFrame(this, "Frame2", "&Set Lane Names", 3720, 120, 3255, 3720);
     for (int i = 0; i < 8; ++i) {
         auto* l = new QLabel(QStringLiteral("Lane %1 Name").arg(i + 1), names);
         PlaceTwips(l, 120, 300 + i * 420, 1335, 330);
@@ -96,7 +96,7 @@ void Set_up::BuildControls()
                               1500, 270 + i * 420, 1635, 360);
     }
 
-    auto* track = MakeFrame(this, "Frame3", "Set &Track Length", 7080, 120, 3000, 2760);
+    auto* track = MakeFrame(this, "Frame3", "Set T&rack Length", 7080, 120, 3000, 2760);
     auto* tl = new QLabel("Track Length in Miles times1000", track);
     tl->setWordWrap(true);
     PlaceTwips(tl, 120, 240, 1700, 600);
@@ -114,7 +114,7 @@ void Set_up::BuildControls()
     scale64 = MakeOption(scale, "scale64", "  1/64", {}, 1960, 300, 900, 330);
     scale32->setChecked(true);
 
-    auto* dist = MakeFrame(this, "Frame5", "Speed/Dist&ance", 3720, 3960, 3255, 735);
+    auto* dist = MakeFrame(this, "Frame5", "Speed/Dis&tance", 3720, 3960, 3255, 735);
     Relbox = MakeOption(dist, "Relbox", " Relative", "Speed and Distance relative to Scale of Car",
                         120, 300, 1500, 330);
     Actbox = MakeOption(dist, "Actbox", " Actual", {}, 1680, 300, 1400, 330);
