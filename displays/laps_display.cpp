@@ -263,6 +263,8 @@ void disp_laps::disp_laps_Load()
         class_label->setText(QStringLiteral("Class Name Found   =   ") + ClassFound());
     } else {
         heatsel->setText(QStringLiteral("Seq Num    =   All"));
+        // The caption holds the value too: it takes the value's room as well.
+        heatsel->resize(Frame1->width() - heatsel->x() - TwipsToPixels(120), heatsel->height());
         seq_num->setVisible(false);
         class_label->setVisible(false);
     }
