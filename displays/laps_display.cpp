@@ -228,6 +228,8 @@ void disp_laps::disp_laps_Load()
         const int dh = grown.height - kExitHeight;
         MoveAll({Exitbox, Print_league, Frame1, finals.frame, date_lable, class_label}, grown.width, dh);
         ShiftTwips(Exportbox, 0, dh);
+        // Beside "&Print", clear of the grid's corner however many rows it shows.
+        Exportbox->move(Print_league->x() - Exportbox->width() - TwipsToPixels(240), Exportbox->y());
         left = ScreenAtLeast1024 == kTrue ? 5000 : 4000;
     } else {
         CentreOnScreen(this);

@@ -4,6 +4,7 @@
 // columns and their row captions.
 #include "app/main_layout.h"
 #include "core/menu_state.h"
+#include "core/result_rows.h"
 #include "core/shared.h"
 #include "displays/laps_display.h"
 #include "displays/league_displays.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QtTest>
 
@@ -241,6 +243,33 @@ private slots:
         records.show();
         QVERIFY2(columns(records.disp_box) <= records.disp_box->viewport()->width(),
                  qPrintable(QStringLiteral("%1 > %2").arg(columns(records.disp_box)).arg(records.disp_box->viewport()->width())));
+    }
+
+    // A long list of driver laps keeps its grid clear of the buttons at the foot.
+    void lapsDisplayButtonsClearOfALongGrid_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize screen : kScreens)
+            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+    }
+
+    void lapsDisplayButtonsClearOfALongGrid()
+    {
+        QFETCH(QSize, screen);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        RowCount = 60;
+        RowLaps.assign(60, 10);
+        for (int i = 0; i < 60; ++i)
+            RowDrivers[size_t(i)] = QStringLiteral("Driver%1").arg(i);
+        disp_laps w;
+        w.show();
+        for (QWidget* b : {static_cast<QWidget*>(w.Exportbox), static_cast<QWidget*>(w.Print_league),
+                           static_cast<QWidget*>(w.Exitbox)})
+            QVERIFY2(!b->geometry().intersects(w.disp_box->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2, grid at %3")
+                                    .arg(b->objectName(), RectText(b->geometry()), RectText(w.disp_box->geometry()))));
+        RowCount = 0;
     }
 
     // Each lane's name box stands on its own row of the handicap grid.
