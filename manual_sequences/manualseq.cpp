@@ -314,9 +314,10 @@ void Manualseq::LayoutWindow()
         for (int i = 1; i < 4; ++i)
             PlaceTwips(dummy[i], l.numberLefts[i - 1], top, 330, height);
     } else {
-        const QSize inside = FillScreenWithFrame(this);
-        const int w = inside.width();
-        const int h = inside.height();
+        const int w = screen.width();
+        const int h = screen.height();
+        resize(TwipsToPixels(w), TwipsToPixels(h));
+        move(0, 0);
         const int D = static_cast<int>(RoundHalfEven((h - kDesignHeight) / 2.0)) * 2;
         const int exitW = 735, exitH = 420;
         const int buttonTop = 8040 + D - exitH;

@@ -362,11 +362,12 @@ void Seqenhanced::BuildControls()
     connect(Scheme1text, &OneRowList::Clicked, this, &Seqenhanced::CommitSlotLists);
 }
 
-void Seqenhanced::ApplyLargeLayout(const QSize&)
+void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
 {
-    const QSize screenTwips = FillScreenWithFrame(this);
     const int dw = screenTwips.width() - kDesignWidth;
     const int dh = 2 * static_cast<int>(std::nearbyint((screenTwips.height() - kDesignHeight) / 2.0));
+    setFixedSize(TwipsToPixels(screenTwips.width()), TwipsToPixels(screenTwips.height()));
+    move(0, 0);
     Gridseq1->SetRows(34);
     Gridseq1->SetRowHeight(33, kDesignRowTwips);
     for (Grid* g : {dummy1, dummy2, dummy3}) {

@@ -96,7 +96,7 @@ void Set_up::BuildControls()
                               1500, 270 + i * 420, 1635, 360);
     }
 
-    auto* track = MakeFrame(this, "Frame3", "Set T&rack Length", 7080, 120, 3000, 2760);
+    auto* track = MakeFrame(this, "Frame3", "Set &Track Length", 7080, 120, 3000, 2760);
     auto* tl = new QLabel("Track Length in Miles times1000", track);
     tl->setWordWrap(true);
     PlaceTwips(tl, 120, 240, 1700, 600);
@@ -104,7 +104,7 @@ void Set_up::BuildControls()
                          960, 360);
     imperial = MakeCommandButton(track, "imperial", "&Imperial Conversion", {}, 240, 1020, 2520,
                                  420);
-    Metricbox = MakeCommandButton(track, "Metricbox", "Metric Con&version", {}, 240, 1560, 2520,
+    Metricbox = MakeCommandButton(track, "Metricbox", "Metric Conve&rsion", {}, 240, 1560, 2520,
                                   420);
     Pieces = MakeCommandButton(track, "Pieces", "&Pieces Conversion", {}, 240, 2100, 2520, 420);
 
@@ -114,7 +114,7 @@ void Set_up::BuildControls()
     scale64 = MakeOption(scale, "scale64", "  1/64", {}, 1960, 300, 900, 330);
     scale32->setChecked(true);
 
-    auto* dist = MakeFrame(this, "Frame5", "Speed/Dis&tance", 3720, 3960, 3255, 735);
+    auto* dist = MakeFrame(this, "Frame5", "Speed/Dist&ance", 3720, 3960, 3255, 735);
     Relbox = MakeOption(dist, "Relbox", " Relative", "Speed and Distance relative to Scale of Car",
                         120, 300, 1500, 330);
     Actbox = MakeOption(dist, "Actbox", " Actual", {}, 1680, 300, 1400, 330);
@@ -124,7 +124,7 @@ void Set_up::BuildControls()
     mbox = MakeOption(units, "mbox", " Metric", "Use Metres", 1560, 300, 1300, 330);
 
     classbox = MakeCommandButton(this, "classbox", "Class &Name Setup", {}, 3840, 4920, 1575, 420);
-    advset = MakeCommandButton(this, "advset", "  &Adv Setup", {}, 5520, 4920, 1455, 420);
+    advset = MakeCommandButton(this, "advset", "  Ad&v Setup", {}, 5520, 4920, 1455, 420);
     default_ = MakeCommandButton(this, "default", "&Defaults", {}, 7200, 4920, 1335, 420);
     Load = MakeCommandButton(this, "Load", "&Load Setup", {}, 8640, 4920, 1335, 420);
     store = MakeCommandButton(this, "store", "Store S&etup", {}, 3840, 5640, 1575, 420);
