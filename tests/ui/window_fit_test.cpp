@@ -12,9 +12,11 @@
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "displays/total_time_display.h"
+#include "platform/fonts.h"
 #include "platform/grid.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
+#include "platform/window_support.h"
 #include "setup/adv_setup.h"
 #include "setup/conversions.h"
 #include "setup/fuel_set.h"
@@ -33,8 +35,14 @@
 #include "viewer/disp_view.h"
 #include "viewer/laps/all_laps.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QStyleOptionButton>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -270,6 +278,43 @@ private slots:
                      qPrintable(QStringLiteral("%1 at %2, grid at %3")
                                     .arg(b->objectName(), RectText(b->geometry()), RectText(w.disp_box->geometry()))));
         RowCount = 0;
+    }
+
+    // A caption that fits its button plain but not bold is drawn bold a little
+    // narrower under the pointer, and the plain font comes back when it leaves.
+    void boldCaptionUnderThePointerFitsItsButton()
+    {
+        QDialog window;
+        auto* button = new QPushButton(QStringLiteral("&Main View"), &window);
+        button->setFont(PointFont(QStringLiteral("Times New Roman"), 12));
+        auto* other = new QLabel(QStringLiteral("elsewhere"), &window);
+        other->move(0, 60);
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const int plainWidth = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text()).width();
+        QFont bold = button->font();
+        bold.setBold(true);
+        const int boldWidth = QFontMetrics(bold).size(Qt::TextShowMnemonic, button->text()).width();
+        QVERIFY(boldWidth > plainWidth);
+        // Room for the plain caption and a pixel more.
+        button->resize(100, 30);
+        const int margins = button->width()
+                            - button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+        button->resize(plainWidth + margins + 1, 30);
+        InstallHoverBold(&window);
+        window.show();
+        const QFont plain = button->font();
+        QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &over);
+        QVERIFY(button->font().bold());
+        const QStringList clipped = ClippedCaptions(&window);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+        QMouseEvent away(QEvent::MouseMove, QPointF(2, 2), other->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(other, &away);
+        QCOMPARE(button->font(), plain);
     }
 
     // Each lane's name box stands on its own row of the handicap grid.
