@@ -251,7 +251,7 @@ void Main::BuildControls()
     League = menuButton(Frame2, "League", "&Class", 2520, 1680, 1215, "Sort points by race class");
     Carbox = menuButton(Frame2, "Carbox", "Tea&m", 2520, 2160, 1215, "Sort results by Team order");
     Lapbox = menuButton(Frame2, "Lapbox", "L&apsort", 2520, 2640, 1215, "Sort results by most laps");
-    total_com = menuButton(Frame2, "total_com", "T&otal Time", 2520, 3120, 1215, "Sort results by total race time");
+    total_com = menuButton(Frame2, "total_com", "Total T&ime", 2520, 3120, 1215, "Sort results by total race time");
     view = menuButton(Frame1, "view", "&Records", 240, 600, 1215, "View and Edit Stored Results");
     setup = menuButton(Frame1, "setup", "&Setup", 1800, 600, 1215, "Setup all offline parameters");
     Perfbox = menuButton(Frame1, "Perfbox", "Per&formance", 240, 1440, 1215, "View Performance Data");

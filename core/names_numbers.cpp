@@ -292,6 +292,52 @@ double ParseNumber(const QString& text)
     return ReadNumber(local);
 }
 
+bool IsNumberText(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+    };
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && IsDigit(text[i]))
+            ++i;
+        return i > from;
+    };
+    skipBlanks();
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    bool anyDigit = digits();
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        anyDigit = digits() || anyDigit;
+    }
+    if (!anyDigit)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    skipBlanks();
+    return i == n;
+}
+
+bool IsParsedNumberText(const QString& text)
+{
+    if (DecimalSeparatorIsPoint())
+        return IsNumberText(text);
+    QString local = text.trimmed();
+    const qsizetype comma = local.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        local[comma] = QLatin1Char('.');
+    return IsNumberText(local);
+}
+
 QString FormatDecimal(double value, int16_t decimals)
 {
     if (decimals == 0) {

@@ -85,6 +85,12 @@ double ReadNumber(QStringView text);
 // comma locale and 12 in a point locale; '12.345' is 12.345 in both.
 double ParseNumber(const QString& text);
 
+// Whether the whole text, blanks around it aside, is one number as ReadNumber reads
+// it (so "12abc", "abc" and the empty text are not); IsParsedNumberText the same
+// for ParseNumber's reading.
+bool IsNumberText(QStringView text);
+bool IsParsedNumberText(const QString& text);
+
 // A number for a file, always with a point: 0 decimals gives the shortest text of
 // up to 15 significant digits (2.5 gives "2.5", not rounded; 17 where 15 would read
 // back beyond the largest double); 1 to 5 decimals the value rounded with at least

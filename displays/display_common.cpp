@@ -7,6 +7,7 @@
 #include "core/shared.h"
 #include "displays/export_window.h"
 #include "files/text_writer.h"
+#include "platform/window_support.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
@@ -125,9 +126,7 @@ int LayoutLeagueDisplay(QWidget* window, int designWidth, int designHeight,
         CentreOnScreen(window);
         return 14;
     }
-    const QSize screen = ScreenSizeTwips();
-    window->setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-    window->move(0, 0);
+    const QSize screen = FillScreenWithFrame(window);
     const int dw = screen.width() - designWidth;
     const int half = int(RoundToInt((screen.height() - designHeight) / 2.0));
     for (QWidget* w : movedRight)

@@ -1,6 +1,7 @@
 #include "displays/display_window.h"
 
 #include "displays/display_common.h"
+#include "platform/window_support.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/popup_menu.h"
@@ -54,9 +55,7 @@ QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& cap
 
 ScreenGrowth FillScreen(QWidget* window, int designWidth, int designHeight)
 {
-    const QSize screen = ScreenSizeTwips();
-    window->setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-    window->move(0, 0);
+    const QSize screen = FillScreenWithFrame(window);
     return {screen.width() - designWidth, screen.height() - designHeight};
 }
 

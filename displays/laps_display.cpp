@@ -232,6 +232,8 @@ void disp_laps::disp_laps_Load()
         const int dh = grown.height - kExitHeight;
         MoveAll({Exitbox, Print_league, Frame1, finals.frame, date_lable, class_label}, grown.width, dh);
         ShiftTwips(Exportbox, 0, dh);
+        // Beside "&Print", clear of the grid's corner however many rows it shows.
+        Exportbox->move(Print_league->x() - Exportbox->width() - TwipsToPixels(240), Exportbox->y());
         left = ScreenAtLeast1024 == kTrue ? 5000 : 4000;
     } else {
         CentreOnScreen(this);
@@ -267,6 +269,8 @@ void disp_laps::disp_laps_Load()
         class_label->setText(QStringLiteral("Class Name Found   =   ") + ClassFound());
     } else {
         heatsel->setText(QStringLiteral("Seq Num    =   All"));
+        // The caption holds the value too: it takes the value's room as well.
+        heatsel->resize(Frame1->width() - heatsel->x() - TwipsToPixels(120), heatsel->height());
         seq_num->setVisible(false);
         class_label->setVisible(false);
     }

@@ -324,6 +324,8 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
     Heatbox = pair(2520, 960, "Heat No.   =", 3555, "Heatbox", QStringLiteral("All"));
     Lastbox = pair(2520, 1200, "Last Heats   =", 3720, "Lastbox", QStringLiteral("All"));
     Sortname = pair(4560, 1200, "Secondary Sort by ", 6360, "Sortname", QString());
+    // The value stops at the frame's edge.
+    Sortname->resize(TwipsToPixels(7575 - 6360 - 60), Sortname->height());
     for (int i = 0; i < 8; ++i) {
         auto* box = new QCheckBox(QStringLiteral("%1%2 Pos").arg(i + 1).arg(i == 0 ? "st" : i == 1 ? "nd" : i == 2 ? "rd" : "th"), Frame1);
         box->setObjectName(QStringLiteral("Place%1").arg(i + 1));

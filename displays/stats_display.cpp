@@ -14,9 +14,11 @@
 #include "platform/window_support.h"
 #include "track/window_place.h"
 
+#include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -265,11 +267,9 @@ disp_Stats::disp_Stats(QWidget* parent) : QDialog(parent)
 void disp_Stats::disp_Stats_Load()
 {
     if (ScreenAtLeast1024 == kTrue) {
-        const QSize screen = ScreenSizeTwips();
+        const QSize screen = FillScreenWithFrame(this);
         const int dw = screen.width() - 9210;
         const int dh = int(RoundToInt((screen.height() - 7290) / 2.0));
-        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
         const int down = 2 * dh - PixelsToTwips(Exitbox->height());
         ShiftTwips(Exitbox, dw, down);
         ShiftTwips(Print_league, dw, down);
@@ -324,6 +324,20 @@ void disp_Stats::disp_Stats_Load()
     for (int r = 0; r < int(places.size()); ++r) {
         Pos_box->SetTextMatrix(r, 0, places[r].first);
         Pos_box->SetTextMatrix(r, 1, places[r].second);
+    }
+    // Each grid at least as wide as its columns and its scroll bar, and inside the
+    // window: no heading or value is cut at its edge.
+    for (Grid* grid : {Disp_box, Pos_box}) {
+        int pixels = 2 * grid->frameWidth();
+        if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            pixels += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        for (int c = 0; c < grid->Cols(); ++c)
+            pixels += TwipsToPixels(grid->ColWidth(c)) + 1;
+        if (pixels > grid->width())
+            grid->resize(pixels, grid->height());
+        const int right = width() - TwipsToPixels(120);
+        if (grid->x() + grid->width() > right)
+            grid->move(std::max(0, right - grid->width()), grid->y());
     }
 }
 

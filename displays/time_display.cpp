@@ -527,11 +527,9 @@ void disp_time::Layout()
     int step = 270;
     QPushButton* buttons[] = {Printbox, Exportbox, Updatebox, Handbox, Exitbox};
     if (full) {
-        const QSize screen = ScreenSizeTwips();
+        const QSize screen = FillScreenWithFrame(this);
         const int dw = screen.width() - 9480;
         const int half = int(RoundToInt((screen.height() - 6810) / 2.0));
-        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
         const int down = 2 * half - PixelsToTwips(Exitbox->height());
         for (QPushButton* b : buttons)
             ShiftTwips(b, dw, down);

@@ -1,17 +1,25 @@
 #include "platform/window_support.h"
 
+#include "platform/screen.h"
+#include "platform/twips.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -41,11 +49,26 @@ QPointer<QWidget>& HelpWindowPtr()
     return window;
 }
 
+// The button's font before the pointer made it bold.
+constexpr const char* kPlainFont = "hoverPlainFont";
+
 void SetBold(QPushButton* button, bool bold)
 {
-    QFont f = button->font();
-    if (f.bold() != bold) {
-        f.setBold(bold);
+    const QVariant plain = button->property(kPlainFont);
+    if (bold) {
+        if (plain.isValid() || button->font().bold())
+            return;
+        const QFont font = HoverBoldFont(button);
+        button->setProperty(kPlainFont, button->font());
+        button->setFont(font);
+        return;
+    }
+    if (plain.isValid()) {
+        button->setFont(plain.value<QFont>());
+        button->setProperty(kPlainFont, QVariant());
+    } else if (button->font().bold()) {
+        QFont f = button->font();
+        f.setBold(false);
         button->setFont(f);
     }
 }
@@ -135,6 +158,69 @@ QString AnchorFor(int contextId)
     return contextId == 0 ? QStringLiteral("contents") : QStringLiteral("context-%1").arg(contextId);
 }
 }  // namespace
+
+QFont HoverBoldFont(const QPushButton* button)
+{
+    const QVariant plain = button->property(kPlainFont);
+    const QFont own = plain.isValid() ? plain.value<QFont>() : button->font();
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    const QSize room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).size();
+    auto fits = [&](const QFont& font) {
+        const QSize need = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
+        return need.width() <= room.width() && need.height() <= room.height();
+    };
+    QFont bold = own;
+    bold.setBold(true);
+    if (fits(bold))
+        return bold;
+    // Closer letters first, then a smaller size: the caption stays whole.
+    for (int spacing = 98; spacing >= 90; spacing -= 2) {
+        QFont f = bold;
+        f.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        if (fits(f))
+            return f;
+    }
+    const int pixels = own.pixelSize() > 0 ? own.pixelSize() : QFontInfo(own).pixelSize();
+    for (int size = pixels - 1; size >= pixels * 3 / 4 && size > 0; --size) {
+        QFont f = bold;
+        f.setPixelSize(size);
+        if (fits(f))
+            return f;
+    }
+    return own;
+}
+
+namespace {
+// The width the window system's frame adds to a window, and the height of its frame
+// and title bar.
+QSize FrameExtra(const QWidget* window)
+{
+    const int frame = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return {2 * frame, title + 2 * frame};
+}
+}  // namespace
+
+QSize FillScreenWithFrame(QWidget* window)
+{
+    const QSize screen = ScreenSizePixels();
+    const QSize extra = FrameExtra(window);
+    window->setFixedSize(screen.width() - extra.width(), screen.height() - extra.height());
+    window->move(0, 0);
+    return {PixelsToTwips(window->width()), PixelsToTwips(window->height())};
+}
+
+void CentreWithFrame(QWidget* window)
+{
+    const QSize screen = ScreenSizePixels();
+    const QSize outer = window->size() + FrameExtra(window);
+    window->move(std::max(0, (screen.width() - outer.width()) / 2),
+                 std::max(0, (screen.height() - outer.height()) / 2));
+}
 
 void InstallHoverBold(QWidget* window, std::function<void()> onReset)
 {

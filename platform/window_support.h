@@ -6,6 +6,9 @@
 #include <QString>
 #include <functional>
 
+class QFont;
+class QPushButton;
+class QSize;
 class QWidget;
 
 // Makes each command button's caption bold while the pointer is over it; moving
@@ -13,6 +16,21 @@ class QWidget;
 // A button with the property "noHoverBold" set to true takes no part in it.
 // Install once the window's controls exist.
 void InstallHoverBold(QWidget* window, std::function<void()> onReset = {});
+
+// The font a command button's caption takes under the pointer: its own font made
+// bold, drawn a little narrower or smaller where the bold caption would not fit the
+// button; its own font when even that would not fit.
+QFont HoverBoldFont(const QPushButton* button);
+
+// Makes a window fill the screen with its title bar and frame included: its inside
+// gets the screen's size less the frame (fixed) and it stands at the top left corner,
+// so nothing at its foot lies below the screen's edge. Returns the inside size in
+// twips, for placing the controls.
+QSize FillScreenWithFrame(QWidget* window);
+
+// Centres a window on the screen with its title bar and frame included; a window
+// taller or wider than the screen keeps its top left corner on it.
+void CentreWithFrame(QWidget* window);
 
 // F1 opens help at contextId; with f2Alert, F2 plays the alert sound. Both keys are
 // swallowed. Install once the window's controls exist.

@@ -114,7 +114,7 @@ SPECIFY::SPECIFY(QWidget* parent) : QDialog(parent)
     PlaceTwips(capframe, 6960, 120, 2895, 1455);
     small(capframe);
     Checkcap = MakeCheck(capframe, "Checkcap", "Enable Driver's Handicaps", 240, 240, 2535);
-    capbox = MakeCommandButton(capframe, "capbox", "&Setup", "Setup up Driver's Handicap Conditions",
+    capbox = MakeCommandButton(capframe, "capbox", "Set&up", "Setup up Driver's Handicap Conditions",
                                240, 840, 855, 495);
     MakeNamedLabel(capframe, "capLabel", "Handicap Values", 1320, 960, 1400, 285);
 

@@ -91,7 +91,7 @@ void adv_setup::BuildControls()
     pcspeaker = MakeOption(sound, "pcspeaker", "PC Spea&ker", {}, 240, 720, 1700, 330);
     soundon = MakeOption(sound, "soundon", " Soun&d On", {}, 2040, 300, 1700, 330);
     commentary = MakeOption(sound, "commentary", " &Tobrenvik", {}, 2040, 720, 1700, 330);
-    testbox = MakeCommandButton(sound, "testbox", "&Test", "Test Sound Output", 1440, 1140, 1095,
+    testbox = MakeCommandButton(sound, "testbox", "Te&st", "Test Sound Output", 1440, 1140, 1095,
                                 375);
 
     QGroupBox* dates = MakeFrame(this, "Frame3", "Date Convert", 5760, 1920, 3960, 1800);
@@ -135,6 +135,8 @@ void adv_setup::BuildControls()
 void adv_setup::adv_setup_Load()
 {
     CentreSetupWindow(this);
+    opened_ = {UseMasterResults, MasterResultsPath, TempResultsPath, RangeStartDate, SoundMode,
+               ShowIntroduction};
     WorkingUseMaster = UseMasterResults != 0;
     WorkingMasterPath = MasterResultsPath;
     WorkingTempPath = TempResultsPath;
@@ -291,6 +293,17 @@ void adv_setup::hwbox_Click()
 void adv_setup::Cancelbox_Click()
 {
     reject();
+}
+
+void adv_setup::reject()
+{
+    UseMasterResults = opened_.useMaster;
+    MasterResultsPath = opened_.master;
+    TempResultsPath = opened_.temp;
+    RangeStartDate = opened_.startDate;
+    SoundMode = opened_.sound;
+    ShowIntroduction = opened_.intro;
+    QDialog::reject();
 }
 
 void adv_setup::Exitbox_Click()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 
 class OneRowList;
@@ -31,7 +32,7 @@ public:
     QRadioButton* pcspeaker = nullptr;         // "PC Spea&ker" 3
     QRadioButton* soundon = nullptr;           // " Soun&d On" 1
     QRadioButton* commentary = nullptr;        // " &Tobrenvik" 2
-    QPushButton* testbox = nullptr;            // "&Test"
+    QPushButton* testbox = nullptr;            // "Te&st"
     QLabel* Picture1 = nullptr;                // shown with the commentary option
     QLabel* convlabel = nullptr;
     QPushButton* swapbox = nullptr;  // "Swap dd/mm"
@@ -65,10 +66,20 @@ public:
     void Cancelbox_Click();
     void Exitbox_Click();
 
+    // Any close but an accepted "&OK" gives back the settings the window opened with,
+    // also those a refused "&OK" had already set.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Opened {
+        int16_t useMaster = 0;
+        QString master, temp, startDate;
+        int16_t sound = 0;
+        int16_t intro = 0;
+    } opened_;
     void adv_setup_Load();
     void BuildControls();
     bool loading_ = true;

@@ -59,7 +59,7 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
     SetWidgetFontPoints(editbox, 9.75);
     editbox->hide();
 
-    Extractbox = MakeCommandButton(this, "Extractbox", "&Extract",
+    Extractbox = MakeCommandButton(this, "Extractbox", "E&xtract",
                                    "Extract Class Names from Master Results File", 4320, 3000, 1215,
                                    495);
     Loadbox = MakeCommandButton(this, "Loadbox", "&ReLoad", "Reload Stored File", 4320, 3720, 1215,

@@ -43,21 +43,22 @@ bool CommitFuelValues(const FuelEntries& e, bool gallons, QWidget* parent)
 {
     const double tank = PlainWhole(e.tankSize);
     const double start = PlainWhole(e.startLoad);
-    const double burn = ParseNumber(e.burnRate);
+    const double burn = TypedParsedNumber(e.burnRate);
     const double fill = PlainWhole(e.fillRate);
-    const double sample = ParseNumber(e.sampleTime);
-    const double yellow = ReadNumber(e.yellow);
-    const double red = ReadNumber(e.red);
+    const double sample = TypedParsedNumber(e.sampleTime);
+    const double yellow = TypedNumber(e.yellow);
+    const double red = TypedNumber(e.red);
     const double addition = PlainWhole(e.burnAddition);
     const double flash = PlainWhole(e.flashRate);
-    const double exponent = ParseNumber(e.exponent);
-    const double holdoff = ParseNumber(e.pitHoldoff);
-    // The checks test the value as read, before any rounding.
-    const double tankRead = ReadNumber(e.tankSize);
-    const double startRead = ReadNumber(e.startLoad);
-    const double fillRead = ReadNumber(e.fillRate);
-    const double additionRead = ReadNumber(e.burnAddition);
-    const double flashRead = ReadNumber(e.flashRate);
+    const double exponent = TypedParsedNumber(e.exponent);
+    const double holdoff = TypedParsedNumber(e.pitHoldoff);
+    // The checks test the value as read, before any rounding; a text that is not a
+    // number fails its check.
+    const double tankRead = TypedNumber(e.tankSize);
+    const double startRead = TypedNumber(e.startLoad);
+    const double fillRead = TypedNumber(e.fillRate);
+    const double additionRead = TypedNumber(e.burnAddition);
+    const double flashRead = TypedNumber(e.flashRate);
     const double maxTank = gallons ? 264 : 1000;
     const double maxFill = gallons ? 132 : 500;
     const struct {
@@ -81,7 +82,9 @@ bool CommitFuelValues(const FuelEntries& e, bool gallons, QWidget* parent)
             return false;
         }
     }
-    const double holdoffMs = holdoff > 0.01 ? RoundHalfEven(holdoff * 1000) : 0.0;
+    const double holdoffMs = std::isnan(holdoff)  ? holdoff
+                             : holdoff > 0.01 ? RoundHalfEven(holdoff * 1000)
+                                              : 0.0;
     if (!CheckTypedWholes({{"Pit Stop Holdoff Time", holdoffMs, kInt32Min, kInt32Max}}, parent))
         return false;
     PitHoldoffMs = static_cast<int32_t>(holdoffMs);
@@ -132,7 +135,7 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
                     nullptr);
     redbox = row(burn, "redbox", "Set Red", "% of Tank Size", "Set Red Warning Level", 1980,
                  nullptr);
-    yellowflash = MakeCheckBox(burn, "yellowflash", "   Flashing Warning at &Blue Level",
+    yellowflash = MakeCheckBox(burn, "yellowflash", "   Flashing Warning at Blue &Level",
                                "Flash Leader Light at Blue Condition", 120, 2400, 4500, 330);
     redflash = MakeCheckBox(burn, "redflash", "   Flashing Warning at &Red Level",
                             "Flash Leader Light at Red  Condition", 120, 2760, 4500, 330);
@@ -185,6 +188,10 @@ FUEL_SET::FUEL_SET(QWidget* parent) : QDialog(parent)
 void FUEL_SET::FUEL_SET_Load()
 {
     CentreSetupWindow(this);
+    openedFuel_ = FuelManagementEnabled;
+    openedYellow_ = FlashAtYellowLevel;
+    openedRed_ = FlashAtRedLevel;
+    openedScan_ = ThrottleScanRate;
     holdbox->setText(PitHoldoffMs <= 10 ? QStringLiteral("0")
                                         : ShortestNumber(PitHoldoffMs / 1000.0));
     startbox->setText(QString::number(StartFuelLoad));
@@ -260,4 +267,13 @@ void FUEL_SET::Exitbox_Click()
 void FUEL_SET::Cancelbox_Click()
 {
     reject();
+}
+
+void FUEL_SET::reject()
+{
+    FuelManagementEnabled = openedFuel_;
+    FlashAtYellowLevel = openedYellow_;
+    FlashAtRedLevel = openedRed_;
+    ThrottleScanRate = openedScan_;
+    QDialog::reject();
 }

@@ -69,8 +69,13 @@ public:
     void Exitbox_Click();
     void Cancelbox_Click();
     void SwitchUnit(bool toGallons);
+    // Any close but an accepted "&OK" gives back the switches the window opened with,
+    // also those a refused "&OK" had already set.
+    void reject() override;
 
 private:
+    Flag openedFuel_ = 0, openedYellow_ = 0, openedRed_ = 0;
+    int16_t openedScan_ = 0;
     void FUEL_SET_Load();
     void ShowUnitLabels(bool gallons);
 };

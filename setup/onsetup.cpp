@@ -115,7 +115,7 @@ void ONSETUP::BuildControls()
     invertGroup->addButton(leadnormal);
     invertGroup->addButton(leadinvert);
 
-    QGroupBox* start = MakeFrame(this, "Frame4", "St&art Race Parameters", 3960, 2640, 3615, 1815);
+    QGroupBox* start = MakeFrame(this, "Frame4", "Start &Race Parameters", 3960, 2640, 3615, 1815);
     Start1 = MakeOption(start, "Start1", "Start Before Sensors", "Cars start before the sensors",
                         120, 300, 3300, 330);
     Start2 = MakeOption(start, "Start2", "Start After Sensors", "Cars start after the sensors", 120,
@@ -130,7 +130,7 @@ void ONSETUP::BuildControls()
     scrnbox = MakeCommandButton(screen, "scrnbox", "Screen Set&up", "Screen Setup Conditions", 960,
                                 720, 1575, 375);
 
-    QGroupBox* crash = MakeFrame(this, "Frame6", "&Crash and Burn", 7680, 1440, 3615, 1095);
+    QGroupBox* crash = MakeFrame(this, "Frame6", "Cras&h and Burn", 7680, 1440, 3615, 1095);
     cbox = LabelledList(crash, "cbox", "Lag Laps > ", "Lag laps from Lead Car to Eliminate", 300);
     pendcrash = MakeCheckBox(crash, "pendcrash", " Stop at Sensor", "Complete at the track sensor",
                              120, 720, 3300, 330);
@@ -141,7 +141,7 @@ void ONSETUP::BuildControls()
     Marshbox = LabelledList(marshal, "Marshbox", "Marshall Positions Used",
                             "Set Number Of Marshalls to be Displayed", 660);
 
-    QGroupBox* lights = MakeFrame(this, "Frame8", "Tra&ffic Light Start", 7680, 3840, 3615, 1095);
+    QGroupBox* lights = MakeFrame(this, "Frame8", "Traffic &Light Start", 7680, 3840, 3615, 1095);
     TLRandom = MakeOption(lights, "TLRandom", "Random Delay at Red", {}, 120, 300, 3300, 330);
     TLSequence = MakeOption(lights, "TLSequence", "1 Sec Delay at Red",
                             "Set Red Lights at fixed 1 second delay", 120, 660, 3300, 330);
@@ -155,9 +155,9 @@ void ONSETUP::BuildControls()
 
     perfombox = MakeCommandButton(this, "perfombox", "&Performance", "Performance Setup Conditions",
                                   3960, 4680, 1695, 420);
-    fuelbox = MakeCommandButton(this, "fuelbox", "F&uel Management",
+    fuelbox = MakeCommandButton(this, "fuelbox", "Fu&el Management",
                                 "Fuel Management Setup Conditions", 5760, 4680, 1815, 420);
-    pwrbox = MakeCommandButton(this, "pwrbox", "&Power Control", "Power Control Setup Conditions",
+    pwrbox = MakeCommandButton(this, "pwrbox", "Power Co&ntrol", "Power Control Setup Conditions",
                                3960, 5280, 1695, 420);
     Timerbox = MakeCommandButton(this, "Timerbox", "&Auto Timer", "Auto Timer Setup Conditions",
                                  5760, 5280, 1815, 420);

@@ -33,7 +33,7 @@ Perform::Perform(QWidget* parent) : QDialog(parent)
     performspeed = MakeOption(laps, "performspeed", "  Store Lap Speed", "Store as a speed value",
                               2280, 720, 2000, 330);
     Frame2 = MakeFrame(this, "Frame2", "Throttle Information", 120, 1800, 4440, 1575);
-    Throttlebox = MakeCheckBox(Frame2, "Throttlebox", " Enable &Capture",
+    Throttlebox = MakeCheckBox(Frame2, "Throttlebox", " Enable Ca&pture",
                                "Store Volts against time", 240, 300, 3000, 330);
     Label1 = MakeNamedLabel(Frame2, "Label1", "Set Max Lap Time in Secs", 240, 780, 2400, 300);
     Lapbox = MakeListBox(Frame2, "Lapbox", {}, 2760, 720, 960, 360);
@@ -136,9 +136,9 @@ bool CommitAutoTimer(const QString& next, const QString& idle, const QString& co
                      QWidget* parent)
 {
     if (!CheckTypedWholes(
-            {{"Set Next Heat Wait Time ", ReadNumber(next), kInt16Min, kInt16Max},
-             {"Set Between Heats Idle Time", ReadNumber(idle), kInt16Min, kInt16Max},
-             {"Set Race Completion Wait Time", ReadNumber(completion), kInt16Min, kInt16Max}},
+            {{"Set Next Heat Wait Time ", TypedNumber(next), kInt16Min, kInt16Max},
+             {"Set Between Heats Idle Time", TypedNumber(idle), kInt16Min, kInt16Max},
+             {"Set Race Completion Wait Time", TypedNumber(completion), kInt16Min, kInt16Max}},
             parent))
         return false;
     IdleBetweenHeatsSeconds = static_cast<int16_t>(PlainWhole(idle));

@@ -38,7 +38,8 @@ QString NominalShortestNumber(const QString& overrunText)
 
 Pwr_set::Pwr_set(QWidget* parent) : QDialog(parent)
 {
-    PrepareSetupWindow(this, "Pwr_set", "Power Control Setup", 13320, 7320, 9.75);
+    // 11970 twips wide: the window fits the smallest screen, 800 pixels, with its frame.
+    PrepareSetupWindow(this, "Pwr_set", "Power Control Setup", 11970, 7320, 9.75);
     BuildControls();
 
     connect(Exitbox, &QPushButton::clicked, this, &Pwr_set::Exitbox_Click);
@@ -134,7 +135,7 @@ void Pwr_set::BuildControls()
     PCIO = MakeOption(extframe, "PCIO", "PCI Card", "Controlled from PCI Card", 1860, 1200, 1600,
                       330);
 
-    partframe = MakeFrame(this, "partframe", "&Partial Lap Control", 7800, 120, 5400, 4455);
+    partframe = MakeFrame(this, "partframe", "Partial &Lap Control", 7800, 120, 4050, 4455);
     estbox = MakeCheckBox(partframe, "estbox", "  Enable Automatic Estimate",
                           "Calulate Partial Laps", 120, 300, 3500, 330);
     Segbox = MakeCheckBox(partframe, "Segbox", "  Score for Segmented Race",
@@ -155,12 +156,13 @@ void Pwr_set::BuildControls()
     Norm_P = MakeTextBox(partframe, "Norm_P", "Adjusts for Over run Time on Pause", 2640, 2880, 855,
                          360);
     Norm_P->setReadOnly(true);
+    // Its caption on two lines, so that the frame fits beside the others.
     Over_runcheck = MakeCheckBox(
-        partframe, "Over_runcheck", "  Flag when Skid Adjustment Counteracts  Over Run Time",
-        "Show if Overun allows extra trigger and skid time removes it", 120, 3540, 5160, 330);
+        partframe, "Over_runcheck", "  Flag when Skid Adjustment\n  Counteracts  Over Run Time",
+        "Show if Overun allows extra trigger and skid time removes it", 120, 3480, 3840, 600);
 
-    Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept Changes", 9840, 6600, 1455, 420);
-    cancelbox = MakeCommandButton(this, "cancelbox", "&Cancel", "Reject Changes", 11520, 6600, 1455,
+    Exitbox = MakeCommandButton(this, "Exitbox", "&OK", "Accept Changes", 8715, 6600, 1455, 420);
+    cancelbox = MakeCommandButton(this, "cancelbox", "&Cancel", "Reject Changes", 10395, 6600, 1455,
                                   420);
     Exitbox->setDefault(true);
 }
@@ -367,7 +369,7 @@ void Pwr_set::overunbox2_Change()
 
 void Pwr_set::Exitbox_Click()
 {
-    const double rate = ReadNumber(flashbox->text());
+    const double rate = TypedNumber(flashbox->text());
     if (!(rate >= 1 && rate <= 5)) {
         ReportSetupError("Invalid flash Rate Specified", this);
         return;
@@ -377,11 +379,11 @@ void Pwr_set::Exitbox_Click()
     const QString over1 = ListText(overunbox1);
     const QString over2 = ListText(overunbox2);
     const QString stopGo = ListText(stopgobox);
-    if (!CheckTypedWholes({{Falselabel->text(), ReadNumber(falseText), kInt16Min, kInt16Max},
-                           {"Warning Time in Seconds", ReadNumber(warnText), kInt16Min, kInt16Max},
-                           {"Over Run Time in Seconds", ReadNumber(over1), kInt16Min, kInt16Max},
-                           {"Over Run Time in Seconds", ReadNumber(over2), kInt16Min, kInt16Max},
-                           {"Set Stop Time", ReadNumber(stopGo), kInt16Min, kInt16Max}},
+    if (!CheckTypedWholes({{Falselabel->text(), TypedNumber(falseText), kInt16Min, kInt16Max},
+                           {"Warning Time in Seconds", TypedNumber(warnText), kInt16Min, kInt16Max},
+                           {"Over Run Time in Seconds", TypedNumber(over1), kInt16Min, kInt16Max},
+                           {"Over Run Time in Seconds", TypedNumber(over2), kInt16Min, kInt16Max},
+                           {"Set Stop Time", TypedNumber(stopGo), kInt16Min, kInt16Max}},
                           this))
         return;
     StartLightsAtStart = LS;

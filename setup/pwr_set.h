@@ -51,7 +51,7 @@ public:
     QCheckBox* ExternalCont = nullptr;
     QRadioButton* GameO = nullptr;
     QRadioButton* PCIO = nullptr;
-    QGroupBox* partframe = nullptr;  // "&Partial Lap Control"
+    QGroupBox* partframe = nullptr;  // "Partial &Lap Control"
     QCheckBox* estbox = nullptr;
     QCheckBox* Segbox = nullptr;
     QLabel* skidlabel = nullptr;

@@ -151,7 +151,7 @@ void Screen_control::BuildControls()
     Options[5][1]->move(Options[5][1]->x(), TwipsToPixels(300));
     Options[5][0]->move(Options[5][0]->x(), TwipsToPixels(690));
 
-    QGroupBox* colour = MakeFrame(this, "Frame7", "C&olour Mapping", 5640, 2520, 2655, 1935);
+    QGroupBox* colour = MakeFrame(this, "Frame7", "Co&lour Mapping", 5640, 2520, 2655, 1935);
     normalcolour = MakeCheckBox(colour, "normalcolour", "Enable Normal Screen ",
                                 "Show Tracks in there respective Colours", 120, 300, 2400, 330);
     bigcolour = MakeCheckBox(colour, "bigcolour", "Enable Big Screen ",
@@ -243,8 +243,8 @@ void Screen_control::bigcolour_Click()
 void Screen_control::Exitbox_Click()
 {
     if (!CheckTypedWholes(
-            {{"MPX Time in Seconds", ReadNumber(mpxbox->text()), kInt16Min, kInt16Max},
-             {"Switch Time in Seconds", ReadNumber(switchbox->text()), kInt16Min, kInt16Max}},
+            {{"MPX Time in Seconds", TypedNumber(mpxbox->text()), kInt16Min, kInt16Max},
+             {"Switch Time in Seconds", TypedNumber(switchbox->text()), kInt16Min, kInt16Max}},
             this))
         return;
     for (int g = 0; g < 5; ++g)

@@ -59,7 +59,7 @@ Set_up::Set_up(QWidget* parent) : QDialog(parent)
 
 void Set_up::BuildControls()
 {
-    Frame1 = MakeFrame(this, "Frame1", "&Set League Points", 120, 120, 3495, 6000);
+    Frame1 = MakeFrame(this, "Frame1", "Set Lea&gue Points", 120, 120, 3495, 6000);
     auto pointsBox = [this](const char* name, const QString& label, const QString& tip, int row) {
         auto* l = new QLabel(label, Frame1);
         PlaceTwips(l, 120, 300 + row * 405, 2100, 330);
@@ -88,7 +88,7 @@ void Set_up::BuildControls()
                        12);
     Numbox = pointsBox("Numbox", "Scale factor x ", "Adjustment Factor", 13);
 
-    auto* names = MakeFrame(this, "Frame2", "Set Lane &Names", 3720, 120, 3255, 3720);
+    auto* names = MakeFrame(this, "Frame2", "&Set Lane Names", 3720, 120, 3255, 3720);
     for (int i = 0; i < 8; ++i) {
         auto* l = new QLabel(QStringLiteral("Lane %1 Name").arg(i + 1), names);
         PlaceTwips(l, 120, 300 + i * 420, 1335, 330);
@@ -104,7 +104,7 @@ void Set_up::BuildControls()
                          960, 360);
     imperial = MakeCommandButton(track, "imperial", "&Imperial Conversion", {}, 240, 1020, 2520,
                                  420);
-    Metricbox = MakeCommandButton(track, "Metricbox", "Metric Con&version", {}, 240, 1560, 2520,
+    Metricbox = MakeCommandButton(track, "Metricbox", "Metric Conve&rsion", {}, 240, 1560, 2520,
                                   420);
     Pieces = MakeCommandButton(track, "Pieces", "&Pieces Conversion", {}, 240, 2100, 2520, 420);
 
@@ -124,7 +124,7 @@ void Set_up::BuildControls()
     mbox = MakeOption(units, "mbox", " Metric", "Use Metres", 1560, 300, 1300, 330);
 
     classbox = MakeCommandButton(this, "classbox", "Class &Name Setup", {}, 3840, 4920, 1575, 420);
-    advset = MakeCommandButton(this, "advset", "  &Adv Setup", {}, 5520, 4920, 1455, 420);
+    advset = MakeCommandButton(this, "advset", "  Ad&v Setup", {}, 5520, 4920, 1455, 420);
     default_ = MakeCommandButton(this, "default", "&Defaults", {}, 7200, 4920, 1335, 420);
     Load = MakeCommandButton(this, "Load", "&Load Setup", {}, 8640, 4920, 1335, 420);
     store = MakeCommandButton(this, "store", "Store S&etup", {}, 3840, 5640, 1575, 420);

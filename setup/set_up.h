@@ -21,7 +21,7 @@ class Set_up : public QDialog {
 public:
     explicit Set_up(QWidget* parent = nullptr);
 
-    QGroupBox* Frame1 = nullptr;  // "&Set League Points"
+    QGroupBox* Frame1 = nullptr;  // "Set Lea&gue Points"
     QComboBox* First = nullptr;
     QComboBox* Second = nullptr;
     QComboBox* Third = nullptr;

@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 const char* const kLaneKeys[8] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
@@ -18,9 +20,13 @@ const QString kTrackLengthLabel = QStringLiteral("Track Length in Miles times100
 // The whole text as one number ("12abc" and "" are not), with a point.
 std::optional<double> WholeTextNumber(const QString& text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return IsNumberText(text) ? std::optional<double>(ReadNumber(text)) : std::nullopt;
+}
+
+// The divisor for its range check: a text that is not a number is no divisor.
+double DivisorEntry(const QString& text)
+{
+    return std::isnan(TypedNumber(text)) ? std::nan("") : DivisorFromText(text);
 }
 
 int16_t Whole16(double value)
@@ -44,20 +50,24 @@ double DivisorFromText(const QString& text)
 bool CheckOfflineEntries(const OfflineSetupEntries& e, bool checkTrackLength, QWidget* parent)
 {
     for (int i = 0; i < 8; ++i) {
-        if (!CheckTypedWholes({{kPlaceLabels[i], ReadNumber(e.places[i]), kInt16Min, kInt16Max}},
+        if (!CheckTypedWholes({{kPlaceLabels[i], TypedNumber(e.places[i]), kInt16Min, kInt16Max}},
                               parent))
             return false;
     }
-    if (!CheckTypedWholes({{"Best Time ", ReadNumber(e.best), kInt16Min, kInt16Max},
-                           {"Best Reaction Time ", ReadNumber(e.reaction), kInt16Min, kInt16Max},
-                           {"Points per Laps / x ", ReadNumber(e.lapPoints), kInt16Min, kInt16Max},
-                           {"Points for Lead Laps", ReadNumber(e.leadLaps), kInt16Min, kInt16Max},
-                           {"Maximum Lead Laps", ReadNumber(e.mostLeadLaps), kInt16Min, kInt16Max},
-                           {"Scale factor x ", DivisorFromText(e.divisor), 1, kInt16Max}},
+    if (!CheckTypedWholes({{"Best Time ", TypedNumber(e.best), kInt16Min, kInt16Max},
+                           {"Best Reaction Time ", TypedNumber(e.reaction), kInt16Min, kInt16Max},
+                           {"Points per Laps / x ", TypedNumber(e.lapPoints), kInt16Min, kInt16Max},
+                           {"Points for Lead Laps", TypedNumber(e.leadLaps), kInt16Min, kInt16Max},
+                           {"Maximum Lead Laps", TypedNumber(e.mostLeadLaps), kInt16Min, kInt16Max},
+                           {"Scale factor x ", DivisorEntry(e.divisor), 1, kInt16Max}},
                           parent))
         return false;
+    if (checkTrackLength && std::isnan(TypedNumber(e.trackLength))) {
+        ReportNotANumber(kTrackLengthLabel, parent);
+        return false;
+    }
     if (checkTrackLength
-        && !CheckTypedWholes({{kTrackLengthLabel, ReadNumber(e.trackLength), kInt16Min, kInt16Max}},
+        && !CheckTypedWholes({{kTrackLengthLabel, TypedNumber(e.trackLength), kInt16Min, kInt16Max}},
                              parent))
         return false;
     return true;
@@ -70,7 +80,11 @@ OfflineCommit CommitOfflineSetup(const OfflineSetupEntries& e, QWidget* parent)
     // A track length that begins with a number must be a whole number of 16 bits.
     const bool trackLengthGiven = ReadNumber(e.trackLength) != 0.0;
     const auto typedLength = WholeTextNumber(e.trackLength);
-    if (trackLengthGiven && (!typedLength || !WholeInRange(*typedLength, kInt16Min, kInt16Max))) {
+    if (trackLengthGiven && !typedLength) {
+        ReportNotANumber(kTrackLengthLabel, parent);
+        return OfflineCommit::RefusedRange;
+    }
+    if (trackLengthGiven && !WholeInRange(*typedLength, kInt16Min, kInt16Max)) {
         ReportOutOfRange(kTrackLengthLabel, kInt16Min, kInt16Max, parent);
         return OfflineCommit::RefusedRange;
     }
@@ -188,13 +202,13 @@ OnlineSetupEntries OnlineEntriesFromSettings()
 bool CheckOnlineEntries(const OnlineSetupEntries& e, QWidget* parent)
 {
     return CheckTypedWholes(
-        {{"Race Length in Laps", ReadNumber(e.raceLaps), kInt32Min, kInt32Max},
-         {"Race Time in Minutes", ReadNumber(e.raceTime), kInt32Min, kInt32Max},
-         {"Practice Time in Minutes", ReadNumber(e.practiceTime), kInt32Min, kInt32Max},
-         {"Timeout Time in Minutes", ReadNumber(e.timeout), kInt16Min, kInt16Max},
-         {"Holdoff Time in Seconds", ParseNumber(e.holdoff) * 10, kInt32Min, kInt32Max},
-         {"Lag Laps > ", ReadNumber(e.lagLaps), kInt16Min, kInt16Max},
-         {"Marshall Positions Used", ReadNumber(e.marshals), kInt16Min, kInt16Max}},
+        {{"Race Length in Laps", TypedNumber(e.raceLaps), kInt32Min, kInt32Max},
+         {"Race Time in Minutes", TypedNumber(e.raceTime), kInt32Min, kInt32Max},
+         {"Practice Time in Minutes", TypedNumber(e.practiceTime), kInt32Min, kInt32Max},
+         {"Timeout Time in Minutes", TypedNumber(e.timeout), kInt16Min, kInt16Max},
+         {"Holdoff Time in Seconds", TypedParsedNumber(e.holdoff) * 10, kInt32Min, kInt32Max},
+         {"Lag Laps > ", TypedNumber(e.lagLaps), kInt16Min, kInt16Max},
+         {"Marshall Positions Used", TypedNumber(e.marshals), kInt16Min, kInt16Max}},
         parent);
 }
 

@@ -147,8 +147,14 @@ void Track_Handicap::PlaceLaneNameBoxes()
             box->hide();
             continue;
         }
-        const int top = kGridTop + k * trkgrid->RowHeight(0) + kTopCorrection[k - 1];
-        PlaceTwips(box, 250, top, width, height);
+        // On the lane's own name cell, wherever the grid draws its rows.
+        const QRect cell = trkgrid->CellRect(k, 0);
+        const int inset = trkgrid->frameWidth();
+        if (cell.isEmpty())
+            PlaceTwips(box, 250, kGridTop + k * trkgrid->RowHeight(0) + kTopCorrection[k - 1], width, height);
+        else
+            box->setGeometry(trkgrid->x() + inset + cell.left() + 1, trkgrid->y() + inset + cell.top() + 1,
+                             std::max(cell.width() - 1, 1), std::max(cell.height() - 1, 1));
         box->setText(LaneNames[k - 1]);
         QPalette pal = box->palette();
         pal.setColor(QPalette::Text, WinColourToQColor(ColourFromName(LaneNames[k - 1], 0)));

@@ -20,6 +20,20 @@ double PlainWhole(const QString& text)
     return RoundHalfEven(ReadNumber(text));
 }
 
+double TypedNumber(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return IsNumberText(text) ? ReadNumber(text) : std::nan("");
+}
+
+double TypedParsedNumber(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return IsParsedNumberText(text) ? ParseNumber(text) : std::nan("");
+}
+
 QString EntryLabel(const QString& shown)
 {
     QString label = shown;
@@ -39,6 +53,11 @@ void ReportOutOfRange(const QString& label, int64_t min, int64_t max, QWidget* p
     ReportSetupError(
         QStringLiteral("%1 out of Range (%2 to %3)").arg(EntryLabel(label)).arg(min).arg(max),
         parent);
+}
+
+void ReportNotANumber(const QString& label, QWidget* parent)
+{
+    ReportSetupError(QStringLiteral("%1 is not a number").arg(EntryLabel(label)), parent);
 }
 
 bool CheckTypedWholes(std::initializer_list<TypedWhole> entries, QWidget* parent)

@@ -24,6 +24,15 @@ std::optional<int64_t> WholeInRange(double value, int64_t min, int64_t max);
 // does not begin with a number), rounded half to even.
 double PlainWhole(const QString& text);
 
+// A typed box's number for its range check: ReadNumber's (TypedParsedNumber:
+// ParseNumber's) value when the text is one number, 0 for a box left blank, and
+// NaN, which no range holds, for a text that is not a number ("abc", "12abc").
+double TypedNumber(const QString& text);
+double TypedParsedNumber(const QString& text);
+
+// The alert sound, then "<label> is not a number" titled "Error Detected".
+void ReportNotANumber(const QString& label, QWidget* parent = nullptr);
+
 // One typed entry: its label as the window shows it, the number read from it, and
 // the whole numbers its variable and setting accept.
 struct TypedWhole {

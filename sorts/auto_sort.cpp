@@ -44,7 +44,7 @@ auto_sort::auto_sort(QWidget* parent) : SortFilterWindow("auto_sort", "Handicap 
     HcapFrame = AddRightFrame("Han&dicap Selection", 920);
     Nonebox = AddOption(HcapFrame, "Nonebox", "  None ", "Ignore Handicap Races", 0);
     Trackonly = AddOption(HcapFrame, "Trackonly", "  Plus Track Only ", "Allow none plus Track Handicap races only", 1);
-    DriverFrame = AddRightFrame("&Driver Select", 920);
+    DriverFrame = AddRightFrame("Dri&ver Select", 920);
     Alldrivers = AddOption(DriverFrame, "Alldrivers", " All Drivers", "Consider all Drivers Found in Results File", 0);
     Named = AddOption(DriverFrame, "Named", " Named Drivers", "Limit sort to Named Drivers Only", 1);
     TypeFrame = AddRightFrame("Session T&ype", 1200);

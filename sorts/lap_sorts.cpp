@@ -54,7 +54,7 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
     connect(Overall, &QRadioButton::clicked, this, &Lapsort::Overall_Click);
     connect(Bestrace, &QRadioButton::clicked, this, &Lapsort::Bestrace_Click);
     connect(Timedbox, &QCheckBox::toggled, this, [this](bool on) { timedOnly_ = on; });
-    TeamFrame = AddRightFrame("Se&lect Driver/Team", 920);
+    TeamFrame = AddRightFrame("Select Dri&ver/Team", 920);
     Drivers = AddOption(TeamFrame, "Drivers", "  Drivers", QString(), 0);
     Teams = AddOption(TeamFrame, "Teams", "  Teams", QString(), 1);
     connect(Drivers, &QRadioButton::clicked, this, [] { ShowTeams = kFalse; });
@@ -151,19 +151,19 @@ Time_Total::Time_Total(QWidget* parent)
     toption->setToolTip("Use the Temporary Results File");
     Option6->setToolTip("Only Track Handicap Races");
 
-    KindFrame = AddRightFrame("Sel&ect Race Type", 1200);
+    KindFrame = AddRightFrame("Select Race T&ype", 1200);
     Timerace = AddOption(KindFrame, "Timerace", "Race for Time", "Only sort on Timed Races", 0);
     Lapsrace = AddOption(KindFrame, "Lapsrace", "Race for Laps", "Only sort on Race for Laps Races", 1);
     Segbox = AddCheck(KindFrame, "Segbox", "  Segmented Scoring", "Sort assuming that the races were segmented", 2,
                       &SegmentedScores);
-    DistanceFrame = AddRightFrame("Race &Distance", 700);
-    lengthlab = MakeNamedLabel(DistanceFrame, "lengthlab", "Length in Time", 120, 300, 1500, 255);
+    DistanceFrame = AddRightFrame("Race Dis&tance", 700);
+    lengthlab = MakeNamedLabel(DistanceFrame, "lengthlab", "Length in Time", 120, 300, 1500, 270);
     Lapbox = new QComboBox(DistanceFrame);
     Lapbox->setObjectName("Lapbox");
     Lapbox->setEditable(true);
     Lapbox->setToolTip("Specify race time / length");
     PlaceTwips(Lapbox, 1650, 260, 900, 360);
-    units = MakeNamedLabel(DistanceFrame, "units", "Mins", 2600, 300, 500, 255);
+    units = MakeNamedLabel(DistanceFrame, "units", "Mins", 2600, 300, 500, 270);
     TeamFrame = AddRightFrame("Se&lect Driver/Team", 920);
     Drivers = AddOption(TeamFrame, "Drivers", "  Drivers", "Sort on Driver's Names", 0);
     Teams = AddOption(TeamFrame, "Teams", "  Teams", "Sort on Team Names", 1);

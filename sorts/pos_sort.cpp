@@ -39,7 +39,7 @@ pos_sort::pos_sort(QWidget* parent)
         Places[i] = AddCheck(Primary, name.constData(), QStringLiteral(" %1 Position").arg(ordinals[i]),
                              QStringLiteral("Show %1 Positions").arg(ordinals[i]), i, &PlacesSelected[i]);
     }
-    Secondary = AddRightFrame("&Secondary Sort", 1200);
+    Secondary = AddRightFrame("Se&condary Sort", 1200);
     Secondary->setToolTip("Second sort by time/lap qty");
     Avebox = AddOption(Secondary, "Avebox", " By Average Time", "After determing position sort by average time", 0);
     Bestbox = AddOption(Secondary, "Bestbox", " By BestTime", "After determing position sort by best time", 1);

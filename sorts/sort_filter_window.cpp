@@ -8,6 +8,7 @@
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/one_row_list.h"
 #include "platform/twips.h"
@@ -108,7 +109,8 @@ SortFilterWindow::SortFilterWindow(const char* name, const QString& caption, int
     setObjectName(name);
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    SetWidgetFontPoints(this, 12);
+    // Times New Roman 12 (its metric twin here), whatever the desktop's own font.
+    setFont(PointFont(QStringLiteral("Times New Roman"), 12));
     helpContext_ = helpContext;
     Build(widthTwips, heightTwips);
 }

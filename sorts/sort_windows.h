@@ -16,7 +16,7 @@ public:
     explicit time_sort(QWidget* parent = nullptr);
     void Sort_Click() override;
 
-    QGroupBox* DisplayFrame = nullptr;   // "&Driver Display"
+    QGroupBox* DisplayFrame = nullptr;   // "Dri&ver Display"
     QRadioButton* Multiple = nullptr;
     QRadioButton* SingleDriver = nullptr;
     QRadioButton* SingleLane = nullptr;
@@ -41,7 +41,7 @@ public:
 
     QGroupBox* Primary = nullptr;        // "&Primary Sort"
     std::array<QCheckBox*, 8> Places{};
-    QGroupBox* Secondary = nullptr;      // "&Secondary Sort"
+    QGroupBox* Secondary = nullptr;      // "Se&condary Sort"
     QRadioButton* Avebox = nullptr;
     QRadioButton* Bestbox = nullptr;
     QRadioButton* Lapqty = nullptr;
@@ -89,7 +89,7 @@ public:
     QRadioButton* Bestrace = nullptr;
     QCheckBox* Timedbox = nullptr;
     QCheckBox* Segbox = nullptr;
-    QGroupBox* TeamFrame = nullptr;      // "Se&lect Driver/Team"
+    QGroupBox* TeamFrame = nullptr;      // "Select Dri&ver/Team"
     QRadioButton* Drivers = nullptr;
     QRadioButton* Teams = nullptr;
 
@@ -104,11 +104,11 @@ public:
     explicit Time_Total(QWidget* parent = nullptr);
     void Sort_Click() override;
 
-    QGroupBox* KindFrame = nullptr;      // "Sel&ect Race Type"
+    QGroupBox* KindFrame = nullptr;      // "Select Race T&ype"
     QRadioButton* Timerace = nullptr;
     QRadioButton* Lapsrace = nullptr;
     QCheckBox* Segbox = nullptr;
-    QGroupBox* DistanceFrame = nullptr;  // "Race &Distance"
+    QGroupBox* DistanceFrame = nullptr;  // "Race Dis&tance"
     QLabel* lengthlab = nullptr;
     QComboBox* Lapbox = nullptr;
     QLabel* units = nullptr;
@@ -136,7 +136,7 @@ public:
     QGroupBox* HcapFrame = nullptr;      // "Han&dicap Selection"
     QRadioButton* Nonebox = nullptr;
     QRadioButton* Trackonly = nullptr;
-    QGroupBox* DriverFrame = nullptr;    // "&Driver Select"
+    QGroupBox* DriverFrame = nullptr;    // "Dri&ver Select"
     QRadioButton* Alldrivers = nullptr;
     QRadioButton* Named = nullptr;
     QGroupBox* TypeFrame = nullptr;      // "Session T&ype"
@@ -157,11 +157,11 @@ public:
     void Sumbox_Click();
     void RefreshViewerFilter();
 
-    QGroupBox* TypeFrame = nullptr;      // "&Race Type"
+    QGroupBox* TypeFrame = nullptr;      // "Race T&ype"
     QCheckBox* racebox = nullptr;
     QCheckBox* Timedbox = nullptr;
     QCheckBox* freebox = nullptr;
-    QGroupBox* SummaryFrame = nullptr;   // "&Summary View"
+    QGroupBox* SummaryFrame = nullptr;   // "Summary &View"
     QRadioButton* Allraces = nullptr;
     QRadioButton* seqonly = nullptr;
     QPushButton* Sumbox = nullptr;

@@ -24,7 +24,7 @@ Stats::Stats(QWidget* parent) : SortFilterWindow("Stats", "Drivers Statistics", 
     Soption->setToolTip("Use current sequence in progess");
 
     TimedFrame = AddRightFrame("&Timed Race Maximum Laps", 1000);
-    Label6 = MakeNamedLabel(TimedFrame, "Label6", "Enter Race Time in Minutes", 120, 260, 2700, 255);
+    Label6 = MakeNamedLabel(TimedFrame, "Label6", "Enter Race Time in Minutes", 120, 260, 2760, 270);
     Timebox = new QComboBox(TimedFrame);
     Timebox->setObjectName("Timebox");
     Timebox->setEditable(true);

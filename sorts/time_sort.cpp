@@ -26,7 +26,7 @@ time_sort::time_sort(QWidget* parent) : SortFilterWindow("time_sort", "Time Sort
     Heatsonly->setToolTip("Finals Excluded");
     SetResultsFileCaptions("");
 
-    DisplayFrame = AddRightFrame("&Driver Display", 1650);
+    DisplayFrame = AddRightFrame("Dri&ver Display", 1650);
     Multiple = AddOption(DisplayFrame, "Multiple", "Multiple Entries", "Display all Entries", 0);
     SingleDriver = AddOption(DisplayFrame, "SingleDriver", "Single Driver", "Only one entry per Driver", 1);
     SingleLane = AddOption(DisplayFrame, "SingleLane", "Single Lane", "Only one entry per Track", 2);

@@ -37,11 +37,11 @@ v_sort::v_sort(QWidget* parent) : SortFilterWindow("v_sort", "Offline  Viewer", 
     Sort->setDefault(false);
     Exitbox->setToolTip("Quit view sort");
 
-    TypeFrame = AddRightFrame("&Race Type", 1200);
+    TypeFrame = AddRightFrame("Race T&ype", 1200);
     racebox = AddCheck(TypeFrame, "racebox", "Race", QString(), 0, &IncludeRaces);
     Timedbox = AddCheck(TypeFrame, "Timedbox", "Timed Practice", QString(), 1, &IncludeTimedPractice);
     freebox = AddCheck(TypeFrame, "freebox", "Free Practice", QString(), 2, &IncludeFreePractice);
-    SummaryFrame = AddRightFrame("&Summary View", 1500);
+    SummaryFrame = AddRightFrame("Summary &View", 1500);
     Allraces = AddOption(SummaryFrame, "Allraces", "All Sessions", "View sequenced and  individual sessions", 0);
     seqonly = AddOption(SummaryFrame, "seqonly", "Sequence's Only", "Only view Sequenced sessions", 1);
     Sumbox = MakeCommandButton(SummaryFrame, "Sumbox", "&Summary View", "View a summary of all sessions", 120, 860,

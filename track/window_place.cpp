@@ -2,15 +2,14 @@
 
 #include "platform/screen.h"
 #include "platform/twips.h"
+#include "platform/window_support.h"
 
 #include <QFont>
 #include <QWidget>
 
 void CentreOnScreen(QWidget* window)
 {
-    const QSize screen = ScreenSizePixels();
-    window->move((screen.width() - window->width()) / 2,
-                 (screen.height() - window->height()) / 2);
+    CentreWithFrame(window);
 }
 
 void SetTrackWindowFont(QWidget* window, double points)

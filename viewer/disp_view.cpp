@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 Flag ViewEditActive = kFalse;
 
@@ -304,12 +305,14 @@ void disp_view::disp_view_Load()
     ViewEditActive = kFalse;
     GridLastRow = 14;
     if (ScreenAtLeast1024 == kTrue) {
-        // The whole screen: the buttons and frames move with its spare width and height.
-        const QSize screen = ScreenSizeTwips();
-        setFixedSize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
-        const int d = 2 * int(RoundHalfEven((screen.height() - 9000) / 2.0)) - PixelsToTwips(Exitbox->height());
-        const int w = screen.width() - 12000;
+        // The whole screen, frame included: the buttons and frames move with its spare
+        // width and height, as far down as the screen's own height takes them while they
+        // stay inside the window.
+        const int screenHeight = ScreenSizeTwips().height();
+        const QSize inside = FillScreenWithFrame(this);
+        const int d = std::min(2 * int(RoundHalfEven((screenHeight - 9000) / 2.0)) - PixelsToTwips(Exitbox->height()),
+                               inside.height() - 9000);
+        const int w = inside.width() - 12000;
         for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
                                 static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
             ShiftTwips(widget, w, d);
@@ -340,6 +343,12 @@ void disp_view::disp_view_Load()
         disp_box->SetColWidth(col, colWidth);
     if (ScreenAtLeast1024 == kTrue)
         LayoutLargeScreen();
+    // Eight lanes side by side inside the grid, beside its scroll bar: lane 8 is never
+    // cut at the grid's edge.
+    const int inside = disp_box->width() - 2 * disp_box->frameWidth()
+                       - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, disp_box);
+    for (int col = 0; col < 8; ++col)
+        disp_box->SetColWidth(col, std::min(disp_box->ColWidth(col), PixelsToTwips(inside / 8)));
     PlaceLaneNameBoxes();
     ItemReader* in = ResultsFileReader();
     if (in && SeekToRecordPosition())

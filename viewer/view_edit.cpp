@@ -124,7 +124,8 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         return o;
     const ViewRecord& r = *ctx.record;
     const bool empty = text.isEmpty();
-    const double parsed = ParseNumber(text);
+    // A text that is not a number (letters typed) is refused like a value that does not fit.
+    const double parsed = IsParsedNumberText(text) ? ParseNumber(text) : std::nan("");
     auto parsedOr = [&](double fallback, double& out) {
         const double v = empty ? fallback : parsed;
         if (!std::isfinite(v)) {

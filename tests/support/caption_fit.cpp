@@ -1,5 +1,7 @@
 #include "support/caption_fit.h"
 
+#include "platform/window_support.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -61,11 +63,8 @@ void CheckPushButton(QPushButton* button, const CaptionFitOptions& options, QStr
     opt.iconSize = button->iconSize();
     const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
     QList<QFont> fonts{button->font()};
-    if (options.boldButtons && !button->property("noHoverBold").toBool()) {
-        QFont bold = button->font();
-        bold.setBold(true);
-        fonts << bold;
-    }
+    if (options.boldButtons && !button->property("noHoverBold").toBool())
+        fonts << HoverBoldFont(button);
     for (const QFont& font : fonts) {
         const QSize need = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
         if (!Fits(need, room.size()))

@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -357,8 +358,12 @@ void DispViewTest::gridFollowsTheSession()
     disp_view w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    if (large)
-        QCOMPARE(w.size(), screen);
+    if (large) {
+        // The window with its title bar and frame fills the screen.
+        const int frame = w.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &w);
+        const int title = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &w);
+        QCOMPARE(w.size() + QSize(2 * frame, title + 2 * frame), screen);
+    }
     for (const Expected& e : table) {
         const QString at = QString("%1 rows to %2").arg(e.session).arg(e.lastRow);
         QVERIFY2(w.session->text() == e.session, qPrintable(at));

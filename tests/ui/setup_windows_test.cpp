@@ -5,6 +5,7 @@
 #include "core/menu_state.h"
 #include "core/race_shared.h"
 #include "core/shared.h"
+#include "platform/one_row_list.h"
 #include "platform/window_support.h"
 #include "race/screen/race_screen_shared.h"
 #include "setup/adv_setup.h"
@@ -94,6 +95,7 @@ private slots:
     void fuelSetupChecksAndUnits();
     void advancedSetupFilesSoundAndOk();
     void advancedSetupAppendAndSwap();
+    void cancelAfterARefusedOkRestores();
     void f1OpensEachWindowsHelp();
     void noCaptionIsCutShort();
 };
@@ -189,12 +191,17 @@ void SetupWindowsTest::offlineSetupDefaultsAndLoad()
 void SetupWindowsTest::offlineSetupStoreWritesTheWholeFile()
 {
     Set_up w;
-    w.First->setEditText("abc");
+    w.First->setEditText("abc");  // not a number: refused, nothing written
+    w.store->click();
+    QCOMPARE(messages->Texts(), QStringList{"First Place out of Range (-32768 to 32767)"});
+    QVERIFY(!folder->exists("online.txt"));
+    messages->boxes.clear();
+    w.First->setEditText("12.5");
     w.Numbox->setEditText("2");
     w.store->click();
     const QList<QByteArray> lines = folder->read("online.txt").split('\n');
     QCOMPARE(lines.size(), 118);  // 117 lines and nothing after the last line end
-    QCOMPARE(lines[8], QByteArray("\"P1\",\"abc\"\r"));
+    QCOMPARE(lines[8], QByteArray("\"P1\",\"12.5\"\r"));
     QCOMPARE(lines[116], QByteArray("\"END\"\r"));
     QCOMPARE(LapPointsDivisor, int16_t(2));
     QVERIFY(messages->boxes.isEmpty());
@@ -654,6 +661,69 @@ void SetupWindowsTest::advancedSetupAppendAndSwap()
     messages->boxes.clear();
     w.swapbox->click();  // the temporary file is gone
     QCOMPARE(messages->Texts(), QStringList{"Results File not found"});
+}
+
+void SetupWindowsTest::cancelAfterARefusedOkRestores()
+{
+    // Offline Advanced Setups: an empty master file is refused; Cancel and the close
+    // box then give back every setting the window opened with.
+    for (const bool closeBox : {false, true}) {
+        MasterResultsPath = folder->file("results.txt");
+        TempResultsPath = folder->file("temp.txt");
+        UseMasterResults = kTrue;
+        SoundMode = 1;
+        ShowIntroduction = kTrue;
+        const QString startDate = RangeStartDate;
+        adv_setup w;
+        w.textname->setText("");
+        w.tempresbox->click();
+        w.pcspeaker->click();
+        w.introbox->click();
+        w.StartYear->SetTopIndex(0);
+        w.Exitbox->click();
+        QCOMPARE(messages->Texts().last(), QString("Master Results file not defined"));
+        if (closeBox)
+            w.reject();
+        else
+            w.Cancelbox->click();
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QCOMPARE(MasterResultsPath, folder->file("results.txt"));
+        QCOMPARE(TempResultsPath, folder->file("temp.txt"));
+        QCOMPARE(UseMasterResults, kTrue);
+        QCOMPARE(SoundMode, int16_t(1));
+        QCOMPARE(ShowIntroduction, kTrue);
+        QCOMPARE(RangeStartDate, startDate);
+    }
+    // Fuel Management: the switches a refused "&OK" set go back too.
+    FuelHardwareAvailable = kTrue;
+    FuelManagementEnabled = kFalse;
+    FlashAtYellowLevel = kFalse;
+    FlashAtRedLevel = kTrue;
+    ThrottleScanRate = 1;
+    {
+        FUEL_SET w;
+        w.fuelbox->click();
+        w.yellowflash->click();
+        w.redflash->click();
+        w.fastscan->click();
+        w.tankbox->setText("abc");
+        w.Exitbox->click();
+        QCOMPARE(messages->Texts().last(), QString("Tank Size Incorrectly Specified"));
+        QCOMPARE(FuelManagementEnabled, kTrue);  // set before the checks
+        w.Cancelbox->click();
+    }
+    QCOMPARE(FuelManagementEnabled, kFalse);
+    QCOMPARE(FlashAtYellowLevel, kFalse);
+    QCOMPARE(FlashAtRedLevel, kTrue);
+    QCOMPARE(ThrottleScanRate, int16_t(1));
+    // An accepted "&OK" keeps what it set.
+    {
+        FUEL_SET w;
+        w.fuelbox->click();
+        w.Exitbox->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(FuelManagementEnabled, kTrue);
 }
 
 void SetupWindowsTest::f1OpensEachWindowsHelp()

@@ -85,6 +85,33 @@ TEST(Numbers, ParseNumberAcceptsADecimalCommaOnlyInACommaLocale)
     }
 }
 
+TEST(Numbers, NumberTextIsTheWholeTextAsOneNumber)
+{
+    const struct {
+        const char* text;
+        bool read;        // IsNumberText
+        bool pointParse;  // IsParsedNumberText, point locale
+        bool commaParse;  // IsParsedNumberText, comma locale
+    } table[] = {
+        {"12", true, true, true},       {" -7.5 ", true, true, true},  {".5", true, true, true},
+        {"3.", true, true, true},       {"1e3", true, true, true},     {"+2E-1", true, true, true},
+        {"abc", false, false, false},   {"12abc", false, false, false}, {"", false, false, false},
+        {" ", false, false, false},     {"-", false, false, false},    {".", false, false, false},
+        {"1e", false, false, false},    {"1.2.3", false, false, false}, {"12,5", false, false, true},
+        {"1,5,7", false, false, false}, {"1 2", false, false, false},  {"inf", false, false, false},
+    };
+    {
+        RegionalLocaleScope point(DayFirstLocale());
+        for (const auto& row : table) {
+            EXPECT_EQ(IsNumberText(QString(row.text)), row.read) << row.text;
+            EXPECT_EQ(IsParsedNumberText(row.text), row.pointParse) << row.text;
+        }
+    }
+    RegionalLocaleScope comma(CommaLocale());
+    for (const auto& row : table)
+        EXPECT_EQ(IsParsedNumberText(row.text), row.commaParse) << row.text;
+}
+
 TEST(Numbers, FormatDecimalAlwaysWritesAPoint)
 {
     const struct {

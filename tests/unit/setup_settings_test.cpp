@@ -15,6 +15,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -67,13 +68,13 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     ASSERT_EQ(expected.size(), 117);
 
     OfflineSetupEntries e = OfflineFromSettings();
-    e.places[0] = "abc";
+    e.places[0] = " 0";
     e.places[1] = "12.5";
-    e.places[2] = "1,5";
+    e.places[2] = "1.25";
     e.laneNames[2] = "";
     e.laneNames[3] = "RED";
     e.best = " 3";
-    e.trackLength = "12abc";
+    e.trackLength = "12.0";
     e.scale = 64;
     e.metric = kTrue;
     e.scaleDistances = kFalse;
@@ -81,13 +82,13 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     e.divisor = "5";
     ASSERT_TRUE(StoreOfflineSetup(e));
 
-    SetLine(expected, "P1", "\"abc\"");
+    SetLine(expected, "P1", "\" 0\"");
     SetLine(expected, "P2", "\"12.5\"");
-    SetLine(expected, "P3", "\"1,5\"");  // as typed, its comma kept inside the quotes
+    SetLine(expected, "P3", "\"1.25\"");  // as typed
     SetLine(expected, "N3", "\"\"");
     SetLine(expected, "N4", "\"RED\"");
     SetLine(expected, "PB", "\" 3\"");
-    SetLine(expected, "TL", "\"12abc\"");
+    SetLine(expected, "TL", "\"12.0\"");
     SetLine(expected, "SF", "64");
     SetLine(expected, "MT", "1");
     SetLine(expected, "FL", "0");
@@ -105,7 +106,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     ReadOnlineSettings();
     EXPECT_EQ(PositionPoints[0], 0);
     EXPECT_EQ(PositionPoints[1], 12);
-    EXPECT_EQ(PositionPoints[2], 1);  // the number rule stops at the comma
+    EXPECT_EQ(PositionPoints[2], 1);
     EXPECT_EQ(LaneNames[2], "");
     EXPECT_EQ(BestLapBonus, 3);
     EXPECT_EQ(TrackLength, 12);
@@ -113,6 +114,20 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     EXPECT_EQ(MetricUnits, kTrue);
     EXPECT_EQ(ScaleDistances, kFalse);
     EXPECT_TRUE(messages.boxes.isEmpty());
+
+    // A text that is not a number is refused before anything is written.
+    const QByteArray stored = folder.read("online.txt");
+    for (const auto& [place, track, message] :
+         {std::tuple{"abc", "303", "First Place out of Range (-32768 to 32767)"},
+          {"1,5", "303", "First Place out of Range (-32768 to 32767)"},
+          {"8", "12abc", "Track Length in Miles times1000 is not a number"}}) {
+        messages.boxes.clear();
+        e.places[0] = place;
+        e.trackLength = track;
+        EXPECT_FALSE(StoreOfflineSetup(e)) << place << " " << track;
+        EXPECT_EQ(messages.Texts(), QStringList{message});
+        EXPECT_EQ(folder.read("online.txt"), stored);
+    }
 }
 
 TEST_F(SetupSettings, OnlineWriterTakesTheListsHoldoffAndPendingChoices)
@@ -121,7 +136,7 @@ TEST_F(SetupSettings, OnlineWriterTakesTheListsHoldoffAndPendingChoices)
     QStringList expected = Lines(SettingsFileBytes(SettingsWriter::OnlineSetup));
     OnlineSetupEntries e = OnlineEntriesFromSettings();
     e.raceLaps = "12.5";
-    e.raceTime = "abc";
+    e.raceTime = "";
     e.holdoff = "0,5";
     e.timeout = "7";
     e.marshals = "3";
@@ -178,7 +193,7 @@ TEST_F(SetupSettings, OfflineCommitRoundsPointsAndRefusesAZeroTrackLengthAfterSt
     OfflineSetupEntries e = OfflineFromSettings();
     e.places[0] = "2.5";
     e.places[1] = "3.5";
-    e.places[2] = "abc";
+    e.places[2] = "0";
     e.laneNames[5] = "";
     e.divisor = "0";
     e.scale = 24;
@@ -211,11 +226,15 @@ TEST_F(SetupSettings, OfflineCommitRefusesWhatTheSettingsCannotHoldBeforeCommitt
         const char* text;
         const char* message;
     } table[] = {
-        {-1, "12abc", "Track Length in Miles times1000 out of Range (-32768 to 32767)"},
+        {-1, "12abc", "Track Length in Miles times1000 is not a number"},
         {-1, "40000", "Track Length in Miles times1000 out of Range (-32768 to 32767)"},
         {0, "40000", "First Place out of Range (-32768 to 32767)"},
         {7, "-32769", "Eighth Place out of Range (-32768 to 32767)"},
         {-2, "99999", "Scale factor x out of Range (1 to 32767)"},
+        // A text that is not a number is never taken as 0.
+        {0, "abc", "First Place out of Range (-32768 to 32767)"},
+        {3, "12abc", "Fourth Place out of Range (-32768 to 32767)"},
+        {-2, "abc", "Scale factor x out of Range (1 to 32767)"},
     };
     for (const auto& row : table) {
         SetBuiltInDefaults();
@@ -256,12 +275,19 @@ TEST_F(SetupSettings, OnlineCommitTimeoutLimitHoldoffTenthsAndRanges)
         {"501", "0.5", "10", false, 0, "Timeout Time Exceeds 500 minutes"},
         {"5", "0.35", "10", true, 4, nullptr},
         {"5", "", "10", true, 0, nullptr},
+        {" 7 ", "0.5", " 12 ", true, 5, nullptr},
         {"5", "0.5", "3000000000", false, 0,
          "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
         {"40000", "0.5", "10", false, 0, "Timeout Time Exceeds 500 minutes"},
         {"-40000", "0.5", "10", false, 0, "Timeout Time in Minutes out of Range (-32768 to 32767)"},
         {"5", "300000000", "10", false, 0,
          "Holdoff Time in Seconds out of Range (-2147483648 to 2147483647)"},
+        // A text that is not a number is never taken as 0.
+        {"5", "0.5", "abc", false, 0, "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
+        {"5", "0.5", "12abc", false, 0,
+         "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
+        {"5", "x", "10", false, 0, "Holdoff Time in Seconds out of Range (-2147483648 to 2147483647)"},
+        {"abc", "0.5", "10", false, 0, "Timeout Time in Minutes out of Range (-32768 to 32767)"},
     };
     for (const auto& row : table) {
         SetBuiltInDefaults();
@@ -375,6 +401,9 @@ TEST_F(SetupSettings, FuelChecksRunInOrderOnTheValuesAsRead)
         {10, "5.5", "Invalid flash Rate Specified"},
         {4, "0.9", "Invalid Voltage Exponent Specified"},
         {10, "0.9", "Invalid flash Rate Specified"},
+        // A text that is not a number gets its box's message.
+        {3, "abc", "Invalid Burn Rate Addition Specified"},
+        {5, "5x", "Invalid Yellow Level Specified"},
     };
     for (const auto& row : table) {
         messages.boxes.clear();

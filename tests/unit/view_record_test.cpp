@@ -510,6 +510,35 @@ TEST(ViewEdit, ClicksAndChanges)
     EXPECT_EQ(e.EditAverageTimes[0], 80.0 / 20);
 }
 
+TEST(ViewEdit, LettersInANumberCellAreRefused)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    ViewRecord r = TwoLaneRace();
+    r.RecordLaneCount = 2;
+    r.RecordHasLeadLaps = kTrue;
+    ViewEditContext ctx{&r, 303, 303, false, false};
+    ViewEditCopies e = StartEdit(r);
+    const ViewEditCopies before = e;
+    // Laps, position, average and best times, distance and lead laps: letters store
+    // nothing and recompute nothing (no distance or elapsed time from a 0).
+    for (int row : {2, 4, 5, 7, 9, 12}) {
+        for (const char* text : {"abc", "12abc", "1,5"}) {
+            const ChangeOutcome o = ChangeViewCell(ctx, e, row, 0, text);
+            EXPECT_TRUE(o.refused) << row << " " << text;
+            EXPECT_TRUE(o.cells.empty()) << row << " " << text;
+        }
+    }
+    EXPECT_EQ(e.EditLaps[0], before.EditLaps[0]);
+    EXPECT_EQ(e.EditPositions[0], before.EditPositions[0]);
+    EXPECT_EQ(e.EditAverageTimes[0], before.EditAverageTimes[0]);
+    EXPECT_EQ(e.EditDistances[0], before.EditDistances[0]);
+    EXPECT_EQ(e.EditLeadLaps[0], before.EditLeadLaps[0]);
+    // A number with blanks around it is still a number.
+    EXPECT_FALSE(ChangeViewCell(ctx, e, 4, 0, " 12 ").refused);
+    EXPECT_EQ(e.EditLaps[0], 12);
+}
+
 // ---- Rewrite ----
 
 namespace {

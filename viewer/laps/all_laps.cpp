@@ -5,6 +5,7 @@
 #include "core/shared.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
+#include "platform/fonts.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/print_surface.h"
@@ -45,7 +46,7 @@ all_laps::all_laps(QWidget* parent) : QDialog(parent)
     setObjectName("all_laps");
     setWindowTitle("View All Lap Timing");
     PlaceTwips(this, 0, 0, 11880, 8490);
-    SetWidgetFontPoints(this, 8.25);
+    setFont(PointFont(QStringLiteral("Times New Roman"), 8.25));
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
     PlaceTwips(disp_box, 480, 600, 9135, 4875);
@@ -93,12 +94,34 @@ all_laps::all_laps(QWidget* parent) : QDialog(parent)
 void all_laps::all_laps_Load()
 {
     CentreOnScreen(this);
+    PlaceTwips(disp_box, 480, 100, 9300, 4875);
+    SetWidgetFontPoints(disp_box, 12);
     disp_box->hide();
     printbox->hide();
     Frame1->hide();
     if (FullScreenLayout == kTrue) {
+        // The whole screen, frame included: the settings frame moves down by the height
+        // gained, so the grid's rows never reach it.
+        const int designWidth = PixelsToTwips(width());
+        const int designHeight = PixelsToTwips(height());
+        const QSize inside = FillScreenWithFrame(this);
+        const int dW = inside.width() - designWidth;
+        const int dH = inside.height() - designHeight;
+        auto ShiftTwips = [](QWidget* w, int dx, int dy) {
+            w->move(w->x() + TwipsToPixels(dx), w->y() + TwipsToPixels(dy));
+        };
+        ShiftTwips(Frame1, 0, dH);
+        PlaceTwips(disp_box, 1000, 100, 9300, 5315);
         GridRowHeight = 330;
-        GridVisibleRows = ScreenAtLeast1024 == kTrue ? 25 : 17;
+        GridVisibleRows = 17;
+        if (ScreenAtLeast1024 == kTrue) {
+            for (QWidget* w : std::initializer_list<QWidget*>{Label3, filebox, browse1, Exportcom, printbox, Exitbox})
+                ShiftTwips(w, 0, dH);
+            ShiftTwips(printbox, dW, 0);
+            ShiftTwips(Exitbox, dW, 0);
+            PlaceTwips(disp_box, 3000, 100, 9300, 8285);
+            GridVisibleRows = 25;
+        }
     } else {
         GridRowHeight = 270;
         GridVisibleRows = 14;

@@ -124,11 +124,7 @@ void View_Graph::LayoutLargeScreen()
     const int h0 = PixelsToTwips(height());
     // The whole window, title bar and borders included, takes the screen: the buttons
     // at its foot stay above the screen's edge.
-    const QSize screen = ScreenSizePixels();
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    setFixedSize(screen.width() - 2 * frame, screen.height() - title - 2 * frame);
-    move(0, 0);
+    FillScreenWithFrame(this);
     const int dW = PixelsToTwips(width()) - w0;
     const int dH = PixelsToTwips(height()) - h0;
     for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(Label3),

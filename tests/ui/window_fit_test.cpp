@@ -1,0 +1,337 @@
+// The windows at each screen size the program accepts: the window, title bar and
+// frame included, lies on the screen, every control lies inside its window or frame,
+// captions that were cut fit, bold under the pointer included, and grids hold their
+// columns and their row captions.
+#include "app/main_layout.h"
+#include "core/menu_state.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "displays/laps_display.h"
+#include "displays/league_displays.h"
+#include "displays/position_display.h"
+#include "displays/stats_display.h"
+#include "displays/time_display.h"
+#include "displays/total_time_display.h"
+#include "platform/fonts.h"
+#include "platform/grid.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "platform/window_support.h"
+#include "setup/adv_setup.h"
+#include "setup/conversions.h"
+#include "setup/fuel_set.h"
+#include "setup/handcap.h"
+#include "setup/onsetup.h"
+#include "setup/perform.h"
+#include "setup/pwr_set.h"
+#include "setup/screen_control.h"
+#include "setup/set_up.h"
+#include "setup/track_handicap.h"
+#include "sorts/sort_windows.h"
+#include "support/caption_fit.h"
+#include "support/message_recorder.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
+#include "viewer/disp_view.h"
+#include "viewer/laps/all_laps.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Opener = std::function<std::unique_ptr<QWidget>()>;
+
+template <typename W>
+Opener Plain()
+{
+    return [] { return std::make_unique<W>(); };
+}
+
+const QSize kScreens[] = {{800, 600}, {1024, 768}, {1280, 1024}};
+
+QString Name(const QWidget* w)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+QString RectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The window with its title bar and frame off the screen, and controls that stick out
+// of their window or of the frame that holds them.
+QStringList OffTheScreen(QWidget* window, QSize screen)
+{
+    QStringList found;
+    const int frame = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QRect outer(window->x(), window->y(), window->width() + 2 * frame,
+                      window->height() + title + 2 * frame);
+    if (!QRect(QPoint(0, 0), screen).contains(outer))
+        found << QStringLiteral("the window with its frame at %1 is off the screen").arg(RectText(outer));
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QWidget* parent = w->parentWidget();
+        if (!w->isVisibleTo(window) || (parent != window && !qobject_cast<QGroupBox*>(parent)))
+            continue;
+        if (!parent->rect().contains(w->geometry()))
+            found << QStringLiteral("%1 at %2 sticks out of %3 (%4)")
+                         .arg(Name(w), RectText(w->geometry()), Name(parent), RectText(parent->rect()));
+    }
+    return found;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Opener)
+
+class WindowFitTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<RecordingWavePlayer> player;
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TempProgramFolder>();
+        messages = std::make_unique<MessageRecorder>();
+        player = std::make_unique<RecordingWavePlayer>();
+    }
+    void cleanup()
+    {
+        player.reset();
+        messages.reset();
+        folder.reset();
+        SetScreenSizeForTest({});
+    }
+
+    void everyWindowLiesOnTheScreen_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QSize>("screen");
+        const std::pair<const char*, Opener> windows[] = {
+            {"Offline Parameter Setup", Plain<Set_up>()},
+            {"Online Setup", Plain<ONSETUP>()},
+            {"Power Control Setup", Plain<Pwr_set>()},
+            {"Performance Parameters", Plain<Perform>()},
+            {"Automatic Timer", Plain<Autotimer>()},
+            {"Offline Advanced Setups", Plain<adv_setup>()},
+            {"Screen Control", Plain<Screen_control>()},
+            {"Fuel Management", Plain<FUEL_SET>()},
+            {"Driver's Handicap Editor", Plain<Handcap>()},
+            {"Lane Handicap Compensation", Plain<Track_Handicap>()},
+            {"Metric Conversion", Plain<M_Conversion>()},
+            {"Imperial Conversion", Plain<I_conversion>()},
+            {"Pieces Conversion", Plain<P_conversion>()},
+            {"HO Conversion", Plain<HO_conversion>()},
+            {"League Points", Plain<p_sort>()},
+            {"Time Sort", Plain<time_sort>()},
+            {"Race Position Sort", Plain<pos_sort>()},
+            {"Drivers Class League", Plain<L_sort>()},
+            {"Constructors League Table", Plain<C_sort>()},
+            {"Drivers Statistics", Plain<Stats>()},
+            {"Drivers Lap sort", Plain<Lapsort>()},
+            {"Total Race Time Sort", Plain<Time_Total>()},
+            {"Handicap Sort", Plain<auto_sort>()},
+            {"Offline Viewer", Plain<v_sort>()},
+            {"Display Records", Plain<disp_view>()},
+            {"View All Lap Timing", Plain<all_laps>()},
+            {"Display Time", Plain<disp_time>()},
+            {"Race Position Display", Plain<R_sort>()},
+            {"Display League Points", Plain<disp_points>()},
+            {"Driver's League Points", Plain<disp_league>()},
+            {"Constructors Points Display", Plain<disp_cars>()},
+            {"Display Driver Laps", Plain<disp_laps>()},
+            {"Drivers Statistics display", Plain<disp_Stats>()},
+            {"Total Race Time display", Plain<Total_st>()},
+        };
+        for (const QSize screen : kScreens)
+            for (const auto& [name, open] : windows)
+                QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
+    }
+
+    void everyWindowLiesOnTheScreen()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QSize, screen);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        const std::unique_ptr<QWidget> window = open();
+        window->show();
+        const QStringList found = OffTheScreen(window.get(), screen);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The captions that were cut, plain and bold under the pointer.
+    void captionsFitBoldIncluded_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QStringList>("controls");
+        const struct {
+            const char* name;
+            Opener open;
+            QStringList controls;
+        } windows[] = {
+            {"Power Control Setup", Plain<Pwr_set>(), {"Over_runcheck", "partframe", "Exitbox", "cancelbox"}},
+            {"Drivers Lap sort", Plain<Lapsort>(), {"worstsel", "Bestsel", "Sort", "Exitbox"}},
+            {"Total Race Time Sort", Plain<Time_Total>(), {"lengthlab", "units", "Sort", "Exitbox"}},
+            {"Drivers Statistics", Plain<Stats>(), {"Label6", "Sort", "Exitbox"}},
+            {"Offline Viewer", Plain<v_sort>(), {"Sort", "Sumbox", "Exitbox"}},
+            {"View All Lap Timing", Plain<all_laps>(), {"browse1", "Exportcom", "printbox", "Exitbox"}},
+            {"Display Driver Laps", Plain<disp_laps>(), {"heatsel", "Exportbox", "Print_league", "Exitbox"}},
+        };
+        for (const QSize screen : kScreens)
+            for (const auto& w : windows)
+                QTest::addRow("%s at %dx%d", w.name, screen.width(), screen.height())
+                    << w.open << screen << w.controls;
+    }
+
+    void captionsFitBoldIncluded()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QSize, screen);
+        QFETCH(QStringList, controls);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        const std::unique_ptr<QWidget> window = open();
+        window->show();
+        QStringList found;
+        for (const QString& finding : ClippedCaptions(window.get(), {.boldButtons = true}))
+            for (const QString& name : controls)
+                if (finding.contains(QStringLiteral(" %1 \"").arg(name)) || finding.contains(QStringLiteral(" %1 at").arg(name)))
+                    found << finding;
+        for (const QString& name : controls)
+            QVERIFY2(window->findChild<QWidget*>(name), qPrintable(name));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // Grids show every column: the statistics display's headings and values, and the
+    // records display's eight lanes on the smallest screen.
+    void gridsHoldTheirColumns_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize screen : kScreens)
+            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+    }
+
+    void gridsHoldTheirColumns()
+    {
+        QFETCH(QSize, screen);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        auto columns = [](Grid* grid) {
+            int pixels = 0;
+            for (int c = 0; c < grid->Cols(); ++c)
+                pixels += TwipsToPixels(grid->ColWidth(c));
+            return pixels;
+        };
+        disp_Stats stats;
+        stats.show();
+        for (Grid* grid : {stats.Disp_box, stats.Pos_box})
+            QVERIFY2(columns(grid) <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(grid->objectName()).arg(columns(grid)).arg(grid->viewport()->width())));
+        disp_view records;
+        records.show();
+        QVERIFY2(columns(records.disp_box) <= records.disp_box->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(columns(records.disp_box)).arg(records.disp_box->viewport()->width())));
+    }
+
+    // A long list of driver laps keeps its grid clear of the buttons at the foot.
+    void lapsDisplayButtonsClearOfALongGrid_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize screen : kScreens)
+            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+    }
+
+    void lapsDisplayButtonsClearOfALongGrid()
+    {
+        QFETCH(QSize, screen);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        RowCount = 60;
+        RowLaps.assign(60, 10);
+        for (int i = 0; i < 60; ++i)
+            RowDrivers[size_t(i)] = QStringLiteral("Driver%1").arg(i);
+        disp_laps w;
+        w.show();
+        for (QWidget* b : {static_cast<QWidget*>(w.Exportbox), static_cast<QWidget*>(w.Print_league),
+                           static_cast<QWidget*>(w.Exitbox)})
+            QVERIFY2(!b->geometry().intersects(w.disp_box->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2, grid at %3")
+                                    .arg(b->objectName(), RectText(b->geometry()), RectText(w.disp_box->geometry()))));
+        RowCount = 0;
+    }
+
+    // A caption that fits its button plain but not bold is drawn bold a little
+    // narrower under the pointer, and the plain font comes back when it leaves.
+    void boldCaptionUnderThePointerFitsItsButton()
+    {
+        QDialog window;
+        auto* button = new QPushButton(QStringLiteral("&Main View"), &window);
+        button->setFont(PointFont(QStringLiteral("Times New Roman"), 12));
+        auto* other = new QLabel(QStringLiteral("elsewhere"), &window);
+        other->move(0, 60);
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const int plainWidth = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text()).width();
+        QFont bold = button->font();
+        bold.setBold(true);
+        const int boldWidth = QFontMetrics(bold).size(Qt::TextShowMnemonic, button->text()).width();
+        QVERIFY(boldWidth > plainWidth);
+        // Room for the plain caption and a pixel more.
+        button->resize(100, 30);
+        const int margins = button->width()
+                            - button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+        button->resize(plainWidth + margins + 1, 30);
+        InstallHoverBold(&window);
+        window.show();
+        const QFont plain = button->font();
+        QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &over);
+        QVERIFY(button->font().bold());
+        const QStringList clipped = ClippedCaptions(&window);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+        QMouseEvent away(QEvent::MouseMove, QPointF(2, 2), other->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(other, &away);
+        QCOMPARE(button->font(), plain);
+    }
+
+    // Each lane's name box stands on its own row of the handicap grid.
+    void laneNamesStandOnTheirRows()
+    {
+        SequencePending = kTrue;  // all eight lanes
+        Track_Handicap w;
+        w.show();
+        for (int k = 1; k <= 8; ++k) {
+            QLineEdit* box = w.Trackbox[size_t(k - 1)];
+            const QRect cell = w.trkgrid->CellRect(k, 0).translated(w.trkgrid->viewport()->mapTo(&w, QPoint(0, 0)));
+            QVERIFY2(cell.contains(box->geometry().center()),
+                     qPrintable(QStringLiteral("lane %1: box at %2, row at %3").arg(k).arg(RectText(box->geometry()), RectText(cell))));
+        }
+        SequencePending = kFalse;
+    }
+};
+
+QTEST_MAIN(WindowFitTest)
+#include "window_fit_test.moc"
