@@ -30,17 +30,7 @@ answer() {
 run_window() {
     xdotool windowactivate --sync "$main" 2>/dev/null
     sleep 0.3
-    # "T&otal Time" shares its key with "&Online": the key moves the focus between
-    # the two, and space presses the one that has it.
-    if [ "$1" = o ]; then
-        xdotool key alt+o
-        sleep 0.2
-        xdotool key alt+o
-        sleep 0.2
-        xdotool key space
-    else
-        xdotool key "alt+$1"
-    fi
+    xdotool key "alt+$1"
     [ "$3" = yes ] && answer "Retrive Error" "$2"
     wait_long "^$2\$" || fail "alt+$1 opened no '$2'"
     win=$(xdotool search --onlyvisible --name "^$2\$" | head -1)
@@ -68,7 +58,7 @@ all() {
     run_window c "Drivers Class League" yes yes s "$1"
     run_window m "Constructors League Table" yes no s "$1"
     run_window a "Drivers Lap sort" yes no s "$1"
-    run_window o "Total Race Time Sort" yes no s "$1"
+    run_window i "Total Race Time Sort" yes no s "$1"
     run_window d "Drivers Statistics" yes yes s "$1"
 }
 
