@@ -27,7 +27,9 @@ std::optional<int32_t> ConvertLaneAdvantage(int64_t v, double r, const LaneHandi
 {
     double seconds = 0;
     if (!race.byTime) {
-        seconds = double(v * int64_t(race.laps)) / 1000.0;
+        // In doubles: the product of a file's advantage and the laps may lie beyond 64
+        // bits, and is then refused below rather than wrapped.
+        seconds = double(v) * double(race.laps) / 1000.0;
     } else {
         const double lapsInRace = race.minutes / (r / 60000.0);
         seconds = double(v) * lapsInRace / 1000.0;

@@ -330,17 +330,26 @@ TEST_F(SetupFiles, LaneHandicapValuesGoToTheLaneTheyName)
 
 TEST_F(SetupFiles, InvalidLaneHandicapFiles)
 {
-    const auto lanes = Lanes({"A", "B"});
-    for (const QByteArray& file :
-         {QByteArray("TrackFile 0\r\nQTY 2 \r\nA 1\r\nB 2\r\n"),
-          QByteArray("TrackFile x\r\nQTY 2 \r\nA 1\r\n"), QByteArray("QTY 2 \r\nA 1\r\n"),
-          QByteArray("TrackFile 5000\r\nQTY 9 \r\nA 1\r\n"),
-          QByteArray("TrackFile 5000\r\nA 1\r\n"),
-          QByteArray("TrackFile 5000\r\nQTY 2 \r\nA 99999999999\r\n")}) {
-        folder.write("f.txt", file);
-        EXPECT_EQ(ReadLaneHandicapFile(folder.file("f.txt"), lanes, {false, 1000, 8, true}).status,
+    const auto lanes = Lanes({"A", "Red"});
+    const LaneHandicapRace race{false, 1000, 8, true};
+    const struct { const char* file; LaneHandicapRace race; } table[] = {
+        {"TrackFile 0\r\nQTY 2 \r\nA 1\r\nRed 2\r\n", race},
+        {"TrackFile x\r\nQTY 2 \r\nA 1\r\n", race},
+        {"QTY 2 \r\nA 1\r\n", race},
+        {"TrackFile 5000\r\nQTY 9 \r\nA 1\r\n", race},
+        {"TrackFile 5000\r\nA 1\r\n", race},
+        {"TrackFile 5000\r\nQTY 2 \r\nA 99999999999\r\n", race},
+        // Advantage times race laps beyond 64 bits: never wrapped into a small delay.
+        {"TrackFile 5000\r\nQTY 2 \r\nRed 999999999999999\r\n", {false, 3892263, 8, true}},
+        {"TrackFile 5000\r\nQTY 2 \r\nRed 999999999999999\r\n", {false, 2147483647, 8, false}},
+        {"TrackFile 5000\r\nQTY 2 \r\nRed -999999999999999\r\n", {false, 2147483647, 8, true}},
+        {"TrackFile 0.001\r\nQTY 2 \r\nRed 999999999999999\r\n", {true, 0, 2147483647, false}},
+    };
+    for (const auto& row : table) {
+        folder.write("f.txt", row.file);
+        EXPECT_EQ(ReadLaneHandicapFile(folder.file("f.txt"), lanes, row.race).status,
                   LaneHandicapLoad::Invalid)
-            << file.toStdString();
+            << row.file << " laps " << row.race.laps;
     }
     EXPECT_EQ(ReadLaneHandicapFile(folder.file("none.txt"), lanes, {}).status,
               LaneHandicapLoad::NotFound);
