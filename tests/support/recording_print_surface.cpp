@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 QList<PrintCall> RecordedPrintJob::Calls(PrintCallKind kind) const
@@ -52,6 +53,38 @@ RecordingPrintSurface::RecordingPrintSurface(std::shared_ptr<RecordedPrintJob> r
 {
 }
 
+QList<PrintCall> RecordedPrintJob::TextsOffThePage() const
+{
+    QList<PrintCall> off;
+    for (const PrintCall& c : calls) {
+        if (c.kind != PrintCallKind::Text || c.text.isEmpty())
+            continue;
+        if (c.x < 0 || c.y < 0 || c.x + c.width > c.pageSize.width() || c.y + c.height > c.pageSize.height())
+            off.append(c);
+    }
+    return off;
+}
+
+QList<PrintCall> RecordedPrintJob::TextsOverRules(int gap) const
+{
+    QList<PrintCall> over;
+    for (const PrintCall& t : calls) {
+        if (t.kind != PrintCallKind::Text || t.text.trimmed().isEmpty())
+            continue;
+        for (const PrintCall& l : calls) {
+            if (l.kind != PrintCallKind::Line || l.page != t.page || l.x != l.x2)
+                continue;
+            const int top = std::min(l.y, l.y2), bottom = std::max(l.y, l.y2);
+            const bool alongside = top <= t.y && bottom >= t.y + t.height / 2;
+            if (alongside && t.inkLeft < l.x + gap && t.inkRight > l.x - gap) {
+                over.append(t);
+                break;
+            }
+        }
+    }
+    return over;
+}
+
 PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
 {
     PrintCall call = state_;
@@ -59,8 +92,10 @@ PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
     call.page = record_->pages;
     call.x = call.y = call.x2 = call.y2 = 0;
     call.text.clear();
+    call.width = call.height = call.inkLeft = call.inkRight = 0;
     call.filled = false;
     call.imageSize = {};
+    call.pageSize = {PageWidth(), PageHeight()};
     record_->calls.append(call);
     return record_->calls.last();
 }
@@ -153,6 +188,15 @@ void RecordingPrintSurface::Text(int x, int y, const QString& text)
     c.x = x;
     c.y = y;
     c.text = text;
+    c.width = TextWidth(text);
+    c.height = TextHeight(text);
+    qsizetype first = 0, end = text.size();
+    while (first < end && text[first].isSpace())
+        ++first;
+    while (end > first && text[end - 1].isSpace())
+        --end;
+    c.inkLeft = x + TextWidth(text.left(first));
+    c.inkRight = x + TextWidth(text.left(end));
 }
 
 namespace {

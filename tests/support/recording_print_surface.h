@@ -35,8 +35,13 @@ struct PrintCall : PrintState {  // the state in effect after the call
     int x = 0, y = 0;      // Text, Picture: top-left; Line, Box: the first point
     int x2 = 0, y2 = 0;    // Line, Box: the second point; Picture: x + width, y + height
     QString text;          // Text
+    int width = 0;         // Text: its width and height in the font, in twips
+    int height = 0;
+    int inkLeft = 0;       // Text: where its first and after its last non-blank
+    int inkRight = 0;      // character stand, in twips from the page's left
     bool filled = false;   // Box
     QSize imageSize;       // Picture: the picture's own size in pixels
+    QSize pageSize;        // the printable size of the call's page, in twips
 };
 
 // One job's record; it outlives the surface, which the printout destroys.
@@ -55,6 +60,11 @@ struct RecordedPrintJob {
     const PrintCall* FindText(const QString& text) const;
     // The orientation of each page, first page first.
     QList<PageOrientation> Orientations() const;
+    // The texts that do not lie whole within the printable area of their page.
+    QList<PrintCall> TextsOffThePage() const;
+    // The texts whose non-blank characters reach into the band from x - gap to x + gap
+    // of a vertical line of their page that runs beside them: a text over a column's rule.
+    QList<PrintCall> TextsOverRules(int gap = 0) const;
 };
 
 class RecordingPrintSurface final : public PrintSurface {
