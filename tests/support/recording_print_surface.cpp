@@ -69,14 +69,17 @@ QList<PrintCall> RecordedPrintJob::TextsOverRules(int gap) const
 {
     QList<PrintCall> over;
     for (const PrintCall& t : calls) {
-        if (t.kind != PrintCallKind::Text || t.text.trimmed().isEmpty())
+        if (t.kind != PrintCallKind::Text)
             continue;
         for (const PrintCall& l : calls) {
             if (l.kind != PrintCallKind::Line || l.page != t.page || l.x != l.x2)
                 continue;
             const int top = std::min(l.y, l.y2), bottom = std::max(l.y, l.y2);
             const bool alongside = top <= t.y && bottom >= t.y + t.height / 2;
-            if (alongside && t.inkLeft < l.x + gap && t.inkRight > l.x - gap) {
+            const bool crossed = std::any_of(t.words.begin(), t.words.end(), [&](const auto& w) {
+                return w.first < l.x + gap && w.second > l.x - gap;
+            });
+            if (alongside && crossed) {
                 over.append(t);
                 break;
             }
@@ -92,7 +95,8 @@ PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
     call.page = record_->pages;
     call.x = call.y = call.x2 = call.y2 = 0;
     call.text.clear();
-    call.width = call.height = call.inkLeft = call.inkRight = 0;
+    call.width = call.height = 0;
+    call.words.clear();
     call.filled = false;
     call.imageSize = {};
     call.pageSize = {PageWidth(), PageHeight()};
@@ -190,13 +194,17 @@ void RecordingPrintSurface::Text(int x, int y, const QString& text)
     c.text = text;
     c.width = TextWidth(text);
     c.height = TextHeight(text);
-    qsizetype first = 0, end = text.size();
-    while (first < end && text[first].isSpace())
-        ++first;
-    while (end > first && text[end - 1].isSpace())
-        --end;
-    c.inkLeft = x + TextWidth(text.left(first));
-    c.inkRight = x + TextWidth(text.left(end));
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        c.words.append({x + TextWidth(text.left(i)), x + TextWidth(text.left(end))});
+        i = end;
+    }
 }
 
 namespace {

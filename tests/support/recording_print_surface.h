@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum class PrintCallKind {
@@ -37,8 +38,9 @@ struct PrintCall : PrintState {  // the state in effect after the call
     QString text;          // Text
     int width = 0;         // Text: its width and height in the font, in twips
     int height = 0;
-    int inkLeft = 0;       // Text: where its first and after its last non-blank
-    int inkRight = 0;      // character stand, in twips from the page's left
+    // Text: where each run of non-blank characters starts and ends, in twips from the
+    // page's left.
+    QList<std::pair<int, int>> words;
     bool filled = false;   // Box
     QSize imageSize;       // Picture: the picture's own size in pixels
     QSize pageSize;        // the printable size of the call's page, in twips
@@ -62,8 +64,8 @@ struct RecordedPrintJob {
     QList<PageOrientation> Orientations() const;
     // The texts that do not lie whole within the printable area of their page.
     QList<PrintCall> TextsOffThePage() const;
-    // The texts whose non-blank characters reach into the band from x - gap to x + gap
-    // of a vertical line of their page that runs beside them: a text over a column's rule.
+    // The texts with a word that reaches into the band from x - gap to x + gap of a
+    // vertical line of their page that runs beside them: a text over a column's rule.
     QList<PrintCall> TextsOverRules(int gap = 0) const;
 };
 
