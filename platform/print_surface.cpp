@@ -32,6 +32,8 @@ PrintSurfaceFactory& Factory()
     return factory;
 }
 
+// Why the last job opened failed, when its PDF file could not be written; empty
+// otherwise (each new job clears it).
 QString& FailureText()
 {
     static QString text;
@@ -341,8 +343,6 @@ void ReportPrinterNotAvailable(QWidget* parent)
     ShowMessage(failure.isEmpty() ? QStringLiteral("Printer Not Available") : failure,
                 QStringLiteral("Error Detected"), MsgButtons::Ok, MsgIcon::Information, parent);
 }
-
-QString LastPrintFailure() { return FailureText(); }
 
 QString TextCutToWidth(const PrintSurface& surface, const QString& text, int width)
 {

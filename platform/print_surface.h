@@ -88,10 +88,6 @@ void SetPrintSurfaceFactory(PrintSurfaceFactory factory);
 // file; otherwise "Printer Not Available".
 void ReportPrinterNotAvailable(QWidget* parent = nullptr);
 
-// Why the last print job opened failed, when it was its PDF file that could not be
-// written; empty otherwise (a new job clears it).
-QString LastPrintFailure();
-
 // The room left between a column's text and the rule at its right edge, in twips.
 inline constexpr int kColumnTextGap = 40;
 
