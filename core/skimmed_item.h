@@ -59,6 +59,8 @@ public:
         const qsizetype skip = column - 1;
         if (!RawFrom(skip))
             return From(column) == QLatin1StringView(text.data(), qsizetype(text.size()));
+        if (skip >= size_)
+            return text.empty();  // nothing stands from the column: the empty text
         return size_ - skip == qsizetype(text.size()) &&
                std::memcmp(data_ + skip, text.data(), text.size()) == 0;
     }

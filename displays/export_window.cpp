@@ -5,10 +5,10 @@
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/twips.h"
+#include "platform/wave_player.h"
 #include "platform/window_support.h"
 #include "track/window_place.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,7 +124,7 @@ void Export::selectexpFile()
     request.fileName = ExportFileName;
     const QString chosen = AskFile(request, this);
     if (chosen.isEmpty()) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     // Linux paths keep their letter case.

@@ -110,7 +110,6 @@ ListPrintout LapsPrintout()
 {
     ListPrintout out = PortraitListPrintout();
     out.jobName = QStringLiteral("Lap Count Table");
-    out.remembersOrientation = true;
     out.title = QStringLiteral("Lapvane Lap Count Table");
     out.titleX = 2500;
     out.secondLinePoints = 14;

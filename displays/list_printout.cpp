@@ -8,8 +8,6 @@
 
 namespace {
 
-PageOrientation g_lastOrientation = PageOrientation::Portrait;
-
 PrintFont Font(double points, bool bold = false, bool italic = false)
 {
     PrintFont f;
@@ -73,8 +71,8 @@ void ListPrinter::PrintParameterLine(const ParameterLine& line)
 {
     if (line.bold)
         p_.SetFont(Font(11, true));
-    p_.Text(out_.labelX, PrintY, line.label);
-    p_.Text(out_.valueX, PrintY, line.value);
+    ColumnText(p_, out_.labelX, PrintY, line.label, out_.boxDivider);
+    ColumnText(p_, out_.valueX, PrintY, line.value, out_.boxRight);
     if (line.bold)
         p_.SetFont(Font(11));
     PrintY += 250;
@@ -90,11 +88,11 @@ void ListPrinter::PrintResultTable()
     const int n = int(out_.rows.size());
     for (int j = 1; j <= n; ++j) {
         PrintResultRow(out_.rows[j - 1]);
-        if (j < threshold)
+        if (j < threshold && RowFits())
             continue;
         // A full page breaks even after the last row: the new page then shows its
         // headings over an empty ruled table.
-        threshold += out_.rowsPerPage;
+        threshold = j + out_.rowsPerPage;
         DrawTableRules();
         p_.NewPage(out_.orientation);
         p_.SetFont(Font(16, true));
@@ -131,9 +129,31 @@ void ListPrinter::DrawTableRules()
 
 void ListPrinter::PrintResultRow(const std::vector<ListCell>& row)
 {
-    for (const ListCell& c : row)
-        p_.Text(c.x, PrintY, c.text);
+    for (const ListCell& c : row) {
+        int x = c.x;
+        if (c.atDecimalPoint) {
+            qsizetype point = c.text.indexOf(QLatin1Char('.'));
+            if (point < 0)
+                point = c.text.indexOf(QLatin1Char(','));
+            x -= p_.TextWidth(point < 0 ? c.text : c.text.left(point));
+        }
+        ColumnText(p_, x, PrintY, c.text, ColumnRight(c.x, p_.PageWidth()));
+    }
     PrintY += 250;
+}
+
+bool ListPrinter::RowFits() const
+{
+    // The next row at PrintY, 250 deep, and the bottom rule 100 below it.
+    return PrintY + 250 + 100 <= p_.PageHeight();
+}
+
+int ListPrinter::ColumnRight(int x, int right) const
+{
+    for (int rule : out_.verticalRules)
+        if (rule > x && rule < right)
+            right = rule;
+    return right;
 }
 
 ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,
@@ -180,7 +200,6 @@ ListPrintout PortraitListPrintout(const QString& printedOn, int printedOnX)
 {
     ListPrintout out;
     out.orientation = PageOrientation::Portrait;
-    out.remembersOrientation = false;
     out.secondLine = {{printedOnX, printedOn + PrintDateNow()}};
     out.parametersHeadingX = 4000;
     out.boxLeft = 3000;
@@ -202,26 +221,13 @@ ListPrintout PortraitListPrintout(const QString& printedOn, int printedOnX)
 
 bool PrintListJob(const ListPrintout& layout, QWidget* parent)
 {
-    if (layout.remembersOrientation)
-        g_lastOrientation = layout.orientation;
     return RunPrintJob(
         layout.jobName, layout.orientation,
         [&](PrintSurface& p) { ListPrinter(p, layout).PrintAllResults(); }, parent);
 }
 
-PageOrientation LastListOrientation()
-{
-    return g_lastOrientation;
-}
-
-void SetLastListOrientation(PageOrientation orientation)
-{
-    g_lastOrientation = orientation;
-}
-
 bool PrintListCertificate(QString& name, const QString& achievement, QString& cls, QWidget* parent)
 {
-    g_lastOrientation = PageOrientation::Landscape;
     QString text = achievement;
     return PrintCertificate(name, text, cls, PrintDateNow(), parent);
 }

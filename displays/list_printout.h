@@ -11,10 +11,12 @@
 #include <QString>
 #include <vector>
 
-// A text at its X on the line being printed.
+// A text at its X on the line being printed. A number lined up at its decimal point
+// has its point at x: its whole part ends there, whatever the font's widths.
 struct ListCell {
     int x = 0;
     QString text;
+    bool atDecimalPoint = false;
 };
 
 // A line of the parameter box; the box grows by `grow` twips after it. A bold line
@@ -28,12 +30,8 @@ struct ParameterLine {
 
 struct ListPrintout {
     QString jobName;
-    // The first page's orientation; a display that leaves the printer's orientation as
-    // the last printout set it passes LastListOrientation().
+    // Every page's orientation, set by each printout itself.
     PageOrientation orientation = PageOrientation::Landscape;
-    // Whether the job's orientation becomes LastListOrientation(); the printouts of the
-    // league, time and statistics displays leave it as it was.
-    bool remembersOrientation = true;
     QString title;                    // 24 pt bold italic at (titleX, 1000)
     int titleX = 0;
     std::vector<ListCell> secondLine; // at Y 1630 in secondLinePoints
@@ -54,8 +52,8 @@ struct ListPrintout {
     int ruleRight = 13250;
     std::vector<int> verticalRules;
     int firstPageRows = 16;           // rows on page 1, then rowsPerPage on each page;
-                                      // the largest int keeps the list on one page
-    int rowsPerPage = 30;
+                                      // the largest int keeps the list on one page.
+    int rowsPerPage = 30;             // Fewer go on a page that cannot hold them.
     int nextSortInfoX = 7350;         // continuation pages: "Sort Information" at Y 1300
     int pageNumberX = 7450;           // "Page Number = " at Y 1000
     int pageNumberValueX = 9000;
@@ -77,6 +75,8 @@ public:
     void PrintResultTable();
     void PrintTableHeadings();
     void DrawTableRules();
+    // A row's cells, each cut at the right edge of its column (the first rule to its
+    // right, else the page's edge).
     void PrintResultRow(const std::vector<ListCell>& row);
 
     int PrintY = 0;
@@ -85,6 +85,11 @@ public:
     int TableBottom = 0;
 
 private:
+    // Whether one more row and the table's bottom rule fit on the page below PrintY.
+    bool RowFits() const;
+    // The right edge of the column that a text starting at x stands in.
+    int ColumnRight(int x, int right) const;
+
     PrintSurface& p_;
     const ListPrintout& out_;
 };
@@ -102,7 +107,7 @@ ParameterLine LaneLine();
 ParameterLine SelectExcludeLine();
 
 // The portrait layout the league, time, statistics, driver laps and summary printouts
-// start from (not remembered as the last orientation): the printed-on text at (printedOnX, 1630), "Input Sort Parameters" at X 4000, the box from
+// start from: the printed-on text at (printedOnX, 1630), "Input Sort Parameters" at X 4000, the box from
 // 3000 to 7500 divided at 5200 with labels at 3800 and values at 6000, bottom 5100,
 // "Sort Information" at X 4000, rules from 200 to 11300, 25 rows on the first page and
 // 45 on each further one, numbered at X 4500 and 6000.
@@ -113,13 +118,7 @@ ListPrintout PortraitListPrintout(const QString& printedOn = QStringLiteral("Vie
 // finish gets "Printer Not Available" and the window stays as it was. True when printed.
 bool PrintListJob(const ListPrintout& layout, QWidget* parent);
 
-// The orientation the printer was last set to by a list printout or a certificate of
-// these displays (portrait at program start).
-PageOrientation LastListOrientation();
-void SetLastListOrientation(PageOrientation orientation);
-
-// A landscape certificate through PrintCertificate, remembered as the printer's last
-// orientation.
+// A landscape certificate through PrintCertificate.
 bool PrintListCertificate(QString& name, const QString& achievement, QString& cls, QWidget* parent);
 
 // The X at which a laps or time text starts so that its digits end in line: wide for

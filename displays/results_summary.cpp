@@ -225,7 +225,9 @@ ListPrintout SummaryPrintout(const SummaryList& list)
 {
     ListPrintout out = PortraitListPrintout();
     out.jobName = QStringLiteral("Summary View");
-    out.orientation = LastListOrientation();
+    // Its columns and rows are laid out for a portrait page, whatever the printout
+    // before it used.
+    out.orientation = PageOrientation::Portrait;
     out.title = QStringLiteral("Lapvane Summary View");
     out.titleX = 2600;
     out.boxBottom = 4550;

@@ -30,6 +30,10 @@ constexpr int kHelpContext = 51;
 constexpr int kDesignWidth = 7560;
 constexpr int kDesignHeight = 6645;
 constexpr int kExitHeight = 375;
+// Where the printout's laps and total times have their decimal points: where the
+// digits of three-figure laps and four-figure times ended after their blanks.
+constexpr int kLapsPointX = 7900;
+constexpr int kTimePointX = 9950;
 
 void SwapRows(int a, int b)
 {
@@ -129,11 +133,12 @@ ListPrintout TotalsPrintout()
     out.ruleRight = 11000;
     out.verticalRules = {5000, 7000, 9000, 11000};
     const int32_t n = TotalsRowCount();
+    // The numbers line up at their decimal points (a whole number ends there), as
+    // blanks in a proportional font cannot line them up.
     for (int32_t i = 0; i < n; ++i) {
-        const double laps = RowLaps[i];
         out.rows.push_back({{5500, TotalsName(i)},
-                            {7500, Padded(laps, FormatDecimal(laps, 0), 1, 2, 4)},
-                            {9500, TotalsTimeCell(RowTotalTimes[i])}});
+                            {kLapsPointX, FormatDecimal(RowLaps[i], 0), true},
+                            {kTimePointX, FormatDecimal(RowTotalTimes[i], 2), true}});
     }
     return out;
 }

@@ -92,15 +92,15 @@ void SequenceSheet::PrintSheetHeader(const QString& title)
 
 void SequenceSheet::PrintParameterLine(const QString& label, const QString& value)
 {
-    s_.Text(3800, Y, label);
-    s_.Text(6000, Y, value);
+    ColumnText(s_, 3800, Y, label, 5200);
+    ColumnText(s_, 6000, Y, value, 7500);
     Y += 250;
 }
 
 void SequenceSheet::PrintBlockCell(const QString& text)
 {
     SetFont(9);
-    s_.Text(X, Y, text);
+    ColumnText(s_, X, Y, text, Right);
     Y += 300;
 }
 
@@ -138,11 +138,13 @@ void SequenceSheet::PrintBlock(const SheetRows& rows)
         s_.Text(L + 1700 + 1000 * j, T + 100, QStringLiteral("Heat %1").arg(F + j));
     X = L + 200;
     Y = T + 450;
+    Right = static_cast<int>(L) + 1500;
     for (int i = 1; i <= r; ++i)
         PrintBlockCell(rows.label(i));
     for (int j = 0; j < C; ++j) {
         X = L + rows.cellOffset + 1000 * j;
         Y = T + 450;
+        Right = static_cast<int>(L) + 1500 + 1000 * j + 930;
         for (int i = 1; i <= r; ++i)
             PrintBlockCell(rows.cell(i, F + j));
     }
@@ -277,7 +279,7 @@ void PrintAttendanceColumn(PrintSurface& s, int x, int t, int first, int last)
         const QString n = HeatCellName(p, 1, false);
         if (n == QLatin1String(kFillerDriverName))
             continue;
-        s.Text(x, y, n);
+        ColumnText(s, x, y, n, x + 1100);
         for (int vx : {x - 70, x + 1100, x + 2200})
             s.Line(vx, t + 350, vx, y + 300);
         end = y + 300;

@@ -35,7 +35,8 @@ public:
     // The first page's header: title, print date, parameter box. Leaves T = 2800.
     void PrintSheetHeader(const QString& title);
     void PrintParameterLine(const QString& label, const QString& value);
-    // The text at (X, Y) in 9 point, then Y moves 300 down.
+    // The text at (X, Y) in 9 point, cut at the column's right rule Right, then Y moves
+    // 300 down.
     void PrintBlockCell(const QString& text);
     void DrawBlockFrame();
     // Every heat of the sequence for one set of rows, from the top t0 (the run title
@@ -48,6 +49,7 @@ public:
     // Sheet state of the block being printed.
     long T = 0, B = 0, L = 0;
     int X = 0, Y = 0;
+    int Right = 0;
     int F = 1, C = 0;
     int heatsPerBlock = 9;
     int r = 0;

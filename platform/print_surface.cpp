@@ -32,6 +32,22 @@ PrintSurfaceFactory& Factory()
     return factory;
 }
 
+// Why the last job opened failed, when its PDF file could not be written; empty
+// otherwise (each new job clears it).
+QString& FailureText()
+{
+    static QString text;
+    return text;
+}
+
+// The message of a PDF printout that could not be written to where.
+void NotePdfNotWritten(const QString& where)
+{
+    FailureText() = QStringLiteral("No printer is set up, and the printout could not be written as a "
+                                   "PDF file to\n")
+                    + QDir::toNativeSeparators(where);
+}
+
 QString& FolderSetting()
 {
     static QString folder;
@@ -132,13 +148,17 @@ public:
         if (toPdf_) {
             const QString folder = PrintFolder();
             pdfPath_ = ReservePdfFile(folder, jobName_);
-            if (pdfPath_.isEmpty())
+            if (pdfPath_.isEmpty()) {
+                NotePdfNotWritten(folder);
                 return false;
+            }
             printer_->setOutputFileName(pdfPath_);
         }
         printer_->setPageOrientation(QtOrientation(orientation));
         printer_->setColorMode(state_.monochrome ? QPrinter::GrayScale : QPrinter::Color);
         if (!painter_.begin(printer_.get())) {
+            if (toPdf_)
+                NotePdfNotWritten(pdfPath_);
             Discard();
             return false;
         }
@@ -162,6 +182,8 @@ public:
         if (toPdf_)
             ok = ok && QFileInfo(pdfPath_).size() > 0;
         if (!ok) {
+            if (toPdf_)
+                NotePdfNotWritten(pdfPath_);
             Discard();
             return false;
         }
@@ -303,6 +325,7 @@ private:
 
 std::unique_ptr<PrintSurface> OpenPrintJob(const QString& jobName)
 {
+    FailureText().clear();
     if (Factory()) {
         if (auto surface = Factory()(jobName))
             return surface;
@@ -316,8 +339,33 @@ void SetPrintSurfaceFactory(PrintSurfaceFactory factory) { Factory() = std::move
 void ReportPrinterNotAvailable(QWidget* parent)
 {
     PlayAlertSoundHook();
-    ShowMessage(QStringLiteral("Printer Not Available"), QStringLiteral("Error Detected"),
-                MsgButtons::Ok, MsgIcon::Information, parent);
+    const QString failure = FailureText();
+    ShowMessage(failure.isEmpty() ? QStringLiteral("Printer Not Available") : failure,
+                QStringLiteral("Error Detected"), MsgButtons::Ok, MsgIcon::Information, parent);
+}
+
+QString TextCutToWidth(const PrintSurface& surface, const QString& text, int width)
+{
+    if (surface.TextWidth(text) <= width)
+        return text;
+    // The widths of a text's starts grow with their length: the longest start that
+    // fits is found by halving.
+    qsizetype fits = 0, wider = text.size();
+    while (wider - fits > 1) {
+        const qsizetype mid = fits + (wider - fits) / 2;
+        if (surface.TextWidth(text.left(mid)) <= width)
+            fits = mid;
+        else
+            wider = mid;
+    }
+    if (fits > 0 && text[fits - 1].isHighSurrogate())
+        --fits;  // never half a character
+    return text.left(fits);
+}
+
+void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int right)
+{
+    surface.Text(x, y, TextCutToWidth(surface, text, right - kColumnTextGap - x));
 }
 
 bool RunPrintJob(const QString& jobName, PageOrientation firstPage,

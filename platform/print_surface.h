@@ -83,8 +83,21 @@ std::unique_ptr<PrintSurface> OpenPrintJob(const QString& jobName);
 // Replaces where jobs go (tests); an empty function restores the printer.
 void SetPrintSurfaceFactory(PrintSurfaceFactory factory);
 
-// The alert sound, then "Printer Not Available" titled "Error Detected".
+// The alert sound, then why the last print job failed, titled "Error Detected": when
+// no printer is set up and its PDF file could not be written, that, and the folder or
+// file; otherwise "Printer Not Available".
 void ReportPrinterNotAvailable(QWidget* parent = nullptr);
+
+// The room left between a column's text and the rule at its right edge, in twips.
+inline constexpr int kColumnTextGap = 40;
+
+// The longest start of text that is at most width twips wide in the surface's font
+// (the empty text when not even its first character fits).
+QString TextCutToWidth(const PrintSurface& surface, const QString& text, int width);
+
+// Text at x, y cut where it would reach the column's right edge (right, in twips) less
+// kColumnTextGap: a long name never runs over the next column or off the page.
+void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int right);
 
 // A whole printout: opens the job, begins it with the first page's orientation, lets
 // draw fill the pages, ends it, with the hourglass pointer meanwhile. A job that

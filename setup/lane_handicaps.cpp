@@ -27,7 +27,9 @@ std::optional<int32_t> ConvertLaneAdvantage(int64_t v, double r, const LaneHandi
 {
     double seconds = 0;
     if (!race.byTime) {
-        seconds = double(v * int64_t(race.laps)) / 1000.0;
+        // In doubles: the product of a file's advantage and the laps may lie beyond 64
+        // bits, and is then refused below rather than wrapped.
+        seconds = double(v) * double(race.laps) / 1000.0;
     } else {
         const double lapsInRace = race.minutes / (r / 60000.0);
         seconds = double(v) * lapsInRace / 1000.0;
@@ -139,7 +141,7 @@ bool PrintLaneHandicaps()
     page->SetFont(Font(11));
     int y = 4500;
     for (int lane = 0; lane < 8; ++lane, y += 250) {
-        page->Text(3500, y, LaneNames[lane]);
+        ColumnText(*page, 3500, y, LaneNames[lane], 5000);
         page->Text(5500, y, QString::number(LaneHandicaps[lane]));
     }
     const int bottom = y - 250 + 250 + 100;  // the last row + 250 + 100
@@ -169,6 +171,8 @@ bool PrintHandicapList()
     static const int kNameX[5] = {500, 3000, 5500, 8000, 10500};
     static const int kHeadCapX[5] = {1800, 4300, 6800, 9300, 12000};
     static const int kCapX[5] = {2000, 4500, 7000, 9500, 12000};
+    // The rules at the right of each block's name column.
+    static const int kNameRight[5] = {1500, 4000, 6500, 9000, 11900};
     page->SetFont(Font(11, true));
     for (int b = 0; b < 5; ++b) {
         page->Text(kNameX[b], 3900, QStringLiteral("Driver"));
@@ -182,7 +186,7 @@ bool PrintHandicapList()
             const QString name = HandicapNames[slot].trimmed();
             if (name.isEmpty())
                 continue;
-            page->Text(kNameX[b], y, name);
+            ColumnText(*page, kNameX[b], y, name, kNameRight[b]);
             page->Text(kCapX[b], y, QString::number(HandicapValues[slot]));
         }
     }

@@ -115,7 +115,8 @@ uint32_t Failures(const ScanFilter& f, const ScanRecord& r, const ScanEntry& e)
         failed |= kTestCar;
     if (LaneExcluded(f.laneFilter, e.lane))
         failed |= kTestLane;
-    if (f.lastHeats >= 1 && !(r.hasHq && r.hq - r.heat < f.lastHeats))
+    // HQ and heat are any 32-bit numbers of the file: their distance needs 64 bits.
+    if (f.lastHeats >= 1 && !(r.hasHq && int64_t(r.hq) - r.heat < f.lastHeats))
         failed |= kTestLastHeats;
     return failed;
 }

@@ -5,6 +5,7 @@
 #include <hidapi/hidapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -15,6 +16,12 @@ HidapiUsbLink& HidapiLink()
 }
 
 UsbLink* linkOverride = nullptr;
+
+// A report's bits, held at the largest count rather than wrapped.
+void AddBits(uint64_t& total, uint64_t bits)
+{
+    total = bits > UINT64_MAX - total ? UINT64_MAX : total + bits;
+}
 
 uint32_t ItemData(const std::vector<uint8_t>& d, std::size_t at, int size)
 {
@@ -77,9 +84,9 @@ UsbReportLengths ReportLengthsFromDescriptor(const std::vector<uint8_t>& d)
             }
         } else if (type == 0) {  // main items
             if (tag == 8)
-                inputBits[g.id] += uint64_t(g.size) * g.count;
+                AddBits(inputBits[g.id], uint64_t(g.size) * g.count);
             else if (tag == 9)
-                outputBits[g.id] += uint64_t(g.size) * g.count;
+                AddBits(outputBits[g.id], uint64_t(g.size) * g.count);
         }
         i += 1 + size;
     }
@@ -88,7 +95,8 @@ UsbReportLengths ReportLengthsFromDescriptor(const std::vector<uint8_t>& d)
         uint64_t most = 0;
         for (const auto& [id, n] : bits)
             most = std::max(most, n);
-        return most == 0 ? 0 : int((most + 7) / 8 + 1);
+        const uint64_t bytes = most / 8 + (most % 8 != 0);
+        return most == 0 ? 0 : int(std::min<uint64_t>(bytes, kUsbReportBytesLimit) + 1);
     };
     return {longest(inputBits), longest(outputBits)};
 }

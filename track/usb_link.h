@@ -38,9 +38,14 @@ public:
 void SetUsbLink(UsbLink* link);
 UsbLink& CurrentUsbLink();
 
+// Report lengths beyond this many bytes are more than the module's 16-bit report
+// lengths hold: a descriptor that describes one cannot be used.
+inline constexpr int kUsbReportBytesLimit = 32767;
+
 // Report lengths described by a HID report descriptor: the largest input and output
 // report, each counting one leading report id byte (as the module's capabilities
-// state them). Unknown lengths are 0.
+// state them). Unknown lengths are 0; a length beyond kUsbReportBytesLimit is given as
+// kUsbReportBytesLimit + 1, never wrapped.
 UsbReportLengths ReportLengthsFromDescriptor(const std::vector<uint8_t>& descriptor);
 
 // The real link: hidapi with its hidraw backend.

@@ -29,18 +29,25 @@ int16_t OpenUsbInterface()
     UsbLink& link = CurrentUsbLink();
     if (!link.Open(static_cast<uint16_t>(UsbVendorId), static_cast<uint16_t>(UsbProductId)))
         return kFalse;
+    if (!ReadUsbCapabilities()) {
+        link.Close();
+        return kFalse;
+    }
     UsbFound = kTrue;
     UsbDevicePath = link.DevicePath();
-    ReadUsbCapabilities();
     return kTrue;
 }
 
-void ReadUsbCapabilities()
+bool ReadUsbCapabilities()
 {
     const UsbReportLengths lengths = CurrentUsbLink().ReportLengths();
+    const auto usable = [](int length) { return length >= 0 && length <= kUsbReportBytesLimit; };
+    if (!usable(lengths.input) || !usable(lengths.output))
+        return false;
     UsbInputReportLength = static_cast<int16_t>(lengths.input > 0 ? lengths.input : kUsbReportBytes);
     UsbOutputReportLength =
         static_cast<int16_t>(lengths.output > 0 ? lengths.output : kUsbReportBytes);
+    return true;
 }
 
 void ReadUsbReport()

@@ -30,11 +30,13 @@ extern std::array<uint8_t, kUsbReportBytes> UsbOutReport;
 extern std::vector<uint8_t> UsbInReport;
 
 // Finds and opens the module (vendor UsbVendorId, product UsbProductId): -1 when
-// found and opened (UsbFound -1, report lengths read), 0 otherwise.
+// found and opened (UsbFound -1, report lengths read), 0 otherwise. A module whose
+// report lengths cannot be used is closed again and counts as not found.
 int16_t OpenUsbInterface();
 // Reads the open module's input and output report lengths; 8 where the module's
-// description can't be read.
-void ReadUsbCapabilities();
+// description can't be read. False, the lengths unchanged, when a length lies outside
+// 0 to kUsbReportBytesLimit (a damaged description).
+bool ReadUsbCapabilities();
 // Reads one input report into UsbInReport, waiting at most 600 ms. A read that
 // times out or fails is a lost link: UsbTimedOut -1, the module closed, UsbFound 0,
 // UsbInReport all zeros. Without an open module it returns at once the same way.

@@ -1,6 +1,7 @@
 #include "race/session/lap_times_file.h"
 
 #include "core/names_numbers.h"
+#include "core/rounding.h"
 #include "files/text_writer.h"
 
 #include <QFileInfo>
@@ -63,7 +64,7 @@ int LapTableRowsFor(const LaneTable<double>& laps, int lanes)
     int rows = 0;
     for (int i = 0; i < std::min(lanes, 8); ++i)
         if (laps[i] > rows)
-            rows = static_cast<int>(laps[i]);
+            rows = ClampedWhole<int>(laps[i]);
     return std::min(rows, 5000);
 }
 

@@ -105,9 +105,10 @@ private:
         s_.Line(8500, 2500, 8500, sectionY_);
     }
 
+    // A text of the current column, cut at the column's right rule.
     void Cell(const QString& text)
     {
-        s_.Text(columnX_, rowY_, text);
+        ColumnText(s_, columnX_, rowY_, text, cellRight_);
         rowY_ += 300;
     }
 
@@ -139,9 +140,11 @@ private:
         Font(11, false, font_.italic);
         s_.Text(tableLeft_ + 400, rowY_, "Lane Name");
         for (int k = 1; k <= lanes; ++k)
-            s_.Text(tableLeft_ + 2400 + 1400 * (k - 1), rowY_, d_.lane[k - 1].laneName);
+            ColumnText(s_, tableLeft_ + 2400 + 1400 * (k - 1), rowY_, d_.lane[k - 1].laneName,
+                       tableLeft_ + 2200 + 1400 * (k - 1) + 1330);
 
         columnX_ = tableLeft_ + 200;
+        cellRight_ = tableLeft_ + 2100;
         rowY_ = top + 450;
         if (!practiceFree)
             Cell("Position");
@@ -180,6 +183,7 @@ private:
         for (int i = 1; i <= lanes; ++i) {
             const SessionPrintLane& l = d_.lane[i - 1];
             columnX_ = tableLeft_ + 2200 + 1400 * (i - 1);
+            cellRight_ = columnX_ + 1330;
             rowY_ = top + 450;
             if (!practiceFree)
                 PositionWord(l.position);
@@ -226,6 +230,7 @@ private:
     PrintFont font_;
     int rowY_ = 0;
     int columnX_ = 0;
+    int cellRight_ = 0;
     int sectionY_ = 0;
     int tableLeft_ = 0;
 };

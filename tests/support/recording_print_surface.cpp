@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 QList<PrintCall> RecordedPrintJob::Calls(PrintCallKind kind) const
@@ -52,6 +53,41 @@ RecordingPrintSurface::RecordingPrintSurface(std::shared_ptr<RecordedPrintJob> r
 {
 }
 
+QList<PrintCall> RecordedPrintJob::TextsOffThePage() const
+{
+    QList<PrintCall> off;
+    for (const PrintCall& c : calls) {
+        if (c.kind != PrintCallKind::Text || c.text.isEmpty())
+            continue;
+        if (c.x < 0 || c.y < 0 || c.x + c.width > c.pageSize.width() || c.y + c.height > c.pageSize.height())
+            off.append(c);
+    }
+    return off;
+}
+
+QList<PrintCall> RecordedPrintJob::TextsOverRules(int gap) const
+{
+    QList<PrintCall> over;
+    for (const PrintCall& t : calls) {
+        if (t.kind != PrintCallKind::Text)
+            continue;
+        for (const PrintCall& l : calls) {
+            if (l.kind != PrintCallKind::Line || l.page != t.page || l.x != l.x2)
+                continue;
+            const int top = std::min(l.y, l.y2), bottom = std::max(l.y, l.y2);
+            const bool alongside = top <= t.y && bottom >= t.y + t.height / 2;
+            const bool crossed = std::any_of(t.words.begin(), t.words.end(), [&](const auto& w) {
+                return w.first < l.x + gap && w.second > l.x - gap;
+            });
+            if (alongside && crossed) {
+                over.append(t);
+                break;
+            }
+        }
+    }
+    return over;
+}
+
 PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
 {
     PrintCall call = state_;
@@ -59,8 +95,11 @@ PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
     call.page = record_->pages;
     call.x = call.y = call.x2 = call.y2 = 0;
     call.text.clear();
+    call.width = call.height = 0;
+    call.words.clear();
     call.filled = false;
     call.imageSize = {};
+    call.pageSize = {PageWidth(), PageHeight()};
     record_->calls.append(call);
     return record_->calls.last();
 }
@@ -153,6 +192,19 @@ void RecordingPrintSurface::Text(int x, int y, const QString& text)
     c.x = x;
     c.y = y;
     c.text = text;
+    c.width = TextWidth(text);
+    c.height = TextHeight(text);
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        c.words.append({x + TextWidth(text.left(i)), x + TextWidth(text.left(end))});
+        i = end;
+    }
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum class PrintCallKind {
@@ -35,8 +36,14 @@ struct PrintCall : PrintState {  // the state in effect after the call
     int x = 0, y = 0;      // Text, Picture: top-left; Line, Box: the first point
     int x2 = 0, y2 = 0;    // Line, Box: the second point; Picture: x + width, y + height
     QString text;          // Text
+    int width = 0;         // Text: its width and height in the font, in twips
+    int height = 0;
+    // Text: where each run of non-blank characters starts and ends, in twips from the
+    // page's left.
+    QList<std::pair<int, int>> words;
     bool filled = false;   // Box
     QSize imageSize;       // Picture: the picture's own size in pixels
+    QSize pageSize;        // the printable size of the call's page, in twips
 };
 
 // One job's record; it outlives the surface, which the printout destroys.
@@ -55,6 +62,11 @@ struct RecordedPrintJob {
     const PrintCall* FindText(const QString& text) const;
     // The orientation of each page, first page first.
     QList<PageOrientation> Orientations() const;
+    // The texts that do not lie whole within the printable area of their page.
+    QList<PrintCall> TextsOffThePage() const;
+    // The texts with a word that reaches into the band from x - gap to x + gap of a
+    // vertical line of their page that runs beside them: a text over a column's rule.
+    QList<PrintCall> TextsOverRules(int gap = 0) const;
 };
 
 class RecordingPrintSurface final : public PrintSurface {

@@ -18,6 +18,7 @@
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
 #include "support/recording_print_surface.h"
+#include "support/recording_wave_player.h"
 #include "support/results_records.h"
 #include "support/sequence_fixture.h"
 #include "sequences/sequence_file.h"
@@ -180,9 +181,11 @@ void ResultDisplaysTest::exportDialogButtons()
     }
     {
         FileDialogRecorder dialogs;
+        RecordingWavePlayer sounds;
         Export e;
         e.browse1->click();
         QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(sounds.beeps, 1);  // a cancelled Browse beeps through the program's beep
         const FileDialogRequest& r = dialogs.requests[0];
         QCOMPARE(r.title, QString("Select Export File"));
         QCOMPARE(r.filter, QString("TXT (*.txt)|*.txt|CSV (*.csv)|*.csv|All (*.*)|*.*"));

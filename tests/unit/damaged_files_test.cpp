@@ -9,10 +9,12 @@
 #include "sequences/heat_generation.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
+#include "setup/lane_handicaps.h"
 #include "setup/settings_writer.h"
 #include "support/message_recorder.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
+#include "track/usb_link.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -118,4 +120,60 @@ TEST(DamagedFiles, ClassNamesFileNeverOverrunsTheTable)
         ReadClassNames(folder.file("Classnam.txt"));
     }
     SUCCEED();
+}
+
+// A lane handicap file with huge advantages, for races of any length: each file is read
+// as Loaded with whole 32-bit values or refused as Invalid, never wrapped.
+TEST(DamagedFiles, LaneHandicapFileIsLoadedOrRefusedWhateverItsNumbers)
+{
+    TempProgramFolder folder;
+    const QByteArray good = "TrackFile 5000\r\nQTY 4 \r\nRed 100\r\nBlue -250\r\nGreen 999999999999999\r\n"
+                            "Yellow 0\r\n";
+    const LaneTable<QString> lanes{"Red", "Blue", "Green", "Yellow"};
+    const int32_t lapCounts[] = {0, 1, 20, 9224, 3892263, 2147483647};
+    std::mt19937 rng(28180);
+    int loaded = 0;
+    for (int i = 0; i < kDamagedCopies; ++i) {
+        folder.write("gt.txt", i == 0 ? good : Damage(good, rng));
+        const LaneHandicapRace race{rng() % 3 == 0, lapCounts[rng() % std::size(lapCounts)],
+                                    int32_t(rng() % 100000), rng() % 2 == 0};
+        const LaneHandicapLoad load = ReadLaneHandicapFile(folder.file("gt.txt"), lanes, race);
+        SCOPED_TRACE(i);
+        EXPECT_NE(load.status, LaneHandicapLoad::NotFound);
+        if (load.status == LaneHandicapLoad::Loaded) {
+            ++loaded;
+            EXPECT_GE(load.lanes, 1);
+            EXPECT_LE(load.lanes, 8);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+// Report descriptors of random and damaged bytes: the lengths read are never negative
+// and never beyond one past the limit that makes the module unusable.
+TEST(DamagedFiles, UsbReportDescriptorsNeverGiveANegativeLength)
+{
+    const std::vector<uint8_t> good{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
+                                    0x75, 0x08, 0x95, 0x07, 0x09, 0x01, 0x81, 0x02, 0x95, 0x07, 0x09, 0x01,
+                                    0x91, 0x02, 0xC0};
+    std::mt19937 rng(28181);
+    for (int i = 0; i < 20 * kDamagedCopies; ++i) {
+        std::vector<uint8_t> d = good;
+        const int edits = 1 + int(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = d.empty() ? 0 : rng() % d.size();
+            switch (rng() % 4) {
+            case 0: if (!d.empty()) d[at] = uint8_t(rng()); break;
+            case 1: d.insert(d.begin() + long(at), {0x77, 0xFF, 0xFF, 0xFF, 0xFF}); break;  // size 2^32 - 1
+            case 2: d.insert(d.begin() + long(at), {0x97, 0xFF, 0xFF, 0xFF, 0xFF}); break;  // count 2^32 - 1
+            default: d.insert(d.begin() + long(at), {uint8_t(0x81 + 0x10 * (rng() % 2)), 0x02}); break;
+            }
+        }
+        const UsbReportLengths l = ReportLengthsFromDescriptor(d);
+        SCOPED_TRACE(i);
+        EXPECT_GE(l.input, 0);
+        EXPECT_LE(l.input, kUsbReportBytesLimit + 1);
+        EXPECT_GE(l.output, 0);
+        EXPECT_LE(l.output, kUsbReportBytesLimit + 1);
+    }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(LapTimesFile, CellTexts)
 {
     EXPECT_EQ(TimeCellText(0, 3), " ");
@@ -110,10 +113,21 @@ TEST(LapTimesFile, SpeedRowsAndPractice)
 
 TEST(LapTimesFile, RowsHeldAt5000AndFewLapsGiveNone)
 {
-    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{4, 3.9}, 2), 4);
-    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{5.75, 3}, 2), 5);
-    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{9000, 3}, 2), 5000);
-    EXPECT_EQ(LapTableRowsFor(LaneTable<double>{1, 3, 20}, 2), 3);  // lanes in use only
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct { LaneTable<double> laps; int lanes; int rows; } table[] = {
+        {{4, 3.9}, 2, 4},
+        {{5.75, 3}, 2, 5},
+        {{9000, 3}, 2, 5000},
+        {{1, 3, 20}, 2, 3},  // lanes in use only
+        // Counts far beyond an int, as a damaged recovery could hold, are held too.
+        {{1e300, 3}, 2, 5000},
+        {{3e9, 2}, 2, 5000},
+        {{kInf, 2}, 2, 5000},
+        {{-1e300, 2}, 2, 2},
+        {{std::nan(""), 7}, 2, 7},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(LapTableRowsFor(row.laps, row.lanes), row.rows) << row.laps[0];
 }
 
 TEST(LapTimesFile, NamesByDateOrderAndRegionalSeparators)

@@ -303,18 +303,34 @@ TEST(PdfPrintout, AJobDroppedWithoutEndLeavesNoFile)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST(PdfPrintout, AFolderThatTakesNoFileIsPrinterNotAvailable)
+// No printer and a folder that takes no PDF file (missing, or a file where the folder
+// should be; a read-only folder refuses the same way): the message says that the PDF
+// could not be written, and where, in place of "Printer Not Available".
+TEST(PdfPrintout, AFolderThatTakesNoFileSaysThePdfCouldNotBeWrittenAndWhere)
 {
     TempProgramFolder folder;
-    SetPrintFolder(folder.file("missing/folder"));
+    folder.write("plain file", "x");
+    for (const QString& where : {folder.file("missing/folder"), folder.file("plain file")}) {
+        SetPrintFolder(where);
+        MessageRecorder messages;
+        AlertCounter alert;
+        EXPECT_FALSE(RunPrintJob("Complete Record", PageOrientation::Portrait,
+                                 [](PrintSurface& p) { p.Text(0, 0, "x"); }));
+        ASSERT_EQ(messages.boxes.size(), 1);
+        EXPECT_EQ(messages.boxes[0].text,
+                  "No printer is set up, and the printout could not be written as a PDF file to\n"
+                      + QDir::toNativeSeparators(where));
+        EXPECT_EQ(messages.boxes[0].title, "Error Detected");
+        EXPECT_EQ(alert.alerts, 1);
+        EXPECT_FALSE(QDir(folder.file("missing")).exists());
+    }
+    // The next job starts afresh: a printer that fails is "Printer Not Available" again.
+    PrintRecorder printer;
+    printer.failBegin = true;
     MessageRecorder messages;
-    AlertCounter alert;
-    EXPECT_FALSE(RunPrintJob("Complete Record", PageOrientation::Portrait,
-                             [](PrintSurface& p) { p.Text(0, 0, "x"); }));
+    EXPECT_FALSE(RunPrintJob("Complete Record", PageOrientation::Portrait, {}));
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].text, "Printer Not Available");
-    EXPECT_EQ(alert.alerts, 1);
-    EXPECT_FALSE(QDir(folder.file("missing")).exists());
 }
 
 TEST(PrintFonts, NamedFontsPrintInTheirMetricTwins)

@@ -608,11 +608,14 @@ TEST_F(SummaryFile, ExportAndPrintout)
     EXPECT_EQ(csv.count("\r\n"), 7);
 
     PrintRecorder printer;
-    SetLastListOrientation(PageOrientation::Landscape);
+    // After a landscape printout the summary still prints on the portrait page its
+    // rows are counted for.
+    ASSERT_TRUE(PrintListJob(PositionsPrintout({}), nullptr));
+    ASSERT_EQ(printer.Last().Orientations(), QList<PageOrientation>({PageOrientation::Landscape}));
     ASSERT_TRUE(PrintListJob(SummaryPrintout(s), nullptr));
     const RecordedPrintJob& job = printer.Last();
     EXPECT_EQ(job.pages, 1);
-    EXPECT_EQ(job.Orientations(), QList<PageOrientation>({PageOrientation::Landscape}));
+    EXPECT_EQ(job.Orientations(), QList<PageOrientation>({PageOrientation::Portrait}));
     const PrintCall* info = job.FindText("Sort Information");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->x, 4000);
@@ -727,12 +730,31 @@ TEST_F(Displays2, LapsAndTotalsPrintouts)
         EXPECT_EQ(job.FindText("Class Name Found = Gt")->x, 1500);
         EXPECT_EQ(job.FindText("5.00")->x, 6100);
     }
-    TotalsRows({{"Ann", 25.5, 251.838}});
+    // Laps and total times line up at their decimal points (a whole number ends there),
+    // however many figures they have.
+    TotalsRows({{"Ann", 878.7, 1251.838}, {"Bob", 830.91, 251.8}, {"Cat", 232, 51}, {"Dan", 7, 5.126},
+                {"Eve", 25.5, 0}});
     PrintRecorder printer;
     ASSERT_TRUE(PrintListJob(TotalsPrintout(), nullptr));
     const RecordedPrintJob& job = printer.Last();
-    EXPECT_EQ(job.FindText("  25.5")->x, 7500);
-    EXPECT_EQ(job.FindText("  251.84")->x, 9500);
+    RecordingPrintSurface measure(std::make_shared<RecordedPrintJob>());
+    measure.SetFont({"Times New Roman", 11});
+    const auto pointX = [&](const QString& text) {
+        const PrintCall* c = job.FindText(text);
+        EXPECT_TRUE(c) << text.toStdString();
+        return c ? c->x + measure.TextWidth(text.section(QLatin1Char('.'), 0, 0)) : 0;
+    };
+    const int lapsPoint = pointX("878.7");
+    EXPECT_GT(lapsPoint, 7000);  // within the laps column
+    EXPECT_LT(lapsPoint, 9000);
+    for (const char* laps : {"830.91", "232", "7", "25.5"})
+        EXPECT_NEAR(pointX(laps), lapsPoint, 1) << laps;
+    const int timePoint = pointX("1251.84");
+    EXPECT_GT(timePoint, 9000);  // within the time column
+    EXPECT_LT(timePoint, 11000);
+    for (const char* time : {"251.80", "51.00", "5.13", "0.00"})
+        EXPECT_NEAR(pointX(time), timePoint, 1) << time;
+    EXPECT_EQ(job.FindText("Ann")->x, 5500);
     EXPECT_LT(job.FindText("Heats")->y, job.FindText("Seq Number")->y);
     EXPECT_EQ(job.FindText("Lapvane Total Race Time Sort")->x, 4500);
 }
@@ -754,7 +776,6 @@ TEST_F(Displays2, SummaryPrintoutPages)
         }
         list.SummaryRowCount = rows;
         PrintRecorder printer;
-        SetLastListOrientation(PageOrientation::Portrait);
         ASSERT_TRUE(PrintListJob(SummaryPrintout(list), nullptr));
         const RecordedPrintJob& job = printer.Last();
         EXPECT_EQ(job.pages, pages) << rows;

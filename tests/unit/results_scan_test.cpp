@@ -257,6 +257,50 @@ TEST(ResultsScanRecords, DamagedFile)
     EXPECT_EQ(accepted, 3);   // lanes 1 and 2 of the first record, the quoted driver
 }
 
+// The last-heats test on the extreme heat numbers a damaged file can hold: a record
+// passes when HQ - HT is below the count, taken as the numbers stand, never wrapped.
+TEST(ResultsScanRecords, LastHeatsOnExtremeHeatNumbers)
+{
+    constexpr int kMax = 2147483647;
+    constexpr int kMin = -kMax - 1;
+    const struct { int hq, heat, lastHeats; bool passes; } table[] = {
+        {3, 2, 2, true},
+        {3, 1, 2, false},
+        {kMax, kMin, 2, false},      // 2^32 - 1 apart
+        {kMax, -2, 2, false},
+        {kMin, 30, 2, true},         // far below the count
+        {kMin, kMax, 2, true},       // HT beyond the final offset: heat kMax - 50
+        {kMin, 1, kMax, true},
+        {kMax, 0, kMax, false},
+        {kMax, 1, kMax, true},
+    };
+    TempProgramFolder folder;
+    DateOrder = 0;
+    StartDateFilterSet = kFalse;
+    EndDateFilterSet = kFalse;
+    for (const auto& row : table) {
+        ResultsSession s = Session(1);
+        s.heat = row.heat;
+        s.heats = row.hq;
+        s.lanes.resize(1);
+        folder.write("r.txt", ResultsFileBytes({s}));
+        ActiveResultsPath = folder.file("r.txt");
+        ScanFilter f = ScanFilterFromShared();
+        f.lastHeats = row.lastHeats;
+        int entries = 0;
+        ItemReader reader;
+        ASSERT_TRUE(OpenActiveResults(reader));
+        ScanHooks hooks;
+        hooks.onEntry = [&](const ScanRecord& r, const ScanEntry& e) {
+            ++entries;
+            EXPECT_TRUE(r.hasHq && r.hasHeat);
+            EXPECT_EQ(e.Passes(kTestLastHeats), row.passes) << "HQ " << row.hq << " HT " << row.heat;
+        };
+        RunResultsScan(reader, f, ScanRules(), hooks);
+        EXPECT_EQ(entries, 1);
+    }
+}
+
 TEST(ResultsScanRecords, LaneCodes)
 {
     const int lanes[] = {1, 2, 3, 4, 5, 6, 7, 8};

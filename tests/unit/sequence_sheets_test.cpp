@@ -10,6 +10,8 @@
 #include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -185,6 +187,45 @@ TEST_F(SheetTest, AttendanceColumns)
     EXPECT_FALSE(job->FindText("No_Driver"));
     EXPECT_EQ(job->FindText("P5")->y, 1200 + 750 + 3 * 300);
     EXPECT_EQ(job->FindText("P7")->y, 1200 + 750 + 5 * 300);
+}
+
+// Long lane, driver and team names are cut at their column's right rule on every sheet:
+// none runs into the next column or off the page, and each keeps the start of its name.
+TEST_F(SheetTest, LongNamesAreCutAtTheirColumn)
+{
+    Plan(4, 12, 11);
+    for (int i = 0; i < 8; ++i)
+        LaneNames[i] = QStringLiteral("Lane%1 of the long straight").arg(i + 1);
+    for (int e = 0; e < 12; ++e) {
+        SequenceDriverNames[e] = QStringLiteral("P%1 Wolfeschlegelsteinhausen").arg(e + 1);
+        SequenceCarNames[e] = QStringLiteral("T%1 Scuderia Extraordinaire").arg(e + 1);
+    }
+    SequenceClass = "Championship Open Wheel Extra Long Class";
+    const struct { const char* sheet; std::function<void(PrintSurface&)> print; } sheets[] = {
+        {"lane sheet", [](PrintSurface& s) { PrintLaneSheetAll(s, false); }},
+        {"lane sheet of teams", [](PrintSurface& s) { PrintLaneSheetAll(s, true); }},
+        {"lanes only", [](PrintSurface& s) { PrintLaneSheetDrivers(s, false); }},
+        {"driver sheet", [](PrintSurface& s) { PrintDriverSheet(s); }},
+        {"attendance list", [](PrintSurface& s) { PrintAttendanceList(s); }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.sheet);
+        job = std::make_shared<RecordedPrintJob>();
+        sheet.print(Surface(kLetterPage));
+        int names = 0;
+        for (const PrintCall& c : job->Calls(PrintCallKind::Text)) {
+            if (c.text.endsWith("hausen") || c.text.endsWith("Extraordinaire") || c.text.endsWith("straight")
+                || c.text.endsWith("Long Class"))
+                ADD_FAILURE() << "not cut: " << c.text.toStdString();
+            names += c.text.startsWith(QLatin1Char('P')) || c.text.startsWith(QLatin1Char('T'))
+                     || c.text.startsWith(QLatin1String("Lane"));
+        }
+        EXPECT_GT(names, 0);
+        for (const PrintCall& c : job->TextsOverRules())
+            ADD_FAILURE() << "over a rule: \"" << c.text.toStdString() << "\" at " << c.x << ", " << c.y;
+        for (const PrintCall& c : job->TextsOffThePage())
+            ADD_FAILURE() << "off the page: \"" << c.text.toStdString() << "\" at " << c.x << ", " << c.y;
+    }
 }
 
 }  // namespace

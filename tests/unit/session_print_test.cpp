@@ -103,6 +103,38 @@ TEST(SessionPrint, CompleteRecordOfAnEightLaneRace)
     EXPECT_TRUE(bottom);
 }
 
+// Long lane, driver and car names are cut at their lane column's right rule: each keeps
+// the start of its name and none runs into the next lane's column or off the page.
+TEST(SessionPrint, LongNamesAreCutAtTheirColumn)
+{
+    SessionPrintData d = Race8(8);
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        d.lane[i].laneName = QStringLiteral("Lane%1 of the long straight").arg(i + 1);
+        d.lane[i].driver = QStringLiteral("Driver%1 Wolfeschlegelsteinhausen").arg(i + 1);
+        d.lane[i].car = QStringLiteral("Car%1 Scuderia Extraordinaire").arg(i + 1);
+        names << d.lane[i].laneName << d.lane[i].driver << d.lane[i].car;
+    }
+    PrintRecorder printer;
+    const RecordedPrintJob& job = Print(printer, d);
+    ASSERT_TRUE(job.ended);
+    int cut = 0;
+    for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+        for (const QString& name : names) {
+            const QString head = name.section(QLatin1Char(' '), 0, 0);
+            if (!c.text.startsWith(head + QLatin1Char(' ')) && c.text != head)
+                continue;
+            EXPECT_TRUE(name.startsWith(c.text)) << c.text.toStdString();
+            cut += c.text.size() < name.size();
+        }
+    }
+    EXPECT_EQ(cut, 24);
+    for (const PrintCall& c : job.TextsOverRules())
+        ADD_FAILURE() << "over a rule: \"" << c.text.toStdString() << "\" at " << c.x;
+    for (const PrintCall& c : job.TextsOffThePage())
+        ADD_FAILURE() << "off the page: \"" << c.text.toStdString() << "\" at " << c.x;
+}
+
 TEST(SessionPrint, OneLanePracticeHeatsAndFinals)
 {
     PrintRecorder printer;

@@ -6,11 +6,13 @@
 #include "setup/class_names.h"
 #include "setup/conversions.h"
 #include "setup/handicap_files.h"
+#include "setup/handicap_list.h"
 #include "setup/lane_handicaps.h"
 #include "setup/results_tools.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
@@ -330,20 +332,66 @@ TEST_F(SetupFiles, LaneHandicapValuesGoToTheLaneTheyName)
 
 TEST_F(SetupFiles, InvalidLaneHandicapFiles)
 {
-    const auto lanes = Lanes({"A", "B"});
-    for (const QByteArray& file :
-         {QByteArray("TrackFile 0\r\nQTY 2 \r\nA 1\r\nB 2\r\n"),
-          QByteArray("TrackFile x\r\nQTY 2 \r\nA 1\r\n"), QByteArray("QTY 2 \r\nA 1\r\n"),
-          QByteArray("TrackFile 5000\r\nQTY 9 \r\nA 1\r\n"),
-          QByteArray("TrackFile 5000\r\nA 1\r\n"),
-          QByteArray("TrackFile 5000\r\nQTY 2 \r\nA 99999999999\r\n")}) {
-        folder.write("f.txt", file);
-        EXPECT_EQ(ReadLaneHandicapFile(folder.file("f.txt"), lanes, {false, 1000, 8, true}).status,
+    const auto lanes = Lanes({"A", "Red"});
+    const LaneHandicapRace race{false, 1000, 8, true};
+    const struct { const char* file; LaneHandicapRace race; } table[] = {
+        {"TrackFile 0\r\nQTY 2 \r\nA 1\r\nRed 2\r\n", race},
+        {"TrackFile x\r\nQTY 2 \r\nA 1\r\n", race},
+        {"QTY 2 \r\nA 1\r\n", race},
+        {"TrackFile 5000\r\nQTY 9 \r\nA 1\r\n", race},
+        {"TrackFile 5000\r\nA 1\r\n", race},
+        {"TrackFile 5000\r\nQTY 2 \r\nA 99999999999\r\n", race},
+        // Advantage times race laps beyond 64 bits: never wrapped into a small delay.
+        {"TrackFile 5000\r\nQTY 2 \r\nRed 999999999999999\r\n", {false, 3892263, 8, true}},
+        {"TrackFile 5000\r\nQTY 2 \r\nRed 999999999999999\r\n", {false, 2147483647, 8, false}},
+        {"TrackFile 5000\r\nQTY 2 \r\nRed -999999999999999\r\n", {false, 2147483647, 8, true}},
+        {"TrackFile 0.001\r\nQTY 2 \r\nRed 999999999999999\r\n", {true, 0, 2147483647, false}},
+    };
+    for (const auto& row : table) {
+        folder.write("f.txt", row.file);
+        EXPECT_EQ(ReadLaneHandicapFile(folder.file("f.txt"), lanes, row.race).status,
                   LaneHandicapLoad::Invalid)
-            << file.toStdString();
+            << row.file << " laps " << row.race.laps;
     }
     EXPECT_EQ(ReadLaneHandicapFile(folder.file("none.txt"), lanes, {}).status,
               LaneHandicapLoad::NotFound);
+}
+
+// The handicap printouts cut a long lane or driver name at its column's right rule:
+// it keeps the start of the name and never runs into the handicap column.
+TEST_F(SetupFiles, HandicapPrintoutsCutLongNamesAtTheirColumn)
+{
+    PrintRecorder printer;
+    const QString laneName = "Lane of the long back straight";
+    const QString driver = "Bartholomew Wolfeschlegelsteinhausen";
+    const auto lanes = LaneNames;
+    for (int i = 0; i < 8; ++i)
+        LaneNames[i] = laneName;
+    ClearHandicapList();
+    for (int i = 0; i < 110; ++i) {
+        HandicapNames[i] = driver;
+        HandicapValues[i] = i;
+    }
+    ASSERT_TRUE(PrintLaneHandicaps());
+    ASSERT_TRUE(PrintHandicapList());
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    for (const auto& job : printer.jobs) {
+        SCOPED_TRACE(job->name.toStdString());
+        int names = 0;
+        for (const PrintCall& c : job->Calls(PrintCallKind::Text)) {
+            if (!c.text.startsWith("Lane of") && !c.text.startsWith("Barth"))
+                continue;
+            ++names;
+            EXPECT_TRUE(laneName.startsWith(c.text) || driver.startsWith(c.text)) << c.text.toStdString();
+            EXPECT_NE(c.text, laneName);
+            EXPECT_NE(c.text, driver);
+        }
+        EXPECT_EQ(names, job->name == "Lane Handicap Times" ? 8 : 110);
+        for (const PrintCall& c : job->TextsOverRules())
+            ADD_FAILURE() << "over a rule: \"" << c.text.toStdString() << "\" at " << c.x << ", " << c.y;
+    }
+    LaneNames = lanes;
+    ClearHandicapList();
 }
 
 TEST_F(SetupFiles, LaneHandicapFileOfAClassStaysInTheProgramFolder)

@@ -239,3 +239,59 @@ TEST(UsbReportDescriptor, LengthsCountTheReportIdByte)
     EXPECT_EQ(l.output, 0);
     EXPECT_EQ(ReportLengthsFromDescriptor({}).input, 0);
 }
+
+// Damaged descriptors: a length beyond what the module's 16-bit lengths hold is given
+// as one past the limit, never wrapped to a negative or small length.
+TEST(UsbReportDescriptor, HugeReportsAreHeldPastTheLimitNeverWrapped)
+{
+    const std::vector<uint8_t> hugeItem{0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto times = [](std::vector<uint8_t> d, const std::vector<uint8_t>& item, int n) {
+        for (int i = 0; i < n; ++i)
+            d.insert(d.end(), item.begin(), item.end());
+        return d;
+    };
+    const std::vector<uint8_t> input{0x81, 0x02}, output{0x91, 0x02};
+    const int past = kUsbReportBytesLimit + 1;
+    const struct { const char* what; std::vector<uint8_t> descriptor; int input, output; } table[] = {
+        {"2^32 - 1 fields of 2^32 - 1 bits", times(hugeItem, input, 1), past, 0},
+        {"the same three times: 2^64 bits and more", times(hugeItem, input, 3), past, 0},
+        {"huge output, as often as fits", times(times(hugeItem, output, 1), output, 40), 0, past},
+        {"40000 bytes", {0x75, 0x08, 0x96, 0x40, 0x9C, 0x81, 0x02}, past, 0},
+        {"32767 bytes", {0x75, 0x08, 0x96, 0xFF, 0x7F, 0x81, 0x02}, past, 0},
+        {"32766 bytes: the longest usable", {0x75, 0x08, 0x96, 0xFE, 0x7F, 0x81, 0x02},
+         kUsbReportBytesLimit, 0},
+    };
+    for (const auto& row : table) {
+        const UsbReportLengths l = ReportLengthsFromDescriptor(row.descriptor);
+        EXPECT_EQ(l.input, row.input) << row.what;
+        EXPECT_EQ(l.output, row.output) << row.what;
+    }
+}
+
+// A module whose report lengths cannot be used (a damaged description) is not found:
+// it is closed again and no length is kept.
+TEST_F(UsbModule, UnusableReportLengthsMeanTheModuleIsNotFound)
+{
+    const struct { UsbReportLengths lengths; bool found; } table[] = {
+        {{kUsbReportBytesLimit + 1, 8}, false},
+        {{8, kUsbReportBytesLimit + 1}, false},
+        {{40000, 8}, false},
+        {{-25536, 8}, false},
+        {{8, -1}, false},
+        {{kUsbReportBytesLimit, kUsbReportBytesLimit}, true},
+        {{0, 0}, true},
+    };
+    SimulatedUsbModule usb;
+    for (const auto& row : table) {
+        UsbInputReportLength = 8;
+        UsbOutputReportLength = 8;
+        usb.SetReportLengths(row.lengths);
+        EXPECT_EQ(OpenUsbInterface(), row.found ? kTrue : kFalse) << row.lengths.input << " " << row.lengths.output;
+        EXPECT_EQ(UsbFound, row.found ? kTrue : kFalse);
+        EXPECT_GT(UsbInputReportLength, 0);
+        EXPECT_GT(UsbOutputReportLength, 0);
+        // A read finds no open module when it was not found.
+        ReadUsbReport();
+        EXPECT_EQ(UsbTimedOut, row.found ? kFalse : kTrue);
+    }
+}

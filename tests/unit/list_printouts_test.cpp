@@ -1,0 +1,218 @@
+// Every result-list printout on the pages printers really offer, right after a
+// landscape printout: every row is printed once, no text lies below the printable
+// height, and long names are cut at their column's right edge instead of running over
+// the next column or off the page.
+#include "core/names_numbers.h"
+#include "core/race_shared.h"
+#include "core/result_rows.h"
+#include "core/shared.h"
+#include "displays/display_rows.h"
+#include "displays/laps_display.h"
+#include "displays/league_displays.h"
+#include "displays/list_printout.h"
+#include "displays/position_display.h"
+#include "displays/results_summary.h"
+#include "displays/time_display.h"
+#include "displays/total_time_display.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/temp_program_folder.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int kRows = 140;
+
+// Row i's name: "R<i>" and a name far wider than any column.
+QString LongName(int i)
+{
+    return QStringLiteral("R%1 Maximilian Alexander Wolfeschlegelsteinhausen-Bergerdorff").arg(i);
+}
+
+const QString kLongText = QStringLiteral("Championship Open Wheel Extra Long Class Name");
+
+void FillRowArrays(int n, bool fromOne)
+{
+    const size_t places = size_t(n) + 2;
+    ClearResultRows();
+    RowCount = n;
+    for (std::vector<QString>* v : {&RowDates, static_cast<std::vector<QString>*>(&RowDrivers), &RowSessionTypes,
+                                    static_cast<std::vector<QString>*>(&RowCars), &RowLaneNames, &RowClasses,
+                                    &ClassRecordTimes, &RowPlaceWords, &RowTimeTexts})
+        v->assign(std::max(places, size_t(kRowSlots)), QString());
+    RowTimeValues.assign(places, 0);
+    RowLaps.assign(places, 0);
+    RowTotalTimes.assign(places, 0);
+    RowPoints.assign(places, 0);
+    PositionAverageTimes.assign(places, 0);
+    for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i + (fromOne ? 1 : 0));
+        RowDates[k] = QStringLiteral("17/12/2023 10:30");
+        RowDrivers[k] = LongName(i + 1);
+        RowCars[k] = LongName(i + 1);
+        RowClasses[k] = LongName(i + 1);
+        RowSessionTypes[k] = kLongText;
+        RowLaneNames[k] = kLongText;
+        RowTimeValues[k] = 12345.678;
+        ClassRecordTimes[k] = QStringLiteral("12345.678");
+        RowLaps[k] = 12345.67;
+        RowTotalTimes[k] = 123456.78;
+        RowPoints[k] = 123456;
+    }
+}
+
+struct Member {
+    const char* name;
+    std::function<ListPrintout()> printout;
+};
+
+const Member kMembers[] = {
+    {"Time Sort", [] { FillRowArrays(kRows, true); return TimePrintout(); }},
+    {"League Table", [] { FillRowArrays(kRows, false); return PointsPrintout(); }},
+    {"Drivers League", [] {
+         FillRowArrays(kRows, false);
+         ClassRowCount = kRows;
+         return ClassesPrintout();
+     }},
+    {"Constructors", [] {
+         FillRowArrays(kRows, false);
+         TeamRowCount = kRows;
+         return TeamsPrintout();
+     }},
+    {"Position Table", [] {
+         std::vector<std::vector<QString>> grid;
+         for (int i = 1; i <= kRows; ++i)
+             grid.push_back({"17/12/2023 10:30", LongName(i), LongName(i), kLongText, "12345.678", "12345.67",
+                             "123456.789"});
+         ViewCount = kRows + 1;
+         return PositionsPrintout(grid);
+     }},
+    {"Total Race Time", [] { FillRowArrays(kRows, false); return TotalsPrintout(); }},
+    {"Lap Count Table", [] { FillRowArrays(kRows, false); return LapsPrintout(); }},
+    {"Summary View", [] {
+         FillRowArrays(kRows, true);
+         SummaryList list;
+         for (int i = 1; i <= kRows; ++i) {
+             list.SummarySeqNumbers.push_back(kLongText);
+             list.SummaryHeatTexts.push_back(kLongText);
+             list.SummaryRaceLengths.push_back(kLongText);
+         }
+         list.SummaryRowCount = kRows;
+         return SummaryPrintout(list);
+     }},
+};
+
+struct Page {
+    const char* name;
+    QSize portrait;  // printable twips
+    bool wideEnough;  // as wide as the widest layout (the time list's rules reach 11300)
+};
+
+const Page kPages[] = {
+    {"A4 less a quarter inch", {11180, 16120}, true},
+    {"Letter less a quarter inch", {11520, 15120}, true},
+    {"Letter less half an inch", {10800, 14400}, false},
+    {"a small page", {8000, 11000}, false},
+};
+
+class ListPrintouts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DateOrder = 0;
+        LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
+        ShowTeams = kFalse;
+        LapSortBestPerRace = kFalse;
+        SelectedSequenceNumber = 0;
+        HeatNumber = 0;
+        LaneFilter = 3;
+        RangeStartDate = "01/01/2024";
+        RangeEndDate = "31/12/2024";
+        DriverFilter = kLongText;
+        CurrentClassName = kLongText;
+        CarFilter = kLongText;
+    }
+
+    TempProgramFolder folder_;
+    MessageRecorder messages_;
+    FixedWallClock clock_{2024, 3, 5, 14, 30};
+};
+
+}  // namespace
+
+TEST_F(ListPrintouts, EveryRowOnceAndWithinItsPageAndColumn)
+{
+    static const QRegularExpression kRowMark(QStringLiteral("^R(\\d+)\\b"));
+    for (const Page& page : kPages) {
+        for (const Member& member : kMembers) {
+            SCOPED_TRACE(testing::Message() << member.name << " on " << page.name);
+            PrintRecorder printer;
+            printer.portraitPage = page.portrait;
+            ASSERT_TRUE(PrintListJob(PositionsPrintout({}), nullptr));  // a landscape printout first
+            ASSERT_TRUE(PrintListJob(member.printout(), nullptr));
+            const RecordedPrintJob& job = printer.Last();
+
+            QStringList faults;
+            const auto fault = [&](const char* what, const PrintCall& c) {
+                faults.append(QStringLiteral("%1: \"%2\" at %3, %4 on page %5")
+                                  .arg(QLatin1String(what), c.text).arg(c.x).arg(c.y).arg(c.page));
+            };
+            std::map<int, std::set<int>> pagesOfRow;
+            for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+                if (c.y + c.height > c.pageSize.height())
+                    fault("below the page", c);
+                const auto m = kRowMark.match(c.text);
+                if (m.hasMatch())
+                    pagesOfRow[m.captured(1).toInt()].insert(c.page);
+            }
+            if (page.wideEnough) {
+                for (const PrintCall& c : job.TextsOffThePage())
+                    fault("off the page", c);
+                for (const PrintCall& c : job.TextsOverRules())
+                    fault("over a rule", c);
+            }
+            EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                          << faults.mid(0, 5).join(u'\n').toStdString();
+            EXPECT_EQ(pagesOfRow.size(), size_t(kRows));
+            int split = 0;
+            for (const auto& [row, pages] : pagesOfRow)
+                split += pages.size() != 1;
+            EXPECT_EQ(split, 0) << "rows over two pages";
+        }
+    }
+}
+
+// The parts of a name that fit are kept: a cut text is the longest start of the name
+// that ends before its column's rule.
+TEST_F(ListPrintouts, ACutNameKeepsAllThatFits)
+{
+    FillRowArrays(1, true);
+    RowDrivers[1] = QStringLiteral("Al");
+    RowLaneNames[1] = QStringLiteral("Red");
+    PrintRecorder printer;
+    ASSERT_TRUE(PrintListJob(TimePrintout(), nullptr));
+    const RecordedPrintJob& job = printer.Last();
+    ASSERT_TRUE(job.FindText("Al"));
+    ASSERT_TRUE(job.FindText("Red"));
+    const QString longName = LongName(1);
+    int cut = 0;
+    for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+        if (c.x != 5400)
+            continue;  // the car column, from 5300 to 6700
+        ++cut;
+        ASSERT_TRUE(longName.startsWith(c.text));
+        ASSERT_LT(c.text.size(), longName.size());
+        EXPECT_LE(c.x + c.width, 6700 - kColumnTextGap);
+        RecordingPrintSurface measure(std::make_shared<RecordedPrintJob>());
+        measure.SetFont(c.font);
+        EXPECT_GT(c.x + measure.TextWidth(longName.left(c.text.size() + 1)), 6700 - kColumnTextGap);
+    }
+    EXPECT_EQ(cut, 1);
+}
