@@ -641,6 +641,19 @@ void Grid::PlaceEditBox()
     edit_->setGeometry(rect.adjusted(0, 0, -1, -1));
 }
 
+void Grid::PlaceOverCell(QWidget& editor, int row, int col) const
+{
+    const int line = std::max(1, lineWidth_);  // the lines at the cell's right and bottom
+    const QRect inside = CellRect(row, col).adjusted(0, 0, -line, -line) & viewport()->rect();
+    if (inside.isEmpty()) {
+        editor.hide();
+        return;
+    }
+    QWidget* parent = editor.parentWidget();
+    const QPoint topLeft = parent ? viewport()->mapTo(parent, inside.topLeft()) : inside.topLeft();
+    editor.setGeometry(QRect(topLeft, inside.size()));
+}
+
 void Grid::HideEditBox()
 {
     editRow_ = editCol_ = -1;

@@ -128,7 +128,6 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
         setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
         const QSize px = ScreenSizePixels();
         move(std::max(0, (px.width() - width()) / 2), std::max(0, (px.height() - height()) / 2));
-        editbox->resize(TwipsToPixels(900), editbox->height());
     }
 
     // 4: the race window's lane rows start empty.
@@ -240,6 +239,7 @@ void Seqenhanced::BuildControls()
     dummy3->hide();
     editbox = new QLineEdit(this);
     editbox->setObjectName("editbox");
+    editbox->setFrame(false);  // it fills a cell of the grid
     editbox->hide();
     editbox->setEnabled(false);
 
@@ -401,7 +401,6 @@ void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
     } else if (Layout.kind == EditorLayoutKind::Large1280) {
         sub = {10270, 12200, 3370, 6810, 360, 12200 - 360, 14};
         MoveBy(Gridseq1, 1000, 0);
-        editbox->resize(TwipsToPixels(1500), editbox->height());
     }
     const auto [gridWidth, gridHeight, second, third, numberTop, numberHeight, fontPoints] = sub;
     Gridseq1->resize(TwipsToPixels(gridWidth), TwipsToPixels(gridHeight));
@@ -727,6 +726,7 @@ void Seqenhanced::HideEditBox()
 {
     editbox->setEnabled(false);
     editbox->hide();
+    EditRow = EditCol = -1;
 }
 
 bool Seqenhanced::CheckWithCommit(bool commit)
@@ -751,13 +751,15 @@ void Seqenhanced::Gridseq1_Click()
     }
     Gridseq1->SetRow(row);
     Gridseq1->SetCol(col);
+    // What the box held was written to its own cell as it was typed; from here on it
+    // edits the cell clicked. It lies inside that cell only, so a click on the next
+    // cell reaches the grid.
+    EditRow = row;
+    EditCol = col;
     editbox->setEnabled(true);
     editbox->show();
     editbox->raise();
-    const QRect r = Gridseq1->CellRect(row, col);
-    const QPoint topLeft = Gridseq1->viewport()->mapTo(this, r.topLeft());
-    editbox->move(topLeft.x(), topLeft.y() + 2);
-    editbox->resize(editbox->width(), std::max(r.height(), 18));
+    Gridseq1->PlaceOverCell(*editbox, row, col);
     EditingCarName = cell.car ? kTrue : kFalse;
     editbox->setText(cell.car ? SequenceCarNames[cell.entry] : SequenceDriverNames[cell.entry]);
     editbox->setSelection(0, editbox->text().size());
@@ -766,8 +768,8 @@ void Seqenhanced::Gridseq1_Click()
 
 void Seqenhanced::editbox_Change()
 {
-    const int row = Gridseq1->Row();
-    const int col = Gridseq1->Col();
+    const int row = EditRow;
+    const int col = EditCol;
     const CellEntry cell = EntryForCell(Layout, row, col);
     if (cell.entry < 0)
         return;

@@ -88,6 +88,10 @@ public:
     Flag UseDriverHandicaps = kFalse;
     Flag UseLaneHandicaps = kFalse;
     MergeList Merge;
+    // The grid cell the edit box was opened on (-1 while it is closed): what is typed
+    // goes to that cell's entry, whichever cell the grid has moved to since.
+    int EditRow = -1;
+    int EditCol = -1;
 
     // The class box's text without the quotes, commas and line breaks a file cannot hold.
     QString ClassText() const;

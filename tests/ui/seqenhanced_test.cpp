@@ -64,6 +64,30 @@ class SeqenhancedTest : public QObject {
             QTest::keyClicks(w.editbox, text);
     }
 
+    // A cell's rectangle inside its grid lines, in the window's coordinates.
+    static QRect CellInWindow(Seqenhanced& w, int row, int col)
+    {
+        const QRect r = w.Gridseq1->CellRect(row, col).adjusted(0, 0, -1, -1);
+        return QRect(w.Gridseq1->viewport()->mapTo(&w, r.topLeft()), r.size());
+    }
+
+    // A click at a point of the window, taken by whichever control lies on top there,
+    // as a real click would be.
+    static void ClickAt(Seqenhanced& w, const QPoint& at)
+    {
+        QWidget* target = w.childAt(at);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&w, at));
+    }
+
+    static void SetScreen(const QSize& screen)
+    {
+        SetScreenSizeForTest(screen);
+        ScreenAtLeast1024 = screen.width() >= 1024 ? kTrue : kFalse;
+        ScreenAtLeast1152 = screen.width() >= 1152 ? kTrue : kFalse;
+        ScreenAtLeast1280 = screen.width() >= 1280 ? kTrue : kFalse;
+    }
+
     static void TypeNames(Seqenhanced& w, const QStringList& names)
     {
         for (int i = 0; i < names.size(); ++i)
@@ -253,6 +277,53 @@ private slots:
         QTest::mouseClick(w->Gridseq1->viewport(), Qt::LeftButton, {},
                           w->Gridseq1->CellRect(0, 1).center());
         QCOMPARE(beeps, before + 1);
+    }
+
+    void clickOutsideTheCellEditorCommitsThenActsOnTheCellClicked_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+
+    void clickOutsideTheCellEditorCommitsThenActsOnTheCellClicked()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        TypeInCell(*w, 1, 1, "alice");
+        const QRect editorOnDriver = w->editbox->geometry();
+
+        // A click just inside the row's Car/Team cell, then the car typed: the driver
+        // keeps its name and the car goes to its own cell.
+        const QRect car = CellInWindow(*w, 1, 2);
+        ClickAt(*w, QPoint(car.left() + 3, car.center().y()));
+        QVERIFY(w->editbox->isVisible());
+        QTest::keyClicks(w->editbox, "ferra");
+        QCOMPARE(SequenceDriverNames[0], QString("Alice"));
+        QCOMPARE(SequenceCarNames[0], QString("Ferra"));
+        // The editor lies inside the cell it edits only.
+        QVERIFY(CellInWindow(*w, 1, 1).contains(editorOnDriver));
+        QVERIFY(car.contains(w->editbox->geometry()));
+        QCOMPARE(w->Gridseq1->TextMatrix(1, 1), QString("Alice"));
+        QCOMPARE(w->Gridseq1->TextMatrix(1, 2), QString("Ferra"));
+
+        // A click on a number cell beeps and leaves the editor on its cell: what is
+        // typed afterwards still goes there.
+        const int before = beeps;
+        ClickAt(*w, CellInWindow(*w, 2, 3).center());
+        QCOMPARE(beeps, before + 1);
+        QTest::keyClicks(w->editbox, "ri");
+        QCOMPARE(SequenceCarNames[0], QString("Ferrari"));
+        QCOMPARE(w->Gridseq1->TextMatrix(2, 3), QString());
+
+        // The next row's driver, clicked at its top edge, below the open editor.
+        const QRect next = CellInWindow(*w, 2, 1);
+        ClickAt(*w, QPoint(next.center().x(), next.top() + 1));
+        QTest::keyClicks(w->editbox, "bobby");
+        QCOMPARE(SequenceDriverNames[1], QString("Bobby"));
+        QCOMPARE(SequenceCarNames[0], QString("Ferrari"));
     }
 
     void fillClearAndNew()
