@@ -268,6 +268,7 @@ void Grid::SetTopRow(int row)
     topRow_ = row;  // also when the scroll bar's range stops short of it
     PlaceEditBox();
     viewport()->update();
+    emit Scroll();
 }
 
 void Grid::SetLeftCol(int col)
@@ -279,6 +280,7 @@ void Grid::SetLeftCol(int col)
     leftCol_ = col;
     PlaceEditBox();
     viewport()->update();
+    emit Scroll();
 }
 
 int Grid::RowTop(int row) const
@@ -375,10 +377,15 @@ void Grid::UpdateScrollBars()
 
 void Grid::scrollContentsBy(int, int)
 {
-    topRow_ = fixedRows_ + verticalScrollBar()->value();
-    leftCol_ = fixedCols_ + horizontalScrollBar()->value();
+    const int top = fixedRows_ + verticalScrollBar()->value();
+    const int left = fixedCols_ + horizontalScrollBar()->value();
+    const bool moved = top != topRow_ || left != leftCol_;
+    topRow_ = top;
+    leftCol_ = left;
     PlaceEditBox();
     viewport()->update();
+    if (moved)
+        emit Scroll();
 }
 
 void Grid::resizeEvent(QResizeEvent* event)

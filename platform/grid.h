@@ -129,6 +129,7 @@ signals:
     void Click();          // a mouse press released on a cell; Row/Col already moved
     void DblClick();
     void RowColChange();   // the current cell moved
+    void Scroll();         // the first row or column in view changed (TopRow, LeftCol)
     void EditCommitted(int row, int col, const QString& text);
     // The pointer moved over the grid (buttons held, position in viewport pixels).
     void MouseMove(Qt::MouseButtons buttons, const QPoint& pos);
