@@ -233,6 +233,8 @@ void Seqenhanced::BuildControls()
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setEnabled(false);
+        // Clicks pass through to the entrant grid's number column beneath.
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     PlaceTwips(dummy1, 4080, 390, 500, 7560);
     PlaceTwips(dummy2, 6330, 390, 500, 7560);
@@ -620,6 +622,15 @@ void Seqenhanced::SetEntrantGridHeadings()
         Gridseq1->SetTextMatrix(0, c + 2, "Car/Team");
         Gridseq1->SetColWidth(c + 2, TextTwips(metrics, g == 0 ? "T.Brenolix " : "T.Brenolix  ") +
                                          b * p);
+    }
+    // Each number grid lies over its group's number column as the entrant grid draws
+    // it, its cells on the column's cells, so the names beside it stay whole and
+    // clickable whatever the font's widths.
+    for (int g = 0; g < groups; ++g) {
+        Grid* numbers = g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1;
+        const QRect cell = Gridseq1->CellRect(1, 3 * g);
+        const int inset = Gridseq1->frameWidth() - numbers->frameWidth();
+        numbers->move(Gridseq1->x() + inset + cell.x(), Gridseq1->y() + inset + cell.y());
     }
     for (int i = 0; i < GroupRows; ++i) {
         dummy1->SetTextMatrix(i, 0, QString::number(i + 1));

@@ -326,6 +326,44 @@ private slots:
         QCOMPARE(SequenceCarNames[0], QString("Ferrari"));
     }
 
+    void numberColumnsLieOverTheirOwnColumns_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+
+    void numberColumnsLieOverTheirOwnColumns()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        const int groups = w->Layout.Large() ? 3 : 2;
+        for (int g = 0; g < groups; ++g) {
+            Grid* numbers = g == 2 ? w->dummy3 : g == 1 ? w->dummy2 : w->dummy1;
+            const QRect column = CellInWindow(*w, 1, 3 * g);
+            const QRect shown = numbers->CellRect(0, 0);
+            const QRect first(numbers->viewport()->mapTo(w.get(), shown.topLeft()), shown.size());
+            QCOMPARE(first.left(), column.left());
+            QCOMPARE(first.top(), column.top());
+            // Nothing of the number grid reaches into the driver column beside it.
+            QVERIFY(numbers->geometry().right() < CellInWindow(*w, 1, 3 * g + 1).left());
+
+            // A long name in the group's driver column, typed after a click at the
+            // column's left edge, stays whole.
+            const int entry = EntryForCell(w->Layout, 6, 3 * g + 1).entry;
+            const QRect driver = CellInWindow(*w, 6, 3 * g + 1);
+            ClickAt(*w, QPoint(driver.left() + 2, driver.center().y()));
+            QVERIFY(w->editbox->isVisible());
+            QTest::keyClicks(w->editbox, "bobchristo");
+            QCOMPARE(SequenceDriverNames[entry], QString("Bobchristo"));
+            const QFontMetrics metrics(w->Gridseq1->font());
+            QVERIFY(metrics.horizontalAdvance("Bobchristo") < driver.width());
+            QVERIFY(numbers->geometry().right() < driver.left());
+        }
+    }
+
     void fillClearAndNew()
     {
         auto w = Open(true);
