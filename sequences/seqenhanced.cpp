@@ -598,7 +598,9 @@ void Seqenhanced::SetEntrantGridHeadings()
         a = 45;
         b = 35;
     }
-    const int numberWidth = TextTwips(metrics, "No. ");
+    // The numbers are drawn in the grid's font, which the large layouts enlarge.
+    const int numberWidth =
+        std::max(TextTwips(metrics, "No. "), TextTwips(QFontMetrics(Gridseq1->font()), "No. "));
     dummy1->SetColWidth(0, numberWidth + 2 * p);
     dummy2->SetColWidth(0, numberWidth + 2 * p);
     dummy1->show();

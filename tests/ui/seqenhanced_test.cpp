@@ -347,8 +347,13 @@ private slots:
             const QRect first(numbers->viewport()->mapTo(w.get(), shown.topLeft()), shown.size());
             QCOMPARE(first.left(), column.left());
             QCOMPARE(first.top(), column.top());
-            // Nothing of the number grid reaches into the driver column beside it.
+            // Nothing of the number grid reaches into the driver column beside it, and
+            // its heading and numbers fit it in the font they are drawn in.
             QVERIFY(numbers->geometry().right() < CellInWindow(*w, 1, 3 * g + 1).left());
+            const QFontMetrics numberFont(numbers->font());
+            for (const QString& text : {QStringLiteral("No."), QStringLiteral("99")})
+                QVERIFY2(numberFont.horizontalAdvance(text) + 4 <= column.width(), qPrintable(text));
+            QVERIFY(QFontMetrics(w->Gridseq1->font()).horizontalAdvance("No.") + 4 <= column.width());
 
             // A long name in the group's driver column, typed after a click at the
             // column's left edge, stays whole.
