@@ -204,8 +204,22 @@ void ManualseqTest::OpensInTheLayoutOfTheScreen()
     QCOMPARE(w.windowTitle(), QString("Manual Sequence Editor"));
     QCOMPARE(w.Gridseq1->Cols(), columns);
     QCOMPARE(w.Gridseq1->Rows(), rows);
-    QCOMPARE(w.Gridseq1->TextMatrix(0, 1), QString(screen.width() >= 1024 ? "      Driver" : "   Driver"));
     const int groups = columns / 3;
+    // Every heading of the entry table shows whole in its column: where the designed
+    // leading blanks leave no room, the headings go without them.
+    QCOMPARE(w.Gridseq1->TextMatrix(0, 1).trimmed(), QString("Driver"));
+    if (screen.width() < 1024)
+        QCOMPARE(w.Gridseq1->TextMatrix(0, 1), QString("   Driver"));
+    const QFontMetrics headingFont(w.Gridseq1->font());
+    for (int c = 0; c < columns; ++c) {
+        const QString heading = w.Gridseq1->TextMatrix(0, c);
+        QVERIFY2(headingFont.horizontalAdvance(heading) + 4 <= TwipsToPixels(w.Gridseq1->ColWidth(c)),
+                 qPrintable(heading));
+    }
+    int tableWidth = 2 * w.Gridseq1->frameWidth();
+    for (int c = 0; c < columns; ++c)
+        tableWidth += TwipsToPixels(w.Gridseq1->ColWidth(c));
+    QVERIFY(tableWidth <= w.Gridseq1->width());
     QCOMPARE(w.dummy[groups - 1]->TextMatrix(rows - 2, 0), lastNumber);
     QVERIFY(SequenceDriverNames[3].isEmpty());
     QCOMPARE(SequenceType, int16_t(0));  // "Race" is shown selected
