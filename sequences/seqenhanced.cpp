@@ -181,6 +181,7 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
     // 9: a new, empty sequence.
     ResetSequenceFields();
     SetEntrantGridHeadings();
+    FitCaptions();
     Newcom_Click();
 
     InstallHoverBold(this);
@@ -504,15 +505,50 @@ void Seqenhanced::LayoutSlotFrames()
         for (QRadioButton* r : {racebox1, timebox1, freebox1})
             MoveBy(r, 0, 50);
         MoveBy(capframe, 0, -200);
+        QGroupBox* above = nullptr;
         for (QGroupBox* f : {seq1frame, typeframe1, capframe, dispframe}) {
             QFont titleFont = f->font();
             SetFontPoints(titleFont, 14);
             titleFont.setBold(true);
             f->setFont(titleFont);
-            for (QWidget* child : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            const QList<QWidget*> children = f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            int firstTop = f->height();
+            for (QWidget* child : children) {
                 child->setFont(font());
+                firstTop = std::min(firstTop, child->y());
+            }
+            // The larger caption needs more room above the frame's controls: they move
+            // down below it, the frame grows, and a frame that would then reach the
+            // one below pushes it down.
+            const int titleHeight = QFontMetrics(titleFont).height() + 1;
+            if (firstTop < titleHeight) {
+                const int gain = titleHeight - firstTop;
+                for (QWidget* child : children)
+                    child->move(child->x(), child->y() + gain);
+                f->resize(f->width(), f->height() + gain);
+            }
+            if (above && f->y() <= above->geometry().bottom())
+                f->move(f->x(), above->geometry().bottom() + 2);
+            above = f;
         }
     }
+}
+
+void Seqenhanced::FitCaptions()
+{
+    // A marshal label takes the room up to its list, so "M10" and on show whole in
+    // the larger faces.
+    for (int i = 0; i < kEditorMarshals; ++i)
+        Mlabel[i]->resize(std::max(Mlabel[i]->width(), NameMarsh[i]->x() - Mlabel[i]->x() - 1),
+                          Mlabel[i]->height());
+    // The final check box's caption ends inside its frame.
+    const int captionRoom = seq1frame->width() - Finalcheck->x() - 4;
+    if (Finalcheck->sizeHint().width() > captionRoom)
+        Finalcheck->move(std::max(0, seq1frame->width() - 4 - Finalcheck->sizeHint().width()),
+                         Finalcheck->y());
+    Finalcheck->resize(std::max(Finalcheck->width(), Finalcheck->sizeHint().width()), Finalcheck->height());
+    if (Class1text->parentWidget() == seq1frame && Class1text->geometry().right() >= Finalcheck->x())
+        Class1text->resize(std::max(0, Finalcheck->x() - 2 - Class1text->x()), Class1text->height());
 }
 
 // ---- Shared procedures ----

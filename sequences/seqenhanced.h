@@ -157,6 +157,8 @@ protected:
 private:
     void BuildControls();
     void ApplyLargeLayout(const QSize& screenTwips);
+    // The marshal labels and the final check box hold their captions in their fonts.
+    void FitCaptions();
     void HideEditBox();
     void PlaceName(OneRowList* list);
     void ShowSlot(OneRowList* list, int slot);

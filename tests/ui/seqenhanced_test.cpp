@@ -369,6 +369,47 @@ private slots:
         }
     }
 
+    void layoutsShowTheirCaptionsWhole_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1152x864") << QSize(1152, 864);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+
+    void layoutsShowTheirCaptionsWhole()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        // Frame captions above their controls, frames apart, all inside the window.
+        QGroupBox* above = nullptr;
+        for (QGroupBox* f : {w->seq1frame, w->typeframe1, w->capframe, w->dispframe}) {
+            const int titleHeight = QFontMetrics(f->font()).height();
+            for (QWidget* child : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isHidden())
+                    continue;
+                QVERIFY2(child->y() >= titleHeight, qPrintable(f->title() + " / " + child->objectName()));
+                QVERIFY2(f->rect().contains(child->geometry()), qPrintable(child->objectName()));
+            }
+            QVERIFY2(QFontMetrics(f->font()).horizontalAdvance(f->title()) + 16 <= f->width(),
+                     qPrintable(f->title()));
+            QVERIFY(w->rect().contains(f->geometry()));
+            if (above)
+                QVERIFY2(f->y() > above->geometry().bottom(), qPrintable(f->title()));
+            above = f;
+        }
+        QVERIFY(w->Class1text->geometry().right() < w->Finalcheck->x());
+        QVERIFY(w->Finalcheck->sizeHint().width() <= w->Finalcheck->width());
+        for (int i = 0; i < kEditorMarshals; ++i) {
+            QLabel* label = w->Mlabel[i];
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+            QVERIFY(label->geometry().right() < w->NameMarsh[i]->x());
+        }
+    }
+
     void fillClearAndNew()
     {
         auto w = Open(true);
