@@ -13,6 +13,8 @@
 #include "sequences/sequence_model.h"
 #include "sorts/sort_filter_window.h"
 
+#include <algorithm>
+
 namespace {
 
 void Refuse(const QString& text, QWidget* parent)
@@ -52,16 +54,19 @@ bool GenerateFinalSequence(int rows, int heats, int offset, const FinalListMembe
     CheckDriverCount(rows, offset, heats);
     if (SequenceCheckFailed == kTrue)
         return false;
-    int finalists = heats;
-    if (FinalFromManual == kTrue)
-        finalists = SequenceFileLanes;
-    // The manual final names its finalists among its 56 name pairs: a final reaching
-    // beyond them is refused before the model is touched.
-    if (offset + finalists > kFinalNamePairs) {
-        Refuse(QStringLiteral("Offset + Finalists > %1").arg(kFinalNamePairs), parent);
+    const bool manual = FinalFromManual == kTrue;
+    const int finalists = manual ? SequenceFileLanes : heats;
+    // A final reaching beyond the places its files can name is refused before the
+    // model is touched. From the last manual sequence the finalists go on its lanes and
+    // the manual final's first heat lists as many places as it has heats.
+    const int limit = manual ? kManualFinalNames : kFinalNamePairs;
+    const int reached = offset + (manual ? std::max(finalists, heats) : finalists);
+    if (reached > limit) {
+        Refuse(QStringLiteral("Offset + Finalists > %1").arg(limit), parent);
         return false;
     }
-    LoadFinalistsIntoSequence(finalists, members.startRow, offset);
+    int placed = finalists;
+    LoadFinalistsIntoSequence(placed, members.startRow, offset);
     ValidateSequenceDefinition(SequenceClass, QString::number(SequenceScheme), SequenceHoldoff);
     if (SequenceCheckFailed == kTrue)
         return false;

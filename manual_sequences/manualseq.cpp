@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -296,6 +297,11 @@ int Manualseq::TextWidthTwips(const QString& text) const
     return PixelsToTwips(QFontMetrics(f).horizontalAdvance(text));
 }
 
+int Manualseq::ShownWidthTwips(const QString& text) const
+{
+    return PixelsToTwips(QFontMetrics(Gridseq1->font()).horizontalAdvance(text));
+}
+
 // ---- Layouts ----
 
 void Manualseq::LayoutWindow()
@@ -379,22 +385,61 @@ void Manualseq::LayoutWindow()
 void Manualseq::LayoutEntryTable()
 {
     const ManualLayout& l = layout_;
-    const int numberWidth = TextWidthTwips("No. ") + PixelsToTwips(2);
+    // Every column holds its heading and its texts whole (the cells pad their text
+    // by two pixels each side): "No." and the numbers up to three digits, the names
+    // of ten letters.
+    const int pixel = PixelsToTwips(1);
+    const int padding = 6 * pixel;
+    // The headings are drawn in the entry table's own font (larger in the large
+    // layouts), the numbers in the number grids' designed one.
+    const int numberWidth = std::max(TextWidthTwips("No. ") + 2 * pixel,
+                                     std::max(ShownWidthTwips("No."), TextWidthTwips("000")) + padding);
     for (int g = 0; g < l.groups; ++g) {
         dummy[g]->show();
         dummy[g]->raise();
         dummy[g]->SetColWidth(0, numberWidth);
     }
-    const int pixel = PixelsToTwips(1);
+    // Each name column's designed width, and the least that keeps its heading and a
+    // ten-letter name whole; where the designed widths overrun the table, the name
+    // columns give up their extra room evenly.
+    QString driverHeading = l.headingPrefix + "   Driver";
+    QString carHeading = l.headingPrefix + "Car/Team";
+    const QString name = QStringLiteral("T.Brenolix");
+    const int room = PixelsToTwips(Gridseq1->width() - 2 * Gridseq1->frameWidth());
+    // Where even the least widths overrun the table, the headings lose their leading
+    // blanks first.
+    const int groupLeast = numberWidth + 2 * padding +
+        std::max(ShownWidthTwips(driverHeading), ShownWidthTwips(name)) +
+        std::max(ShownWidthTwips(carHeading), ShownWidthTwips(name));
+    if (groupLeast * l.groups > room) {
+        driverHeading = driverHeading.trimmed();
+        carHeading = carHeading.trimmed();
+    }
+    std::vector<int> least(size_t(3 * l.groups)), designed(size_t(3 * l.groups));
+    for (int g = 0; g < l.groups; ++g) {
+        const int c = 3 * g;
+        least[c] = designed[c] = numberWidth;
+        const QString measure = (g % 2 == 1 || g == 4) ? "T.Brenolix  " : "T.Brenolix ";
+        least[c + 1] = std::max(ShownWidthTwips(driverHeading), ShownWidthTwips(name)) + padding;
+        designed[c + 1] = std::max(TextWidthTwips("T.Brenolix ") + l.driverPixels * pixel, least[c + 1]);
+        least[c + 2] = std::max(ShownWidthTwips(carHeading), ShownWidthTwips(name)) + padding;
+        designed[c + 2] = std::max(TextWidthTwips(measure) + l.carPixels * pixel, least[c + 2]);
+    }
+    int leastSum = 0, designedSum = 0;
+    for (size_t i = 0; i < least.size(); ++i) {
+        leastSum += least[i];
+        designedSum += designed[i];
+    }
+    const double share = designedSum <= room || designedSum == leastSum
+        ? 1.0
+        : std::clamp(double(room - leastSum) / double(designedSum - leastSum), 0.0, 1.0);
     for (int g = 0; g < l.groups; ++g) {
         const int c = 3 * g;
         Gridseq1->SetTextMatrix(0, c, "No.");
-        Gridseq1->SetColWidth(c, TextWidthTwips("No"));
-        Gridseq1->SetTextMatrix(0, c + 1, l.headingPrefix + "   Driver");
-        Gridseq1->SetColWidth(c + 1, TextWidthTwips("T.Brenolix ") + l.driverPixels * pixel);
-        Gridseq1->SetTextMatrix(0, c + 2, l.headingPrefix + "Car/Team");
-        const QString measure = (g % 2 == 1 || g == 4) ? "T.Brenolix  " : "T.Brenolix ";
-        Gridseq1->SetColWidth(c + 2, TextWidthTwips(measure) + l.carPixels * pixel);
+        Gridseq1->SetTextMatrix(0, c + 1, driverHeading);
+        Gridseq1->SetTextMatrix(0, c + 2, carHeading);
+        for (int k = c; k < c + 3; ++k)
+            Gridseq1->SetColWidth(k, least[k] + int((designed[k] - least[k]) * share));
     }
     for (int g = 0; g < l.groups; ++g) {
         for (int r = 0; r < l.rowsPerGroup; ++r)

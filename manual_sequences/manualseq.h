@@ -224,6 +224,8 @@ private:
     void LoadManualSequence(const QString& path);
     void SetQuantityBox(QComboBox* box, int value);
     int TextWidthTwips(const QString& text) const;
+    // A text's width in the entry table's own font, in which its headings are drawn.
+    int ShownWidthTwips(const QString& text) const;
     // Generator helpers on the grid cells.
     QString Cell(int row, int heat) const;
     void SetCell(int row, int heat, const QString& text);

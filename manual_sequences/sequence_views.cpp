@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -28,6 +30,7 @@ constexpr int kDesignWidth = 9480;
 constexpr int kDesignHeight = 6795;
 constexpr int kColumnTwips = 1110;
 constexpr int kRowTwips = 270;
+constexpr int kRightMargin = 240;  // the grid's least distance to the window's right edge
 
 int Heats() { return std::clamp<int>(HeatCount, 0, kHeatTableHeats); }
 int Positions() { return std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces); }
@@ -103,6 +106,7 @@ SequenceView::SequenceView(QWidget* parent, const QString& caption, const QStrin
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName("HScroll1");
     connect(HScroll1, &QScrollBar::valueChanged, this, &SequenceView::HScroll1_Change);
+    connect(dispbox, &Grid::Scroll, this, &SequenceView::dispbox_Scroll);
 }
 
 void SequenceView::MoveRight(QWidget* control)
@@ -121,15 +125,9 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     dispbox->SetFixedCols(std::min(1, dispbox->Cols()));
     topbox->SetCols(std::max(heats, 1));
     topbox->setVisible(heats > 0);
-    const bool rowsFit = widthRows <= rowLimit_;
-    dispbox->SetScrollBars(rowsFit ? Grid::ScrollBars::None : Grid::ScrollBars::Vertical);
-    const int width = rowsFit ? (c + 1) * kColumnTwips : c * kColumnTwips + 1330;
-    const int height = (visibleRows + 1) * kRowTwips + (heats > colLimit_ ? kRowTwips : 0);
-    const int shift = heats < colLimit_ ? (colLimit_ - heats) * 500 : 0;
-    const int left = 260 + shift;
-    const int top = 2040 + (FullScreenLayout == kTrue ? 200 : 0);
-    PlaceTwips(dispbox, left, top, width, height);
-    PlaceTwips(topbox, left + 1095, top, c * kColumnTwips + 15, 280);
+    rowsFit_ = widthRows <= rowLimit_;
+    dispbox->SetScrollBars(rowsFit_ ? Grid::ScrollBars::None : Grid::ScrollBars::Vertical);
+    const int width = rowsFit_ ? (c + 1) * kColumnTwips : c * kColumnTwips + 1330;
     const QFontMetrics m(font());
     const int pixel = PixelsToTwips(1);
     dispbox->SetColWidth(0, PixelsToTwips(m.horizontalAdvance("  Positions  ")) + 2 * pixel);
@@ -140,25 +138,78 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
         dispbox->SetTextMatrix(0, h, QStringLiteral("Heat %1").arg(h));
         topbox->SetTextMatrix(0, h - 1, QStringLiteral("Heat %1").arg(h));
     }
+    const int shift = heats < colLimit_ ? (colLimit_ - heats) * 500 : 0;
+    const int left = 260 + shift;
+    const int top = 2040 + (FullScreenLayout == kTrue ? 200 : 0);
+    PlaceTwips(dispbox, left, top, width, kRowTwips);
+    // The columns are as wide as their texts in this font: the grid widens to show the
+    // c heat columns whole, as far as the window leaves it room.
+    const int bar = rowsFit_ ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dispbox);
+    int needed = 2 * dispbox->frameWidth() + bar + TwipsToPixels(dispbox->ColWidth(0));
+    for (int h = 1; h <= c; ++h)
+        needed += TwipsToPixels(dispbox->ColWidth(h));
+    const int room = this->width() - dispbox->x() - TwipsToPixels(kRightMargin);
+    dispbox->resize(std::max(dispbox->width(), std::min(needed, room)), dispbox->height());
+    // The heat scroll bar shows whenever a heat lies beyond the grid's width: beyond
+    // the column limit, or beyond the room the window has for the columns.
+    const int inView = HeatColumnsInView();
+    const bool scrolls = heats > inView;
+    const int height = (visibleRows + 1) * kRowTwips + (scrolls ? kRowTwips : 0);
+    dispbox->resize(dispbox->width(), TwipsToPixels(height));
+    PlaceTwips(topbox, left + 1095, top, c * kColumnTwips + 15, 280);
     for (int r = 0; r < dispbox->Rows(); ++r)
         dispbox->SetRowHeight(r, kRowTwips);
     topbox->SetRowHeight(0, 280);
     dispbox->SetTextMatrix(0, 0, " Positions");
     PlaceTwips(Text1, left + 15, top + 15, dispbox->ColWidth(0) - 30, kRowTwips - 30);
     if (FullScreenLayout == kTrue)
-        PlaceTwips(Label7, left + width / 2 - 1000, top - 300, 2000, 285);
+        Label7->move(dispbox->x() + dispbox->width() / 2 - TwipsToPixels(1000),
+                     dispbox->y() - TwipsToPixels(300));
     PlaceTwips(HScroll1, left, top + height - 255, (c + 1) * kColumnTwips, 255);
-    if (heats > colLimit_) {
-        HScroll1->setRange(0, heats - colLimit_);
+    HScroll1->resize(dispbox->width(), HScroll1->height());
+    if (scrolls) {
+        HScroll1->setRange(0, heats - inView);
         HScroll1->show();
     } else {
         HScroll1->hide();
     }
-    // The heading strip starts over the grid's first heat column as the grid draws it.
+    // The heading strip starts over the grid's first heat column as the grid draws it
+    // and covers the heat columns in view, no further.
     topbox->move(dispbox->viewport()->mapTo(this, dispbox->CellRect(0, 1).topLeft()));
+    topbox->resize(std::max(0, ViewportWidth() - TwipsToPixels(dispbox->ColWidth(0))),
+                   topbox->height());
     topbox->raise();
     Text1->raise();
     HScroll1->raise();
+}
+
+int SequenceView::ViewportWidth() const
+{
+    const int bar = rowsFit_ ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dispbox);
+    return dispbox->width() - 2 * dispbox->frameWidth() - bar;
+}
+
+int SequenceView::HeatColumnsInView() const
+{
+    int room = ViewportWidth() - TwipsToPixels(dispbox->ColWidth(0));
+    int n = 0;
+    for (int h = 1; h < dispbox->Cols(); ++h) {
+        room -= TwipsToPixels(dispbox->ColWidth(h));
+        if (room < 0)
+            break;
+        ++n;
+    }
+    return std::min(n, colLimit_);
+}
+
+void SequenceView::dispbox_Scroll()
+{
+    // The arrow keys and the grid's own scrolling move the heat columns: the headings
+    // and the heat scroll bar follow them.
+    const int first = dispbox->LeftCol();
+    topbox->SetLeftCol(first - 1);
+    const QSignalBlocker quiet(HScroll1);
+    HScroll1->setValue(first - 1);
 }
 
 void SequenceView::HScroll1_Change(int value)

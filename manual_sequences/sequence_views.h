@@ -36,6 +36,7 @@ public:
 
 public slots:
     void HScroll1_Change(int value);
+    void dispbox_Scroll();
     void exitcom_Click();
 
 protected:
@@ -48,8 +49,14 @@ protected:
     int gain_ = 0;  // twips the window grew on a full screen
 
 private:
+    // The grid's room for cells in pixels (without its frame and vertical scroll bar),
+    // and the heat columns wholly inside it beside the position column.
+    int ViewportWidth() const;
+    int HeatColumnsInView() const;
+
     int rowLimit_ = 15;
     int colLimit_ = 7;
+    bool rowsFit_ = true;  // every row in view: the grid has no vertical scroll bar
 };
 
 class disp2_seq : public SequenceView {

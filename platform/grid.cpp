@@ -268,6 +268,7 @@ void Grid::SetTopRow(int row)
     topRow_ = row;  // also when the scroll bar's range stops short of it
     PlaceEditBox();
     viewport()->update();
+    emit Scroll();
 }
 
 void Grid::SetLeftCol(int col)
@@ -279,6 +280,7 @@ void Grid::SetLeftCol(int col)
     leftCol_ = col;
     PlaceEditBox();
     viewport()->update();
+    emit Scroll();
 }
 
 int Grid::RowTop(int row) const
@@ -375,10 +377,15 @@ void Grid::UpdateScrollBars()
 
 void Grid::scrollContentsBy(int, int)
 {
-    topRow_ = fixedRows_ + verticalScrollBar()->value();
-    leftCol_ = fixedCols_ + horizontalScrollBar()->value();
+    const int top = fixedRows_ + verticalScrollBar()->value();
+    const int left = fixedCols_ + horizontalScrollBar()->value();
+    const bool moved = top != topRow_ || left != leftCol_;
+    topRow_ = top;
+    leftCol_ = left;
     PlaceEditBox();
     viewport()->update();
+    if (moved)
+        emit Scroll();
 }
 
 void Grid::resizeEvent(QResizeEvent* event)
@@ -639,6 +646,19 @@ void Grid::PlaceEditBox()
         return;
     }
     edit_->setGeometry(rect.adjusted(0, 0, -1, -1));
+}
+
+void Grid::PlaceOverCell(QWidget& editor, int row, int col) const
+{
+    const int line = std::max(1, lineWidth_);  // the lines at the cell's right and bottom
+    const QRect inside = CellRect(row, col).adjusted(0, 0, -line, -line) & viewport()->rect();
+    if (inside.isEmpty()) {
+        editor.hide();
+        return;
+    }
+    QWidget* parent = editor.parentWidget();
+    const QPoint topLeft = parent ? viewport()->mapTo(parent, inside.topLeft()) : inside.topLeft();
+    editor.setGeometry(QRect(topLeft, inside.size()));
 }
 
 void Grid::HideEditBox()

@@ -108,6 +108,12 @@ public:
     QColor CellForeColor(int row, int col) const;
     QFont CellFont(int row, int col) const;
 
+    // Lays a cell editor that another widget owns over the cell: the cell's rectangle
+    // inside its grid lines and the grid's view, in the editor's parent's coordinates.
+    // The editor never reaches beyond the cell, so a click on a neighbouring cell
+    // lands on the grid. A cell out of view hides the editor.
+    void PlaceOverCell(QWidget& editor, int row, int col) const;
+
     // ---- The edit box laid over a cell. ----
     // Shows the box over the cell with the cell's text, selected, and gives it focus.
     // Return or leaving the box writes its text into the cell and emits EditCommitted;
@@ -123,6 +129,7 @@ signals:
     void Click();          // a mouse press released on a cell; Row/Col already moved
     void DblClick();
     void RowColChange();   // the current cell moved
+    void Scroll();         // the first row or column in view changed (TopRow, LeftCol)
     void EditCommitted(int row, int col, const QString& text);
     // The pointer moved over the grid (buttons held, position in viewport pixels).
     void MouseMove(Qt::MouseButtons buttons, const QPoint& pos);

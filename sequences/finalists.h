@@ -22,8 +22,14 @@ void CheckDriverCount(int rows, int offset, int finalists);
 // sequence pending and ready for ValidateSequenceDefinition.
 void LoadFinalistsIntoSequence(int& finalists, int firstRow, int offset);
 
-// The most name pairs a final can place: the pairs of the manual final file.
+// The most places a final from the last automatic sequence can reach (offset plus
+// finalists): the entrants the automatic editor's normal layout holds.
 inline constexpr int kFinalNamePairs = 56;
+// The same for a final from the last manual sequence: the name pairs of the manual
+// final file ("mseqfinal.txt", up to 118) that a heat cell can name. Cells 104 and 105
+// are the reserved move-up and empty places, so the finalists, and the first heat the
+// file lists, end at entry 103.
+inline constexpr int kManualFinalNames = 104;
 
 // "sigfinal.txt": the lanes, class, final flag and size flag, then the driver and car
 // of the rows first, first + 1, ... on each lane. False, after the alert and "Cannot

@@ -128,7 +128,6 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
         setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
         const QSize px = ScreenSizePixels();
         move(std::max(0, (px.width() - width()) / 2), std::max(0, (px.height() - height()) / 2));
-        editbox->resize(TwipsToPixels(900), editbox->height());
     }
 
     // 4: the race window's lane rows start empty.
@@ -182,6 +181,7 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
     // 9: a new, empty sequence.
     ResetSequenceFields();
     SetEntrantGridHeadings();
+    FitCaptions();
     Newcom_Click();
 
     InstallHoverBold(this);
@@ -234,12 +234,15 @@ void Seqenhanced::BuildControls()
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setEnabled(false);
+        // Clicks pass through to the entrant grid's number column beneath.
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     PlaceTwips(dummy1, 4080, 390, 500, 7560);
     PlaceTwips(dummy2, 6330, 390, 500, 7560);
     dummy3->hide();
     editbox = new QLineEdit(this);
     editbox->setObjectName("editbox");
+    editbox->setFrame(false);  // it fills a cell of the grid
     editbox->hide();
     editbox->setEnabled(false);
 
@@ -401,7 +404,6 @@ void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
     } else if (Layout.kind == EditorLayoutKind::Large1280) {
         sub = {10270, 12200, 3370, 6810, 360, 12200 - 360, 14};
         MoveBy(Gridseq1, 1000, 0);
-        editbox->resize(TwipsToPixels(1500), editbox->height());
     }
     const auto [gridWidth, gridHeight, second, third, numberTop, numberHeight, fontPoints] = sub;
     Gridseq1->resize(TwipsToPixels(gridWidth), TwipsToPixels(gridHeight));
@@ -503,15 +505,50 @@ void Seqenhanced::LayoutSlotFrames()
         for (QRadioButton* r : {racebox1, timebox1, freebox1})
             MoveBy(r, 0, 50);
         MoveBy(capframe, 0, -200);
+        QGroupBox* above = nullptr;
         for (QGroupBox* f : {seq1frame, typeframe1, capframe, dispframe}) {
             QFont titleFont = f->font();
             SetFontPoints(titleFont, 14);
             titleFont.setBold(true);
             f->setFont(titleFont);
-            for (QWidget* child : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            const QList<QWidget*> children = f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            int firstTop = f->height();
+            for (QWidget* child : children) {
                 child->setFont(font());
+                firstTop = std::min(firstTop, child->y());
+            }
+            // The larger caption needs more room above the frame's controls: they move
+            // down below it, the frame grows, and a frame that would then reach the
+            // one below pushes it down.
+            const int titleHeight = QFontMetrics(titleFont).height() + 1;
+            if (firstTop < titleHeight) {
+                const int gain = titleHeight - firstTop;
+                for (QWidget* child : children)
+                    child->move(child->x(), child->y() + gain);
+                f->resize(f->width(), f->height() + gain);
+            }
+            if (above && f->y() <= above->geometry().bottom())
+                f->move(f->x(), above->geometry().bottom() + 2);
+            above = f;
         }
     }
+}
+
+void Seqenhanced::FitCaptions()
+{
+    // A marshal label takes the room up to its list, so "M10" and on show whole in
+    // the larger faces.
+    for (int i = 0; i < kEditorMarshals; ++i)
+        Mlabel[i]->resize(std::max(Mlabel[i]->width(), NameMarsh[i]->x() - Mlabel[i]->x() - 1),
+                          Mlabel[i]->height());
+    // The final check box's caption ends inside its frame.
+    const int captionRoom = seq1frame->width() - Finalcheck->x() - 4;
+    if (Finalcheck->sizeHint().width() > captionRoom)
+        Finalcheck->move(std::max(0, seq1frame->width() - 4 - Finalcheck->sizeHint().width()),
+                         Finalcheck->y());
+    Finalcheck->resize(std::max(Finalcheck->width(), Finalcheck->sizeHint().width()), Finalcheck->height());
+    if (Class1text->parentWidget() == seq1frame && Class1text->geometry().right() >= Finalcheck->x())
+        Class1text->resize(std::max(0, Finalcheck->x() - 2 - Class1text->x()), Class1text->height());
 }
 
 // ---- Shared procedures ----
@@ -597,7 +634,9 @@ void Seqenhanced::SetEntrantGridHeadings()
         a = 45;
         b = 35;
     }
-    const int numberWidth = TextTwips(metrics, "No. ");
+    // The numbers are drawn in the grid's font, which the large layouts enlarge.
+    const int numberWidth =
+        std::max(TextTwips(metrics, "No. "), TextTwips(QFontMetrics(Gridseq1->font()), "No. "));
     dummy1->SetColWidth(0, numberWidth + 2 * p);
     dummy2->SetColWidth(0, numberWidth + 2 * p);
     dummy1->show();
@@ -621,6 +660,15 @@ void Seqenhanced::SetEntrantGridHeadings()
         Gridseq1->SetTextMatrix(0, c + 2, "Car/Team");
         Gridseq1->SetColWidth(c + 2, TextTwips(metrics, g == 0 ? "T.Brenolix " : "T.Brenolix  ") +
                                          b * p);
+    }
+    // Each number grid lies over its group's number column as the entrant grid draws
+    // it, its cells on the column's cells, so the names beside it stay whole and
+    // clickable whatever the font's widths.
+    for (int g = 0; g < groups; ++g) {
+        Grid* numbers = g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1;
+        const QRect cell = Gridseq1->CellRect(1, 3 * g);
+        const int inset = Gridseq1->frameWidth() - numbers->frameWidth();
+        numbers->move(Gridseq1->x() + inset + cell.x(), Gridseq1->y() + inset + cell.y());
     }
     for (int i = 0; i < GroupRows; ++i) {
         dummy1->SetTextMatrix(i, 0, QString::number(i + 1));
@@ -727,6 +775,7 @@ void Seqenhanced::HideEditBox()
 {
     editbox->setEnabled(false);
     editbox->hide();
+    EditRow = EditCol = -1;
 }
 
 bool Seqenhanced::CheckWithCommit(bool commit)
@@ -751,13 +800,15 @@ void Seqenhanced::Gridseq1_Click()
     }
     Gridseq1->SetRow(row);
     Gridseq1->SetCol(col);
+    // What the box held was written to its own cell as it was typed; from here on it
+    // edits the cell clicked. It lies inside that cell only, so a click on the next
+    // cell reaches the grid.
+    EditRow = row;
+    EditCol = col;
     editbox->setEnabled(true);
     editbox->show();
     editbox->raise();
-    const QRect r = Gridseq1->CellRect(row, col);
-    const QPoint topLeft = Gridseq1->viewport()->mapTo(this, r.topLeft());
-    editbox->move(topLeft.x(), topLeft.y() + 2);
-    editbox->resize(editbox->width(), std::max(r.height(), 18));
+    Gridseq1->PlaceOverCell(*editbox, row, col);
     EditingCarName = cell.car ? kTrue : kFalse;
     editbox->setText(cell.car ? SequenceCarNames[cell.entry] : SequenceDriverNames[cell.entry]);
     editbox->setSelection(0, editbox->text().size());
@@ -766,8 +817,8 @@ void Seqenhanced::Gridseq1_Click()
 
 void Seqenhanced::editbox_Change()
 {
-    const int row = Gridseq1->Row();
-    const int col = Gridseq1->Col();
+    const int row = EditRow;
+    const int col = EditCol;
     const CellEntry cell = EntryForCell(Layout, row, col);
     if (cell.entry < 0)
         return;

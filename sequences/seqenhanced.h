@@ -88,6 +88,10 @@ public:
     Flag UseDriverHandicaps = kFalse;
     Flag UseLaneHandicaps = kFalse;
     MergeList Merge;
+    // The grid cell the edit box was opened on (-1 while it is closed): what is typed
+    // goes to that cell's entry, whichever cell the grid has moved to since.
+    int EditRow = -1;
+    int EditCol = -1;
 
     // The class box's text without the quotes, commas and line breaks a file cannot hold.
     QString ClassText() const;
@@ -153,6 +157,8 @@ protected:
 private:
     void BuildControls();
     void ApplyLargeLayout(const QSize& screenTwips);
+    // The marshal labels and the final check box hold their captions in their fonts.
+    void FitCaptions();
     void HideEditBox();
     void PlaceName(OneRowList* list);
     void ShowSlot(OneRowList* list, int slot);

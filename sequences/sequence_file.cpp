@@ -425,9 +425,16 @@ bool WriteSequenceDefinition(const QString& path, QString* error)
     const int lanes = std::clamp<int>(SequenceLanes, 0, kLaneSlots);
     for (int n = 1; n <= lanes; ++n)
         out.AddNumber(QStringLiteral("TRK%1").arg(n), LaneStartSlots[n - 1]);
-    for (int n = 1; n <= kAutomaticMarshalLines; ++n)
+    int highestSlot = 0;
+    for (int n = 1; n <= lanes; ++n)
+        highestSlot = std::max<int>(highestSlot, LaneStartSlots[n - 1]);
+    for (int n = 1; n <= kAutomaticMarshalLines; ++n) {
         out.AddNumber(QStringLiteral("MAR%1").arg(n), MarshalStartSlots[n - 1]);
-    AddNamePairs(out, kAutomaticNamePairs);
+        highestSlot = std::max<int>(highestSlot, MarshalStartSlots[n - 1]);
+    }
+    // 99 pairs, or as many as the slots name (a final from a long result list), so
+    // that no slot names an entry the file leaves out.
+    AddNamePairs(out, std::max(kAutomaticNamePairs, highestSlot));
     return out.WriteTo(path, error);
 }
 

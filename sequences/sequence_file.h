@@ -30,7 +30,7 @@ void AddNamePairs(KeyedLineWriter& out, int pairs);
 QString HoldoffText();
 
 // The automatic layout: header, TRK lines for SequenceLanes lanes, 44 MAR lines and
-// 99 name pairs.
+// 99 name pairs (more when a slot names a later entry).
 bool WriteSequenceDefinition(const QString& path, QString* error = nullptr);
 
 // The manual layout with heats: header, SequenceNameSlots - 1 name pairs, then the

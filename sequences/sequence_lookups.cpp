@@ -8,8 +8,10 @@
 #include "sequences/sequence_model.h"
 #include "setup/handicap_list.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,37 @@ void Report(const QString& text, const char* title)
 }
 
 bool Blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+bool Digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The time of day after the date of a REC text ("dd/mm/yyyy hh:mm", the time's
+// separator ":" or "." as the regional format gave it) in minutes; nullopt when no
+// time of day follows the date.
+std::optional<int> RecordMinuteOfDay(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i].isSpace())
+        ++i;
+    while (i < n && !text[i].isSpace())  // the date
+        ++i;
+    while (i < n && text[i].isSpace())
+        ++i;
+    const auto number = [&](int& value) {
+        const qsizetype from = i;
+        value = 0;
+        while (i < n && Digit(text[i]) && i - from < 2)
+            value = value * 10 + text[i++].digitValue();
+        return i > from;
+    };
+    int hours = 0, minutes = 0;
+    if (!number(hours) || i >= n || (text[i] != QLatin1Char(':') && text[i] != QLatin1Char('.')))
+        return std::nullopt;
+    ++i;
+    if (!number(minutes) || hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
 
 }  // namespace
 
@@ -73,8 +106,17 @@ bool CompareLastSequenceDates(ItemReader& automatic, ItemReader& manual)
 {
     const QString a = LastRecordDate(automatic);
     const QString m = LastRecordDate(manual);
-    // 2: the automatic copy's date is the earlier one.
-    return CompareDates(a, m) == 2;
+    DateCompareResult = CompareDates(a, m);
+    if (DateCompareResult != 0)
+        return DateCompareResult == 2;  // 2: the automatic copy's day is the earlier one
+    // Both written on the same day: the later time of day, then the later write.
+    const std::optional<int> aTime = RecordMinuteOfDay(a);
+    const std::optional<int> mTime = RecordMinuteOfDay(m);
+    if (aTime && mTime && *aTime != *mTime)
+        return *mTime > *aTime;
+    const QDateTime aWritten = QFileInfo(LastAutoSequencePath).lastModified();
+    const QDateTime mWritten = QFileInfo(LastManualSequencePath).lastModified();
+    return aWritten.isValid() && mWritten.isValid() && mWritten > aWritten;
 }
 
 void TidyDriverList(int n)
@@ -145,8 +187,13 @@ void LookupDriverHandicaps(Flag manual)
     if (!CountHandicapList())
         return;
 
+    HandicapCheckFailed = kFalse;
     const int places = std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces);
     for (int p = 0; p < places; ++p) {
+        // A manual first heat may leave a place empty (105) or hold a move-up place
+        // (104): nobody races there, so there is no name to look up.
+        if (manual && (HeatTable[p][0] == kEmptyCell || HeatTable[p][0] == kNoDriverCell))
+            continue;
         const int x = manual ? HeatTable[p][0] : StartList[p] - 1;
         if (x < 0 || x >= kHandicapEntries) {
             HandicapCheckFailed = kTrue;

@@ -27,9 +27,13 @@ bool OpenLastManualSequence(ItemReader& file);
 // The date of a sequence copy: its last REC item from the 5th character on.
 QString LastRecordDate(ItemReader& file);
 
-// True when the manual copy is to be read: its last REC date is later than the
-// automatic copy's. Equal dates, or a date that cannot be read, keep the automatic
-// copy. Both readers are left at their start.
+// True when the manual copy is to be read because it is the later one. The last REC
+// dates decide by their day; on the same day by their "hh:mm"; with the same time, or
+// a time that cannot be read, by the later modification time of the two files
+// (LastAutoSequencePath and LastManualSequencePath, which the readers were opened
+// from). Equal times keep the automatic copy, as does a date that cannot be read.
+// DateCompareResult receives the days' CompareDates result. Both readers are left at
+// their start.
 bool CompareLastSequenceDates(ItemReader& automatic, ItemReader& manual);
 
 // Tidies entries 0 to n of the entrant tables: duplicates and blank drivers out, the
@@ -44,6 +48,8 @@ bool CountHandicapList();
 
 // Finds the driver handicap of every first-heat entrant (StartList when manual is 0,
 // the heat table's first heat otherwise) in the handicap list, ignoring letter case,
-// into SequenceDriverHandicaps. An empty list or a missing entrant sounds the alert,
-// shows its message and leaves HandicapCheckFailed at -1.
+// into SequenceDriverHandicaps. A manual first heat's empty places (105) and move-up
+// places (104) are passed over, as are its "No_Driver" and "Moveup" entrants. An
+// empty list or a missing entrant sounds the alert, shows its message and leaves
+// HandicapCheckFailed at -1; otherwise it is 0.
 void LookupDriverHandicaps(Flag manual);

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 constexpr int kHelpContext = 52;
@@ -49,6 +50,10 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
         numbers->SetFixedRows(0);
         numbers->SetFixedCols(1);
         numbers->SetColWidth(0, TextWidthTwips(this, "No. ", 2));
+        // It lies inside the class grid's number column, drawing its own cell lines,
+        // and clicks pass through to that column beneath.
+        numbers->setFrameShape(QFrame::NoFrame);
+        numbers->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     editbox = new QLineEdit(Gridseq1->viewport());
     editbox->setObjectName("editbox");
@@ -87,9 +92,11 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
 
     CentreSetupWindow(this);
     ShowClassNames();
+    // The number grids lie over these columns: each column takes its number grid's
+    // width, so the class names beside them stay whole.
     for (int col : {0, 2}) {
         Gridseq1->SetTextMatrix(0, col, "No.");
-        Gridseq1->SetColWidth(col, TextWidthTwips(this, "No", 0));
+        Gridseq1->SetColWidth(col, dummy1->ColWidth(0));
     }
     for (int col : {1, 3}) {
         Gridseq1->SetTextMatrix(0, col, "   Class");
@@ -103,9 +110,12 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
     const int gridWidth = FitGridToColumns(Gridseq1, 3435);
     for (Grid* numbers : {dummy1, dummy2})
         FitGridToColumns(numbers);
-    const int secondNumbers = Gridseq1->ColWidth(0) + Gridseq1->ColWidth(1)
-        + PixelsToTwips(Gridseq1->frameWidth());
-    dummy2->move(dummy1->x() + TwipsToPixels(secondNumbers), dummy2->y());
+    // Each number grid's cells on its column's cells, below the heading row.
+    const int inset = Gridseq1->frameWidth() - dummy1->frameWidth();
+    for (const auto& [numbers, col] : {std::pair{dummy1, 0}, std::pair{dummy2, 2}}) {
+        const QRect cell = Gridseq1->CellRect(1, col);
+        numbers->move(Gridseq1->x() + inset + cell.x(), Gridseq1->y() + inset + cell.y());
+    }
     const int buttonsLeft = 360 + gridWidth + 525;
     for (QPushButton* b : {Extractbox, Loadbox, Clearbox, Store_box, exitbox})
         b->move(TwipsToPixels(buttonsLeft), b->y());

@@ -120,20 +120,36 @@ HandicapFileRead ReadHandicapFile(const QString& path, HandicapFileList& list)
     if (!(quantity >= 1))
         return HandicapFileRead::Refused;
 
-    list = HandicapFileList{};
-    list.count = static_cast<int>(std::min<double>(quantity, kHandicapEditorSlots));
+    HandicapFileList read;
     in.Seek(0);
     int entry = 0;
     while (entry < kHandicapEditorSlots && !in.AtEnd()) {
         const QString item = in.Read();
         if (item.startsWith(QLatin1String("DRV"))) {
-            list.names[entry] = FromColumn(item, 5);
+            read.names[entry] = FromColumn(item, 5);
         } else if (item.startsWith(QLatin1String("CAP"))) {
-            list.values[entry] = Whole32Held(ReadNumber(FromColumn(item, 5)));
+            read.values[entry] = Whole32Held(ReadNumber(FromColumn(item, 5)));
             ++entry;
         }
     }
-    return HandicapFileRead::Read;
+
+    // A damaged file can leave an entry without a name (a CAP with no DRV before it,
+    // or fewer pairs than its QTY): such an entry is dropped and the entries after it
+    // close up, so the count covers named entries only. The count is the named entries
+    // among the first QTY the file holds.
+    const int counted = static_cast<int>(std::min<double>(quantity, kHandicapEditorSlots));
+    list = HandicapFileList{};
+    int kept = 0;
+    for (int i = 0; i < kHandicapEditorSlots; ++i) {
+        if (BlankName(read.names[i]))
+            continue;
+        list.names[kept] = read.names[i];
+        list.values[kept] = read.values[i];
+        ++kept;
+        if (i < counted)
+            ++list.count;
+    }
+    return list.count > 0 ? HandicapFileRead::Read : HandicapFileRead::Refused;
 }
 
 namespace {

@@ -33,12 +33,15 @@ bool WriteHandicapFile(const QString& path, QWidget* parent = nullptr);
 struct HandicapFileList {
     std::array<QString, kHandicapSlots> names{};
     std::array<int32_t, kHandicapSlots> values{};
-    int count = 0;  // the file's entry count (its QTY), at most 110
+    int count = 0;  // the file's named entries within its QTY, at most 110
 };
 
 enum class HandicapFileRead { Read, NotFound, Refused };
 // Reads a driver handicap file: a "TrackFile" item, or no QTY or a QTY of 0, refuses
-// it. At most 110 entries are read; a CAP beyond 32 bits is held at the limit.
+// it. At most 110 entries are read; a CAP beyond 32 bits is held at the limit. An
+// entry without a name (a damaged file) is dropped and the later entries close up;
+// the count is the named entries among the first QTY, and a file with none of them
+// is refused as well.
 HandicapFileRead ReadHandicapFile(const QString& path, HandicapFileList& list);
 // Load: the list becomes the file's; HandicapCount its entry count. The messages:
 // "Handicap File not found" / "No Driver's Found", both "Error Detected".

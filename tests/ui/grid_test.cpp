@@ -22,6 +22,8 @@ private slots:
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
     void DragSelectsARangeThatMovingTheCurrentCellCollapses();
     void ScrollBarSettingAndMouseAndKeySignals();
+    void AWindowsCellEditorIsLaidInsideItsCell_data();
+    void AWindowsCellEditorIsLaidInsideItsCell();
 };
 
 void GridTest::ShapeChangesKeepTextAndClampOutsideAccess()
@@ -329,3 +331,43 @@ void GridTest::GridLinesOutsideTheCellsSpaceRowsAndColumns()
 
 QTEST_MAIN(GridTest)
 #include "grid_test.moc"
+
+void GridTest::AWindowsCellEditorIsLaidInsideItsCell_data()
+{
+    QTest::addColumn<int>("lineWidth");
+    QTest::newRow("lines inside the cells") << 0;
+    QTest::newRow("lines between the cells") << 1;
+}
+
+void GridTest::AWindowsCellEditorIsLaidInsideItsCell()
+{
+    QFETCH(int, lineWidth);
+    QWidget window;
+    window.resize(400, 300);
+    auto* g = new Grid(&window);
+    g->setGeometry(30, 20, 300, 200);
+    g->SetRows(20);
+    g->SetCols(4);
+    g->SetGridLineWidth(lineWidth);
+    g->SetColWidth(1, 900);
+    g->SetColWidth(2, 1200);
+    QLineEdit editor(&window);
+    editor.resize(500, 40);  // far wider and taller than any cell
+    window.show();
+
+    g->PlaceOverCell(editor, 3, 1);
+    const QRect cell = g->CellRect(3, 1);
+    const QRect inWindow(g->viewport()->mapTo(&window, cell.topLeft()), cell.size());
+    QCOMPARE(editor.geometry().topLeft(), inWindow.topLeft());
+    QVERIFY(inWindow.contains(editor.geometry()));
+    // Only the cell's own lines are left uncovered: the neighbours stay clickable.
+    QCOMPARE(editor.width(), cell.width() - std::max(1, lineWidth));
+    QCOMPARE(editor.height(), cell.height() - std::max(1, lineWidth));
+    const QPoint nextCell = g->viewport()->mapTo(&window, g->CellRect(3, 2).topLeft());
+    QVERIFY(!editor.geometry().contains(nextCell));
+
+    // A cell scrolled out of view hides the editor.
+    g->SetTopRow(10);
+    g->PlaceOverCell(editor, 3, 1);
+    QVERIFY(editor.isHidden());
+}

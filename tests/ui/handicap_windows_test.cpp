@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <utility>
 #include <memory>
 
 class HandicapWindowsTest : public QObject {
@@ -65,6 +66,7 @@ private slots:
     void laneHandicapWindowOpensLoadsAndEdits();
     void laneHandicapPrintoutHasEightRows();
     void classNamesEditingAndStore();
+    void classNumberColumnsLeaveTheNamesWhole();
     void helpContexts();
     void noCaptionIsCutShort();
 };
@@ -329,6 +331,37 @@ void HandicapWindowsTest::classNamesEditingAndStore()
     QCOMPARE(ClassNames[1], QString("Twelve Cha"));  // the gap closed
     QCOMPARE(ClassNames[2], QString("Rally"));
     QVERIFY(messages->boxes.isEmpty());
+}
+
+void HandicapWindowsTest::classNumberColumnsLeaveTheNamesWhole()
+{
+    ClearClassNames();
+    ClassNames[0] = "GT";
+    ClassNames[23] = "Saloon";
+    Class_set w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto inWindow = [&w](Grid* grid, int row, int col) {
+        const QRect r = grid->CellRect(row, col);
+        return QRect(grid->viewport()->mapTo(&w, r.topLeft()), r.size());
+    };
+    const QFontMetrics font(w.Gridseq1->font());
+    QVERIFY(font.horizontalAdvance("No.") + 4 <= inWindow(w.Gridseq1, 0, 0).width());
+    for (const auto& [numbers, col] : {std::pair{w.dummy1, 0}, std::pair{w.dummy2, 2}}) {
+        // The number grid's cells lie on the column's cells and end before the names.
+        QCOMPARE(inWindow(numbers, 0, 0).topLeft(), inWindow(w.Gridseq1, 1, col).topLeft());
+        QCOMPARE(inWindow(numbers, 0, 0).width(), inWindow(w.Gridseq1, 1, col).width());
+        QVERIFY(numbers->geometry().right() < inWindow(w.Gridseq1, 1, col + 1).left());
+        // A click at a class cell's left edge opens the editor on it.
+        const QRect name = inWindow(w.Gridseq1, 1, col + 1);
+        const QPoint at(name.left() + 2, name.center().y());
+        QWidget* target = w.childAt(at);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&w, at));
+        QVERIFY(w.editbox->isVisible());
+        QCOMPARE(w.editbox->text(), col == 0 ? QString("GT") : QString("Saloon"));
+        QVERIFY(font.horizontalAdvance("T.Brenolix") < name.width());
+    }
 }
 
 void HandicapWindowsTest::helpContexts()

@@ -189,6 +189,7 @@ void ManualseqTest::OpensInTheLayoutOfTheScreen_data()
     QTest::addColumn<QString>("lastNumber");
     QTest::newRow("800x600") << QSize(800, 600) << 12 << 15 << "56";
     QTest::newRow("1024x768") << QSize(1024, 768) << 15 << 21 << "100";
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << 15 << 21 << "100";
 }
 
 void ManualseqTest::OpensInTheLayoutOfTheScreen()
@@ -204,8 +205,26 @@ void ManualseqTest::OpensInTheLayoutOfTheScreen()
     QCOMPARE(w.windowTitle(), QString("Manual Sequence Editor"));
     QCOMPARE(w.Gridseq1->Cols(), columns);
     QCOMPARE(w.Gridseq1->Rows(), rows);
-    QCOMPARE(w.Gridseq1->TextMatrix(0, 1), QString(screen.width() >= 1024 ? "      Driver" : "   Driver"));
     const int groups = columns / 3;
+    // Every heading of the entry table shows whole in its column: where the designed
+    // leading blanks leave no room, the headings go without them.
+    QCOMPARE(w.Gridseq1->TextMatrix(0, 1).trimmed(), QString("Driver"));
+    if (screen.width() < 1024)
+        QCOMPARE(w.Gridseq1->TextMatrix(0, 1), QString("   Driver"));
+    const QFontMetrics headingFont(w.Gridseq1->font());
+    for (int c = 0; c < columns; ++c) {
+        const QString heading = w.Gridseq1->TextMatrix(0, c);
+        QVERIFY2(headingFont.horizontalAdvance(heading) + 4 <= TwipsToPixels(w.Gridseq1->ColWidth(c)),
+                 qPrintable(heading));
+    }
+    int tableWidth = 2 * w.Gridseq1->frameWidth();
+    for (int c = 0; c < columns; ++c)
+        tableWidth += TwipsToPixels(w.Gridseq1->ColWidth(c));
+    QVERIFY(tableWidth <= w.Gridseq1->width());
+    // The last entry's number fits its number column too.
+    const QFontMetrics numberFont(w.dummy[groups - 1]->font());
+    QVERIFY(numberFont.horizontalAdvance(lastNumber) + 4 <=
+            TwipsToPixels(w.dummy[groups - 1]->ColWidth(0)));
     QCOMPARE(w.dummy[groups - 1]->TextMatrix(rows - 2, 0), lastNumber);
     QVERIFY(SequenceDriverNames[3].isEmpty());
     QCOMPARE(SequenceType, int16_t(0));  // "Race" is shown selected

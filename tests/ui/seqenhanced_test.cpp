@@ -64,6 +64,30 @@ class SeqenhancedTest : public QObject {
             QTest::keyClicks(w.editbox, text);
     }
 
+    // A cell's rectangle inside its grid lines, in the window's coordinates.
+    static QRect CellInWindow(Seqenhanced& w, int row, int col)
+    {
+        const QRect r = w.Gridseq1->CellRect(row, col).adjusted(0, 0, -1, -1);
+        return QRect(w.Gridseq1->viewport()->mapTo(&w, r.topLeft()), r.size());
+    }
+
+    // A click at a point of the window, taken by whichever control lies on top there,
+    // as a real click would be.
+    static void ClickAt(Seqenhanced& w, const QPoint& at)
+    {
+        QWidget* target = w.childAt(at);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&w, at));
+    }
+
+    static void SetScreen(const QSize& screen)
+    {
+        SetScreenSizeForTest(screen);
+        ScreenAtLeast1024 = screen.width() >= 1024 ? kTrue : kFalse;
+        ScreenAtLeast1152 = screen.width() >= 1152 ? kTrue : kFalse;
+        ScreenAtLeast1280 = screen.width() >= 1280 ? kTrue : kFalse;
+    }
+
     static void TypeNames(Seqenhanced& w, const QStringList& names)
     {
         for (int i = 0; i < names.size(); ++i)
@@ -253,6 +277,137 @@ private slots:
         QTest::mouseClick(w->Gridseq1->viewport(), Qt::LeftButton, {},
                           w->Gridseq1->CellRect(0, 1).center());
         QCOMPARE(beeps, before + 1);
+    }
+
+    void clickOutsideTheCellEditorCommitsThenActsOnTheCellClicked_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+
+    void clickOutsideTheCellEditorCommitsThenActsOnTheCellClicked()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        TypeInCell(*w, 1, 1, "alice");
+        const QRect editorOnDriver = w->editbox->geometry();
+
+        // A click just inside the row's Car/Team cell, then the car typed: the driver
+        // keeps its name and the car goes to its own cell.
+        const QRect car = CellInWindow(*w, 1, 2);
+        ClickAt(*w, QPoint(car.left() + 3, car.center().y()));
+        QVERIFY(w->editbox->isVisible());
+        QTest::keyClicks(w->editbox, "ferra");
+        QCOMPARE(SequenceDriverNames[0], QString("Alice"));
+        QCOMPARE(SequenceCarNames[0], QString("Ferra"));
+        // The editor lies inside the cell it edits only.
+        QVERIFY(CellInWindow(*w, 1, 1).contains(editorOnDriver));
+        QVERIFY(car.contains(w->editbox->geometry()));
+        QCOMPARE(w->Gridseq1->TextMatrix(1, 1), QString("Alice"));
+        QCOMPARE(w->Gridseq1->TextMatrix(1, 2), QString("Ferra"));
+
+        // A click on a number cell beeps and leaves the editor on its cell: what is
+        // typed afterwards still goes there.
+        const int before = beeps;
+        ClickAt(*w, CellInWindow(*w, 2, 3).center());
+        QCOMPARE(beeps, before + 1);
+        QTest::keyClicks(w->editbox, "ri");
+        QCOMPARE(SequenceCarNames[0], QString("Ferrari"));
+        QCOMPARE(w->Gridseq1->TextMatrix(2, 3), QString());
+
+        // The next row's driver, clicked at its top edge, below the open editor.
+        const QRect next = CellInWindow(*w, 2, 1);
+        ClickAt(*w, QPoint(next.center().x(), next.top() + 1));
+        QTest::keyClicks(w->editbox, "bobby");
+        QCOMPARE(SequenceDriverNames[1], QString("Bobby"));
+        QCOMPARE(SequenceCarNames[0], QString("Ferrari"));
+    }
+
+    void numberColumnsLieOverTheirOwnColumns_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+
+    void numberColumnsLieOverTheirOwnColumns()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        const int groups = w->Layout.Large() ? 3 : 2;
+        for (int g = 0; g < groups; ++g) {
+            Grid* numbers = g == 2 ? w->dummy3 : g == 1 ? w->dummy2 : w->dummy1;
+            const QRect column = CellInWindow(*w, 1, 3 * g);
+            const QRect shown = numbers->CellRect(0, 0);
+            const QRect first(numbers->viewport()->mapTo(w.get(), shown.topLeft()), shown.size());
+            QCOMPARE(first.left(), column.left());
+            QCOMPARE(first.top(), column.top());
+            // Nothing of the number grid reaches into the driver column beside it, and
+            // its heading and numbers fit it in the font they are drawn in.
+            QVERIFY(numbers->geometry().right() < CellInWindow(*w, 1, 3 * g + 1).left());
+            const QFontMetrics numberFont(numbers->font());
+            for (const QString& text : {QStringLiteral("No."), QStringLiteral("99")})
+                QVERIFY2(numberFont.horizontalAdvance(text) + 4 <= column.width(), qPrintable(text));
+            QVERIFY(QFontMetrics(w->Gridseq1->font()).horizontalAdvance("No.") + 4 <= column.width());
+
+            // A long name in the group's driver column, typed after a click at the
+            // column's left edge, stays whole.
+            const int entry = EntryForCell(w->Layout, 6, 3 * g + 1).entry;
+            const QRect driver = CellInWindow(*w, 6, 3 * g + 1);
+            ClickAt(*w, QPoint(driver.left() + 2, driver.center().y()));
+            QVERIFY(w->editbox->isVisible());
+            QTest::keyClicks(w->editbox, "bobchristo");
+            QCOMPARE(SequenceDriverNames[entry], QString("Bobchristo"));
+            const QFontMetrics metrics(w->Gridseq1->font());
+            QVERIFY(metrics.horizontalAdvance("Bobchristo") < driver.width());
+            QVERIFY(numbers->geometry().right() < driver.left());
+        }
+    }
+
+    void layoutsShowTheirCaptionsWhole_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1152x864") << QSize(1152, 864);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+
+    void layoutsShowTheirCaptionsWhole()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        // Frame captions above their controls, frames apart, all inside the window.
+        QGroupBox* above = nullptr;
+        for (QGroupBox* f : {w->seq1frame, w->typeframe1, w->capframe, w->dispframe}) {
+            const int titleHeight = QFontMetrics(f->font()).height();
+            for (QWidget* child : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isHidden())
+                    continue;
+                QVERIFY2(child->y() >= titleHeight, qPrintable(f->title() + " / " + child->objectName()));
+                QVERIFY2(f->rect().contains(child->geometry()), qPrintable(child->objectName()));
+            }
+            QVERIFY2(QFontMetrics(f->font()).horizontalAdvance(f->title()) + 16 <= f->width(),
+                     qPrintable(f->title()));
+            QVERIFY(w->rect().contains(f->geometry()));
+            if (above)
+                QVERIFY2(f->y() > above->geometry().bottom(), qPrintable(f->title()));
+            above = f;
+        }
+        QVERIFY(w->Class1text->geometry().right() < w->Finalcheck->x());
+        QVERIFY(w->Finalcheck->sizeHint().width() <= w->Finalcheck->width());
+        for (int i = 0; i < kEditorMarshals; ++i) {
+            QLabel* label = w->Mlabel[i];
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+            QVERIFY(label->geometry().right() < w->NameMarsh[i]->x());
+        }
     }
 
     void fillClearAndNew()

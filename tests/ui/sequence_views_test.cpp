@@ -51,6 +51,8 @@ class SequenceViewsTest : public QObject {
     Q_OBJECT
 private slots:
     void LaneViewOnAFullScreenScrollsItsHeats();
+    void EveryHeatCanBeScrolledIntoViewUnderItsHeading_data();
+    void EveryHeatCanBeScrolledIntoViewUnderItsHeading();
     void NarrowSequenceOnACentredWindowMovesRight();
     void TeamsSwitchCaptionsAndNames();
     void DriverViewPlacesEveryEntrant();
@@ -72,9 +74,12 @@ void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
     QCOMPARE(v.dispbox->Rows(), 13);
     QCOMPARE(v.dispbox->Cols(), 21);
     QCOMPARE(v.dispbox->height(), TwipsToPixels((12 + 1) * 270 + 270));
-    QCOMPARE(v.dispbox->width(), TwipsToPixels(10 * 1110));
+    // At least the designed width, and wider where the heat columns' texts need it,
+    // inside the window.
+    QVERIFY(v.dispbox->width() >= TwipsToPixels(10 * 1110));
+    QVERIFY(v.dispbox->geometry().right() < v.width());
     QVERIFY(!v.HScroll1->isHidden());
-    QCOMPARE(v.HScroll1->maximum(), 11);
+    QVERIFY(v.HScroll1->maximum() >= 11);
     QCOMPARE(v.Sessionlable->text(), QString("Timed Practice"));
     QCOMPARE(v.Classlable->text(), QString("Open"));
     QCOMPARE(v.Datelable->text(), QString("14/03/2026 09:30"));
@@ -85,8 +90,105 @@ void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
     QCOMPARE(v.dispbox->LeftCol(), 12);
     QCOMPARE(v.topbox->LeftCol(), 11);
     QCOMPARE(v.topbox->TextMatrix(0, 11), QString("Heat 12"));
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.HScroll1->setValue(v.HScroll1->maximum());
+    QVERIFY(v.dispbox->CellRect(0, 20).right() < v.dispbox->viewport()->width());
     // The buttons keep their distance to the right edge.
     QCOMPARE(v.printcom->x(), TwipsToPixels(6120) + TwipsToPixels(800 * 15 - 9480));
+}
+
+namespace {
+
+// The heading drawn over heat column h of the grid: the text of the heading strip's
+// cell that stands over the column's middle, "" where none does.
+QString HeadingOver(const SequenceView& v, int h)
+{
+    const QRect cell = v.dispbox->CellRect(0, h);
+    const QPoint middle = v.dispbox->viewport()->mapTo(&v, cell.center());
+    for (int c = 0; c < v.topbox->Cols(); ++c) {
+        const QRect heading = v.topbox->CellRect(0, c);
+        if (heading.isEmpty())
+            continue;
+        const QRect at(v.topbox->viewport()->mapTo(&v, heading.topLeft()), heading.size());
+        if (at.left() <= middle.x() && middle.x() <= at.right())
+            return v.topbox->TextMatrix(0, c);
+    }
+    return {};
+}
+
+// Every heat column wholly in view carries its own heading; the last heat can be
+// brought into view.
+void CheckHeadingsOverTheHeatsInView(const SequenceView& v, const char* how)
+{
+    const int viewWidth = v.dispbox->viewport()->width();
+    int whole = 0;
+    for (int h = v.dispbox->LeftCol(); h < v.dispbox->Cols(); ++h) {
+        const QRect cell = v.dispbox->CellRect(0, h);
+        if (cell.isEmpty() || cell.right() >= viewWidth)
+            break;
+        ++whole;
+        QCOMPARE(HeadingOver(v, h), QStringLiteral("Heat %1").arg(h));
+    }
+    QVERIFY2(whole > 0, how);
+}
+
+}  // namespace
+
+void SequenceViewsTest::EveryHeatCanBeScrolledIntoViewUnderItsHeading_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<int>("heats");
+    QTest::newRow("800x600 centred, 7 heats") << QSize(800, 600) << false << 7;
+    QTest::newRow("800x600 centred, 12 heats") << QSize(800, 600) << false << 12;
+    QTest::newRow("800x600 full screen, 20 heats") << QSize(800, 600) << true << 20;
+    QTest::newRow("1280x1024 centred, 7 heats") << QSize(1280, 1024) << false << 7;
+    QTest::newRow("1280x1024 full screen, 20 heats") << QSize(1280, 1024) << true << 20;
+}
+
+void SequenceViewsTest::EveryHeatCanBeScrolledIntoViewUnderItsHeading()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, fullScreen);
+    QFETCH(int, heats);
+    Setting s(screen, fullScreen);
+    Plan(8, 12, heats);
+    disp2_seq v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QVERIFY(v.dispbox->geometry().right() < v.width());
+    QVERIFY(v.dispbox->geometry().bottom() < v.height());
+
+    // The bar, when a heat lies beyond the grid's right edge.
+    const bool allInView = v.dispbox->CellRect(0, heats).right() < v.dispbox->viewport()->width();
+    QCOMPARE(v.HScroll1->isHidden(), allInView);
+    QVERIFY(allInView || v.HScroll1->geometry().bottom() <= v.dispbox->geometry().bottom());
+    CheckHeadingsOverTheHeatsInView(v, "at the start");
+    for (int value = 1; value <= v.HScroll1->maximum(); ++value) {
+        v.HScroll1->setValue(value);
+        CheckHeadingsOverTheHeatsInView(v, "scrolled by the bar");
+    }
+    QVERIFY(v.dispbox->CellRect(0, heats).right() < v.dispbox->viewport()->width());
+
+    // The arrow keys from heat 1 to the last heat and back.
+    v.HScroll1->setValue(0);
+    v.dispbox->setFocus();
+    v.dispbox->SetRow(1);
+    v.dispbox->SetCol(1);
+    for (int h = 2; h <= heats; ++h) {
+        QTest::keyClick(v.dispbox, Qt::Key_Right);
+        QCOMPARE(v.dispbox->Col(), h);
+        CheckHeadingsOverTheHeatsInView(v, "scrolled by the arrow keys");
+        QCOMPARE(v.HScroll1->value(), v.dispbox->LeftCol() - 1);
+    }
+    QVERIFY(v.dispbox->CellRect(0, heats).right() < v.dispbox->viewport()->width());
+    for (int h = heats - 1; h >= 1; --h) {
+        QTest::keyClick(v.dispbox, Qt::Key_Left);
+        CheckHeadingsOverTheHeatsInView(v, "scrolled back by the arrow keys");
+    }
+    QCOMPARE(v.dispbox->LeftCol(), 1);
+    QCOMPARE(v.HScroll1->value(), 0);
 }
 
 void SequenceViewsTest::NarrowSequenceOnACentredWindowMovesRight()

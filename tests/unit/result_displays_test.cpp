@@ -767,7 +767,7 @@ TEST_F(Finals, SingleFinalFileByteForByte)
                                                        "DRV R4\r\nCAR C4\r\nDRV R5\r\nCAR C5\r\n"));
 }
 
-TEST_F(Finals, FinalBeyondTheManualFilesNamesIsRefused)
+TEST_F(Finals, AutomaticFinalBeyondFiftySixPlacesIsRefused)
 {
     SetUpEntrants(48, 4);
     ASSERT_TRUE(CheckScheme(1));
@@ -779,6 +779,64 @@ TEST_F(Finals, FinalBeyondTheManualFilesNamesIsRefused)
     EXPECT_EQ(Texts(), QStringList{"Offset + Finalists > 56 / Error Detected"});
     EXPECT_EQ(SequencePending, kFalse);
     EXPECT_EQ(SequenceDriverNames[0], TestEntrantName(0));
+}
+
+TEST_F(Finals, ManualFinalReachesTheManualFilesNames)
+{
+    // The last manual sequence: three lanes, three heats.
+    QByteArray manual = "REC 01/03/2024 10:00\r\nTYPE  0 \r\nCLAS Open\r\nSCH 7\r\nTKC  3 \r\n"
+                        "FIN  0 \r\nHLD  \r\nNAM \r\n";
+    for (int k = 1; k <= 3; ++k)
+        manual += "DRV" + QByteArray::number(k) + " M" + QByteArray::number(k) + "\r\nCAR" +
+                  QByteArray::number(k) + " X\r\n";
+    manual += "MANUAL \r\nTQ  3 \r\nMQ  0 \r\nHQ  3 \r\n"
+              "HT  1 \r\n 0 \r\n 1 \r\n 2 \r\nHT  2 \r\n 1 \r\n 2 \r\n 0 \r\n"
+              "HT  3 \r\n 2 \r\n 0 \r\n 1 \r\nEND\r\n";
+    folder_.write("manback.txt", manual);
+    struct Case {
+        int rows;
+        const char* offset;
+        const char* message;      // nullptr: the final is written
+        int firstCell;            // the manual final's first heat starts at this entry
+    };
+    const Case cases[] = {
+        {70, "60", nullptr, 60},   // places 61 to 63, beyond the automatic final's 56
+        {110, "101", nullptr, 101},
+        {110, "102", "Offset + Finalists > 104 / Error Detected", 0},
+    };
+    for (const Case& c : cases) {
+        messages_.boxes.clear();
+        QFile::remove(folder_.file("seqfinal.txt"));
+        QFile::remove(folder_.file("mseqfinal.txt"));
+        SequencePending = kFalse;
+        FinalSequence = kFalse;
+        Rows(c.rows);
+        FinalFromManual = kTrue;
+        const bool written = GenerateFinalFromList("3", c.offset, kPointsFinals);
+        FinalFromManual = kFalse;
+        if (c.message) {
+            EXPECT_FALSE(written) << c.offset;
+            EXPECT_EQ(Texts(), QStringList{c.message});
+            EXPECT_EQ(SequencePending, kFalse);
+            EXPECT_FALSE(folder_.exists("mseqfinal.txt"));
+            continue;
+        }
+        ASSERT_TRUE(written) << c.offset << " " << Texts().join("; ").toStdString();
+        EXPECT_EQ(Texts(), QStringList{"Final Sequence Created / Generation Successfull"});
+        const QString heats = QString::fromUtf8(folder_.read("mseqfinal.txt"));
+        const QString first = QStringLiteral("HT  1 \r\n %1 \r\n %2 \r\n %3 \r\n")
+                                  .arg(c.firstCell).arg(c.firstCell + 1).arg(c.firstCell + 2);
+        EXPECT_TRUE(heats.contains(first)) << heats.toStdString();
+        // Both files hold the names of every finalist they place.
+        for (int k = 0; k < 3; ++k) {
+            const QString pair = QStringLiteral("DRV%1 R%2\r\n").arg(c.firstCell + k + 1).arg(c.firstCell + k);
+            EXPECT_TRUE(heats.contains(pair)) << pair.toStdString();
+            const QString automaticFile = QString::fromUtf8(folder_.read("seqfinal.txt"));
+            EXPECT_TRUE(automaticFile.contains(QStringLiteral("TRK%1 %2 \r\n").arg(k + 1).arg(c.firstCell + k + 1)))
+                << automaticFile.toStdString();
+            EXPECT_TRUE(automaticFile.contains(pair)) << pair.toStdString();
+        }
+    }
 }
 
 // ---- Driver statistics ----

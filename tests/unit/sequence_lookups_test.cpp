@@ -126,6 +126,43 @@ TEST_F(SequenceLookups, ManualLookupTakesMoveupAndFillerAsFound)
     EXPECT_TRUE(messages_.boxes.isEmpty());
 }
 
+TEST_F(SequenceLookups, ManualLookupPassesOverEmptyAndMoveupPlaces)
+{
+    // Heat 1 of a manual sequence: Ann, an empty place, a move-up place, Bob. Entries
+    // 104 and 105 hold no name, so looking them up would refuse the sequence.
+    struct Case {
+        int16_t secondPlace;
+        int16_t thirdPlace;
+    };
+    const Case cases[] = {{kEmptyCell, kNoDriverCell}, {kNoDriverCell, kEmptyCell},
+                          {kEmptyCell, kEmptyCell}};
+    for (const Case& c : cases) {
+        SequenceDriverNames[0] = "Ann";
+        SequenceDriverNames[1] = "Bob";
+        PositionsPerHeat = 4;
+        HeatTable[0][0] = 0;
+        HeatTable[1][0] = c.secondPlace;
+        HeatTable[2][0] = c.thirdPlace;
+        HeatTable[3][0] = 1;
+        HandicapNames[0] = "ann";
+        HandicapValues[0] = 2;
+        HandicapNames[1] = "BOB";
+        HandicapValues[1] = 4;
+        HandicapCheckFailed = kTrue;  // left from an earlier failed lookup
+        LookupDriverHandicaps(kTrue);
+        EXPECT_EQ(HandicapCheckFailed, kFalse) << c.secondPlace << " " << c.thirdPlace;
+        EXPECT_TRUE(messages_.boxes.isEmpty()) << messages_.boxes.value(0).text.toStdString();
+        EXPECT_EQ(SequenceDriverHandicaps[0], "2");
+        EXPECT_EQ(SequenceDriverHandicaps[1], "4");
+    }
+    // A named entrant after the passed-over places is still looked up.
+    SequenceDriverNames[1] = "Cy";
+    LookupDriverHandicaps(kTrue);
+    EXPECT_EQ(HandicapCheckFailed, kTrue);
+    ASSERT_EQ(messages_.boxes.size(), 1);
+    EXPECT_EQ(messages_.boxes[0].text, "Cy not found in Handicap List");
+}
+
 TEST_F(SequenceLookups, LastSequenceDatesChooseTheNewerCopy)
 {
     struct Case {
@@ -136,7 +173,8 @@ TEST_F(SequenceLookups, LastSequenceDatesChooseTheNewerCopy)
     const Case cases[] = {
         {"REC 01/02/2020 10:00\r\nREC 05/02/2020 10:00\r\n", "REC 03/02/2020 10:00\r\n", false},
         {"REC 01/02/2020 10:00\r\n", "REC 03/02/2020 10:00\r\n", true},
-        {"REC 03/02/2020 10:00\r\n", "REC 03/02/2020 10:00\r\n", false},
+        {"REC 03/02/2020 10:00\r\n", "REC 03/02/2020 09:59\r\n", false},
+        {"REC 03/02/2020 10:00\r\n", "REC 03/02/2020 10:01\r\n", true},
         {"TYPE  0 \r\n", "REC 03/02/2020 10:00\r\n", false},
     };
     for (const Case& c : cases) {

@@ -114,6 +114,47 @@ TEST_F(SetupFiles, LoadReadsEveryPairButCountsByTheQuantity)
     EXPECT_EQ(HandicapValues[2], 2147483647);  // held at the 32-bit limit
 }
 
+TEST_F(SetupFiles, LoadOfADamagedFileCountsNamedEntriesOnly)
+{
+    // Files cut short or edited by hand: no entry inside the count may be blank, and
+    // the entries keep their own handicaps.
+    struct Case {
+        const char* file;
+        int count;
+        QStringList names;  // the list's leading names
+        QList<int> values;
+    };
+    const Case cases[] = {
+        {"QTY 5 \r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\n", 2, {"Ann", "Bob"}, {1, 2}},
+        {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nCAP 7\r\nDRV Cy\r\nCAP 3\r\n", 2, {"Ann", "Cy"}, {1, 3}},
+        {"QTY 2 \r\nCAP 7\r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\n", 1, {"Ann", "Bob"}, {1, 2}},
+        {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nDRV   \r\nCAP 5\r\nDRV Cy\r\nCAP 3\r\n", 2, {"Ann", "Cy"}, {1, 3}},
+        {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\nDRV Cy", 3, {"Ann", "Bob", "Cy"}, {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        List({{"Old1", 4}, {"Old2", 4}, {"Old3", 4}, {"Old4", 4}, {"Old5", 4}});
+        folder.write("h.txt", c.file);
+        ASSERT_TRUE(LoadHandicapFile(folder.file("h.txt"))) << c.file;
+        EXPECT_EQ(HandicapCount, c.count) << c.file;
+        for (int i = 0; i < HandicapCount; ++i)
+            EXPECT_FALSE(HandicapNames[i].trimmed().isEmpty()) << c.file << " entry " << i;
+        for (int i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(HandicapNames[i], c.names[i]) << c.file;
+            EXPECT_EQ(HandicapValues[i], c.values[i]) << c.file;
+        }
+        EXPECT_EQ(HandicapNames[c.names.size()], "") << c.file;
+    }
+    EXPECT_TRUE(messages.boxes.isEmpty());
+
+    // Nothing but nameless entries: no driver found, the list stays.
+    List({{"Old1", 4}, {"Old2", 4}, {"Old3", 4}, {"Old4", 4}, {"Old5", 4}});
+    folder.write("h.txt", "QTY 2 \r\nCAP 1\r\nCAP 2\r\n");
+    EXPECT_FALSE(LoadHandicapFile(folder.file("h.txt")));
+    EXPECT_EQ(messages.Texts(), QStringList{"No Driver's Found"});
+    EXPECT_EQ(HandicapNames[0], "Old1");
+    EXPECT_EQ(HandicapCount, 5);
+}
+
 TEST_F(SetupFiles, LoadRefusesLaneHandicapFilesAndMissingQuantities)
 {
     List({{"Kept", 4}});
