@@ -1,6 +1,9 @@
 #include "fake_pci_card/card_logic.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,11 +24,24 @@ QString RegisterName(int offset)
     }
 }
 
-bool ParseMs(const QString& text, int64_t& value)
+// A time in ms, with decimals after a point; refuses anything else.
+bool ParseMs(const QString& text, double& value)
 {
-    bool ok = false;
-    value = text.toLongLong(&ok);
-    return ok && value >= 0;
+    static const QRegularExpression number("^[0-9]{1,9}(\\.[0-9]{1,6})?$");
+    if (!number.match(text).hasMatch())
+        return false;
+    value = QLocale::c().toDouble(text);
+    return true;
+}
+
+int64_t Nanos(double ms)
+{
+    return int64_t(std::llround(ms * 1e6));
+}
+
+QString MsText(double ms)
+{
+    return QLocale::c().toString(ms, 'f', 3);
 }
 
 }  // namespace
@@ -73,8 +89,8 @@ bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error)
             return bad("expected 'lane start_ms lap_ms,lap_ms,...'");
         if (words.size() == 3) {
             for (const QString& lap : words[2].split(',', Qt::SkipEmptyParts)) {
-                int64_t ms = 0;
-                if (!ParseMs(lap, ms) || ms == 0)
+                double ms = 0;
+                if (!ParseMs(lap, ms) || ms <= 0)
                     return bad("a lap is not a positive number of ms");
                 plan.lapMs.push_back(ms);
             }
@@ -159,13 +175,13 @@ void CardLogic::StartPlans(int64_t now)
             continue;
         auto& times = crossings_[plan.lane - 1];
         times.clear();
-        int64_t at = plan.startMs;
-        times.push_back(now + at * kNanosPerMs);
-        QString line = QString("plan lane %1: %2").arg(plan.lane).arg(at);
-        for (int64_t lap : plan.lapMs) {
+        double at = plan.startMs;
+        times.push_back(now + Nanos(at));
+        QString line = QString("plan lane %1: %2").arg(plan.lane).arg(MsText(at));
+        for (double lap : plan.lapMs) {
             at += lap;
-            times.push_back(now + at * kNanosPerMs);
-            line += " " + QString::number(at);
+            times.push_back(now + Nanos(at));
+            line += " " + MsText(at);
         }
         log_(now, line);
     }

@@ -23,8 +23,8 @@
 
 struct LanePlan {
     int lane = 0;               // 1 to 8
-    int64_t startMs = 0;        // the start crossing, from the green light
-    std::vector<int64_t> lapMs; // the laps after it
+    double startMs = 0;         // the start crossing, from the green light
+    std::vector<double> lapMs;  // the laps after it
 };
 
 // The plans of the card: those for every green light, and those for the n-th green
@@ -35,7 +35,8 @@ struct CardPlans {
     const std::vector<LanePlan>& ForGreen(int green) const;
 };
 
-// Reads plan lines: "lane START_MS LAP_MS,LAP_MS,..." (a lane without laps: only
+// Reads plan lines: "lane START_MS LAP_MS,LAP_MS,..." (ms with decimals allowed;
+// a lane without laps: only
 // the start crossing), "green N" for the lines that follow to apply to the N-th
 // green light only; blank lines and lines from '#' on are skipped. False with a
 // message on a bad line.

@@ -62,7 +62,7 @@ TEST(FakeCardLogic, CrossingLatchesUntilClearedAndHoldsWhileTheCarIsOn)
     EXPECT_EQ(card.logic.Read(0, 1240 * kMs), 0);
 
     // A crossing that came and went between two reads is latched all the same.
-    Card quick(2, "1 500 40");
+    Card quick(2, "1 500 40.5");
     quick.logic.Write(9, 2, 0);
     quick.logic.Write(0, 0, 400 * kMs);
     EXPECT_EQ(quick.logic.Read(0, 5000 * kMs), 1);
@@ -87,8 +87,8 @@ TEST(FakeCardLogic, EachGreenLightPlaysItsPlanAndAPauseGoesOn)
     EXPECT_EQ(card.logic.Greens(), 2);
     EXPECT_EQ(card.logic.Read(0, 5499 * kMs), 0);
     EXPECT_EQ(card.logic.Read(0, 5500 * kMs), 0b10);
-    EXPECT_TRUE(card.log.contains("10 plan lane 1: 1000 3000")) << card.log.join('\n').toStdString();
-    EXPECT_TRUE(card.log.contains("5000 plan lane 2: 500"));
+    EXPECT_TRUE(card.log.contains("10 plan lane 1: 1000.000 3000.000")) << card.log.join('\n').toStdString();
+    EXPECT_TRUE(card.log.contains("5000 plan lane 2: 500.000"));
     EXPECT_TRUE(card.log.contains("5000 green 2"));
 }
 
@@ -106,7 +106,7 @@ TEST(FakeCardLogic, ControlRegistersAreStoredAndEachChangeLogged)
 
 TEST(FakeCardLogic, BadPlanLinesAreRefusedWithTheirLine)
 {
-    for (const char* text : {"9 100 1000", "1 -5", "1 100 1000,0", "green x", "1"}) {
+    for (const char* text : {"9 100 1000", "1 -5", "1 1,5", "1 100 1e3", "1 0x10", "1 100 1000,0", "green x", "1"}) {
         CardPlans plans;
         QString error;
         EXPECT_FALSE(ParseCardPlans(QString("# lanes\n") + text, plans, error)) << text;
