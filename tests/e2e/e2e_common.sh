@@ -73,13 +73,21 @@ start_x() {
     pids="$! $pids"
 }
 
-# Installs the program from the build folder into $folder with a settings file of the
-# given lines (no picture show and no sound always) and one class name.
+# Installs the program from the build folder into $folder ($work/Kestrun, or the
+# folder $3 in $work) with a settings file of the given lines (no picture show and no
+# sound always) and one class name.
 install_program() {
-    folder="$work/Kestrun"
+    folder="$work/${3:-Kestrun}"
     cmake --install "$1" --prefix "$folder" >/dev/null || fail "install"
     printf '"SS",0\r\n"IN",0\r\n%b"END",0\r\n' "$2" >"$folder/online.txt"
     printf '"CLS1 Open"\r\n' >"$folder/Classnam.txt"
+}
+
+# Starts the installed program in $folder (its output added to $work/log).
+run_program() {
+    (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >>"$work/log" 2>&1) &
+    prog=$!
+    pids="$prog $pids"
 }
 
 window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }

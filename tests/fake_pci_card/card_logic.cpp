@@ -131,9 +131,16 @@ uint8_t CardLogic::Read(int offset, int64_t now)
     if (offset != kSensors)
         return stored_[offset];
     uint8_t bits = 0;
-    for (int lane = 0; lane < lanes_; ++lane)
+    for (int lane = 0; lane < lanes_; ++lane) {
         if (driven_[lane] || CrossedSince(lane, clearedAt_[lane], now))
             bits = uint8_t(bits | 1 << lane);
+        // The first read that can see a crossing logs it (crossing 0 is the start).
+        const auto& times = crossings_[lane];
+        while (seen_[lane] < times.size() && times[seen_[lane]] <= now) {
+            log_(now, QString("seen lane %1 crossing %2").arg(lane + 1).arg(seen_[lane]));
+            ++seen_[lane];
+        }
+    }
     return bits;
 }
 
@@ -155,8 +162,24 @@ void CardLogic::Write(int offset, uint8_t value, int64_t now)
     stored_[offset] = value;
     if (old != value)
         log_(now, RegisterName(offset) + " " + QString::number(value));
+    if (offset == kLights && value == 3)
+        Reset(now);
     if (offset == kLights && (value & 3) == 2 && (old & 3) != 2)
         StartPlans(now);
+}
+
+// Both lights on is the register test of a detection: a program that starts again
+// finds no race going on.
+void CardLogic::Reset(int64_t now)
+{
+    bool racing = false;
+    for (auto& lane : crossings_) {
+        racing = racing || !lane.empty();
+        lane.clear();
+    }
+    seen_.fill(0);
+    if (racing)
+        log_(now, "detection: the race going on is dropped");
 }
 
 // A green light starts the next plan once the one before has played out; a green
@@ -170,6 +193,7 @@ void CardLogic::StartPlans(int64_t now)
     log_(now, "green " + QString::number(greens_));
     for (auto& lane : crossings_)
         lane.clear();
+    seen_.fill(0);
     for (const LanePlan& plan : plans_.ForGreen(greens_)) {
         if (plan.lane > lanes_)
             continue;

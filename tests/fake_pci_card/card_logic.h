@@ -8,6 +8,9 @@
 // sensor, 0 ends the drive and clears the latch unless the car is still on the
 // sensor). Every other offset, and offsets 1 to 7 read, is plain storage; the lights
 // (9), lamps (10), relays (11) and the other control registers log each change.
+// A green light starts the plans (logged with their crossing times), the first read
+// that can see a crossing logs it, and both lights on (a detection's register test)
+// drops a race going on.
 //
 // Times are nanoseconds on one monotonic clock, given by the caller, so the logic
 // can be driven by the real clock or by a test. The sensor byte is worked out from
@@ -61,6 +64,7 @@ private:
     bool CarOn(int lane, int64_t now) const;
     bool CrossedSince(int lane, int64_t since, int64_t now) const;
     void StartPlans(int64_t now);
+    void Reset(int64_t now);
 
     int lanes_;
     CardPlans plans_;
@@ -70,5 +74,6 @@ private:
     std::array<bool, 8> driven_{};
     std::array<int64_t, 8> clearedAt_{};
     std::array<std::vector<int64_t>, 8> crossings_{};
+    std::array<std::size_t, 8> seen_{};
     int greens_ = 0;
 };

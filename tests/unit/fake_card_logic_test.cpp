@@ -90,6 +90,23 @@ TEST(FakeCardLogic, EachGreenLightPlaysItsPlanAndAPauseGoesOn)
     EXPECT_TRUE(card.log.contains("10 plan lane 1: 1000.000 3000.000")) << card.log.join('\n').toStdString();
     EXPECT_TRUE(card.log.contains("5000 plan lane 2: 500.000"));
     EXPECT_TRUE(card.log.contains("5000 green 2"));
+    EXPECT_TRUE(card.log.contains("3010 seen lane 1 crossing 1"));
+    EXPECT_TRUE(card.log.contains("5500 seen lane 2 crossing 0"));
+}
+
+TEST(FakeCardLogic, ADetectionDropsTheRaceGoingOn)
+{
+    // A program killed during a race and started again: its register test (both
+    // lights on) ends the old race, so its next green light plays the next plan.
+    Card card(1, "1 1000 2000,2000\ngreen 2\n1 500\n");
+    card.logic.Write(9, 2, 0);
+    card.logic.Write(9, 3, 1500 * kMs);
+    card.logic.Write(9, 0, 1500 * kMs);
+    EXPECT_EQ(card.logic.Read(0, 3000 * kMs), 0) << "the old race's crossing at 3000 ms came";
+    card.logic.Write(9, 2, 3000 * kMs);
+    EXPECT_EQ(card.logic.Greens(), 2);
+    EXPECT_EQ(card.logic.Read(0, 3499 * kMs), 0);
+    EXPECT_EQ(card.logic.Read(0, 3500 * kMs), 1);
 }
 
 TEST(FakeCardLogic, ControlRegistersAreStoredAndEachChangeLogged)
