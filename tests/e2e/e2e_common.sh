@@ -90,6 +90,11 @@ run_program() {
     pids="$prog $pids"
 }
 
+# Visible windows (menus too): a new menu or message adds one.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+more_windows() { [ "$(visible_windows)" -gt "$1" ]; }
+windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
+
 window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 window_gone() { ! window_shown "$1"; }
 
