@@ -128,6 +128,6 @@ activate() {
 }
 focus_window() {
     has_focus "$1" && return 0
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    xdotool windowactivate "$1" >/dev/null 2>&1
     has_focus "$1"
 }
