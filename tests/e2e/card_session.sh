@@ -77,14 +77,20 @@ open_race_window() {
     race=$window
 }
 
-# Presses the key $1 in window $3 until a window matching $2 shows: again only while
-# $3 is still there after a few seconds (a press it did not take yet was lost).
+# Presses the key $1 in window $3 until a window matching $2 shows. Once $3 has gone
+# the press was taken: then only the wait for $2 remains. Pressed again only while
+# $3 is still there after the usual limit (a press it did not take was lost).
 press_until_window() {
-    tries=$((wait_s / 10 + 1))
-    while [ $tries -gt 0 ]; do
-        window_shown "$3" && { activate "$3"; xdotool key "$1"; }
-        wait_until 10 window_shown "$2" && return 0
-        tries=$((tries - 1))
+    for try in 1 2 3; do
+        if window_shown "$3"; then
+            window=$(xdotool search --onlyvisible --name "$3" | head -1)
+            [ -n "$window" ] && wait_until 10 focus_window "$window"
+            xdotool key "$1"
+        fi
+        wait_until "$wait_s" shown_or_gone "$2" "$3"
+        window_shown "$2" && return 0
+        window_gone "$3" && { wait_window "$2"; return; }
     done
     return 1
 }
+shown_or_gone() { window_shown "$1" || window_gone "$2"; }

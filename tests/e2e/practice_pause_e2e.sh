@@ -17,18 +17,18 @@ lights() { sed -n '/green: race zero/,$p' "$card_log" | grep -c "^[0-9]* lights 
 lights_reached() { [ "$(lights "$1")" -ge "$2" ]; }
 
 # Holds the input ($1: a key or mouse button 3) for a second (the run loop reads it
-# by polling: the hold is how long the input lasts, not a wait), again after ten
+# by polling: the hold is how long the input lasts, not a wait), again after twenty
 # seconds each while the light register has not yet taken the value $2 for the
 # $3-th time, up to the usual limit.
 hold_until() {
-    tries=$((wait_s / 10 + 1))
+    tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         if [ "$1" = 3 ]; then
             xdotool mousedown 3; sleep 1; xdotool mouseup 3
         else
             xdotool keydown "$1"; sleep 1; xdotool keyup "$1"
         fi
-        wait_until 10 lights_reached "$2" "$3" && return 0
+        wait_until 20 lights_reached "$2" "$3" && return 0
         tries=$((tries - 1))
     done
     return 1
@@ -36,10 +36,10 @@ hold_until() {
 
 # Presses the access key $1 until the light register has taken $2 for the $3-th time.
 press_until() {
-    tries=$((wait_s / 10 + 1))
+    tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         xdotool key "$1"
-        wait_until 10 lights_reached "$2" "$3" && return 0
+        wait_until 20 lights_reached "$2" "$3" && return 0
         tries=$((tries - 1))
     done
     return 1

@@ -8,10 +8,10 @@
 # sequence. Every stored record and every stored lap must match the plans, and the
 # final standings must show the last heat and offer "&Generate Final" (which writes
 # the final sequence with the leader on lane 1).
-# Usage: sequence_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool,
-# pdftotext or FUSE.
+# Usage: sequence_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool
+# or FUSE; needs pdftotext.
 build=${1:?build folder}
-command -v pdftotext >/dev/null 2>&1 || { echo "no pdftotext: skipped"; exit 77; }
+command -v pdftotext >/dev/null 2>&1 || { echo "FAIL: pdftotext (poppler-utils) is needed to read the printed standings"; exit 1; }
 
 . "$(dirname "$0")/sequence_steps.sh"
 card_lanes=4

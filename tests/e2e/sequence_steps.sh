@@ -62,11 +62,11 @@ more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
 enter_sequence() {
     focus_race
     xdotool key alt+t
-    tries=$((wait_s / 10 + 1))
+    tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         focus_race
         xdotool key alt+u
-        wait_until 10 window_shown '^Automatic Sequence Editor$' && break
+        wait_until 20 window_shown '^Automatic Sequence Editor$' && break
         tries=$((tries - 1))
     done
     activate '^Automatic Sequence Editor$'
@@ -98,10 +98,10 @@ start_heat() {
     fi
     if [ "${2:-}" != recovered ]; then
         stored=$(records_in "$folder/slot_tp.txt")
-        tries=$((wait_s / 10 + 1))
+        tries=$((wait_s / 20 + 1))
         while [ $tries -gt 0 ]; do
             click_at 676 671
-            wait_until 10 more_records "$folder/slot_tp.txt" $((stored + 1)) && break
+            wait_until 20 more_records "$folder/slot_tp.txt" $((stored + 1)) && break
             tries=$((tries - 1))
         done
         more_records "$folder/slot_tp.txt" $((stored + 1)) ||
@@ -110,11 +110,11 @@ start_heat() {
         click_at 676 671
     fi
     seen=$(lights_lines)
-    tries=$((wait_s / 10 + 1))
+    tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         focus_race
         xdotool key alt+s
-        wait_until 10 more_lights "$seen" && break
+        wait_until 20 more_lights "$seen" && break
         # Continue of a recovery is taken once the sequence controls show.
         [ "${2:-}" = recovered ] && click_at 676 671
         tries=$((tries - 1))
@@ -133,10 +133,10 @@ run_heat() {
 
 # Store All once the last heat has ended: the sequence's records in results.txt.
 store_all() {
-    tries=$((wait_s / 10 + 1))
+    tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         click_at 764 639
-        wait_until 10 more_records "$folder/results.txt" 4 && break
+        wait_until 20 more_records "$folder/results.txt" 4 && break
         tries=$((tries - 1))
     done
     more_records "$folder/results.txt" 4 || fail "Store All stored no sequence into results.txt"
@@ -163,11 +163,11 @@ same_results() {
 
 # Scores' "Display Total Points": the online standings window "Online Sort".
 open_scores() {
-    tries=$((wait_s / 10 + 1))
+    tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         click_at 764 671
         xdotool mousemove 849 703 click 1
-        wait_until 10 window_shown '^Online Sort$' && return 0
+        wait_until 20 window_shown '^Online Sort$' && return 0
         xdotool key Escape
         tries=$((tries - 1))
     done

@@ -230,15 +230,15 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     }
     fuse_session* session = fuse_get_session(f);
     fuse_set_signal_handlers(session);
-    // The time-out ends the loop as SIGTERM does.
+    // The time-out ends the loop as SIGTERM does (the thread touches nothing else).
     std::thread([t = o.timeoutS] {
         std::this_thread::sleep_for(std::chrono::seconds(t));
-        Log(NowNanos(), "timeout");
         ::kill(::getpid(), SIGTERM);
     }).detach();
     Log(NowNanos(), QString("serving %1 lanes").arg(o.lanes));
     const int result = fuse_loop(f);
-    Log(NowNanos(), "stopped");
+    const bool timedOut = NowNanos() - s.start >= o.timeoutS * 1'000'000'000;
+    Log(NowNanos(), timedOut ? "timeout: stopped" : "stopped");
     fuse_remove_signal_handlers(session);
     fuse_unmount(f);
     fuse_destroy(f);
