@@ -10,6 +10,7 @@ packages=(
   libhidapi-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils poppler-utils
+  libfuse3-dev fuse3
 )
 
 missing=()

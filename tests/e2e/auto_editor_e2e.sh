@@ -8,34 +8,25 @@
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
-wait_file() {
-    for i in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
-    return 1
-}
-
+# Keys and clicks reach the program in the order given, each handled after the one
+# before: only a new window needs a wait (for it to show and take the focus).
 wait_window '^Race Management Software' || fail "the main menu did not open"
-main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
-xdotool windowactivate --sync "$main" 2>/dev/null
-sleep 0.5
+activate '^Race Management Software'
 xdotool key alt+u
 wait_window '^Automatic Sequence Editor$' || fail "A&uto opened no editor"
-ed=$(xdotool search --onlyvisible --name '^Automatic Sequence Editor$' | head -1)
-xdotool windowactivate --sync "$ed" 2>/dev/null
-sleep 0.5
+activate '^Automatic Sequence Editor$'
+ed=$window
 
 # The 1024 layout: the entrant grid's driver column at x 330, rows of 18 pixels below
 # the heading row from y 75; the class box at (880, 489), the file box at (912, 349).
 row=1
 for name in ann bob cat dan eve; do
     xdotool mousemove --window "$ed" 330 $((75 + 18 * row + 9)) click 1
-    sleep 0.2
     xdotool type --delay 20 "$name"
     row=$((row + 1))
 done
 xdotool key alt+u
-sleep 0.3
 xdotool mousemove --window "$ed" 880 489 click 1
-sleep 0.2
 xdotool type --delay 20 "Open"
 xdotool key alt+s
 wait_file "$folder/Seq1.txt" || fail "Store wrote no Seq1.txt"
@@ -43,14 +34,16 @@ for line in "CLAS Open" "TKC  5 " "TRK5 5 " "DRV1 ann" "DRV5 eve"; do
     grep -q "^$line" "$folder/Seq1.txt" || fail "Seq1.txt lacks '$line'"
 done
 
+# "&New", then the menu of "Loa&d" and its "&Sequence Specified" (the menu takes the
+# key once it shows).
 xdotool key alt+n
-sleep 0.3
+menus=$(visible_windows)
 xdotool key alt+d
-sleep 0.7
+wait_until "$wait_s" more_windows "$menus" || fail "Loa&d showed no menu"
 xdotool key s
-sleep 0.7
+wait_until "$wait_s" windows_back_to "$menus" || fail "the menu stayed open after 's'"
+activate '^Automatic Sequence Editor$'
 xdotool mousemove --window "$ed" 912 349 click 1
-sleep 0.2
 xdotool key ctrl+a
 xdotool type --delay 10 "$folder/Seq2.txt"
 xdotool key alt+s

@@ -1,18 +1,51 @@
 # The session of the end-to-end scripts that run on the fake PCI card (sourced, POSIX
 # sh): the tools check and work folder of e2e_common.sh, the card program started on a
-# simulated sysfs folder in $work with the options in $card_options (ended with the
-# script), then the usual X session of x_session.sh with the card selected ("PI") and
-# $settings, the program reaching the card through KESTRUN_PCI_SYSFS. Sets $card_log;
-# card_fail also shows the card's log; open_race_window opens the race window from the
-# main menu through "&Online" and Continue and sets $race.
+# simulated sysfs folder in $work, then the usual X session of x_session.sh with the
+# card selected ("PI") and $settings, the program reaching the card through
+# KESTRUN_PCI_SYSFS. The card ends with the script.
+#
+# With $card_lanes set the card is served through FUSE (every register access reaches
+# the card's logic; the lane test finds $card_lanes lanes) with the lap plans given in
+# $card_plan_text; the script skips (77) where FUSE cannot be had. Otherwise the card
+# is the plain-file one with the options in $card_options.
+#
+# Sets $card_log; card_fail also shows the card's log; wait_card waits for a line in
+# it; open_race_window opens the race window from the main menu through "&Online" and
+# Continue and sets $race.
 . "$(dirname "$0")/e2e_common.sh"
 mkdir "$work/sysfs"
 card_log="$work/card.log"
-"$build/tests/fake_pci_card" --root "$work/sysfs" --log "$card_log" $card_options \
-    >"$work/card.out" 2>&1 &
-pids="$! $pids"
-for i in $(seq 50); do ls "$work/sysfs" | grep -q . && break; sleep 0.1; done
-ls "$work/sysfs" | grep -q . || fail "the fake card laid out no card: $(cat "$work/card.out")"
+# The card runs at the priority the program's run loop takes (a real card answers at
+# once, and the plain-file card plays its crossings in time); where that is refused
+# it runs at the usual one.
+nice -n -10 true 2>/dev/null && card_nice="nice -n -10" || card_nice=
+if [ -n "${card_lanes:-}" ]; then
+    [ -e /dev/fuse ] || { echo "no /dev/fuse: skipped"; exit 77; }
+    printf '%s\n' "${card_plan_text:-}" >"$work/plan"
+    $card_nice "$build/tests/fake_pci_card" --fuse "$work/sysfs" --log "$card_log" \
+        --lanes "$card_lanes" --plan "$work/plan" --timeout-s "${card_timeout_s:-900}" \
+        >"$work/card.out" 2>&1 &
+    card_pid=$!
+    pids="$card_pid $pids"
+    mounts="$work/sysfs $mounts"
+    card_ready() {
+        grep -q 'serving' "$card_log" 2>/dev/null && return 0
+        kill -0 "$card_pid" 2>/dev/null || return 0
+        return 1
+    }
+    wait_until "$wait_s" card_ready || fail "the FUSE card did not start: $(cat "$work/card.out")"
+    if ! grep -q 'serving' "$card_log" 2>/dev/null; then
+        wait "$card_pid"
+        [ $? -eq 77 ] && { echo "$(cat "$work/card.out"): skipped"; exit 77; }
+        fail "the FUSE card ended: $(cat "$work/card.out")"
+    fi
+else
+    $card_nice "$build/tests/fake_pci_card" --root "$work/sysfs" --log "$card_log" $card_options \
+        >"$work/card.out" 2>&1 &
+    pids="$! $pids"
+fi
+card_laid_out() { ls "$work/sysfs" | grep -q .; }
+wait_until "$wait_s" card_laid_out || fail "the fake card laid out no card: $(cat "$work/card.out")"
 KESTRUN_PCI_SYSFS="$work/sysfs"
 export KESTRUN_PCI_SYSFS
 settings="\"PI\",1\\r\\n${settings:-}"
@@ -24,26 +57,40 @@ card_fail() {
     fail "$@"
 }
 
-# Waits up to $2 seconds until the card's log has a line matching $1.
+# Waits up to $2 seconds (at least $wait_s) until the card's log has a line matching $1.
+card_logged() { grep -q "$1" "$card_log" 2>/dev/null; }
 wait_card() {
-    for i in $(seq $(($2 * 10))); do
-        grep -q "$1" "$card_log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+    limit=${2:-$wait_s}
+    [ "$limit" -lt "$wait_s" ] && limit=$wait_s
+    wait_until "$limit" card_logged "$1"
 }
 
 open_race_window() {
-    wait_window '^Race Management Software' || fail "the main menu did not open"
     activate '^Race Management Software'
     # "&Online" shares its access key with "T&otal Time": click it. At 1024 x 768 the
     # menu fills the screen and the button's centre is at 972,695.
     xdotool mousemove --window "$window" 972 695 click 1
-    wait_window '^Online Monitor$' || fail "Online showed no found dialog"
     activate '^Online Monitor$'
-    sleep 1
-    xdotool key alt+c
-    wait_window '^Online Control$' || fail "Continue opened no race window"
+    press_until_window alt+c '^Online Control$' '^Online Monitor$' ||
+        fail "Continue opened no race window"
     activate '^Online Control$'
     race=$window
 }
+
+# Presses the key $1 in window $3 until a window matching $2 shows. Once $3 has gone
+# the press was taken: then only the wait for $2 remains. Pressed again only while
+# $3 is still there after the usual limit (a press it did not take was lost).
+press_until_window() {
+    for try in 1 2 3; do
+        if window_shown "$3"; then
+            window=$(xdotool search --onlyvisible --name "$3" | head -1)
+            [ -n "$window" ] && wait_until 10 focus_window "$window"
+            xdotool key "$1"
+        fi
+        wait_until "$wait_s" shown_or_gone "$2" "$3"
+        window_shown "$2" && return 0
+        window_gone "$3" && { wait_window "$2"; return; }
+    done
+    return 1
+}
+shown_or_gone() { window_shown "$1" || window_gone "$2"; }

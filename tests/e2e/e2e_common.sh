@@ -1,57 +1,133 @@
 # Shared steps of the end-to-end scripts (sourced): the tools check (77: skipped), a
-# work folder removed at exit with every process listed in $pids, a real X server with
-# a window manager, the program installed into a program folder, and window waits.
+# work folder removed at exit with every process listed in $pids and every mount in
+# $mounts, a real X server with a window manager, the program installed into a
+# program folder, and waits.
+#
+# Every wait waits for its condition, never for a fixed time, up to a limit that a
+# loaded 2-core machine stays well inside ($wait_s seconds, 60 unless set), and a
+# script that gives up says what it was waiting for.
 
 for tool in Xvfb openbox xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
+wait_s=${E2E_WAIT_S:-60}
 work=$(mktemp -d)
 e2e_common=1
 pids=
+mounts=
 cleanup() {
     for pid in $prog $pids; do kill "$pid" 2>/dev/null; done
+    # A card's mount goes when its process ends; one left behind (a card killed
+    # hard) is detached, so the work folder can go.
+    for mnt in $mounts; do
+        for i in $(seq 50); do grep -q " $mnt " /proc/mounts || break; sleep 0.1; done
+        grep -q " $mnt " /proc/mounts && fusermount3 -u -z "$mnt" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && cat "$work/log"; exit 1; }
+trap 'exit 1' INT TERM HUP
+# With E2E_KEEP set to a folder, a failing script leaves there a picture of the
+# screen and its work folder's files, for a look at what it met.
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/log" ] && cat "$work/log"
+    if [ -n "${E2E_KEEP:-}" ]; then
+        mkdir -p "$E2E_KEEP"
+        command -v import >/dev/null 2>&1 && import -window root "$E2E_KEEP/screen.png" 2>/dev/null
+        cp -r "$work"/*.log "$work"/*.out "$folder" "$E2E_KEEP" 2>/dev/null
+    fi
+    exit 1
+}
+
+# Runs the command (the rest of the arguments) every 0.1 s until it succeeds, for up
+# to $1 seconds; false when it never did.
+wait_until() {
+    limit=$(($1 * 10))
+    shift
+    i=0
+    while [ $i -lt $limit ]; do
+        "$@" && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    "$@"
+}
+
+# wait_for WHAT COMMAND...: waits up to $wait_s seconds for the command to succeed,
+# or fails saying what it waited for.
+wait_for() {
+    what=$1
+    shift
+    wait_until "$wait_s" "$@" || fail "gave up after ${wait_s} s waiting for $what"
+}
 
 # Starts Xvfb on a free display (the server names it) at the given size, and openbox.
 start_x() {
     Xvfb -displayfd 3 -screen 0 "$1" 3>"$work/display" >/dev/null 2>&1 &
     pids="$! $pids"
-    for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
+    wait_until "$wait_s" test -s "$work/display" || fail "Xvfb did not start"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
     openbox >/dev/null 2>&1 &
     pids="$! $pids"
 }
 
-# Installs the program from the build folder into $folder with a settings file of the
-# given lines (no picture show and no sound always) and one class name.
+# Installs the program from the build folder into $folder ($work/Kestrun, or the
+# folder $3 in $work) with a settings file of the given lines (no picture show and no
+# sound always) and one class name.
 install_program() {
-    folder="$work/Kestrun"
+    folder="$work/${3:-Kestrun}"
     cmake --install "$1" --prefix "$folder" >/dev/null || fail "install"
     printf '"SS",0\r\n"IN",0\r\n%b"END",0\r\n' "$2" >"$folder/online.txt"
     printf '"CLS1 Open"\r\n' >"$folder/Classnam.txt"
 }
 
-# Waits until a visible window's name matches (or, with "gone", none does).
-wait_window() {
-    for i in $(seq 100); do
-        if xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then
-            [ "$2" = gone ] || return 0
-        else
-            [ "$2" = gone ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+# Starts the installed program in $folder (its output added to $work/log).
+run_program() {
+    (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >>"$work/log" 2>&1) &
+    prog=$!
+    pids="$prog $pids"
 }
 
-# The first visible window whose name matches, activated.
+# Visible windows (menus too): a new menu or message adds one.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+more_windows() { [ "$(visible_windows)" -gt "$1" ]; }
+windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
+
+window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+window_gone() { ! window_shown "$1"; }
+
+# Waits until a visible window's name matches (or, with "gone", none does).
+wait_window() {
+    if [ "$2" = gone ]; then
+        wait_until "$wait_s" window_gone "$1"
+    else
+        wait_until "$wait_s" window_shown "$1"
+    fi
+}
+
+# Waits until a file exists and is not empty.
+wait_file() {
+    wait_until "$wait_s" test -s "$1"
+}
+
+# Waits until the program has ended.
+program_ended() { ! kill -0 "$prog" 2>/dev/null; }
+wait_program_end() {
+    wait_until "$wait_s" program_ended
+}
+
+# The first visible window whose name matches, activated: it has the focus before
+# the next key goes out.
+has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 activate() {
+    wait_window "$1" || fail "no window '$1' to activate"
     window=$(xdotool search --onlyvisible --name "$1" | head -1)
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    sleep 0.3
+    wait_until "$wait_s" focus_window "$window" || fail "window '$1' did not take the focus"
+}
+focus_window() {
+    has_focus "$1" && return 0
+    xdotool windowactivate "$1" >/dev/null 2>&1
+    has_focus "$1"
 }

@@ -9,13 +9,10 @@ build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
 wait_window '^Race Management Software' || fail "the main menu did not open"
-main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
 
 answer() {
     wait_window "^$1\$" || fail "no '$1' message"
-    box=$(xdotool search --onlyvisible --name "^$1\$" | head -1)
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    sleep 0.2
+    activate "^$1\$"
     xdotool key Return
     wait_window "^$1\$" gone || fail "the '$1' message stayed"
 }
@@ -29,26 +26,22 @@ race() {
 }
 { race "05/05/2024 10:00"; race "06/06/2024 11:00"; } >"$folder/results.txt"
 
-xdotool windowactivate --sync "$main" 2>/dev/null
-sleep 0.3
+activate '^Race Management Software'
 xdotool key alt+l
 answer "Retrive Error"
 wait_window '^League Points$' || fail "alt+l opened no 'League Points'"
-sortwin=$(xdotool search --onlyvisible --name '^League Points$' | head -1)
-xdotool windowactivate --sync "$sortwin" 2>/dev/null
-sleep 0.3
+activate '^League Points$'
 xdotool key alt+s
 wait_window '^Display League Points$' || fail "the sort showed no 'Display League Points'"
-display=$(xdotool search --onlyvisible --name '^Display League Points$' | head -1)
 
-# Opens the print menu and chooses its n-th entry.
+# Opens the print menu and, once it shows, chooses its n-th entry.
 print_entry() {
-    xdotool windowactivate --sync "$display" 2>/dev/null
-    sleep 0.3
+    activate '^Display League Points$'
+    menus=$(visible_windows)
     xdotool key alt+p
-    sleep 0.6
+    wait_until "$wait_s" more_windows "$menus" || fail "alt+p showed no print menu"
     i=0
-    while [ $i -lt "$1" ]; do xdotool key Down; sleep 0.1; i=$((i + 1)); done
+    while [ $i -lt "$1" ]; do xdotool key Down; i=$((i + 1)); done
     xdotool key Return
 }
 
@@ -75,15 +68,12 @@ if command -v pdftotext >/dev/null 2>&1; then
     [ -z "$pages" ] || [ "$pages" = 1 ] || fail "the certificate has $pages pages"
 fi
 
-xdotool windowactivate --sync "$display" 2>/dev/null
-sleep 0.3
+activate '^Display League Points$'
 xdotool key alt+x
 wait_window '^Export to Excel$' || fail "E&xport opened no 'Export to Excel'"
-export=$(xdotool search --onlyvisible --name '^Export to Excel$' | head -1)
-xdotool windowactivate --sync "$export" 2>/dev/null
-sleep 0.3
+activate '^Export to Excel$'
 xdotool key alt+o
 wait_window '^Export to Excel$' gone || fail "OK left the export dialog open"
-for i in $(seq 30); do [ -s "$folder/points.csv" ] && break; sleep 0.1; done
+wait_file "$folder/points.csv" || fail "gave up waiting for points.csv"
 head -2 "$folder/points.csv" | tr -d '\r' | grep -q '^"Bob Ray",' || fail "points.csv does not lead with Bob Ray"
 echo "league display end to end: passed"

@@ -6,25 +6,22 @@ build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
 wait_window '^Race Management Software' || fail "the main menu did not open"
-main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
-xdotool windowactivate --sync "$main" 2>/dev/null
-sleep 0.5
+activate '^Race Management Software'
 
 xdotool key F1
 wait_window '^Kestrun Help$' || fail "F1 opened no help"
 xdotool key Escape
 wait_window '^Kestrun Help$' gone || fail "Esc did not close the help"
 
-xdotool windowactivate --sync "$main" 2>/dev/null
+activate '^Race Management Software'
 xdotool key Escape
 wait_window '^Kestrun Help$' || fail "Esc on the main menu opened no help"
 xdotool key Escape
 wait_window '^Kestrun Help$' gone || fail "Esc did not close the help"
 
 # Exit by its access key.
-xdotool windowactivate --sync "$main" 2>/dev/null
+activate '^Race Management Software'
 xdotool key alt+e
-for i in $(seq 50); do kill -0 $prog 2>/dev/null || break; sleep 0.1; done
-kill -0 $prog 2>/dev/null && fail "Exit did not end the program"
+wait_program_end || fail "Exit did not end the program"
 prog=
 echo "main menu end to end: passed"

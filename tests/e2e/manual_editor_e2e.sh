@@ -9,9 +9,7 @@ screen=${2:?screen size}
 . "$(dirname "$0")/x_session.sh"
 
 wait_window '^Race Management Software' || fail "the main menu did not open"
-main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
-xdotool windowactivate --sync "$main" 2>/dev/null
-sleep 0.5
+activate '^Race Management Software'
 
 xdotool key alt+n
 wait_window '^Manual Sequence Editor$' || fail "Ma&nual opened no editor"
@@ -21,8 +19,7 @@ case "$screen" in
     1024x768) [ "$width" -eq 1024 ] || fail "the editor is $width pixels wide, not the screen's 1024" ;;
     800x600) [ "$width" -eq 792 ] || fail "the editor is $width pixels wide, not the designed 792" ;;
 esac
-xdotool windowactivate --sync "$editor" 2>/dev/null
-sleep 0.3
+activate '^Manual Sequence Editor$'
 xdotool key Return
 wait_window '^Manual Sequence Editor$' gone || fail "Enter did not press Exit"
 kill -0 $prog 2>/dev/null || fail "the program ended"

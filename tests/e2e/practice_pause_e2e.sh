@@ -14,33 +14,41 @@ card_options="--laps 30 --lap-ms 1500 --dwell-ms 250 --timeout-s 150"
 # green light of the start itself is logged just before its line).
 lights() { sed -n '/green: race zero/,$p' "$card_log" | grep -c "^[0-9]* lights $1\$"; }
 
-# Holds the input ($1: a key or mouse button 3) for half a second, at most five times,
-# until the light register has taken the value $2 for the $3-th time.
+lights_reached() { [ "$(lights "$1")" -ge "$2" ]; }
+
+# Holds the input ($1: a key or mouse button 3) for a second (the run loop reads it
+# by polling: the hold is how long the input lasts, not a wait), again after twenty
+# seconds each while the light register has not yet taken the value $2 for the
+# $3-th time, up to the usual limit.
 hold_until() {
-    for i in $(seq 5); do
+    tries=$((wait_s / 20 + 1))
+    while [ $tries -gt 0 ]; do
         if [ "$1" = 3 ]; then
-            xdotool mousedown 3; sleep 0.5; xdotool mouseup 3
+            xdotool mousedown 3; sleep 1; xdotool mouseup 3
         else
-            xdotool keydown "$1"; sleep 0.5; xdotool keyup "$1"
+            xdotool keydown "$1"; sleep 1; xdotool keyup "$1"
         fi
-        for j in $(seq 10); do [ "$(lights "$2")" -ge "$3" ] && return 0; sleep 0.1; done
+        wait_until 20 lights_reached "$2" "$3" && return 0
+        tries=$((tries - 1))
     done
     return 1
 }
 
 # Presses the access key $1 until the light register has taken $2 for the $3-th time.
 press_until() {
-    for i in $(seq 10); do
+    tries=$((wait_s / 20 + 1))
+    while [ $tries -gt 0 ]; do
         xdotool key "$1"
-        for j in $(seq 10); do [ "$(lights "$2")" -ge "$3" ] && return 0; sleep 0.1; done
+        wait_until 20 lights_reached "$2" "$3" && return 0
+        tries=$((tries - 1))
     done
     return 1
 }
 
 open_race_window
 xdotool key alt+f
-wait_card 'green: race zero' 20 || card_fail "Free started no practice"
-wait_card 'crossing lap 1' 10 || card_fail "the card played no lap"
+wait_card 'green: race zero' || card_fail "Free started no practice"
+wait_card 'crossing lap 1' || card_fail "the card played no lap"
 activate '^Online Control$'
 xdotool mousemove --window "$race" 500 300
 hold_until p 1 1 || card_fail "a held P did not pause the practice"

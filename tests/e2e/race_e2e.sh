@@ -4,8 +4,10 @@
 # the card plays the start crossing and five laps once the lights turn green; after
 # the red light the session frame's "&Exit", "St&ore", the window's "E&xit" and the
 # menu's "&Exit" end the program. The results file then holds one record for lane 1
-# with 5 laps and a best lap near the card's lap time, and the card's log shows the
-# start lights stepping, green, then red. Usage: race_e2e.sh <build folder>.
+# with 5 laps and a best lap near the card's lap time, every lap in the lap-times
+# file is the lap the card's log shows, within the tolerances of race_checks.sh (the
+# log's whole ms add up to 1 ms), and the card's log
+# shows the start lights stepping, green, then red. Usage: race_e2e.sh <build folder>.
 # Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 
@@ -15,33 +17,25 @@ lap_ms=3000
 dwell_ms=250
 
 card_options="--laps 5 --lap-ms $lap_ms --dwell-ms $dwell_ms --timeout-s 200"
-# A race of 5 laps with the light tree's bar (the red lights step on the lamps).
-settings='"RL",5\r\n"LT",1\r\n'
+# A race of 5 laps with the light tree's bar (the red lights step on the lamps), its
+# lap times stored.
+settings='"RL",5\r\n"LT",1\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
+. "$(dirname "$0")/race_checks.sh"
 
 open_race_window
 xdotool key alt+r
-wait_card 'green' 60 || card_fail "the race started no green light"
-wait_card 'red: done\|timeout' $((30 + 5 * lap_ms / 1000)) || card_fail "the race did not end"
+wait_card 'green' || card_fail "the race started no green light"
+wait_card 'red: done\|timeout' $((wait_s + 5 * lap_ms / 1000)) || card_fail "the race did not end"
 grep -q timeout "$card_log" && card_fail "the card timed out"
 
-# The session frame's "&Exit" once the end state shows, then "St&ore" (pressed again
-# while nothing is written: a press before the controls show does nothing).
-sleep 2
+store_single_race
 activate '^Online Control$'
-xdotool key alt+e
-for i in $(seq 10); do
-    sleep 1
-    xdotool key alt+o
-    for j in $(seq 10); do grep -q '^REC ' "$folder/results.txt" 2>/dev/null && break 2; sleep 0.1; done
-done
-grep -q '^REC ' "$folder/results.txt" 2>/dev/null || fail "Exit and Store wrote no results file"
 xdotool key alt+x
 wait_window '^Online Control$' gone || fail "E&xit left the race window open"
 activate '^Race Management Software'
 xdotool key alt+e
-for i in $(seq 50); do kill -0 $prog 2>/dev/null || break; sleep 0.1; done
-kill -0 $prog 2>/dev/null && fail "Exit did not end the program"
+wait_program_end || fail "Exit did not end the program"
 prog=
 
 # The record: one race, one lane, 5 laps, a best lap near the card's.
@@ -52,10 +46,15 @@ grep -q '^TYPE RACE$' "$work/results" || show "the record is no race"
 grep -q '^QTY *1 *$' "$work/results" || show "the record is not of one lane"
 grep -q '^LAPS *5 *$' "$work/results" || show "lane 1 has not 5 laps"
 best=$(sed -n 's/^BT //p' "$work/results")
-# Best lap in ms, within 400 ms of the card's lap (a loaded machine delays reads).
+# The best lap within the loose lap tolerance; every lap with the tolerances of
+# race_checks.sh (why those: see there).
 best_ms=$(echo "$best" | LC_ALL=C awk '{ printf "%d", $1 * 1000 + 0.5 }')
-[ -n "$best_ms" ] && [ "$best_ms" -ge $((lap_ms - 400)) ] && [ "$best_ms" -le $((lap_ms + 400)) ] ||
-    show "best lap '$best' is not near ${lap_ms} ms"
+[ -n "$best_ms" ] && [ "$best_ms" -ge $((lap_ms - lap_all_ms)) ] &&
+    [ "$best_ms" -le $((lap_ms + lap_all_ms)) ] || show "best lap '$best' is not near ${lap_ms} ms"
+# The laps as the card played them (its log, in whole ms: the plain-file card sets
+# the sensor bit from its own busy loop, which a loaded machine can delay too).
+played=$(grep 'crossing ' "$card_log" | LC_ALL=C awk '{ if (NR > 1) printf "%d ", $1 - last; last = $1 }')
+check_laps 1 "$played"
 
 # The card's log: the red lights stepping (the bar of the light tree), green, the start
 # crossing and five laps, then red.

@@ -21,24 +21,28 @@ start_program() {
 # Opens the offline setup from the main menu.
 open_setup() {
     wait_window '^Race Management Software' || fail "the main menu did not open"
-    main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
-    xdotool windowactivate --sync "$main" 2>/dev/null
-    sleep 0.5
+    activate '^Race Management Software'
     xdotool key alt+s
     wait_window '^Offline Parameter Setup$' || fail "Setup did not open the offline setup"
-    setup=$(xdotool search --onlyvisible --name '^Offline Parameter Setup$' | head -1)
-    xdotool windowactivate --sync "$setup" 2>/dev/null
-    sleep 0.3
+    activate '^Offline Parameter Setup$'
+}
+
+# online.txt written again since the stamp $1 (its modification time).
+settings_stamp() { stat -c %y "$folder/online.txt" 2>/dev/null; }
+settings_rewritten() { [ "$(settings_stamp)" != "$1" ]; }
+store_setup() {
+    before=$(settings_stamp)
+    xdotool key alt+e
+    wait_until "$wait_s" settings_rewritten "$before" || fail "gave up waiting for Store Setup to write online.txt"
 }
 
 # Closes the setup with Esc and ends the program with Exit.
 finish() {
     xdotool key Escape
     wait_window '^Offline Parameter Setup$' gone || fail "Esc did not close the setup"
-    xdotool windowactivate --sync "$main" 2>/dev/null
+    activate '^Race Management Software'
     xdotool key alt+e
-    for i in $(seq 50); do kill -0 $prog 2>/dev/null || break; sleep 0.1; done
-    kill -0 $prog 2>/dev/null && fail "Exit did not end the program"
+    wait_program_end || fail "Exit did not end the program"
     prog=
 }
 
@@ -46,8 +50,7 @@ finish() {
 open_setup
 xdotool key alt+t ctrl+a
 xdotool type 444
-xdotool key alt+e
-sleep 0.5
+store_setup
 lines=$(wc -l <"$folder/online.txt")
 [ "$lines" -eq 117 ] || fail "online.txt holds $lines lines"
 tail -n 1 "$folder/online.txt" | grep -q '^"END"' || fail "online.txt does not end with END"
@@ -60,8 +63,7 @@ grep -v '^"SS"\|^"IN"' "$folder/online.txt" >"$work/rest"
 cat "$work/head" "$work/rest" >"$folder/online.txt"
 start_program
 open_setup
-xdotool key alt+e
-sleep 0.5
+store_setup
 grep -q '^"TL","444"' "$folder/online.txt" || fail "the restart did not show the stored track length"
 finish
 

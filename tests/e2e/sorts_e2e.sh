@@ -8,45 +8,36 @@
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
-# wait_window with room for a busy machine: up to thirty seconds.
-wait_long() {
-    wait_window "$@" || wait_window "$@" || wait_window "$@"
-}
+wait_long() { wait_window "$@"; }
 
 wait_long '^Race Management Software' || fail "the main menu did not open"
-main=$(xdotool search --onlyvisible --name '^Race Management Software' | head -1)
 
 # Answers a message box of this title with Return.
 answer() {
     wait_long "^$1\$" || fail "$2: no '$1' message"
-    box=$(xdotool search --onlyvisible --name "^$1\$" | head -1)
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    sleep 0.3
+    activate "^$1\$"
     xdotool key Return
     wait_long "^$1\$" gone || fail "$2: the '$1' message stayed"
 }
 
 # key, caption, has a name list, needs a driver, sort key (or Return), message title
 run_window() {
-    xdotool windowactivate --sync "$main" 2>/dev/null
-    sleep 0.3
+    activate '^Race Management Software'
     xdotool key "alt+$1"
     [ "$3" = yes ] && answer "Retrive Error" "$2"
     wait_long "^$2\$" || fail "alt+$1 opened no '$2'"
-    win=$(xdotool search --onlyvisible --name "^$2\$" | head -1)
-    xdotool windowactivate --sync "$win" 2>/dev/null
-    sleep 0.3
+    activate "^$2\$"
+    win=$window
     if [ "$4" = yes ]; then
         # The driver box: first in the fields frame, below the date lists.
         xdotool mousemove --window "$win" 90 104 click 1
-        sleep 0.2
         xdotool type --delay 20 "Ann"
     fi
     # "&Sort" by its access key, or Return (the default button) where a frame's
     # caption shares the key.
     if [ "$5" = Return ]; then xdotool key Return; else xdotool key "alt+$5"; fi
     answer "$6" "$2"
-    xdotool windowactivate --sync "$win" 2>/dev/null
+    activate "^$2\$"
     xdotool key Escape
     wait_long "^$2\$" gone || fail "Escape left '$2' open"
 }

@@ -1,9 +1,21 @@
 // A fake PCI card in a separate process, for end-to-end races of the installed
-// program. It lays out a simulated sysfs folder with one card whose register region
-// is a plain file, maps that file shared, and plays a scripted race on it:
+// program. Two modes:
+//
+//   fake_pci_card --fuse DIR --log FILE [--lanes N] [--plan FILE] [--dwell-ms MS]
+//                 [--timeout-s S]
+//
+// serves a simulated sysfs folder at DIR through FUSE, its register region an I/O
+// region, and answers every access as the card would: the lane test finds N lanes
+// (1 to 8, default 4), crossings latch the sensor bits, and the cars follow the lap
+// plans of FILE from each green light (fuse_card.h, card_logic.h). It runs until
+// SIGTERM or the time-out, and exits 77 where FUSE cannot be had.
 //
 //   fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] [--lap-ms MS]
 //                 [--dwell-ms MS] [--timeout-s S]
+//
+// (the plain-file mode) lays out a simulated sysfs folder with one card whose
+// register region is a plain file, maps that file shared, and plays a scripted
+// one-lane race on it.
 //
 // Through detection it leaves the file alone (the program tests the lights and
 // counts the lanes itself). When the lights register (byte 9) reads green (2: the
@@ -14,6 +26,7 @@
 // while the dwell lasts. Every crossing and every change of bytes 9 to 11 (lights,
 // lamps, relays) goes to the log with its time in ms from the start of the program.
 // It ends when the lights read red again after the race, or at the time-out.
+#include "fake_pci_card/fuse_card.h"
 #include "support/fake_pci_sysfs.h"
 
 #include <QCoreApplication>
@@ -38,6 +51,9 @@ int64_t NowNanos()
 
 struct Options {
     QString root;
+    QString fuse;
+    QString plan;
+    int lanes = 4;
     QString log;
     int laps = 5;
     int64_t startMs = 1500;
@@ -54,6 +70,12 @@ bool ParseArgs(const QStringList& args, Options& o)
         bool ok = true;
         if (key == "--root")
             o.root = value;
+        else if (key == "--fuse")
+            o.fuse = value;
+        else if (key == "--plan")
+            o.plan = value;
+        else if (key == "--lanes")
+            o.lanes = value.toInt(&ok);
         else if (key == "--log")
             o.log = value;
         else if (key == "--laps")
@@ -71,6 +93,9 @@ bool ParseArgs(const QStringList& args, Options& o)
         if (!ok)
             return false;
     }
+    if (!o.fuse.isEmpty())
+        return o.root.isEmpty() && !o.log.isEmpty() && o.lanes >= 1 && o.lanes <= 8 &&
+               o.dwellMs > 0 && o.timeoutS > 0;
     return !o.root.isEmpty() && !o.log.isEmpty() && o.laps >= 0 && o.lapMs > o.dwellMs &&
            o.dwellMs > 0;
 }
@@ -179,14 +204,38 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseArgs(app.arguments(), o)) {
         std::fprintf(stderr,
-                     "usage: fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] "
+                     "usage: fake_pci_card --fuse DIR --log FILE [--lanes N] [--plan FILE] "
+                     "[--dwell-ms MS] [--timeout-s S]\n"
+                     "       fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] "
                      "[--lap-ms MS] [--dwell-ms MS] [--timeout-s S]\n");
         return 1;
+    }
+    FuseCardOptions fuse;
+    if (!o.fuse.isEmpty()) {
+        fuse.mountPoint = o.fuse;
+        fuse.lanes = o.lanes;
+        fuse.dwellMs = o.dwellMs;
+        fuse.timeoutS = o.timeoutS;
+        if (!o.plan.isEmpty()) {
+            QFile planFile(o.plan);
+            QString error;
+            if (!planFile.open(QIODevice::ReadOnly) ||
+                !ParseCardPlans(QString::fromUtf8(planFile.readAll()), fuse.plans, error)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(o.plan),
+                             error.isEmpty() ? "cannot read" : qPrintable(error));
+                return 1;
+            }
+        }
     }
     FILE* log = std::fopen(QFile::encodeName(o.log).constData(), "w");
     if (!log) {
         std::fprintf(stderr, "cannot write the log: %s\n", std::strerror(errno));
         return 1;
+    }
+    if (!o.fuse.isEmpty()) {
+        const int result = ServeFuseCard(fuse, log);
+        std::fclose(log);
+        return result;
     }
     const FakePciSysfs::Card layout;
     try {

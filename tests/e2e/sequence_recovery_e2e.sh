@@ -1,0 +1,59 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: a 4-lane automatic sequence on the
+# FUSE fake card killed (SIGKILL) in the middle of heat 3, started again and
+# recovered. A whole sequence is first run without interruption in one program
+# folder; the same sequence is then run in a second folder, killed during heat 3
+# (after the card saw the second lap of lane 1), started again; "&Online", Continue,
+# "&Transfer" and Continue ("Recover Sequence") take it up again, heat 3 is raced
+# again and heat 4 after it, and Store All stores it. Its results file must equal the
+# uninterrupted one apart from the REC stamps and the clock's own jitter, and every
+# record must match the card's plans (each heat stored once).
+# Usage: sequence_recovery_e2e.sh <build folder>. Skips (77) without Xvfb, openbox,
+# xdotool or FUSE.
+build=${1:?build folder}
+
+. "$(dirname "$0")/sequence_steps.sh"
+card_lanes=4
+# Greens 1 to 4: the uninterrupted run; 5 to 9: heats 1, 2, 3 (killed), 3 again, 4.
+card_plan_text=$(card_plans_for 1 1 2 3 4 1 2 3 3 4)
+settings='"RL",5\r\n"PF",1\r\n'
+. "$(dirname "$0")/card_session.sh"
+. "$(dirname "$0")/race_checks.sh"
+
+# The uninterrupted sequence.
+open_race_window
+enter_sequence
+for heat in 1 2 3 4; do run_heat $heat $heat; done
+store_all
+check_sequence_records "$folder/results.txt"
+cp "$folder/results.txt" "$work/uninterrupted.txt"
+kill "$prog"
+wait_program_end || fail "the first program did not end on SIGTERM"
+
+# The same sequence in a new program folder, killed in the middle of heat 3.
+install_program "$build" "$settings" Kestrun2
+run_program
+open_race_window
+enter_sequence
+run_heat 1 5
+run_heat 2 6
+start_heat 3
+second_lap_seen() { sed -n '/ green 7$/,$p' "$card_log" | grep -q ' seen lane 1 crossing 2$'; }
+wait_until $((wait_s + 10)) second_lap_seen || card_fail "gave up waiting for lane 1's second lap of heat 3"
+kill -9 "$prog"
+wait_program_end || fail "the program did not end on SIGKILL"
+[ -s "$folder/slot_tp.txt" ] || fail "the killed sequence left no slot_tp.txt"
+[ "$(records_in "$folder/slot_tp.txt")" -eq 2 ] || fail "slot_tp.txt does not hold heats 1 and 2"
+
+# Started again: the sequence controls offer the recovery, Continue takes it.
+run_program
+open_race_window
+focus_race
+xdotool key alt+t
+run_heat 3 8 recovered
+run_heat 4 9
+store_all
+check_sequence_records "$folder/results.txt"
+same_results "$work/uninterrupted.txt" "$folder/results.txt" ||
+    fail "the recovered sequence's results differ from the uninterrupted one's"
+echo "sequence recovery end to end: passed"

@@ -1,0 +1,313 @@
+# Steps and checks of the end-to-end sequences on the FUSE fake card (sourced after
+# card_session.sh and race_checks.sh): a 4-lane automatic sequence of four drivers,
+# each heat of 5 laps raced from the card's plan.
+#
+# The race window fills the 1024 x 768 screen; the sequence controls' buttons are
+# clicked at their centres (their captions lose or share access keys as the
+# sequence goes on): Run / Continue 676,671, Store All 764,639, Scores 764,671 (its
+# menu's "Display Total Points" 85,32 from there).
+
+drivers="Ann Bob Cat Dan"
+heat_laps=5
+
+# The lanes of heat $1 from the fastest to the slowest: each driver wins a heat and
+# the totals after the last heat differ (Ann 30, Bob 26, Cat 25, Dan 23 points).
+heat_orders="1 2 3 4,2 4 3 1,4 3 1 2,3 4 2 1"
+heat_order() { echo "$heat_orders" | cut -d, -f"$1"; }
+
+# The card's plan for heat $1: "lane start_ms lap_ms" for each lane, every lap of a
+# lane the same, the lane at speed rank j (0 the fastest) as heat_order says.
+heat_plan() {
+    j=0
+    for lane in $(heat_order "$1"); do
+        echo "$lane $((1500 + 11 * j)) $((1600 + 37 * j))"
+        j=$((j + 1))
+    done
+}
+
+# The card's plan text: heat $2.. of this run's heats for the greens from $1 on; a
+# heat given twice in the list (a heat run again after a recovery) gets two greens.
+card_plans_for() {
+    green=$1
+    shift
+    for heat in "$@"; do
+        echo "green $green"
+        heat_plan "$heat" | while read -r lane start lap; do
+            laps=$lap
+            i=1
+            while [ $i -lt $heat_laps ]; do laps="$laps,$lap"; i=$((i + 1)); done
+            echo "$lane $start $laps"
+        done
+        green=$((green + 1))
+    done
+}
+
+# The race window by its id (its title changes during a sequence), with the focus.
+focus_race() {
+    wait_until "$wait_s" focus_window "$race" || fail "the race window did not take the focus"
+}
+
+click_at() {
+    focus_race
+    xdotool mousemove "$1" "$2" click 1
+}
+
+records_in() { tr -d '\r' 2>/dev/null <"$1" | grep -c '^REC '; }
+lights_lines() { grep -c ' lights ' "$card_log" 2>/dev/null; }
+more_lights() { [ "$(lights_lines)" -gt "$1" ]; }
+more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
+
+# "&Transfer" to the sequence controls and "A&uto": the automatic editor, the four
+# drivers typed into its grid, "Set&up Names", class "Open" and "&Accept".
+enter_sequence() {
+    focus_race
+    xdotool key alt+t
+    tries=$((wait_s / 20 + 1))
+    while [ $tries -gt 0 ]; do
+        focus_race
+        xdotool key alt+u
+        wait_until 20 window_shown '^Automatic Sequence Editor$' && break
+        tries=$((tries - 1))
+    done
+    activate '^Automatic Sequence Editor$'
+    ed=$window
+    # The 1024 layout: the entrant grid's driver column at x 330, rows of 18 pixels
+    # below the heading row from y 75; the class box at (880, 489).
+    row=1
+    for name in $drivers; do
+        xdotool mousemove --window "$ed" 330 $((75 + 18 * row + 9)) click 1
+        xdotool type --delay 20 "$name"
+        row=$((row + 1))
+    done
+    xdotool key alt+u
+    xdotool mousemove --window "$ed" 880 489 click 1
+    xdotool type --delay 20 "Open"
+    xdotool key alt+a
+    wait_window '^Automatic Sequence Editor$' gone || fail "Accept left the editor open"
+}
+
+# Starts heat $1 of the sequence: heat 1 by Run; a later heat by Continue (which
+# stores the heat before into "slot_tp.txt", unless $2 is "recovered": the first
+# heat after a recovery) and the "Next Heat" frame's "&Start".
+start_heat() {
+    seen=$(lights_lines)
+    if [ "$1" -eq 1 ]; then
+        click_at 676 671
+        wait_until "$wait_s" more_lights "$seen" || card_fail "Run started no heat 1"
+        return
+    fi
+    if [ "${2:-}" != recovered ]; then
+        stored=$(records_in "$folder/slot_tp.txt")
+        tries=$((wait_s / 20 + 1))
+        while [ $tries -gt 0 ]; do
+            click_at 676 671
+            wait_until 20 more_records "$folder/slot_tp.txt" $((stored + 1)) && break
+            tries=$((tries - 1))
+        done
+        more_records "$folder/slot_tp.txt" $((stored + 1)) ||
+            fail "Continue did not store heat $(($1 - 1)) into slot_tp.txt"
+    else
+        click_at 676 671
+    fi
+    seen=$(lights_lines)
+    tries=$((wait_s / 20 + 1))
+    while [ $tries -gt 0 ]; do
+        focus_race
+        xdotool key alt+s
+        wait_until 20 more_lights "$seen" && break
+        # Continue of a recovery is taken once the sequence controls show.
+        [ "${2:-}" = recovered ] && click_at 676 671
+        tries=$((tries - 1))
+    done
+    more_lights "$seen" || card_fail "Start began no heat $1"
+}
+
+# Heat $1 of the sequence on the card's green light $2 ($3 as for start_heat), to its
+# end and the session frame's "&Exit".
+run_heat() {
+    start_heat "$1" "${3:-}"
+    wait_race_end "$2" 30
+    focus_race
+    xdotool key alt+e
+}
+
+# Store All once the last heat has ended: the sequence's records in results.txt.
+store_all() {
+    tries=$((wait_s / 20 + 1))
+    while [ $tries -gt 0 ]; do
+        click_at 764 639
+        wait_until 20 more_records "$folder/results.txt" 4 && break
+        tries=$((tries - 1))
+    done
+    more_records "$folder/results.txt" 4 || fail "Store All stored no sequence into results.txt"
+    [ -e "$folder/slot_tp.txt" ] && fail "Store All left slot_tp.txt behind"
+}
+
+# Results file $2 is results file $1 apart from the REC stamps and the times measured
+# on the clock (within the loose lap tolerance of race_checks.sh).
+same_results() {
+    LC_ALL=C awk -v all="$lap_all_ms" '
+        { sub(/\r$/, "") }
+        FNR == NR { a[FNR] = $0; na = FNR; next }
+        { nb = FNR; b = $0; x = a[FNR]
+          if (x ~ /^REC / && b ~ /^REC /) next
+          if (x ~ /^(FT|XT|RT|AT|BT) / && substr(b, 1, 3) == substr(x, 1, 3)) {
+              split(x, u, " "); split(b, v, " "); e = (u[2] - v[2]) * 1000; if (e < 0) e = -e
+              if (e <= all) next
+          }
+          if (x != b) { printf "line %d: \"%s\", uninterrupted \"%s\"\n", FNR, b, x; bad++ }
+        }
+        END { if (na != nb) { printf "%d lines, uninterrupted %d\n", nb, na; bad++ } exit bad ? 1 : 0 }
+    ' "$1" "$2"
+}
+
+# Scores' "Display Total Points": the online standings window "Online Sort".
+open_scores() {
+    tries=$((wait_s / 20 + 1))
+    while [ $tries -gt 0 ]; do
+        click_at 764 671
+        xdotool mousemove 849 703 click 1
+        wait_until 20 window_shown '^Online Sort$' && return 0
+        xdotool key Escape
+        tries=$((tries - 1))
+    done
+    fail "Scores showed no 'Online Sort'"
+}
+
+pdf_count() { ls "$folder"/Online\ Race\ Sort*.pdf 2>/dev/null | wc -l; }
+more_pdfs() { [ "$(pdf_count)" -gt "$1" ]; }
+
+# The standings printed from "Online Sort" ("&Print": a PDF in the program folder),
+# as text into $1; the window is left open.
+print_scores() {
+    printed=$(pdf_count)
+    activate '^Online Sort$'
+    xdotool key alt+p
+    wait_window '^Online Race Sort$' || fail "Print in 'Online Sort' showed no 'Online Race Sort' message"
+    activate '^Online Race Sort$'
+    xdotool key Return
+    wait_window '^Online Race Sort$' gone || fail "the 'Online Race Sort' message stayed"
+    wait_until "$wait_s" more_pdfs "$printed" || fail "Print in 'Online Sort' left no PDF"
+    pdf=$(ls -t "$folder"/Online\ Race\ Sort*.pdf | head -1)
+    pdftotext -layout "$pdf" "$1" || fail "pdftotext could not read $pdf"
+}
+
+close_scores() {
+    activate '^Online Sort$'
+    xdotool key alt+e
+    wait_window '^Online Sort$' gone || fail "Exit left 'Online Sort' open"
+}
+
+# The expected standings after heat $1 ("driver points" lines, in driver order):
+# in heat h the drivers sit on the lanes turned by h - 1 (lane l: driver
+# (l - 1 - (h - 1)) mod 4 + 1), and the lane at speed rank j (heat_order) finishes
+# j + 1-th for 8 - j points.
+expected_points() {
+    LC_ALL=C awk -v heats="$1" -v drivers="$drivers" -v orders="$heat_orders" 'BEGIN {
+        split(drivers, name, " ")
+        split(orders, order, ",")
+        for (h = 1; h <= heats; h++)
+            for (j = 0; j < 4; j++) {
+                split(order[h], lanes, " ")
+                lane = lanes[j + 1]
+                d = ((lane - 1 - (h - 1)) % 4 + 4) % 4 + 1
+                points[d] += 8 - j
+            }
+        for (d = 1; d <= 4; d++) printf "%s %d\n", name[d], points[d]
+    }'
+}
+
+# The standings text $2 shows heat $1 and the points of each driver after it.
+check_scores() {
+    grep -q "After Heat *$1\$" "$2" || { cat "$2"; fail "the standings do not show heat $1"; }
+    expected_points "$1" | while read -r name points; do
+        grep -q "^ *$name  *$points  " "$2" ||
+            { cat "$2"; fail "the standings after heat $1 do not give $name $points points"; }
+    done || exit 1
+}
+
+# Every record of results file $1 against the plans: heat h's record holds the
+# drivers on their lanes with 5 laps, the position of their lane's plan, a best lap
+# and reaction time within the lap tolerances; the lap-times file of each heat holds
+# every lap (the last one too) of each driver within them.
+check_sequence_records() {
+    tr -d '\r' <"$1" >"$work/records"
+    [ "$(grep -c '^REC ' "$work/records")" -eq 4 ] ||
+        { cat "$work/records"; fail "the results file holds not 4 records"; }
+    for heat in 1 2 3 4; do
+        heat_plan "$heat" | sort -n >"$work/plan$heat"
+        LC_ALL=C awk -v heat="$heat" -v drivers="$drivers" -v laps="$heat_laps" \
+            -v all="$lap_all_ms" -v planfile="$work/plan$heat" '
+            BEGIN {
+                split(drivers, name, " ")
+                while ((getline line < planfile) > 0) {
+                    split(line, f, " "); start[f[1]] = f[2]; lap[f[1]] = f[3]
+                    finish[f[1]] = f[2] + laps * f[3]
+                }
+                for (l = 1; l <= 4; l++) {
+                    pos[l] = 1
+                    for (k = 1; k <= 4; k++) if (finish[k] < finish[l]) pos[l]++
+                }
+            }
+            function off(v, ms) { e = v * 1000 - ms; return e < 0 ? -e : e }
+            /^REC / { record++ }
+            record != heat { next }
+            /^HT / { ht = $2 }
+            /^DRV / { lane++; drv[lane] = $2 }
+            /^POS / { p[lane] = $2 }
+            /^LAPS / { n[lane] = $2 }
+            /^BT / { bt[lane] = $2 }
+            /^RT / { rt[lane] = $2 }
+            END {
+                if (ht != heat) { printf "record %d is of heat %s\n", heat, ht; exit 1 }
+                for (l = 1; l <= 4; l++) {
+                    d = ((l - 1 - (heat - 1)) % 4 + 4) % 4 + 1
+                    where = sprintf("heat %d lane %d", heat, l)
+                    if (drv[l] != name[d]) { printf "%s: driver %s, not %s\n", where, drv[l], name[d]; bad++ }
+                    if (n[l] != laps) { printf "%s: %s laps\n", where, n[l]; bad++ }
+                    if (p[l] != pos[l]) { printf "%s: position %s, not %d\n", where, p[l], pos[l]; bad++ }
+                    if (off(bt[l], lap[l]) > all) { printf "%s: best lap %s, planned %d ms\n", where, bt[l], lap[l]; bad++ }
+                    if (off(rt[l], start[l]) > all) { printf "%s: reaction %s, planned %d ms\n", where, rt[l], start[l]; bad++ }
+                }
+                exit bad ? 1 : 0
+            }' "$work/records" || { cat "$work/records"; fail "record of heat $heat does not match the plan"; }
+    done
+    check_heat_lap_files
+}
+
+# The lap-times file of each heat ("Heat Number" h): each driver's column holds the
+# laps of the lane the driver had, every lap within the tolerances of race_checks.sh.
+check_heat_lap_files() {
+    : >"$work/heat_laps"
+    for file in "$folder"/Lap_Times/ltimes_*.csv; do
+        tr -d '\r"' <"$file" >"$work/one.csv"
+        heat=$(sed -n 's/^Heat Number,//p' "$work/one.csv")
+        case "$heat" in 1|2|3|4) ;; *) continue ;; esac
+        heat_plan "$heat" | sort -n >"$work/plan$heat"
+        LC_ALL=C awk -F, -v heat="$heat" -v planfile="$work/plan$heat" '
+            BEGIN { while ((getline line < planfile) > 0) { split(line, f, " "); lap[f[1]] = f[3] } }
+            $1 == "Lap Number" { table = 1; next }
+            table && $1 ~ /^[0-9]+$/ {
+                for (l = 1; l <= 4; l++) { v = $(l + 1); gsub(/[ *]/, "", v); print heat, l, $1, v, lap[l] }
+            }' "$work/one.csv" >>"$work/heat_laps"
+    done
+    for heat in 1 2 3 4; do
+        grep -q "^$heat " "$work/heat_laps" || fail "no lap-times file of heat $heat"
+    done
+    LC_ALL=C awk -v all="$lap_all_ms" -v tight="$lap_tight_ms" -v most="$lap_most_pct" \
+        -v laps="$heat_laps" '
+        {
+            count[$1 " " $2]++
+            if ($4 == "") { printf "heat %d lane %d lap %d: no time\n", $1, $2, $3; bad++; next }
+            e = $4 * 1000 - $5; if (e < 0) e = -e
+            total++
+            if (e > all) { printf "heat %d lane %d lap %d: %s s, planned %d ms\n", $1, $2, $3, $4, $5; bad++ }
+            if (e <= tight) close_++
+        }
+        END {
+            for (k in count) if (count[k] != laps) { printf "heat and lane %s: %d laps\n", k, count[k]; bad++ }
+            printf "sequence laps: %d, within %d ms: %d\n", total, tight, close_
+            if (bad) exit 1
+            if (close_ * 100 < total * most) { printf "fewer than %d%% of the laps within %d ms\n", most, tight; exit 1 }
+        }' "$work/heat_laps" || fail "the stored laps of the sequence do not match the plans"
+}

@@ -1,0 +1,79 @@
+// The logic of the fake PCI card's register block when every access of the program
+// reaches it (the FUSE mode of fake_pci_card): lane sensors with latches and channel
+// drive, lap plans played from the green light, and plain storage elsewhere.
+//
+// Register map: offset 0 reads the lane sensor byte (bit n-1 set: a car on lane n's
+// sensor, or one that crossed it since its channel was last cleared); offsets 0 to 7
+// written are the channel registers of lanes 1 to 8 (non-zero drives the lane's
+// sensor, 0 ends the drive and clears the latch unless the car is still on the
+// sensor). Every other offset, and offsets 1 to 7 read, is plain storage; the lights
+// (9), lamps (10), relays (11) and the other control registers log each change.
+// A green light starts the plans (logged with their crossing times), the first read
+// that can see a crossing logs it, and both lights on (a detection's register test)
+// drops a race going on.
+//
+// Times are nanoseconds on one monotonic clock, given by the caller, so the logic
+// can be driven by the real clock or by a test. The sensor byte is worked out from
+// the time of each read: a crossing needs no thread of its own and is never late.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct LanePlan {
+    int lane = 0;               // 1 to 8
+    double startMs = 0;         // the start crossing, from the green light
+    std::vector<double> lapMs;  // the laps after it
+};
+
+// The plans of the card: those for every green light, and those for the n-th green
+// light (1-based) that replace them.
+struct CardPlans {
+    std::vector<LanePlan> every;
+    std::vector<std::pair<int, std::vector<LanePlan>>> byGreen;
+    const std::vector<LanePlan>& ForGreen(int green) const;
+};
+
+// Reads plan lines: "lane START_MS LAP_MS,LAP_MS,..." (ms with decimals allowed;
+// a lane without laps: only
+// the start crossing), "green N" for the lines that follow to apply to the N-th
+// green light only; blank lines and lines from '#' on are skipped. False with a
+// message on a bad line.
+bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error);
+
+class CardLogic {
+public:
+    static constexpr int kLength = 128;
+    using Logger = std::function<void(int64_t nanos, const QString& line)>;
+
+    // `lanes` (1 to 8) answer the lane test and carry cars; `dwellMs` is how long a
+    // car stays on a sensor.
+    CardLogic(int lanes, const CardPlans& plans, int64_t dwellMs, Logger log);
+
+    uint8_t Read(int offset, int64_t now);
+    void Write(int offset, uint8_t value, int64_t now);
+
+    // Green lights that started a plan so far.
+    int Greens() const { return greens_; }
+
+private:
+    bool CarOn(int lane, int64_t now) const;
+    bool CrossedSince(int lane, int64_t since, int64_t now) const;
+    void StartPlans(int64_t now);
+    void Reset(int64_t now);
+
+    int lanes_;
+    CardPlans plans_;
+    int64_t dwellNs_;
+    Logger log_;
+    std::array<uint8_t, kLength> stored_{};
+    std::array<bool, 8> driven_{};
+    std::array<int64_t, 8> clearedAt_{};
+    std::array<std::vector<int64_t>, 8> crossings_{};
+    std::array<std::size_t, 8> seen_{};
+    int greens_ = 0;
+};

@@ -1,0 +1,247 @@
+#define FUSE_USE_VERSION 31
+#include "fake_pci_card/fuse_card.h"
+
+#include "support/fake_pci_sysfs.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fuse.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int64_t NowNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// What the mounted folder serves: the card's folder with its files as laid out by
+// the shared sysfs builder, held in memory, and the register region's logic.
+struct Served {
+    std::string card;                          // "/0000:03:04.0"
+    std::map<std::string, QByteArray> files;   // "/0000:03:04.0/vendor" -> bytes
+    std::string registers;                     // "/0000:03:04.0/resource2"
+    std::unique_ptr<CardLogic> logic;
+    FILE* log = nullptr;
+    int64_t start = 0;
+};
+
+Served* served = nullptr;
+
+void Log(int64_t nanos, const QString& line)
+{
+    const int64_t us = (nanos - served->start) / 1000;
+    std::fprintf(served->log, "%lld.%03lld %s\n", static_cast<long long>(us / 1000),
+                 static_cast<long long>(us % 1000), line.toUtf8().constData());
+    std::fflush(served->log);
+}
+
+void* Init(fuse_conn_info*, fuse_config* cfg)
+{
+    // No caching anywhere: every read and write of a register reaches the card.
+    cfg->direct_io = 1;
+    cfg->kernel_cache = 0;
+    cfg->attr_timeout = 0;
+    cfg->entry_timeout = 0;
+    cfg->negative_timeout = 0;
+    return nullptr;
+}
+
+int GetAttr(const char* path, struct stat* st, fuse_file_info*)
+{
+    std::memset(st, 0, sizeof *st);
+    const std::string p(path);
+    if (p == "/" || p == served->card) {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
+    if (p == served->registers) {
+        st->st_mode = S_IFREG | 0600;
+        st->st_nlink = 1;
+        st->st_size = CardLogic::kLength;
+        return 0;
+    }
+    const auto f = served->files.find(p);
+    if (f == served->files.end())
+        return -ENOENT;
+    st->st_mode = S_IFREG | 0644;
+    st->st_nlink = 1;
+    st->st_size = f->second.size();
+    return 0;
+}
+
+int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags)
+{
+    const std::string p(path);
+    fill(buf, ".", nullptr, 0, fuse_fill_dir_flags(0));
+    fill(buf, "..", nullptr, 0, fuse_fill_dir_flags(0));
+    if (p == "/") {
+        fill(buf, served->card.c_str() + 1, nullptr, 0, fuse_fill_dir_flags(0));
+        return 0;
+    }
+    if (p != served->card)
+        return -ENOENT;
+    fill(buf, "resource2", nullptr, 0, fuse_fill_dir_flags(0));
+    for (const auto& [name, bytes] : served->files)
+        fill(buf, name.c_str() + served->card.size() + 1, nullptr, 0, fuse_fill_dir_flags(0));
+    return 0;
+}
+
+int Open(const char* path, fuse_file_info* fi)
+{
+    const std::string p(path);
+    if (p != served->registers && served->files.count(p) == 0)
+        return -ENOENT;
+    fi->direct_io = 1;
+    fi->keep_cache = 0;
+    return 0;
+}
+
+int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*)
+{
+    const std::string p(path);
+    if (offset < 0)
+        return -EINVAL;
+    if (p == served->registers) {
+        const int64_t now = NowNanos();
+        size_t n = 0;
+        for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
+            buf[n] = char(served->logic->Read(int(offset + off_t(n)), now));
+        return int(n);
+    }
+    const auto f = served->files.find(p);
+    if (f == served->files.end())
+        return -ENOENT;
+    const QByteArray& bytes = f->second;
+    if (offset >= bytes.size())
+        return 0;
+    const size_t n = std::min<size_t>(size, size_t(bytes.size() - offset));
+    std::memcpy(buf, bytes.constData() + offset, n);
+    return int(n);
+}
+
+int Write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*)
+{
+    const std::string p(path);
+    if (offset < 0)
+        return -EINVAL;
+    if (p == served->registers) {
+        const int64_t now = NowNanos();
+        size_t n = 0;
+        for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
+            served->logic->Write(int(offset + off_t(n)), uint8_t(buf[n]), now);
+        return n == 0 && size > 0 ? -ENOSPC : int(n);
+    }
+    const auto f = served->files.find(p);
+    if (f == served->files.end())
+        return -ENOENT;
+    // The configuration registers and the like: plain bytes within their length.
+    QByteArray& bytes = f->second;
+    if (offset >= bytes.size())
+        return -ENOSPC;
+    const size_t n = std::min<size_t>(size, size_t(bytes.size() - offset));
+    std::memcpy(bytes.data() + offset, buf, n);
+    return int(n);
+}
+
+int Truncate(const char*, off_t, fuse_file_info*)
+{
+    return 0;
+}
+
+}  // namespace
+
+int ServeFuseCard(const FuseCardOptions& o, FILE* log)
+{
+    const int probe = ::open("/dev/fuse", O_RDWR);
+    if (probe < 0) {
+        std::fprintf(stderr, "no FUSE here: /dev/fuse: %s\n", std::strerror(errno));
+        return 77;
+    }
+    ::close(probe);
+
+    // The card's files, laid out by the same builder as the plain-file mode.
+    QTemporaryDir layout;
+    if (!layout.isValid())
+        return 1;
+    FakePciSysfs::Card card;
+    card.ioRegion = true;
+    card.regionLength = CardLogic::kLength;
+    try {
+        FakePciSysfs::LayOutCard(layout.path(), card);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    Served s;
+    s.card = "/" + card.name.toStdString();
+    s.registers = s.card + "/resource2";
+    s.log = log;
+    s.start = NowNanos();
+    const QDir folder(layout.path() + "/" + card.name);
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (name == "resource2")
+            continue;
+        QFile f(folder.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        s.files[s.card + "/" + name.toStdString()] = f.readAll();
+    }
+    s.logic = std::make_unique<CardLogic>(o.lanes, o.plans, o.dwellMs, Log);
+    served = &s;
+
+    fuse_operations ops{};
+    ops.init = Init;
+    ops.getattr = GetAttr;
+    ops.readdir = ReadDir;
+    ops.open = Open;
+    ops.read = Read;
+    ops.write = Write;
+    ops.truncate = Truncate;
+
+    char arg0[] = "fake_pci_card";
+    char* argv[] = {arg0, nullptr};
+    fuse_args args = FUSE_ARGS_INIT(1, argv);
+    fuse* f = fuse_new(&args, &ops, sizeof ops, nullptr);
+    if (!f)
+        return 1;
+    const QByteArray mountPoint = QFile::encodeName(o.mountPoint);
+    if (fuse_mount(f, mountPoint.constData()) != 0) {
+        fuse_destroy(f);
+        std::fprintf(stderr, "no FUSE here: the mount at %s was refused\n", mountPoint.constData());
+        return 77;
+    }
+    fuse_session* session = fuse_get_session(f);
+    fuse_set_signal_handlers(session);
+    // The time-out ends the loop as SIGTERM does (the thread touches nothing else).
+    std::thread([t = o.timeoutS] {
+        std::this_thread::sleep_for(std::chrono::seconds(t));
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+    Log(NowNanos(), QString("serving %1 lanes").arg(o.lanes));
+    const int result = fuse_loop(f);
+    const bool timedOut = NowNanos() - s.start >= o.timeoutS * 1'000'000'000;
+    Log(NowNanos(), timedOut ? "timeout: stopped" : "stopped");
+    fuse_remove_signal_handlers(session);
+    fuse_unmount(f);
+    fuse_destroy(f);
+    served = nullptr;
+    return result < 0 ? 1 : 0;
+}

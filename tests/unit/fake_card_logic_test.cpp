@@ -1,0 +1,134 @@
+// The fake PCI card's logic, driven by a test clock: what the program's lane test,
+// channel resets and light writes meet on the card of the end-to-end tests.
+#include "fake_pci_card/card_logic.h"
+#include "track/lane_count.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+
+struct Card {
+    QStringList log;
+    CardLogic logic;
+    explicit Card(int lanes, const QString& plans = {}, int64_t dwellMs = 30)
+        : logic(lanes, Parse(plans), dwellMs,
+                [this](int64_t at, const QString& line) {
+                    log << QString::number(at / kMs) + " " + line;
+                })
+    {
+    }
+    static CardPlans Parse(const QString& text)
+    {
+        CardPlans plans;
+        QString error;
+        EXPECT_TRUE(ParseCardPlans(text, plans, error)) << error.toStdString();
+        return plans;
+    }
+    // The program's lane test: 1 to every channel, read; 0 to every channel, read.
+    int LaneTest(int64_t at)
+    {
+        for (int c = 0; c < 8; ++c)
+            logic.Write(c, 1, at);
+        const int driven = logic.Read(0, at) ^ 0xFF;
+        for (int c = 0; c < 8; ++c)
+            logic.Write(c, 0, at);
+        const int released = logic.Read(0, at) ^ 0xFF;
+        return LanesFollowingTest(driven, released, 8);
+    }
+};
+
+TEST(FakeCardLogic, LaneTestFindsTheConfiguredLanes)
+{
+    for (int lanes = 1; lanes <= 8; ++lanes) {
+        Card card(lanes);
+        EXPECT_EQ(card.LaneTest(0), lanes);
+    }
+}
+
+TEST(FakeCardLogic, CrossingLatchesUntilClearedAndHoldsWhileTheCarIsOn)
+{
+    // Lane 3's car on the sensor from 1000 to 1030 ms after the green light at 100 ms.
+    Card card(4, "3 1000");
+    card.logic.Write(9, 2, 100 * kMs);
+    EXPECT_EQ(card.logic.Read(0, 1099 * kMs), 0);
+    EXPECT_EQ(card.logic.Read(0, 1100 * kMs), 0b100);
+    card.logic.Write(2, 0, 1110 * kMs); // a reset while the car is on clears nothing
+    EXPECT_EQ(card.logic.Read(0, 1200 * kMs), 0b100) << "latched after the car left";
+    card.logic.Write(1, 0, 1210 * kMs); // another lane's reset
+    EXPECT_EQ(card.logic.Read(0, 1220 * kMs), 0b100);
+    card.logic.Write(2, 0, 1230 * kMs);
+    EXPECT_EQ(card.logic.Read(0, 1240 * kMs), 0);
+
+    // A crossing that came and went between two reads is latched all the same.
+    Card quick(2, "1 500 40.5");
+    quick.logic.Write(9, 2, 0);
+    quick.logic.Write(0, 0, 400 * kMs);
+    EXPECT_EQ(quick.logic.Read(0, 5000 * kMs), 1);
+}
+
+TEST(FakeCardLogic, EachGreenLightPlaysItsPlanAndAPauseGoesOn)
+{
+    Card card(2, "1 1000 2000\n2 1100\ngreen 2\n2 500\n");
+    card.logic.Write(9, 1, 0);
+    card.logic.Write(9, 2, 10 * kMs);
+    EXPECT_EQ(card.logic.Greens(), 1);
+    // Red and green again while lane 1's lap is still due: the same plan goes on.
+    card.logic.Write(9, 1, 2000 * kMs);
+    card.logic.Write(9, 2, 2500 * kMs);
+    EXPECT_EQ(card.logic.Greens(), 1);
+    EXPECT_EQ(card.logic.Read(0, 3010 * kMs), 0b11); // lap at 3010, lane 2's start latched
+    card.logic.Write(0, 0, 3100 * kMs);
+    card.logic.Write(1, 0, 3100 * kMs);
+    // The next race: the plan of the second green light.
+    card.logic.Write(9, 1, 4000 * kMs);
+    card.logic.Write(9, 2, 5000 * kMs);
+    EXPECT_EQ(card.logic.Greens(), 2);
+    EXPECT_EQ(card.logic.Read(0, 5499 * kMs), 0);
+    EXPECT_EQ(card.logic.Read(0, 5500 * kMs), 0b10);
+    EXPECT_TRUE(card.log.contains("10 plan lane 1: 1000.000 3000.000")) << card.log.join('\n').toStdString();
+    EXPECT_TRUE(card.log.contains("5000 plan lane 2: 500.000"));
+    EXPECT_TRUE(card.log.contains("5000 green 2"));
+    EXPECT_TRUE(card.log.contains("3010 seen lane 1 crossing 1"));
+    EXPECT_TRUE(card.log.contains("5500 seen lane 2 crossing 0"));
+}
+
+TEST(FakeCardLogic, ADetectionDropsTheRaceGoingOn)
+{
+    // A program killed during a race and started again: its register test (both
+    // lights on) ends the old race, so its next green light plays the next plan.
+    Card card(1, "1 1000 2000,2000\ngreen 2\n1 500\n");
+    card.logic.Write(9, 2, 0);
+    card.logic.Write(9, 3, 1500 * kMs);
+    card.logic.Write(9, 0, 1500 * kMs);
+    EXPECT_EQ(card.logic.Read(0, 3000 * kMs), 0) << "the old race's crossing at 3000 ms came";
+    card.logic.Write(9, 2, 3000 * kMs);
+    EXPECT_EQ(card.logic.Greens(), 2);
+    EXPECT_EQ(card.logic.Read(0, 3499 * kMs), 0);
+    EXPECT_EQ(card.logic.Read(0, 3500 * kMs), 1);
+}
+
+TEST(FakeCardLogic, ControlRegistersAreStoredAndEachChangeLogged)
+{
+    Card card(1);
+    card.logic.Write(11, 255, 5 * kMs);
+    card.logic.Write(11, 255, 6 * kMs);
+    card.logic.Write(10, 31, 7 * kMs);
+    card.logic.Write(9, 3, 8 * kMs);
+    EXPECT_EQ(card.logic.Read(11, 9 * kMs), 255);
+    EXPECT_EQ(card.logic.Read(9, 9 * kMs), 3);
+    EXPECT_EQ(card.log, (QStringList{"5 relays 255", "7 lamps 31", "8 lights 3"}));
+}
+
+TEST(FakeCardLogic, BadPlanLinesAreRefusedWithTheirLine)
+{
+    for (const char* text : {"9 100 1000", "1 -5", "1 1,5", "1 100 1e3", "1 0x10", "1 100 1000,0", "green x", "1"}) {
+        CardPlans plans;
+        QString error;
+        EXPECT_FALSE(ParseCardPlans(QString("# lanes\n") + text, plans, error)) << text;
+        EXPECT_TRUE(error.startsWith("plan line 2:")) << error.toStdString();
+    }
+}
+
+}  // namespace
