@@ -5,7 +5,59 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
+#include <deque>
+
+namespace {
+// Rectangles drawn into a panel's picture that have not been handed to the window
+// system yet (only while the updates are queued).
+struct QueuedUpdate {
+    QPointer<QWidget> overlay;
+    QRect rect;
+};
+bool g_queueUpdates = false;
+std::deque<QueuedUpdate> g_queued;
+
+void MarkForPaint(QWidget* overlay, const QRect& rect)
+{
+    if (!g_queueUpdates) {
+        overlay->update(rect);
+        return;
+    }
+    // A field drawn again before it reached the screen goes once.
+    for (const QueuedUpdate& q : g_queued)
+        if (q.overlay == overlay && q.rect.contains(rect))
+            return;
+    g_queued.push_back({overlay, rect});
+}
+}  // namespace
+
+void QueuePanelUpdates(bool queue)
+{
+    g_queueUpdates = queue;
+    if (!queue)
+        while (ReleaseOnePanelUpdate()) {
+        }
+}
+
+bool ReleaseOnePanelUpdate()
+{
+    while (!g_queued.empty()) {
+        const QueuedUpdate q = g_queued.front();
+        g_queued.pop_front();
+        if (q.overlay) {
+            q.overlay->update(q.rect);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PanelUpdatesQueued()
+{
+    return !g_queued.empty();
+}
 
 class PicturePanel::Overlay : public QWidget {
 public:
@@ -80,8 +132,10 @@ QRect PicturePanel::DrawText(int x, int y, const QString& text)
         p.drawText(QPoint(x, y + fm.ascent()), text);
     }
     KeepOverlayOnTop();
-    if (overlay_->isVisible())
-        overlay_->repaint(rect);
+    // Marked for a later paint: the event pump brings it to the screen. A repaint here
+    // would paint the controls below and wait for the window system (under an X
+    // server, a round trip) while no sensor is read.
+    MarkForPaint(overlay_, rect);
     return rect;
 }
 

@@ -1,9 +1,15 @@
 // A picture box that texts are drawn on directly, as the race screen draws its live
 // fields: each text paints its opaque background and its glyphs in the panel's
 // current font and colours into an image that lies over the panel's child controls,
-// and shows at once (its rectangle is repainted synchronously, with no event
-// processing). A drawn text stays until a later text covers it or the owner forgets
-// its rectangle (a control below that it covered writes new contents there).
+// at once. The drawn text reaches the screen through the event pump, never by a
+// synchronous repaint: painting its rectangle paints the controls below it too, and
+// under an X server a repaint waits for the server, which would hold the race's
+// sensor reads back. While the run loop runs, the panels' updates are queued and the
+// loop hands them to the window system one text at a time, each painted by its own
+// short pump between two passes, so no paint holds a sensor read back by more than
+// one text's paint, and a lap's texts all show within a few milliseconds.
+// A drawn text stays until a later text covers it or the owner forgets its rectangle
+// (a control below that it covered writes new contents there).
 #pragma once
 
 #include <QColor>
@@ -67,6 +73,14 @@ private:
     Overlay* overlay_ = nullptr;
     std::function<void(const PanelText&)> recorder_;
 };
+
+// While queued (the run loop), a drawn text's rectangle waits for
+// ReleaseOnePanelUpdate instead of being marked for the next paint at once. Ending the
+// queueing marks every waiting rectangle.
+void QueuePanelUpdates(bool queue);
+// Marks the oldest waiting rectangle for the next paint; false when none waits.
+bool ReleaseOnePanelUpdate();
+bool PanelUpdatesQueued();
 
 // Lays out and draws the characters in a font on a scratch image as a panel draws
 // its texts, so the font's glyphs are loaded before a time-critical text needs them.

@@ -206,6 +206,8 @@ public:
     void StoreLapTimeAtStop();
     bool RunStartLights();
     void PlainStart();
+    // Zeroes the session clock at the go (after the green is written).
+    void StartClockAtGo();
     void PowerUnhandicappedLanes();
     void HoldHandicappedLanes();
     void CutLanePower(int lane);

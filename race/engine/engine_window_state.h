@@ -27,10 +27,15 @@ struct RaceEngineWindowState {
     Flag LastLapSoundPending = kFalse;
     int16_t LastLapSoundDelay = 0;
     Flag SoundCueQueued = kFalse;
-    // True from the clock's zero at the start of the run loop until the loop ends.
+    // True from the start of the run loop until the loop ends.
     bool RunLoopActive = false;
+    // This run's session clock was zeroed at the go of its start (a race).
+    bool ClockZeroAtGo = false;
     // Session clock of the last event pump of the run loop.
     int32_t LastPumpMs = 0;
+    // Session clock of the last crossing stamp: the pump waits a little after it, so
+    // the other cars of a close finish are read while nothing is painted.
+    int32_t LastStampMs = 0;
     // Passes of the run loop since the window opened (for measurements).
     uint64_t RunLoopPasses = 0;
 

@@ -158,7 +158,7 @@ void Race::CutLanePower(int lane)
 {
     TickPowerBox(lane, false);
     if (QCheckBox* box = PowerBoxOf(lane + 1))
-        box->repaint();
+        box->update();
     if (PowerControlAvailable)
         WriteLanePower();
 }

@@ -66,6 +66,8 @@ int16_t Race::ReadLaneSensors()
         if (st.SensorByte & LaneBit(i))
             continue;
         if (st.ManualLapFlag[i] || !st.CrossingStamped[i]) {
+            if (!st.CrossingStamped[i])
+                st.LastStampMs = RaceClockMs;
             st.CrossingStamped[i] = kTrue;
             st.CrossingStampMs[i] = RaceClockMs;
         }

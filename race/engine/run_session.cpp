@@ -4,8 +4,19 @@
 // The run loop is a busy loop on the GUI thread. While it runs, the key-table
 // filter swallows every user input event and only records held keys and buttons;
 // at the end of a full pass, each 10 ms of session clock, pending events run so
-// that the panels paint and the desktop sees the window alive. No handler of ours
-// is reached by input during the loop.
+// that the desktop sees the window alive. No handler of ours is reached by input
+// during the loop.
+//
+// How the timing is kept while the screen changes: every pass reads and stamps all
+// lanes before it processes any of them, and every text drawn while a lap is
+// processed is followed by another read. A text is only drawn into its panel's
+// picture (a few hundredths of a millisecond); it reaches the screen later, through
+// the event pump: the panels' updates are queued while the loop runs and each pass
+// without a crossing hands one text to the window system and lets it paint, so a
+// paint costs one text's rectangle between two passes, never a synchronous repaint
+// that waits for an X server. For 10 ms after a stamp nothing is painted at all,
+// so the other cars of a close finish are read with nothing in the way. A lap's
+// texts still reach the screen within a few milliseconds of that.
 #include "core/menu_state.h"
 #include "core/session_clock.h"
 #include "platform/grid.h"
@@ -26,6 +37,8 @@
 namespace {
 // Session clock between two event pumps of the run loop.
 constexpr int32_t kPumpIntervalMs = 10;
+// Session clock after a crossing stamp during which nothing is painted.
+constexpr int32_t kQuietAfterStampMs = 10;
 
 // Lifts the swallowing of input when a run returns, whichever way it returns.
 struct SwallowInputWhileRunning {
@@ -48,7 +61,11 @@ bool Race::ChangePriority(int priorityClass)
 
 void Race::PumpRunLoopEvents()
 {
-    if (RaceClockMs - st.LastPumpMs < kPumpIntervalMs && RaceClockMs >= st.LastPumpMs)
+    if (RaceClockMs - st.LastStampMs < kQuietAfterStampMs && RaceClockMs >= st.LastStampMs)
+        return;
+    // One queued text per pass, painted by its own pump; else the pump every 10 ms.
+    const bool released = ReleaseOnePanelUpdate();
+    if (!released && RaceClockMs - st.LastPumpMs < kPumpIntervalMs && RaceClockMs >= st.LastPumpMs)
         return;
     st.LastPumpMs = RaceClockMs;
     PumpPendingEvents();
@@ -58,6 +75,7 @@ void Race::RunSession()
 {
     SwallowInputWhileRunning swallowing;
     st.PowerBoxesUpdating = kTrue;
+    st.ClockZeroAtGo = false;
 
     // 2. Fresh session.
     if (!ResumingSession) {
@@ -197,31 +215,40 @@ void Race::RunSession()
     st.PollTickCounter = 0;
     PumpPendingEvents();
     ChangePriority(kHighPriorityClass);
-    BeginRunSegment();
+    // A race's clock already runs from its go (StartClockAtGo); a practice session's,
+    // or an aborted start's, starts here.
+    if (!st.ClockZeroAtGo)
+        BeginRunSegment();
     if (UsbInUse) {
         ClearUsbSensors();
         DrainUsbReports();
     }
-    MarkClockZero();
+    if (!st.ClockZeroAtGo) {
+        MarkClockZero();
+        // A stamp taken by a draw before the zero belongs to an earlier clock: such a
+        // lane waits for its car afresh.
+        for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+            if (st.CrossingStamped[lane] && !SensorLatched[lane])
+                st.CrossingStamped[lane] = kFalse;
+    }
     ElapsedMilliseconds();
-    // A stamp taken by a draw before the zero belongs to the lights' clock: such a
-    // lane waits for its car afresh.
-    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
-        if (st.CrossingStamped[lane] && !SensorLatched[lane])
-            st.CrossingStamped[lane] = kFalse;
     st.LastPumpMs = RaceClockMs;
+    st.LastStampMs = RaceClockMs - kQuietAfterStampMs;
     st.RunLoopActive = true;
+    QueuePanelUpdates(true);
 
     // 17. The loop.
     while (ClockRunning == kTrue) {
         PollOnce();
         if (!InterfaceBusy) {
             st.RunLoopActive = false;
+            QueuePanelUpdates(false);
             ChangePriority(kNormalPriorityClass);
             return;
         }
     }
     st.RunLoopActive = false;
+    QueuePanelUpdates(false);
 
     // 18 to 23.
     EndRunSegment();

@@ -183,10 +183,27 @@ bool Race::RunStartLights()
     const LightOutput green = GoOutput(BoardInUse(), LeaderBoardMode,
                                        {LeaderLampMask, st.FinishLightsPattern}, GreenLightBit);
     SendLightOutput(green.light, green.lamps, green.withLamps);
+    StartClockAtGo();
     // Every lane in use starts with a clear latch.
     for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
         ResetLaneChannel(lane);
     return false;
+}
+
+void Race::StartClockAtGo()
+{
+    // The session clock runs from the moment the board shows green: every crossing,
+    // lap and reaction time of the race counts from the go. What the run draws and
+    // sends before its loop comes after this zero, so it cannot shorten them.
+    BeginRunSegment();
+    MarkClockZero();
+    ElapsedMilliseconds();
+    st.ClockZeroAtGo = true;
+    // A stamp taken during the lights belongs to the lights' clock: such a lane waits
+    // for its car afresh.
+    for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
+        if (st.CrossingStamped[lane] && !SensorLatched[lane])
+            st.CrossingStamped[lane] = kFalse;
 }
 
 void Race::ShowStartLightStep()
@@ -267,6 +284,7 @@ void Race::PlainStart()
     const LightOutput green = PlainStartOutput(
         BoardInUse(), LeaderBoardMode, {LeaderLampMask, st.FinishLightsPattern}, GreenLightBit);
     SendLightOutput(green.light, green.lamps, green.withLamps);
+    StartClockAtGo();
     for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
         ResetLaneChannel(lane);
     if (ResumingSession) {

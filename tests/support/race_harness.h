@@ -2,8 +2,9 @@
 // one simulated board selected (PCI card, ISA board or USB module) with its lanes and
 // capabilities, the race window offscreen, a clock that steps at every reading (so
 // the light and run loops advance without board access), and a script of car
-// passages, held keys and actions in session milliseconds, counted from the clock's
-// zero at the start of the run loop.
+// passages, held keys and actions in session milliseconds, counted from the session
+// clock's zero (a race's go, else the start of the run loop); they run from the start
+// of the run loop.
 #pragma once
 
 #include "platform/clock.h"

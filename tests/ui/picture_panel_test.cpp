@@ -1,15 +1,40 @@
-// The picture panel: drawn texts lie over the panel's child controls, opaque, shown
-// at once, until their rectangle is forgotten.
+// The picture panel: drawn texts lie over the panel's child controls, opaque, until
+// their rectangle is forgotten; they reach the screen through the event pump, and
+// while the updates are queued one text at a time.
 #include "platform/picture_panel.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QtTest>
+
+namespace {
+// The rectangles painted on any widget inside the panel.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* panel)
+    {
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+}  // namespace
 
 class PicturePanelTest : public QObject {
     Q_OBJECT
 private slots:
     void textLiesOverTheChildrenUntilForgotten();
     void recorderSeesTheFontAndColours();
+    void textReachesTheScreenThroughTheEventPump();
+    void queuedTextsReachTheScreenOneAtATime();
 };
 
 void PicturePanelTest::textLiesOverTheChildrenUntilForgotten()
@@ -61,6 +86,58 @@ void PicturePanelTest::recorderSeesTheFontAndColours()
     QCOMPARE(seen[0].fore, QColor(0, 192, 0));
     // Drawn before the panel was ever shown: kept.
     QCOMPARE(panel.Drawn().pixelColor(4, 5).alpha(), 255);
+}
+
+void PicturePanelTest::textReachesTheScreenThroughTheEventPump()
+{
+    PicturePanel panel;
+    panel.resize(200, 60);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    PaintLog log(&panel);
+    const QRect r = panel.DrawText(10, 10, "12.345  ");
+    // Drawn into the picture at once, but nothing painted inside the call.
+    QCOMPARE(panel.Drawn().pixelColor(r.topLeft()).alpha(), 255);
+    QVERIFY(log.rects.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!log.rects.isEmpty());
+}
+
+void PicturePanelTest::queuedTextsReachTheScreenOneAtATime()
+{
+    PicturePanel panel;
+    panel.resize(300, 60);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    PaintLog log(&panel);
+    QueuePanelUpdates(true);
+    const QRect first = panel.DrawText(0, 0, "1");
+    const QRect second = panel.DrawText(100, 30, "2");
+    panel.DrawText(0, 0, "3");  // the first field again, before it was shown
+    QCoreApplication::processEvents();
+    QVERIFY(log.rects.isEmpty());
+    QVERIFY(PanelUpdatesQueued());
+
+    QVERIFY(ReleaseOnePanelUpdate());
+    QCoreApplication::processEvents();
+    QVERIFY(!log.rects.isEmpty());
+    for (const QRect& painted : log.rects)
+        QVERIFY(!painted.intersects(second));
+    log.rects.clear();
+    QVERIFY(ReleaseOnePanelUpdate());
+    QCoreApplication::processEvents();
+    QVERIFY(!log.rects.isEmpty());
+    for (const QRect& painted : log.rects)
+        QVERIFY(!painted.intersects(first));
+    QVERIFY(!ReleaseOnePanelUpdate());
+    QVERIFY(!PanelUpdatesQueued());
+
+    // Ending the queueing hands every waiting text over.
+    panel.DrawText(200, 0, "4");
+    QueuePanelUpdates(false);
+    QVERIFY(!PanelUpdatesQueued());
 }
 
 QTEST_MAIN(PicturePanelTest)
