@@ -85,6 +85,10 @@ double ReadNumber(QStringView text);
 // comma locale and 12 in a point locale; '12.345' is 12.345 in both.
 double ParseNumber(const QString& text);
 
+// The number in a box's text: its leading number to the nearest whole number (halves
+// to even), held within 16 bits; no number gives 0.
+int16_t BoxNumber(const QString& text);
+
 // A number for a file, always with a point: 0 decimals gives the shortest text of
 // up to 15 significant digits (2.5 gives "2.5", not rounded); 1 to 5 decimals the
 // value rounded with at least one digit before the point ("2.500"); any other count
