@@ -19,7 +19,7 @@
 #include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
-#include "track/online.h"
+#include "track/detection.h"
 #include "track/registers.h"
 
 #include <QApplication>
