@@ -2,6 +2,7 @@
 
 #include "app/anipic.h"
 #include "app/main_layout.h"
+#include "app/online.h"
 #include "core/alert.h"
 #include "core/lists.h"
 #include "core/maker_texts.h"
@@ -21,7 +22,6 @@
 #include "sequences/sequence_model.h"
 #include "setup/set_up.h"
 #include "sorts/sort_windows.h"
-#include "track/online.h"
 #include "viewer/laps/all_laps.h"
 #include "viewer/performance/view_graph.h"
 

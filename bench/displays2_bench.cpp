@@ -9,7 +9,7 @@
 #include "displays/position_display.h"
 #include "displays/results_summary.h"
 #include "files/text_items.h"
-#include "sorts/results_scan.h"
+#include "results/results_scan.h"
 #include "support/results_generator.h"
 
 #include <benchmark/benchmark.h>

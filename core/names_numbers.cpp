@@ -1,5 +1,6 @@
 #include "core/names_numbers.h"
 
+#include "core/rounding.h"
 #include "core/shared.h"
 
 #include <QStringList>
@@ -336,6 +337,15 @@ bool IsParsedNumberText(const QString& text)
     if (comma >= 0)
         local[comma] = QLatin1Char('.');
     return IsNumberText(local);
+}
+
+int16_t BoxNumber(const QString& text)
+{
+    const double v = ReadNumber(text);
+    if (!std::isfinite(v))
+        return v > 0 ? INT16_MAX : INT16_MIN;
+    const double r = RoundHalfEven(v);
+    return static_cast<int16_t>(std::clamp(r, double(INT16_MIN), double(INT16_MAX)));
 }
 
 QString FormatDecimal(double value, int16_t decimals)

@@ -90,6 +90,9 @@ double ParseNumber(const QString& text);
 // for ParseNumber's reading.
 bool IsNumberText(QStringView text);
 bool IsParsedNumberText(const QString& text);
+// The number in a box's text: its leading number to the nearest whole number (halves
+// to even), held within 16 bits; no number gives 0.
+int16_t BoxNumber(const QString& text);
 
 // A number for a file, always with a point: 0 decimals gives the shortest text of
 // up to 15 significant digits (2.5 gives "2.5", not rounded; 17 where 15 would read

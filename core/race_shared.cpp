@@ -15,3 +15,18 @@ int32_t RowsFound = 0;
 int16_t SessionType = 0;
 int16_t LanesInUse = 0;
 int16_t HeatNumber = 100;
+
+QString RecordStamp;
+
+int16_t CaptureSampleCount = 0;
+std::vector<std::vector<int16_t>> CaptureSamplesA;
+std::vector<std::vector<int16_t>> CaptureSamplesB;
+LaneTable<Flag> CaptureBufferSelect{};
+LaneTable<int32_t> CaptureSampleIndexes{};
+
+LaneTable<double> BestLapTimes{};
+LaneTable<double> BestLapNumbers{};
+LaneTable<double> LaneFuelLevels{};
+LaneTable<int16_t> LanePitStops{};
+LaneTable<double> RowAverageTimes{};
+LaneTable<double> RowDistances{};

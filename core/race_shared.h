@@ -57,3 +57,27 @@ extern int32_t RowsFound;                   // entries found before capping at R
 extern int16_t SessionType;   // 0 race, 1 timed practice, 2 free practice
 extern int16_t LanesInUse;    // lanes raced, 1 to 8
 extern int16_t HeatNumber;    // the race window's heat pointer; 100 outside a sequence
+
+// ---- Race window values that the records viewer shares ----
+// Declared here for good: the records viewer reads and writes them and includes
+// nothing of the race window. The race engine's reset (ResetRaceEngineState) and the
+// race screen's (ResetRaceScreenShared) put them back to their start values.
+
+// The session's date-and-time stamp taken when the headings are reset; the session is
+// stored under it.
+extern QString RecordStamp;
+
+// ---- Throttle capture: lane 0 to 8 by sample 0 to CaptureSampleCount + 1 ----
+extern int16_t CaptureSampleCount;
+extern std::vector<std::vector<int16_t>> CaptureSamplesA;
+extern std::vector<std::vector<int16_t>> CaptureSamplesB;
+extern LaneTable<Flag> CaptureBufferSelect;
+extern LaneTable<int32_t> CaptureSampleIndexes;
+
+// Per lane, lane n at slot n-1.
+extern LaneTable<double> BestLapTimes;        // seconds, 1000.0 none
+extern LaneTable<double> BestLapNumbers;
+extern LaneTable<double> LaneFuelLevels;
+extern LaneTable<int16_t> LanePitStops;
+extern LaneTable<double> RowAverageTimes;
+extern LaneTable<double> RowDistances;

@@ -2,6 +2,7 @@
 
 #include "core/alert.h"
 #include "core/menu_state.h"
+#include "core/names_numbers.h"
 #include "core/shared.h"
 #include "displays/display_common.h"
 #include "platform/messagebox.h"
@@ -11,7 +12,6 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_lookups.h"
 #include "sequences/sequence_model.h"
-#include "sorts/sort_filter_window.h"
 
 #include <algorithm>
 

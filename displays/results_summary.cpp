@@ -16,8 +16,8 @@
 #include "platform/twips.h"
 #include "platform/wall_clock.h"
 #include "platform/window_support.h"
-#include "sorts/display_openers.h"
-#include "sorts/results_scan.h"
+#include "results/display_openers.h"
+#include "results/results_scan.h"
 #include "track/window_place.h"
 
 #include <QCheckBox>

@@ -23,8 +23,7 @@
 #include "platform/twips.h"
 #include "platform/wall_clock.h"
 #include "platform/window_support.h"
-#include "sorts/results_scan.h"
-#include "sorts/sort_filter_window.h"
+#include "results/results_scan.h"
 #include "track/window_place.h"
 
 #include <QCheckBox>

@@ -194,9 +194,9 @@ public:
     void ShowClassRecordCells();
 
     // ---- Routines of the race engine II (per-lane update, positions, lights, power,
-    // fuel, sounds: race/engine) and of the session part that the engine calls; the
-    // session part's have stand-in bodies in race/engine/engine_seams.cpp, marked
-    // there, until the session part replaces them. ----
+    // fuel, sounds: race/engine) and of the session part that the engine calls
+    // (ending the session, the totals and positions columns, the laps carried over:
+    // race/session). ----
     void UpdateLaneDisplay(int lane, int code);
     void LiveRacePosition(int lane);
     void LiveRelativePosition(int lane);

@@ -10,21 +10,9 @@
 #include "viewer/disp_view.h"
 
 namespace {
-SortDisplayOpener g_opener;
-}  // namespace
 
-void SetSortDisplayOpener(SortDisplayOpener opener)
+void OpenDisplayWindow(SortDisplay display, QWidget* parent)
 {
-    g_opener = std::move(opener);
-}
-
-void OpenSortDisplay(SortDisplay display, QWidget* parent)
-{
-    if (g_opener) {
-        g_opener(display, parent);
-        return;
-    }
-    // A display not built yet returns at once.
     switch (display) {
     case SortDisplay::disp_points:
         disp_points(parent).exec();
@@ -57,4 +45,11 @@ void OpenSortDisplay(SortDisplay display, QWidget* parent)
         OpenRecordsViewer(parent);
         return;
     }
+}
+
+}  // namespace
+
+void PutSortDisplaysInPlace()
+{
+    SetSortDisplayWindows(OpenDisplayWindow);
 }

@@ -2,7 +2,7 @@
 // class, constructors, statistics and lap sorts.
 #pragma once
 
-#include "sorts/results_scan.h"
+#include "results/results_scan.h"
 
 #include <algorithm>
 #include <cstdint>

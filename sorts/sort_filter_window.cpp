@@ -75,15 +75,6 @@ FilterMembers MembersOf(const char* window)
     return m;
 }
 
-int16_t BoxNumber(const QString& text)
-{
-    const double v = ReadNumber(text);
-    if (!std::isfinite(v))
-        return v > 0 ? INT16_MAX : INT16_MIN;
-    const double r = RoundHalfEven(v);
-    return static_cast<int16_t>(std::clamp(r, double(INT16_MIN), double(INT16_MAX)));
-}
-
 HourglassPointer::HourglassPointer()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -113,6 +104,7 @@ SortFilterWindow::SortFilterWindow(const char* name, const QString& caption, int
     setFont(PointFont(QStringLiteral("Times New Roman"), 12));
     helpContext_ = helpContext;
     Build(widthTwips, heightTwips);
+    PutSortDisplaysInPlace();
 }
 
 QComboBox* SortFilterWindow::MakeBox(const char* name, QWidget* parent, int left, int top, int width)

@@ -8,6 +8,7 @@
 #include "sorts/display_openers.h"
 #include "sorts/sort_runs.h"
 
+#include "core/names_numbers.h"  // BoxNumber
 #include "core/shared.h"
 
 #include <QDialog>
@@ -41,10 +42,6 @@ struct FilterMembers {
 
 // The members table.
 FilterMembers MembersOf(const char* window);
-
-// The number in a box's text: its leading number to the nearest whole number (halves
-// to even), held within 16 bits; no number gives 0.
-int16_t BoxNumber(const QString& text);
 
 // Restores the pointer, plays the alert sound and shows the outcome's message.
 void ReportSortOutcome(const SortOutcome& outcome, QWidget* parent);

@@ -5,9 +5,9 @@
 #include "core/result_rows.h"
 #include "core/rounding.h"
 #include "files/text_items.h"
+#include "results/results_scan.h"
 #include "setup/handicap_list.h"
 #include "sorts/league_totals.h"
-#include "sorts/results_scan.h"
 
 #include <QHash>
 #include <QSet>

@@ -144,3 +144,14 @@ QString HexWithoutLeadingZeros(int value)
 {
     return QString::number(static_cast<uint16_t>(value), 16).toUpper();
 }
+
+void SetStartLightBits()
+{
+    if (PciRegisterMap) {
+        RedLightBit = 1;
+        GreenLightBit = 2;
+    } else {
+        RedLightBit = 64;
+        GreenLightBit = 128;
+    }
+}

@@ -41,3 +41,7 @@ bool PciCardHeld();
 
 // Hexadecimal digits of a 16-bit value, upper case, without leading zeros (768 -> "300").
 QString HexWithoutLeadingZeros(int value);
+
+// Sets RedLightBit and GreenLightBit from the register map detection left: 1 and 2
+// on the PCI/USB map, 64 and 128 on the ISA map.
+void SetStartLightBits();

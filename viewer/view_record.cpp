@@ -9,7 +9,6 @@
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "platform/wall_clock.h"
-#include "race/engine/race_engine_state.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -30,12 +30,6 @@ double FuelBurnPerSample = 0.0;
 int16_t FalseStartPenaltyLaps = 0;
 int32_t ColourSwitchDelaySeconds = 0;
 
-int16_t CaptureSampleCount = 0;
-std::vector<std::vector<int16_t>> CaptureSamplesA;
-std::vector<std::vector<int16_t>> CaptureSamplesB;
-LaneTable<Flag> CaptureBufferSelect{};
-LaneTable<int32_t> CaptureSampleIndexes{};
-
 LaneTable<double> LapCounts{};
 LaneTable<double> BaseLaps{};
 LaneTable<int32_t> LapDeadlines{};
@@ -46,17 +40,11 @@ LaneTable<Flag> LaneCompleted{};
 LaneTable<Flag> FalseStartPending{};
 LaneTable<double> LastLapTimes{};
 LaneTable<double> LastCrossingTimes{};
-LaneTable<double> BestLapTimes{};
 LaneTable<double> RankedBestLapTimes{};
-LaneTable<double> BestLapNumbers{};
 LaneTable<int16_t> RacePositions{};
 LaneTable<int16_t> RelativePositions{};
 LaneTable<int16_t> LanePositionCodes{};
 LaneTable<int16_t> LaneStateCodes{};
-LaneTable<double> LaneFuelLevels{};
-LaneTable<int16_t> LanePitStops{};
-LaneTable<double> RowAverageTimes{};
-LaneTable<double> RowDistances{};
 
 void ResetRaceEngineState()
 {

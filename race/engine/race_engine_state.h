@@ -4,7 +4,9 @@
 // false; per-lane tables have nine slots (lane n at slot n-1).
 #pragma once
 
-#include "core/race_shared.h"  // SessionType, LanesInUse, HeatNumber
+// SessionType, LanesInUse, HeatNumber; the throttle capture tables and the lanes'
+// best laps, fuel, pit stops, average times and distances
+#include "core/race_shared.h"
 
 #include "core/shared.h"
 
@@ -44,13 +46,6 @@ extern double FuelBurnPerSample;
 extern int16_t FalseStartPenaltyLaps;
 extern int32_t ColourSwitchDelaySeconds;
 
-// ---- Throttle capture: lane 0 to 8 by sample 0 to CaptureSampleCount + 1 ----
-extern int16_t CaptureSampleCount;
-extern std::vector<std::vector<int16_t>> CaptureSamplesA;
-extern std::vector<std::vector<int16_t>> CaptureSamplesB;
-extern LaneTable<Flag> CaptureBufferSelect;
-extern LaneTable<int32_t> CaptureSampleIndexes;
-
 // ---- Per lane ----
 extern LaneTable<double> LapCounts;
 extern LaneTable<double> BaseLaps;
@@ -62,17 +57,11 @@ extern LaneTable<Flag> LaneCompleted;
 extern LaneTable<Flag> FalseStartPending;
 extern LaneTable<double> LastLapTimes;        // seconds
 extern LaneTable<double> LastCrossingTimes;   // seconds
-extern LaneTable<double> BestLapTimes;        // seconds, 1000.0 none
 extern LaneTable<double> RankedBestLapTimes;
-extern LaneTable<double> BestLapNumbers;
 extern LaneTable<int16_t> RacePositions;      // 0 no laps, 9 timed out
 extern LaneTable<int16_t> RelativePositions;
 extern LaneTable<int16_t> LanePositionCodes;
 extern LaneTable<int16_t> LaneStateCodes;     // 3 timed out
-extern LaneTable<double> LaneFuelLevels;
-extern LaneTable<int16_t> LanePitStops;
-extern LaneTable<double> RowAverageTimes;
-extern LaneTable<double> RowDistances;
 
 // Puts every variable of this header back to its program-start value.
 void ResetRaceEngineState();

@@ -11,7 +11,6 @@
 #include "platform/win_colour.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
-#include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,6 @@
 #include "platform/twips.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
-#include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
 
 #include <QAbstractScrollArea>

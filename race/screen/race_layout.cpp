@@ -13,7 +13,6 @@
 #include "platform/win_colour.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
-#include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
 

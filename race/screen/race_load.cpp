@@ -7,6 +7,7 @@
 #include "core/menu_state.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "manual_sequences/manualseq.h"
 #include "sequences/sequence_model.h"  // FinalSequence
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
@@ -16,10 +17,9 @@
 #include "platform/window_support.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
-#include "race/screen/screen_seams.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
-#include "track/online.h"
+#include "track/detection.h"
 #include "track/registers.h"
 
 #include <QApplication>
@@ -495,6 +495,9 @@ void Race::Mseq_Click()
     p.setColor(QPalette::WindowText, Qt::black);
     Label25->setPalette(p);
     SequencePending = kFalse;
-    ScreenShowManualSequenceEditor(*this);
+    {
+        Manualseq editor(this);
+        editor.exec();
+    }
     ResetAfterSequenceEdit();
 }

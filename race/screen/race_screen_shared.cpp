@@ -1,6 +1,5 @@
 #include "race/screen/race_screen_shared.h"
 
-QString RecordStamp;
 QString SessionRecordDriver;
 Flag FuelHardwareAvailable = kFalse;
 

@@ -4,14 +4,11 @@
 #include "core/result_rows.h"     // RowClasses, ClassRecordTimes
 #include "setup/handicap_list.h"  // LaneColoursChanged
 
-#include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours)
+#include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours), RecordStamp
 
 #include <QString>
 #include <vector>
 
-// The session's date-and-time stamp taken when the headings are reset; the session is
-// stored under it.
-extern QString RecordStamp;
 // The holder of the lap record carried over from the sequence environment (its time
 // is SessionRecordTime).
 extern QString SessionRecordDriver;

@@ -7,9 +7,10 @@
 #include "platform/twips.h"
 #include "platform/twips_rect.h"
 #include "race/engine/race_engine_state.h"
+#include "race/engine/race_rules.h"
 #include "race/race.h"
-#include "race/screen/screen_seams.h"
 #include "race/screen/screen_rules.h"
+#include "race/session/results_rules.h"
 
 #include <QLabel>
 
@@ -113,7 +114,7 @@ void Race::ShowGridPositions()
         QString text;
         if (LapCounts[lane] != 0)
             text = st.SessionPaused ? ShortestNumber(RacePositions[lane])
-                                    : ScreenPositionWord(*this, lane);
+                                    : PositionWordText(SessionType, RacePositions[lane]);
         WriteGridCell(disp_box, 2, lane, text);
         winner = winner || RacePositions[lane] == 1;
     }
@@ -123,7 +124,7 @@ void Race::ShowGridPositions()
 
 void Race::ShowGridPoints()
 {
-    ScreenComputeHeatPoints(*this);
+    ComputeHeatPoints();
     for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
         if (LapCounts[lane] != 0)
             WriteGridCell(disp_box, 14, lane, ShortestNumber(HeatPoints[lane]));

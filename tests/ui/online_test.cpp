@@ -1,6 +1,7 @@
 // "&Online" and the found dialog on the simulated boards: detection, the dialogs in
 // turn, the retry loop, the light bits and closing the card.
 #include "app/main_window.h"
+#include "app/online.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/grid.h"
@@ -17,7 +18,6 @@
 #include "track/detection.h"
 #include "track/hw_found.h"
 #include "track/hw_notfound.h"
-#include "track/online.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 

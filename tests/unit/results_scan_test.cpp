@@ -7,8 +7,8 @@
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "files/text_items.h"
+#include "results/results_scan.h"
 #include "sequences/sequence_model.h"
-#include "sorts/results_scan.h"
 #include "support/results_records.h"
 #include "support/temp_program_folder.h"
 

@@ -6,8 +6,6 @@
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
-#include "race/engine/race_engine_state.h"
-#include "race/screen/race_screen_shared.h"
 
 #include <QFileInfo>
 #include <algorithm>

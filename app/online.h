@@ -8,7 +8,3 @@ class QWidget;
 // Runs "&Online" with its dialogs as children of parent. A second call while one is
 // running returns at once.
 void RunOnline(QWidget* parent);
-
-// Sets RedLightBit and GreenLightBit from the register map detection left: 1 and 2
-// on the PCI/USB map, 64 and 128 on the ISA map.
-void SetStartLightBits();

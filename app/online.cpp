@@ -1,4 +1,4 @@
-#include "track/online.h"
+#include "app/online.h"
 
 #include "core/alert.h"
 #include "core/session_clock.h"
@@ -19,17 +19,6 @@ public:
     ~RunningGuard() { onlineRunning = false; }
 };
 }  // namespace
-
-void SetStartLightBits()
-{
-    if (PciRegisterMap) {
-        RedLightBit = 1;
-        GreenLightBit = 2;
-    } else {
-        RedLightBit = 64;
-        GreenLightBit = 128;
-    }
-}
 
 void RunOnline(QWidget* parent)
 {

@@ -1,4 +1,4 @@
-#include "sorts/results_scan.h"
+#include "results/results_scan.h"
 
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
