@@ -217,19 +217,14 @@ void Race::Race_Load()
 
 void Race::PlaceForFullScreen()
 {
-    const QSize screen = ScreenSizeTwips();
     if (!ScreenAtLeast1024) {
-        const TwipsRect r = GetTwipsRect(this);
-        const QSize pixels = ScreenSizePixels();
-        move((pixels.width() - TwipsToPixels(r.width)) / 2,
-             (pixels.height() - TwipsToPixels(r.height)) / 2);
+        CentreWithFrame(this);
         return;
     }
-    SetTwipsRect(this, {0, 0, screen.width(), screen.height()});
-    const QSize pixels = ScreenSizePixels();
-    setGeometry(0, 0, pixels.width(), pixels.height());
-    const int dx = screen.width() - kDesignWidth;
-    const int dy = 2 * int(RoundToInt((screen.height() - kDesignHeight) / 2.0));
+    // The window fills the screen with its frame; the controls follow its inside.
+    const QSize inside = FillScreenWithFrame(this);
+    const int dx = inside.width() - kDesignWidth;
+    const int dy = 2 * int(RoundToInt((inside.height() - kDesignHeight) / 2.0));
     const int down = dy - TwipsHeight(Exitbox);
     for (QWidget* w : {Exitbox, Printbox, Editcom})
         MoveBy(w, dx, down);

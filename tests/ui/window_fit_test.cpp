@@ -12,11 +12,13 @@
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "displays/total_time_display.h"
+#include "manual_sequences/manualseq.h"
 #include "platform/fonts.h"
 #include "platform/grid.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
+#include "race/race.h"
 #include "setup/adv_setup.h"
 #include "setup/conversions.h"
 #include "setup/fuel_set.h"
@@ -26,6 +28,7 @@
 #include "setup/pwr_set.h"
 #include "setup/screen_control.h"
 #include "setup/set_up.h"
+#include "sequences/seqenhanced.h"
 #include "setup/track_handicap.h"
 #include "sorts/sort_windows.h"
 #include "support/caption_fit.h"
@@ -160,6 +163,9 @@ private slots:
             {"Display Driver Laps", Plain<disp_laps>()},
             {"Drivers Statistics display", Plain<disp_Stats>()},
             {"Total Race Time display", Plain<Total_st>()},
+            {"Automatic Sequence Editor", Plain<Seqenhanced>()},
+            {"Manual Sequence Editor", Plain<Manualseq>()},
+            {"Online Control", Plain<Race>()},
         };
         for (const QSize screen : kScreens)
             for (const auto& [name, open] : windows)
