@@ -30,6 +30,7 @@
 #include "setup/set_up.h"
 #include "sequences/seqenhanced.h"
 #include "setup/track_handicap.h"
+#include "sorts/online_standings.h"
 #include "sorts/sort_windows.h"
 #include "support/caption_fit.h"
 #include "support/message_recorder.h"
@@ -62,6 +63,15 @@ template <typename W>
 Opener Plain()
 {
     return [] { return std::make_unique<W>(); };
+}
+
+// The online standings at the end of a sequence, with "&Generate Final" shown.
+std::unique_ptr<QWidget> SortAtSequenceEnd()
+{
+    SequenceComplete = 1;
+    auto w = std::make_unique<Sort>();
+    SequenceComplete = 0;
+    return w;
 }
 
 const QSize kScreens[] = {{800, 600}, {1024, 768}, {1280, 1024}};
@@ -166,6 +176,7 @@ private slots:
             {"Automatic Sequence Editor", Plain<Seqenhanced>()},
             {"Manual Sequence Editor", Plain<Manualseq>()},
             {"Online Control", Plain<Race>()},
+            {"Online Sort", SortAtSequenceEnd},
         };
         for (const QSize screen : kScreens)
             for (const auto& [name, open] : windows)
@@ -202,6 +213,7 @@ private slots:
             {"Offline Viewer", Plain<v_sort>(), {"Sort", "Sumbox", "Exitbox"}},
             {"View All Lap Timing", Plain<all_laps>(), {"browse1", "Exportcom", "printbox", "Exitbox"}},
             {"Display Driver Laps", Plain<disp_laps>(), {"heatsel", "Exportbox", "Print_league", "Exitbox"}},
+            {"Online Sort", SortAtSequenceEnd, {"Seq_Box", "Printcom", "exitbox"}},
         };
         for (const QSize screen : kScreens)
             for (const auto& w : windows)
