@@ -74,6 +74,13 @@ std::unique_ptr<QWidget> SortAtSequenceEnd()
     return w;
 }
 
+// The race window on four lanes.
+std::unique_ptr<QWidget> RaceOnFourLanes()
+{
+    LanesFound = 4;
+    return std::make_unique<Race>();
+}
+
 const QSize kScreens[] = {{800, 600}, {1024, 768}, {1280, 1024}};
 
 QString Name(const QWidget* w)
@@ -175,7 +182,7 @@ private slots:
             {"Total Race Time display", Plain<Total_st>()},
             {"Automatic Sequence Editor", Plain<Seqenhanced>()},
             {"Manual Sequence Editor", Plain<Manualseq>()},
-            {"Online Control", Plain<Race>()},
+            {"Online Control", RaceOnFourLanes},
             {"Online Sort", SortAtSequenceEnd},
         };
         for (const QSize screen : kScreens)
@@ -214,6 +221,7 @@ private slots:
             {"View All Lap Timing", Plain<all_laps>(), {"browse1", "Exportcom", "printbox", "Exitbox"}},
             {"Display Driver Laps", Plain<disp_laps>(), {"heatsel", "Exportbox", "Print_league", "Exitbox"}},
             {"Online Sort", SortAtSequenceEnd, {"Seq_Box", "Printcom", "exitbox"}},
+            {"Online Control", RaceOnFourLanes, {"Label15", "Label5", "Exitbox", "Printbox", "Editcom"}},
         };
         for (const QSize screen : kScreens)
             for (const auto& w : windows)
