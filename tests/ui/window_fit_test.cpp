@@ -3,6 +3,17 @@
 // captions that were cut fit, bold under the pointer included, and grids hold their
 // columns and their row captions.
 #include "app/main_layout.h"
+#include "app/main_window.h"
+#include "displays/export_window.h"
+#include "displays/results_summary.h"
+#include "sequences/specify.h"
+#include "setup/class_set.h"
+#include "track/change_add.h"
+#include "track/diag_window.h"
+#include "track/diagnostic_window.h"
+#include "track/hw_found.h"
+#include "track/hw_notfound.h"
+#include "viewer/performance/view_graph.h"
 #include "core/menu_state.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -184,6 +195,16 @@ private slots:
             {"Manual Sequence Editor", Plain<Manualseq>()},
             {"Online Control", RaceOnFourLanes},
             {"Online Sort", SortAtSequenceEnd},
+            {"Class Name Setup", Plain<Class_set>()},
+            {"Specify Drivers", Plain<SPECIFY>()},
+            {"Export", Plain<Export>()},
+            {"Results Summary", Plain<Summary>()},
+            {"View Performance", Plain<View_Graph>()},
+            {"Hardware Found", Plain<HWFound>()},
+            {"Hardware Not Found", Plain<HWnotfound>()},
+            {"Track Diagnostics", Plain<Diag>()},
+            {"Diagnostic", Plain<Diagnostic>()},
+            {"Change Address", Plain<Change_add>()},
         };
         for (const QSize screen : kScreens)
             for (const auto& [name, open] : windows)
