@@ -311,8 +311,11 @@ void Manualseq::LayoutWindow()
     const ManualLayout& l = layout_;
     if (!l.large) {
         resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
-        const QSize px = ScreenSizePixels();
-        move(std::max(0, (px.width() - width()) / 2), std::max(0, (px.height() - height()) / 2));
+        CentreWithFrame(this);
+        // The right-hand frames, as designed, end on the window's edge: they stand a
+        // little further left, between the entry table and the edge.
+        for (QWidget* frame : {Frame1, Frame2, Frame3, Frame4})
+            frame->move(frame->x() - TwipsToPixels(75), frame->y());
         PlaceTwips(editbox, 0, 0, l.editorWidth, 225);
         const int top = 195 + l.numberTop;
         const int height = l.tableHeight - l.numberTop;
@@ -320,10 +323,10 @@ void Manualseq::LayoutWindow()
         for (int i = 1; i < 4; ++i)
             PlaceTwips(dummy[i], l.numberLefts[i - 1], top, 330, height);
     } else {
-        const int w = screen.width();
-        const int h = screen.height();
-        resize(TwipsToPixels(w), TwipsToPixels(h));
-        move(0, 0);
+        // The window fills the screen with its frame; the controls follow its inside.
+        const QSize inside = FillScreenWithFrame(this);
+        const int w = inside.width();
+        const int h = inside.height();
         const int D = static_cast<int>(RoundHalfEven((h - kDesignHeight) / 2.0)) * 2;
         const int exitW = 735, exitH = 420;
         const int buttonTop = 8040 + D - exitH;

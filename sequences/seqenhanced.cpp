@@ -126,8 +126,7 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
         ApplyLargeLayout(screen);
     } else {
         setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
-        const QSize px = ScreenSizePixels();
-        move(std::max(0, (px.width() - width()) / 2), std::max(0, (px.height() - height()) / 2));
+        CentreWithFrame(this);
     }
 
     // 4: the race window's lane rows start empty.
@@ -365,12 +364,12 @@ void Seqenhanced::BuildControls()
     connect(Scheme1text, &OneRowList::Clicked, this, &Seqenhanced::CommitSlotLists);
 }
 
-void Seqenhanced::ApplyLargeLayout(const QSize& screenTwips)
+void Seqenhanced::ApplyLargeLayout(const QSize&)
 {
+    // The window fills the screen with its frame; the controls follow its inside.
+    const QSize screenTwips = FillScreenWithFrame(this);
     const int dw = screenTwips.width() - kDesignWidth;
     const int dh = 2 * static_cast<int>(std::nearbyint((screenTwips.height() - kDesignHeight) / 2.0));
-    setFixedSize(TwipsToPixels(screenTwips.width()), TwipsToPixels(screenTwips.height()));
-    move(0, 0);
     Gridseq1->SetRows(34);
     Gridseq1->SetRowHeight(33, kDesignRowTwips);
     for (Grid* g : {dummy1, dummy2, dummy3}) {

@@ -177,8 +177,7 @@ SPECIFY::SPECIFY(QWidget* parent) : QDialog(parent)
     connect(Finalcheck, &QCheckBox::clicked, this, &SPECIFY::Finalcheck_Click);
 
     // Opening.
-    const QSize screen = ScreenSizePixels();
-    move(std::max(0, (screen.width() - width()) / 2), std::max(0, (screen.height() - height()) / 2));
+    CentreWithFrame(this);
     DriverNamesPath = DefaultDriverNamesPath();
     drvname->setText(DriverNamesPath);
     ClassAtOpening = CurrentClassName;

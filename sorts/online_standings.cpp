@@ -283,10 +283,12 @@ Sort::Sort(QWidget* parent) : QDialog(parent)
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
     PlaceTwips(disp_box, 480, 480, 4000, 4095);
-    Seq_Box = MakeCommandButton(this, "Seq_Box", "&Generate Final", "Generate Final  Sequence", 240, 5040, 1600, 400);
+    // "&Generate Final" takes the room its caption needs from the two short captions
+    // beside it.
+    Seq_Box = MakeCommandButton(this, "Seq_Box", "&Generate Final", "Generate Final  Sequence", 240, 5040, 1980, 400);
     Seq_Box->setDefault(true);
-    Printcom = MakeCommandButton(this, "Printcom", "&Print", "Print sort data", 1960, 5040, 1215, 400);
-    exitbox = MakeCommandButton(this, "exitbox", "&Exit", "Exit from this screen", 3300, 5040, 1215, 400);
+    Printcom = MakeCommandButton(this, "Printcom", "&Print", "Print sort data", 2340, 5040, 1080, 400);
+    exitbox = MakeCommandButton(this, "exitbox", "&Exit", "Exit from this screen", 3540, 5040, 1080, 400);
     connect(Seq_Box, &QPushButton::clicked, this, &Sort::Seq_Box_Click);
     connect(Printcom, &QPushButton::clicked, this, &Sort::Printcom_Click);
     connect(exitbox, &QPushButton::clicked, this, &Sort::exitbox_Click);

@@ -68,6 +68,15 @@ void CoverBelowHeader(Grid* overlay, Grid* grid)
     const TwipsRect o = GetTwipsRect(overlay);
     SetTwipsRect(overlay, {o.left, g.top + rowHeight + 15, o.width, g.height - rowHeight - 15});
 }
+// The room the race window's panels are sized to: on the larger screens the window
+// fills the screen with its frame, so its own inside; else the screen, as designed.
+QSize RaceAreaTwips(const QWidget* window)
+{
+    if (ScreenAtLeast1024)
+        return {PixelsToTwips(window->width()), PixelsToTwips(window->height())};
+    return ScreenSizeTwips();
+}
+
 }  // namespace
 
 void Race::SetPicture1FontSize(double points)
@@ -105,7 +114,7 @@ void Race::LayoutResultsGrid()
     st.LaneOriginX = int16_t(Round(TwipsLeft(disp_box) / 15.0 + 4));
     Picture1->SetForeColor(Qt::black);
     // 7
-    const QSize screen = ScreenSizeTwips();
+    const QSize screen = RaceAreaTwips(this);
     ResizeTwips(Picture1, 7410, 3630);
     ResizeTwips(Picture1, screen.width() - 120, Round(screen.height() / 1.7));
     SetTwipsRect(disp_box, {0, 0, TwipsWidth(Picture1), TwipsHeight(Picture1)});
@@ -230,7 +239,7 @@ void Race::LayoutLanePanel()
         for (int col = 0; col < 3; ++col)
             disp_box->SetTextMatrix(row, col, QString());
     // 5
-    const QSize screen = ScreenSizeTwips();
+    const QSize screen = RaceAreaTwips(this);
     if (ScreenAtLeast1024)
         ResizeTwips(Picture1, screen.width() - 120, Round(screen.height() / 1.7));
     else

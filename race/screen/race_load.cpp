@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,6 +59,34 @@ void SetBackground(QWidget* w, const QColor& colour)
     p.setColor(QPalette::Button, colour);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+// Draws a label's caption with its letters a little closer, or a little smaller,
+// where it would not fit the label in its own font: the caption stays whole.
+void FitCaptionToLabel(QLabel* label)
+{
+    const auto fits = [label](const QFont& f) {
+        const QSize need = QFontMetrics(f).size(0, label->text());
+        return need.width() <= label->width() && need.height() <= label->height();
+    };
+    QFont own = label->font();
+    own.setLetterSpacing(QFont::PercentageSpacing, 100);
+    if (fits(own))
+        return;
+    for (int spacing = 98; spacing >= 90; spacing -= 2) {
+        QFont f = own;
+        f.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        if (fits(f))
+            return label->setFont(f);
+    }
+    const int pixels = QFontInfo(own).pixelSize();
+    for (int size = pixels - 1; size >= pixels * 3 / 4 && size > 0; --size) {
+        QFont f = own;
+        f.setLetterSpacing(QFont::PercentageSpacing, 96);
+        f.setPixelSize(size);
+        if (fits(f))
+            return label->setFont(f);
+    }
 }
 
 void MoveBy(QWidget* w, int dLeft, int dTop)
@@ -210,6 +240,8 @@ void Race::Race_Load()
     LayoutMarshalsGrid();
     SetupRaceScreen();
     ShowRaceInformation();
+    // The panel's heading ends where the lane panel begins.
+    FitCaptionToLabel(Label15);
     storebox->setEnabled(false);
     Printbox->setEnabled(false);
     Editcom->setEnabled(false);
@@ -217,19 +249,14 @@ void Race::Race_Load()
 
 void Race::PlaceForFullScreen()
 {
-    const QSize screen = ScreenSizeTwips();
     if (!ScreenAtLeast1024) {
-        const TwipsRect r = GetTwipsRect(this);
-        const QSize pixels = ScreenSizePixels();
-        move((pixels.width() - TwipsToPixels(r.width)) / 2,
-             (pixels.height() - TwipsToPixels(r.height)) / 2);
+        CentreWithFrame(this);
         return;
     }
-    SetTwipsRect(this, {0, 0, screen.width(), screen.height()});
-    const QSize pixels = ScreenSizePixels();
-    setGeometry(0, 0, pixels.width(), pixels.height());
-    const int dx = screen.width() - kDesignWidth;
-    const int dy = 2 * int(RoundToInt((screen.height() - kDesignHeight) / 2.0));
+    // The window fills the screen with its frame; the controls follow its inside.
+    const QSize inside = FillScreenWithFrame(this);
+    const int dx = inside.width() - kDesignWidth;
+    const int dy = 2 * int(RoundToInt((inside.height() - kDesignHeight) / 2.0));
     const int down = dy - TwipsHeight(Exitbox);
     for (QWidget* w : {Exitbox, Printbox, Editcom})
         MoveBy(w, dx, down);

@@ -13,6 +13,7 @@
 #include "platform/messagebox.h"
 #include "platform/picture_panel.h"
 #include "platform/twips.h"
+#include "platform/wave_player.h"
 #include "platform/win_colour.h"
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
@@ -21,7 +22,6 @@
 #include "race/session/results_rules.h"
 #include "sequences/sequence_model.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,7 +133,7 @@ void Race::disp_box_Click()
     const int row = disp_box->Row();
     const int c = disp_box->Col();
     const bool practice = SessionType != 0;
-    const auto refuse = [] { QApplication::beep(); };
+    const auto refuse = [] { SystemBeep(); };
     if (row == 0)
         return refuse();
     if (row == 6 || row == 9 || row == 10 || row == 11 || row == 14) {
@@ -209,7 +209,7 @@ void Race::editbox_Change()
         const auto p = WholeInRange(text, RacePositions[c], std::numeric_limits<int16_t>::min(),
                                     std::numeric_limits<int16_t>::max());
         if (!p) {
-            QApplication::beep();
+            SystemBeep();
             break;
         }
         st.EditPositions[c] = static_cast<int16_t>(*p);
@@ -277,7 +277,7 @@ void Race::editbox_Change()
             const auto laps = WholeInRange(text, 0, std::numeric_limits<int32_t>::min(),
                                            std::numeric_limits<int32_t>::max());
             if (!laps) {
-                QApplication::beep();
+                SystemBeep();
                 break;
             }
             st.EditLeadLaps[c] = static_cast<int32_t>(*laps);
@@ -307,7 +307,7 @@ void Race::editbox_Change()
             const auto stops = WholeInRange(text, 0, std::numeric_limits<int16_t>::min(),
                                             std::numeric_limits<int16_t>::max());
             if (!stops) {
-                QApplication::beep();
+                SystemBeep();
                 break;
             }
             st.EditPitStops[c] = static_cast<int16_t>(*stops);

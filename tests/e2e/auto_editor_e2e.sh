@@ -18,7 +18,7 @@ activate '^Automatic Sequence Editor$'
 ed=$window
 
 # The 1024 layout: the entrant grid's driver column at x 330, rows of 18 pixels below
-# the heading row from y 75; the class box at (880, 489), the file box at (912, 349).
+# the heading row from y 75; the class box at (878, 463), the file box at (910, 323).
 row=1
 for name in ann bob cat dan eve; do
     xdotool mousemove --window "$ed" 330 $((75 + 18 * row + 9)) click 1
@@ -26,7 +26,7 @@ for name in ann bob cat dan eve; do
     row=$((row + 1))
 done
 xdotool key alt+u
-xdotool mousemove --window "$ed" 880 489 click 1
+xdotool mousemove --window "$ed" 878 463 click 1
 xdotool type --delay 20 "Open"
 xdotool key alt+s
 wait_file "$folder/Seq1.txt" || fail "Store wrote no Seq1.txt"
@@ -43,7 +43,7 @@ wait_until "$wait_s" more_windows "$menus" || fail "Loa&d showed no menu"
 xdotool key s
 wait_until "$wait_s" windows_back_to "$menus" || fail "the menu stayed open after 's'"
 activate '^Automatic Sequence Editor$'
-xdotool mousemove --window "$ed" 912 349 click 1
+xdotool mousemove --window "$ed" 910 323 click 1
 xdotool key ctrl+a
 xdotool type --delay 10 "$folder/Seq2.txt"
 xdotool key alt+s

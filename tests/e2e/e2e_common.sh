@@ -40,6 +40,15 @@ fail() {
     exit 1
 }
 
+# The size of window $1 with the window manager's frame and title bar: "WIDTH HEIGHT".
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '= '; }
+outer_size() {
+    wait_for "the window manager to frame window $1" framed "$1"
+    set -- $(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p') \
+        $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    echo "$(($1 + $3 + $4)) $(($2 + $5 + $6))"
+}
+
 # Runs the command (the rest of the arguments) every 0.1 s until it succeeds, for up
 # to $1 seconds; false when it never did.
 wait_until() {

@@ -16,7 +16,8 @@ wait_window '^Manual Sequence Editor$' || fail "Ma&nual opened no editor"
 editor=$(xdotool search --onlyvisible --name '^Manual Sequence Editor$' | head -1)
 width=$(xdotool getwindowgeometry --shell "$editor" | sed -n 's/^WIDTH=//p')
 case "$screen" in
-    1024x768) [ "$width" -eq 1024 ] || fail "the editor is $width pixels wide, not the screen's 1024" ;;
+    1024x768) set -- $(outer_size "$editor")
+              [ "$1" -eq 1024 ] && [ "$2" -le 768 ] || fail "the editor with its frame is $1x$2, not as wide as the screen's 1024 and on it" ;;
     800x600) [ "$width" -eq 792 ] || fail "the editor is $width pixels wide, not the designed 792" ;;
 esac
 activate '^Manual Sequence Editor$'

@@ -28,7 +28,7 @@ store_single_race() {
     tries=$((wait_s / 5 + 1))
     while [ $tries -gt 0 ]; do
         activate '^Online Control$'
-        xdotool mousemove 764 615 click 1
+        xdotool mousemove 762 589 click 1
         wait_until 5 results_stored && return 0
         tries=$((tries - 1))
     done

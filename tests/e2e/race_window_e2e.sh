@@ -10,8 +10,8 @@ card_options="--laps 0 --timeout-s 100"
 . "$(dirname "$0")/card_session.sh"
 
 open_race_window
-geometry=$(xdotool getwindowgeometry "$race" | grep Geometry | tr -d ' ')
-[ "$geometry" = "Geometry:1024x768" ] || fail "race window $geometry, not the whole screen"
+set -- $(outer_size "$race")
+[ "$1" -eq 1024 ] && [ "$2" -le 768 ] && [ "$2" -gt 740 ] || fail "race window with its frame $1x$2, not the whole screen"
 
 xdotool key F1
 wait_window '^Kestrun Help$' || fail "F1 in the race window opened no help"

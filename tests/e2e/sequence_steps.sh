@@ -72,7 +72,7 @@ enter_sequence() {
     activate '^Automatic Sequence Editor$'
     ed=$window
     # The 1024 layout: the entrant grid's driver column at x 330, rows of 18 pixels
-    # below the heading row from y 75; the class box at (880, 489).
+    # below the heading row from y 75; the class box at (878, 463).
     row=1
     for name in $drivers; do
         xdotool mousemove --window "$ed" 330 $((75 + 18 * row + 9)) click 1
@@ -80,7 +80,7 @@ enter_sequence() {
         row=$((row + 1))
     done
     xdotool key alt+u
-    xdotool mousemove --window "$ed" 880 489 click 1
+    xdotool mousemove --window "$ed" 878 463 click 1
     xdotool type --delay 20 "Open"
     xdotool key alt+a
     wait_window '^Automatic Sequence Editor$' gone || fail "Accept left the editor open"
@@ -92,7 +92,7 @@ enter_sequence() {
 start_heat() {
     seen=$(lights_lines)
     if [ "$1" -eq 1 ]; then
-        click_at 676 671
+        click_at 674 645
         wait_until "$wait_s" more_lights "$seen" || card_fail "Run started no heat 1"
         return
     fi
@@ -100,14 +100,14 @@ start_heat() {
         stored=$(records_in "$folder/slot_tp.txt")
         tries=$((wait_s / 20 + 1))
         while [ $tries -gt 0 ]; do
-            click_at 676 671
+            click_at 674 645
             wait_until 20 more_records "$folder/slot_tp.txt" $((stored + 1)) && break
             tries=$((tries - 1))
         done
         more_records "$folder/slot_tp.txt" $((stored + 1)) ||
             fail "Continue did not store heat $(($1 - 1)) into slot_tp.txt"
     else
-        click_at 676 671
+        click_at 674 645
     fi
     seen=$(lights_lines)
     tries=$((wait_s / 20 + 1))
@@ -116,7 +116,7 @@ start_heat() {
         xdotool key alt+s
         wait_until 20 more_lights "$seen" && break
         # Continue of a recovery is taken once the sequence controls show.
-        [ "${2:-}" = recovered ] && click_at 676 671
+        [ "${2:-}" = recovered ] && click_at 674 645
         tries=$((tries - 1))
     done
     more_lights "$seen" || card_fail "Start began no heat $1"
@@ -135,7 +135,7 @@ run_heat() {
 store_all() {
     tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
-        click_at 764 639
+        click_at 762 613
         wait_until 20 more_records "$folder/results.txt" 4 && break
         tries=$((tries - 1))
     done
@@ -165,8 +165,8 @@ same_results() {
 open_scores() {
     tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
-        click_at 764 671
-        xdotool mousemove 849 703 click 1
+        click_at 762 645
+        xdotool mousemove 847 677 click 1
         wait_until 20 window_shown '^Online Sort$' && return 0
         xdotool key Escape
         tries=$((tries - 1))

@@ -1,8 +1,10 @@
 // The lap history window: a lap-times file laid out as the race writes it, refusals,
 // a failed import after a good one, and the portrait printout's pages.
+#include "app/main_layout.h"
 #include "core/menu_state.h"
 #include "core/shared.h"
 #include "platform/grid.h"
+#include "platform/screen.h"
 #include "platform/twips.h"
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
@@ -53,6 +55,8 @@ private slots:
     void storageOffIsReported();
     void aShortHistoryIsCentredWithItsHalfRow();
     void printsPagesOfTwentyFiveThenFortyFive();
+    void importedLapsStayClearOfTheOtherControls_data();
+    void importedLapsStayClearOfTheOtherControls();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -154,6 +158,54 @@ void AllLapsTest::aShortHistoryIsCentredWithItsHalfRow()
         w.Exportcom->click();
         QVERIFY2(w.disp_box->y() == TwipsToPixels(c.top), qPrintable(QString("%1 laps").arg(c.laps)));
     }
+}
+
+// After an Import, the lap grid covers none of the window's other controls (the
+// Settings frame's caption above a short history's rows, the file box and buttons
+// below a long one) at each screen size.
+void AllLapsTest::importedLapsStayClearOfTheOtherControls_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<bool>("fromRace");
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)})
+        for (const int laps : {6, 12, 40})
+            for (const bool fromRace : {false, true})
+                QTest::addRow("%d laps at %dx%d%s", laps, screen.width(), screen.height(),
+                              fromRace ? " from the race" : "")
+                    << screen << laps << fromRace;
+}
+
+void AllLapsTest::importedLapsStayClearOfTheOtherControls()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, laps);
+    QFETCH(bool, fromRace);
+    SetScreenSizeForTest(screen);
+    ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+    folder_->write("h.txt", LapFile(8, laps));
+    // From the race window the file the race wrote opens at once; else by Import.
+    LastLapTimesPath = folder_->file("h.txt");
+    LapTimesFileWritten = fromRace ? kTrue : kFalse;
+    all_laps w;
+    w.show();
+    if (!fromRace) {
+        w.filebox->setText(folder_->file("h.txt"));
+        w.Exportcom->click();
+    }
+    QVERIFY(w.disp_box->isVisible());
+    QVERIFY(w.rect().contains(w.disp_box->geometry()));
+    for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == w.disp_box || !other->isVisible())
+            continue;
+        QVERIFY2(!other->geometry().intersects(w.disp_box->geometry()),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 under the grid at %6,%7 %8x%9")
+                                .arg(other->objectName())
+                                .arg(other->x()).arg(other->y()).arg(other->width()).arg(other->height())
+                                .arg(w.disp_box->x()).arg(w.disp_box->y())
+                                .arg(w.disp_box->width()).arg(w.disp_box->height())));
+    }
+    SetScreenSizeForTest({});
 }
 
 void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()

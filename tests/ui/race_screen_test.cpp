@@ -7,6 +7,7 @@
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "platform/screen.h"
+#include "platform/twips.h"
 #include "platform/twips_rect.h"
 #include "platform/window_support.h"
 #include "race/engine/race_engine_state.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -62,6 +64,8 @@ private slots:
     void marshalsGrids_data();
     void marshalsGrids();
     void functionKeys();
+    void editingRefusesRowsWithTheSystemBeep_data();
+    void editingRefusesRowsWithTheSystemBeep();
     void hoverRules();
     void stoppedStateAfterLoad();
     void informationCaptionsAndSessionHintFit();
@@ -183,25 +187,32 @@ void RaceScreenTest::fullScreenLoadMovesTheBottomControls()
 {
     UseScreen(1024, 768);
     Race race;
-    QCOMPARE(race.width(), 1024);
-    QCOMPARE(race.height(), 768);
-    // 12000 + 3360 by 9000 + 2520 twips: down 2520 - 375, right 3360.
-    QCOMPARE(TwipsLeft(race.Exitbox), 10920 + 3360);
-    QCOMPARE(TwipsTop(race.Exitbox), 8160 + 2145);
-    QCOMPARE(TwipsTop(race.Printbox), 7560 + 2145);
-    QCOMPARE(TwipsLeft(race.Editcom), 10920 + 3360);
-    QCOMPARE(TwipsTop(race.Picture2), 6000 + 2145);
-    QCOMPARE(TwipsTop(race.Label18), 5760 + 2145);
-    QCOMPARE(TwipsTop(race.Power_display), 5880 + 2145);
+    // The window with its title bar and frame fills the screen.
+    const int frame = race.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &race);
+    const int title = race.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &race);
+    QCOMPARE(race.pos(), QPoint(0, 0));
+    QCOMPARE(race.width() + 2 * frame, 1024);
+    QCOMPARE(race.height() + title + 2 * frame, 768);
+    // The inside is 12000 + dx by 9000 + dy twips: the controls go down dy - 375, right dx.
+    const int dx = PixelsToTwips(race.width()) - 12000;
+    const int dy = 2 * int(std::nearbyint((PixelsToTwips(race.height()) - 9000) / 2.0));
+    QVERIFY(dx > 3000 && dy > 2000);
+    QCOMPARE(TwipsLeft(race.Exitbox), 10920 + dx);
+    QCOMPARE(TwipsTop(race.Exitbox), 8160 + dy - 375);
+    QCOMPARE(TwipsTop(race.Printbox), 7560 + dy - 375);
+    QCOMPARE(TwipsLeft(race.Editcom), 10920 + dx);
+    QCOMPARE(TwipsTop(race.Picture2), 6000 + dy - 375);
+    QCOMPARE(TwipsTop(race.Label18), 5760 + dy - 375);
+    QCOMPARE(TwipsTop(race.Power_display), 5880 + dy - 375);
     QCOMPARE(TwipsLeft(race.Power_display), 3840 + 1628);
-    QCOMPARE(TwipsLeft(race.racecontrol), 7560 + 3360 - 1628);
-    QCOMPARE(TwipsTop(race.racecontrol), 5760 + 2145);
+    QCOMPARE(TwipsLeft(race.racecontrol), 7560 + dx - 1628);
+    QCOMPARE(TwipsTop(race.racecontrol), 5760 + dy - 375);
     QCOMPARE(TwipsLeft(race.seqcontrols), TwipsLeft(race.racecontrol));
     QCOMPARE(TwipsLeft(race.Editcontrol), TwipsLeft(race.seqcontrols));
-    QCOMPARE(TwipsTop(race.Editcontrol), 5900 + 2145);
+    QCOMPARE(TwipsTop(race.Editcontrol), 5900 + dy - 375);
     QCOMPARE(TwipsLeft(race.RaceFrame), TwipsLeft(race.seqcontrols));
     QCOMPARE(TwipsWidth(race.RaceFrame), 3300);
-    QCOMPARE(TwipsTop(race.Picture3), 7080 + 2145);
+    QCOMPARE(TwipsTop(race.Picture3), 7080 + dy - 375);
     QCOMPARE(TwipsLeft(race.Picture3), TwipsLeft(race.Editcontrol));
 }
 
@@ -212,7 +223,10 @@ void RaceScreenTest::normalScreenKeepsTheDesignSizeCentred()
     const TwipsRect window = GetTwipsRect(&race);
     QCOMPARE(window.width, 11880);
     QCOMPARE(window.height, 8595);
-    QCOMPARE(race.pos(), QPoint((800 - 792) / 2, (600 - 573) / 2));
+    // Centred with its title bar and frame.
+    const int frame = race.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &race);
+    const int title = race.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &race);
+    QCOMPARE(race.pos(), QPoint((800 - 792 - 2 * frame) / 2, (600 - 573 - title - 2 * frame) / 2));
     QCOMPARE(TwipsLeft(race.Exitbox), 10920);
     QCOMPARE(TwipsTop(race.Exitbox), 8160);
     QCOMPARE(TwipsTop(race.Label5), 360);
@@ -432,12 +446,17 @@ void RaceScreenTest::bigScreenPanelLayout()
     QCOMPARE(race.disp_box->Cols(), 3);
     QCOMPARE(race.disp_box->FixedRows(), 0);
     QCOMPARE(TwipsLeft(race.Picture1), 0);
-    QCOMPARE(TwipsWidth(race.Picture1), 15360 - 120);
-    QCOMPARE(TwipsHeight(race.Picture1), int(std::nearbyint(11520 / 1.7)));
-    QCOMPARE(race.disp_box->ColWidth(0), int(std::nearbyint((15360 - 120) / 3.0)));
-    QCOMPARE(race.disp_box->RowHeight(0), int(std::nearbyint(6776 / 3.0 - 25)));
-    QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(5080 / 15.0 + 1)));
-    QCOMPARE(int(race.st.LaneCellHeight), int(std::nearbyint(2234 / 14.8)));
+    // The panel spans the window's inside, which with its frame fills the screen.
+    const int insideWidth = PixelsToTwips(race.width());
+    const int panelHeight = int(std::nearbyint(PixelsToTwips(race.height()) / 1.7));
+    const int rowHeight = int(std::nearbyint(panelHeight / 3.0 - 25));
+    QVERIFY(insideWidth < 15360);
+    QCOMPARE(TwipsWidth(race.Picture1), insideWidth - 120);
+    QCOMPARE(TwipsHeight(race.Picture1), panelHeight);
+    QCOMPARE(race.disp_box->ColWidth(0), int(std::nearbyint((insideWidth - 120) / 3.0)));
+    QCOMPARE(race.disp_box->RowHeight(0), rowHeight);
+    QCOMPARE(int(race.st.LaneCellWidth), int(std::nearbyint(race.disp_box->ColWidth(0) / 15.0 + 1)));
+    QCOMPARE(int(race.st.LaneCellHeight), int(std::nearbyint(rowHeight / 14.8)));
     QVERIFY(race.Trackbox1->isHidden());
     // Over the headings, under the start lights.
     const QObjectList& order = race.children();
@@ -512,6 +531,33 @@ void RaceScreenTest::marshalsGrids()
     QCOMPARE(g->ColWidth(0), col0 + 25);
     if (!eight)
         QCOMPARE(TwipsLeft(g) + col0, TwipsLeft(race.Editcom) + TwipsWidth(race.Editcom));
+}
+
+// Editing a finished session's results: a click on a row that cannot be edited is
+// refused with the program's own beep (the sound settings' beep, which tests record).
+void RaceScreenTest::editingRefusesRowsWithTheSystemBeep_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("heading row") << 0 << 1;
+    QTest::newRow("row 6") << 6 << 1;
+    QTest::newRow("row 9") << 9 << 1;
+    QTest::newRow("row 14") << 14 << 1;
+}
+
+void RaceScreenTest::editingRefusesRowsWithTheSystemBeep()
+{
+    QFETCH(int, row);
+    QFETCH(int, beeps);
+    RecordingWavePlayer sounds;
+    SessionType = 0;
+    Race race;
+    race.disp_box->SetRows(18);
+    race.st.EditMode = -1;
+    race.disp_box->SetRow(row);
+    race.disp_box->SetCol(1);
+    race.disp_box_Click();
+    QCOMPARE(sounds.beeps, beeps);
 }
 
 void RaceScreenTest::functionKeys()

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QtTest>
 #include <memory>
 
@@ -252,7 +253,11 @@ private slots:
         ScreenAtLeast1280 = screen.width() >= 1280 ? kTrue : kFalse;
         ScreenAtLeast1440 = screen.width() >= 1440 ? kTrue : kFalse;
         auto w = Open(true);
-        QCOMPARE(w->size(), screen);
+        // The window with its title bar and frame fills the screen.
+        const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w.get());
+        const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w.get());
+        QCOMPARE(w->pos(), QPoint(0, 0));
+        QCOMPARE(w->size() + QSize(2 * frame, title + 2 * frame), screen);
         QCOMPARE(w->Namedrv[7]->y() - w->Namedrv[0]->y(), 7 * laneStep / 15);
         QCOMPARE(w->NameMarsh[21]->y() - w->NameMarsh[0]->y(), 21 * marshalStep / 15);
         QCOMPARE(w->NameMarsh[22]->y(), w->NameMarsh[0]->y());

@@ -147,7 +147,9 @@ void View_Graph::LayoutLargeScreen()
         QLabel* v = Vlabel[size_t(i)];
         v->move(v->x(), TwipsToPixels(graphTop - 100 + i * 1417));
         QLabel* t = tlabel[size_t(i)];
-        t->move(TwipsToPixels(graphLeft - 100 + i * 2283), t->y() + TwipsToPixels(dH));
+        // The last time label ends at the window's edge at the latest.
+        t->move(std::min(TwipsToPixels(graphLeft - 100 + i * 2283), width() - t->width()),
+                t->y() + TwipsToPixels(dH));
     }
     for (int i = 0; i < 8; ++i) {
         QLabel* d = DRV_Label[size_t(i)];
