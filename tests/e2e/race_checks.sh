@@ -38,18 +38,21 @@ store_single_race() {
 # Tolerances of a stored lap against the card's plan. The card's crossings happen at
 # their planned times to the microsecond (the sensor byte is worked out from the
 # clock at each read), so what a lap time adds to its plan is the program's own:
-# the time from a crossing to the read that sees it, at both ends of the lap.
+# the time from a crossing to the read that sees it, at both ends of the lap, plus
+# the whole-millisecond clock (up to 1 ms on a lap).
 #  - Every lap within $lap_all_ms (50 ms): a lost or doubled crossing is a whole lap
 #    off, and a loaded machine that takes the program off its core for a time slice
 #    delays one read by some ms, never by tens.
-#  - At least $lap_most_pct % (90) of the laps within $lap_tight_ms (2 ms): a read
-#    that waits for the screen is late by a repaint (1 to 7 ms under X) on the
-#    crossings that follow a drawn one, which in a photo finish is nearly every one;
-#    a busy machine delays only the few reads that fall on a time slice of another
-#    process (the program runs its race at a raised priority).
+#  - At least $lap_most_pct % (75) of the laps within $lap_tight_ms (3 ms: the
+#    clock's millisecond and well under a millisecond of reading at each end): a
+#    read that waits for the screen is late by a repaint (1 to 7 ms under X) on the
+#    crossings that follow a drawn one, which in a photo finish is nearly every one.
+#    A busy machine delays only the reads that fall on another process's time slice:
+#    with one busy loop per core beside the race, 80 to 100 % of the laps still came
+#    within 2 ms (the program races at a raised priority where it may).
 lap_all_ms=${lap_all_ms:-50}
-lap_tight_ms=${lap_tight_ms:-2}
-lap_most_pct=${lap_most_pct:-90}
+lap_tight_ms=${lap_tight_ms:-3}
+lap_most_pct=${lap_most_pct:-75}
 
 # The newest lap-times file, its carriage returns and quotes taken off.
 lap_times_file() {
