@@ -30,13 +30,13 @@ auto_sort::auto_sort(QWidget* parent) : SortFilterWindow("auto_sort", "Handicap 
     SetResultsFileCaptions(" ");
 
     // The race length box sits in the fields frame, below the other boxes.
-    const int top = GrowFieldsFrame(700);
-    LapLabel = MakeNamedLabel(Frame1, "LapLabel", "Race Laps", 120, top, 2400, 255);
+    const int top = GrowFieldsFrame(kFieldLabelHeight + kFieldBoxHeight + 120);
+    LapLabel = MakeNamedLabel(Frame1, "LapLabel", "Race Laps", 120, top, 2400, kFieldLabelHeight);
     Lapbox = new QComboBox(Frame1);
     Lapbox->setObjectName("Lapbox");
     Lapbox->setEditable(true);
     Lapbox->setToolTip("Specify Race Length");
-    PlaceTwips(Lapbox, 120, top + 250, 2450, 360);
+    PlaceTwips(Lapbox, 120, top + kFieldLabelHeight, 2450, kFieldBoxHeight);
     ClearSelectionOnLeave(Lapbox);
     TimeFrame = AddRightFrame("&Time Select", 920);
     Avetime = AddOption(TimeFrame, "Avetime", " Average Time", QString(), 0);

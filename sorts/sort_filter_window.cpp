@@ -33,7 +33,8 @@
 
 namespace {
 
-constexpr int kRowStep = 560;
+// A row of fields: a label, its box below it and a two-pixel gap.
+constexpr int kRowStep = SortFilterWindow::kFieldLabelHeight + SortFilterWindow::kFieldBoxHeight + 30;
 
 QRadioButton* MakeOption(QGroupBox* frame, const char* name, const QString& caption,
                          const QString& tip, int index, int width)
@@ -113,7 +114,7 @@ QComboBox* SortFilterWindow::MakeBox(const char* name, QWidget* parent, int left
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    PlaceTwips(box, left, top, width, 360);
+    PlaceTwips(box, left, top, width, kFieldBoxHeight);
     ClearSelectionOnLeave(box);
     return box;
 }
@@ -139,28 +140,28 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
 
     int y = 300;
     if (members_.dates) {
-        StartLabel = MakeNamedLabel(Frame1, "StartLabel", "Enter Start Date", 120, y, 2400, 270);
+        StartLabel = MakeNamedLabel(Frame1, "StartLabel", "Enter Start Date", 120, y, 2400, kFieldLabelHeight);
         StartLabel->setToolTip("Limit sort from one date");
         StartDay = new OneRowList(Frame1);
         StartDay->setObjectName("StartDay");
-        PlaceTwips(StartDay, 120, y + 260, 550, 330);
+        PlaceTwips(StartDay, 120, y + kFieldLabelHeight, 550, 330);
         StartMonth = new OneRowList(Frame1);
         StartMonth->setObjectName("StartMonth");
-        PlaceTwips(StartMonth, 720, y + 260, 900, 330);
+        PlaceTwips(StartMonth, 720, y + kFieldLabelHeight, 900, 330);
         StartYear = new OneRowList(Frame1);
         StartYear->setObjectName("StartYear");
-        PlaceTwips(StartYear, 1670, y + 260, 950, 330);
-        StopLabel = MakeNamedLabel(Frame1, "StopLabel", "Enter End Date", 2900, y, 2600, 270);
+        PlaceTwips(StartYear, 1670, y + kFieldLabelHeight, 950, 330);
+        StopLabel = MakeNamedLabel(Frame1, "StopLabel", "Enter End Date", 2900, y, 2600, kFieldLabelHeight);
         StopLabel->setToolTip("Limit sort upto one date");
         StopDay = new OneRowList(Frame1);
         StopDay->setObjectName("StopDay");
-        PlaceTwips(StopDay, 2900, y + 260, 550, 330);
+        PlaceTwips(StopDay, 2900, y + kFieldLabelHeight, 550, 330);
         StopMonth = new OneRowList(Frame1);
         StopMonth->setObjectName("StopMonth");
-        PlaceTwips(StopMonth, 3500, y + 260, 900, 330);
+        PlaceTwips(StopMonth, 3500, y + kFieldLabelHeight, 900, 330);
         StopYear = new OneRowList(Frame1);
         StopYear->setObjectName("StopYear");
-        PlaceTwips(StopYear, 4450, y + 260, 950, 330);
+        PlaceTwips(StopYear, 4450, y + kFieldLabelHeight, 950, 330);
         y += 720;
     }
 
@@ -169,8 +170,8 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
     auto place = [&](QLabel*& label, const char* labelName, const QString& caption, QWidget*& control) {
         const int left = slot % 2 == 0 ? 120 : 2900;
         const int top = y + (slot / 2) * kRowStep;
-        label = MakeNamedLabel(Frame1, labelName, caption, left, top, 2700, 255);
-        control->move(TwipsToPixels(left), TwipsToPixels(top + 250));
+        label = MakeNamedLabel(Frame1, labelName, caption, left, top, 2700, kFieldLabelHeight);
+        control->move(TwipsToPixels(left), TwipsToPixels(top + kFieldLabelHeight));
         ++slot;
     };
     auto addBox = [&](QComboBox*& box, const char* name, QLabel*& label, const char* labelName,

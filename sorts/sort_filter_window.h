@@ -61,6 +61,11 @@ public:
     SortFilterWindow(const char* name, const QString& caption, int widthTwips, int heightTwips,
                      int helpContext, QWidget* parent = nullptr);
 
+    // A field's label is one line of the window's font tall (Times New Roman 12); its
+    // box, as tall as an editable combo box needs, starts where the label ends.
+    static constexpr int kFieldLabelHeight = 270;
+    static constexpr int kFieldBoxHeight = 360;
+
     // Enter Sort Fields
     QGroupBox* Frame1 = nullptr;
     QLabel* StartLabel = nullptr;

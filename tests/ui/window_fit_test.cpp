@@ -236,14 +236,12 @@ private slots:
     {
         QTest::addColumn<Opener>("open");
         QTest::addColumn<QSize>("screen");
-        // These still have captions that their designed geometry cuts (the sorts'
-        // filter labels, the records' lane boxes, the displays' settings lines); their
-        // mended captions are checked control by control in captionsFitBoldIncluded.
+        // These still have captions that their designed geometry cuts (the records'
+        // lane boxes, the displays' settings lines and place boxes, the automatic
+        // editor's "M" labels at 1280x1024); their mended captions are checked control
+        // by control in captionsFitBoldIncluded.
         const QSet<QString> stillCut = {
-            "League Points", "Time Sort", "Race Position Sort", "Drivers Class League",
-            "Constructors League Table", "Drivers Statistics", "Drivers Lap sort",
-            "Total Race Time Sort", "Handicap Sort", "Offline Viewer", "Display Records",
-            "Display Time", "Race Position Display", "Automatic Sequence Editor"};
+            "Display Records", "Display Time", "Race Position Display", "Automatic Sequence Editor"};
         for (const QSize screen : kScreens)
             for (const auto& [name, open] : Windows())
                 if (!stillCut.contains(QString::fromLatin1(name)))
