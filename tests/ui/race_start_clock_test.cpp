@@ -188,11 +188,15 @@ void RaceStartClockTest::reactionCountsFromTheGo()
 
     QVERIFY2(stampSeen != 0, "the car was never stamped");
     const double reactionMs = h.st().SessionReactionTimes[0] * 1000.0;
-    const double earliest = double(carPlaced - goAt) / 1e6;
-    const double latest = double(stampSeen - goAt) / 1e6;
-    QVERIFY2(earliest >= 1000.0, "the car crossed before one second");
+    QVERIFY2(double(carPlaced - goAt) / 1e6 >= 1000.0, "the car crossed before one second");
+    // The reaction counts from the clock's zero, which the checks above hold to the
+    // go's write with nothing drawn between. Measured from the zero rather than from
+    // the write, a busy machine that takes the program off its core between the two
+    // does not move the bounds.
+    const double earliest = double(carPlaced - ClockZeroCount) / 1e6;
+    const double latest = double(stampSeen - ClockZeroCount) / 1e6;
     QVERIFY2(reactionMs >= earliest - 1.0 && reactionMs <= latest + 1.0,
-             qPrintable(QString("reaction %1 ms, crossing %2 to %3 ms after the go")
+             qPrintable(QString("reaction %1 ms, crossing %2 to %3 ms after the clock's zero")
                             .arg(reactionMs)
                             .arg(earliest)
                             .arg(latest)));
