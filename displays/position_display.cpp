@@ -330,7 +330,9 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
         auto* box = new QCheckBox(QStringLiteral("%1%2 Pos").arg(i + 1).arg(i == 0 ? "st" : i == 1 ? "nd" : i == 2 ? "rd" : "th"), Frame1);
         box->setObjectName(QStringLiteral("Place%1").arg(i + 1));
         box->setEnabled(false);
-        PlaceTwips(box, 4560 + (i / 3) * 960, 200 + (i % 3) * 300, 950, 255);
+        // Three columns of place boxes, each tall and wide enough for its caption
+        // beside the box; the last column ends inside the frame.
+        PlaceTwips(box, 4500 + (i / 3) * 1005, 170 + (i % 3) * 315, 1005, 315);
         PlaceBoxes[i] = box;
     }
 

@@ -447,12 +447,14 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
     PlaceTwips(Frame1, 120, 5040, 5960, 1650);
     auto pair = [this](int col, int row, const QString& caption, const char* name, const QString& text,
                        QLabel** captionLabel = nullptr) {
-        const int left = 120 + col * 1960;
+        // A caption with its padding spaces takes a little over 1000 twips in this
+        // face, a date 900; the third column's value ends inside the frame.
+        const int left = 120 + col * 1975;
         const int top = 300 + row * 280;
-        QLabel* c = MakeNamedLabel(Frame1, "", caption, left, top, 1000, 280);
+        QLabel* c = MakeNamedLabel(Frame1, "", caption, left, top, 1065, 280);
         if (captionLabel)
             *captionLabel = c;
-        return MakeNamedLabel(Frame1, name, text, left + 1000, top, col < 2 ? 950 : 830, 280);
+        return MakeNamedLabel(Frame1, name, text, left + 1065, top, col < 2 ? 900 : 765, 280);
     };
     drivername = pair(0, 0, QStringLiteral("Driver        ="), "drivername", QStringLiteral("driver"));
     carname = pair(0, 1, QStringLiteral("Car/Team  ="), "carname", QStringLiteral("car"));
@@ -479,7 +481,7 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
     FinalsFrame->setObjectName("FinalsFrame");
     FinalsFrame->setFont(small);
     PlaceTwips(FinalsFrame, 6180, 5040, 1560, 1650);
-    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 80, 320, 800, 285);
+    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 40, 320, 840, 285);
     ht_box = new QComboBox(FinalsFrame);
     ht_box->setObjectName("ht_box");
     ht_box->setEditable(true);
@@ -590,7 +592,9 @@ void disp_time::disp_time_Load()
         Handbox->show();
 
     const QFont& f = font();
-    const QString dateTemplate = WallClockNow().toString(QStringLiteral("dd/MM/yy hh:mm"));
+    // The stored dates carry the full year; every column is at least as wide as its
+    // heading.
+    const QString dateTemplate = WallClockNow().toString(QStringLiteral(" dd/MM/yyyy hh:mm  "));
     const std::pair<QString, int> columns[] = {
         {QStringLiteral("     Date"), PixelsToTwips(QFontMetrics(f).horizontalAdvance(dateTemplate))},
         {QStringLiteral("   Driver"), TemplateWidth(f, QStringLiteral("T.Brenolix   "))},
@@ -602,7 +606,7 @@ void disp_time::disp_time_Load()
     };
     for (int c = 0; c < 7; ++c) {
         disp_box->SetTextMatrix(0, c, columns[c].first);
-        disp_box->SetColWidth(c, columns[c].second);
+        disp_box->SetColWidth(c, std::max(columns[c].second, TemplateWidth(f, columns[c].first + QLatin1Char(' '))));
     }
 
     drivername->setText(DriverFilter);

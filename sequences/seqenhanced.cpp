@@ -536,10 +536,13 @@ void Seqenhanced::LayoutSlotFrames()
 void Seqenhanced::FitCaptions()
 {
     // A marshal label takes the room up to its list, so "M10" and on show whole in
-    // the larger faces.
+    // the larger faces, and is as tall as its list, so the larger face is not cut below.
     for (int i = 0; i < kEditorMarshals; ++i)
         Mlabel[i]->resize(std::max(Mlabel[i]->width(), NameMarsh[i]->x() - Mlabel[i]->x() - 1),
-                          Mlabel[i]->height());
+                          std::max(Mlabel[i]->height(), NameMarsh[i]->height()));
+    // A lane's label is as tall as its list too.
+    for (int i = 0; i < kEditorLanes; ++i)
+        Namelabel[i]->resize(Namelabel[i]->width(), std::max(Namelabel[i]->height(), Namedrv[i]->height()));
     // The final check box's caption ends inside its frame.
     const int captionRoom = seq1frame->width() - Finalcheck->x() - 4;
     if (Finalcheck->sizeHint().width() > captionRoom)

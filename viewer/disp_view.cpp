@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -331,7 +332,11 @@ void disp_view::disp_view_Load()
     startname->setText(RangeStartDate);
     stopname->setText(RangeEndDate);
     heatname->setText(HeatSelect == 1 ? "Finals" : HeatSelect == 2 ? "No Finals" : "All");
-    filelabel->setText(ActiveResultsPath);
+    // A long path keeps its start and its file name, with the middle left out; the
+    // whole path shows under the pointer.
+    filelabel->setText(QFontMetrics(filelabel->font())
+                           .elidedText(ActiveResultsPath, Qt::ElideMiddle, filelabel->width() - 2));
+    filelabel->setToolTip(ActiveResultsPath);
     racebox->setChecked(IncludeRaces == kTrue);
     Timedbox->setChecked(IncludeTimedPractice == kTrue);
     freebox->setChecked(IncludeFreePractice == kTrue);

@@ -1,5 +1,6 @@
 #include "support/caption_fit.h"
 
+#include "platform/grid.h"
 #include "platform/window_support.h"
 
 #include <QAbstractButton>
@@ -143,6 +144,46 @@ QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options)
             CheckGroupBox(frame, found);
         }
         CheckOverlaps(w, found);
+    }
+    return found;
+}
+
+QStringList ClippedGridCells(QWidget* window, bool bodyRows)
+{
+    constexpr int kPadding = 2;  // the grid's pixels between a cell's edge and its text
+    QStringList found;
+    for (Grid* grid : window->findChildren<Grid*>()) {
+        if (!grid->isVisibleTo(window))
+            continue;
+        const QRect view = grid->viewport()->rect();
+        for (int r = 0; r < grid->Rows(); ++r) {
+            if (r >= grid->FixedRows() && !bodyRows)
+                break;
+            for (int c = 0; c < grid->Cols(); ++c) {
+                const QRect cell = grid->CellRect(r, c);
+                if (cell.isEmpty() || !view.intersects(cell))
+                    continue;
+                QString text = grid->TextMatrix(r, c);
+                const Qt::Alignment align = grid->CellAlignment(r, c);
+                if (align & Qt::AlignLeft)
+                    while (text.endsWith(QLatin1Char(' ')))
+                        text.chop(1);
+                else if (align & Qt::AlignRight)
+                    while (text.startsWith(QLatin1Char(' ')))
+                        text.remove(0, 1);
+                if (text.trimmed().isEmpty())
+                    continue;
+                const int need = QFontMetrics(grid->CellFont(r, c)).horizontalAdvance(text) + 2 * kPadding + 1;
+                if (need > cell.width())
+                    found << QStringLiteral("%1 cell %2,%3 \"%4\" needs width %5, has %6")
+                                 .arg(Name(grid))
+                                 .arg(r)
+                                 .arg(c)
+                                 .arg(grid->TextMatrix(r, c))
+                                 .arg(need)
+                                 .arg(cell.width());
+            }
+        }
     }
     return found;
 }

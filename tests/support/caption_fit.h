@@ -14,3 +14,8 @@ struct CaptionFitOptions {
 };
 
 QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options = {});
+
+// Grid cells whose text the cell cuts: every heading cell of each visible grid, and
+// with bodyRows the visible body cells too. The grid's text padding counts; blanks
+// on the side a cell's alignment leaves open are allowed to fall outside.
+QStringList ClippedGridCells(QWidget* window, bool bodyRows = false);

@@ -405,10 +405,9 @@ void DispViewTest::gridFollowsTheSession()
             QVERIFY2(box.top() >= headTop && box.bottom() <= headBottom, qPrintable(at));
             QVERIFY2(box.left() >= cell.left() && box.right() <= cell.right(), qPrintable(at));
         }
-        // The lane name boxes lie over the grid's heading row by design; a path is as
-        // long as it is.
+        // The lane name boxes lie over the grid's heading row by design (checked above).
         const QStringList clipped = ClippedCaptions(&w, {true}).filter(
-            QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid|QLabel filelabel )"));
+            QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid)"));
         QVERIFY2(clipped.isEmpty(), qPrintable(at + ": " + clipped.join("; ")));
         w.Next_rec->click();
     }

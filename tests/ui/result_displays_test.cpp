@@ -12,6 +12,7 @@
 #include "displays/time_display.h"
 #include "platform/grid.h"
 #include "sorts/sort_runs.h"
+#include "support/caption_fit.h"
 #include "support/display_window_kit.h"
 #include "support/file_dialog_recorder.h"
 #include "support/fixed_wall_clock.h"
@@ -33,6 +34,13 @@
 #include <QtTest>
 
 #include <memory>
+
+// Every heading and every row a display shows is whole in its cell.
+#define ExpectWholeCells(window)                                   \
+    do {                                                           \
+        const QStringList cut = ClippedGridCells(&(window), true); \
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));       \
+    } while (false)
 
 class ResultDisplaysTest : public QObject {
     Q_OBJECT
@@ -91,6 +99,7 @@ void ResultDisplaysTest::pointsDisplayListsDriversAndTeams()
     HeatSelect = 2;
     HandicapSelection = 4;
     disp_points w;
+    ExpectWholeCells(w);
     QCOMPARE(w.windowTitle(), QString("Display League Points"));
     QCOMPARE(w.disp_box->Rows(), 4);
     QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
@@ -232,6 +241,7 @@ void ResultDisplaysTest::timeDisplayListsTheFastestEntries()
 {
     TimeSort(0);
     disp_time w;
+    ExpectWholeCells(w);
     QCOMPARE(w.windowTitle(), QString("Display Time"));
     QCOMPARE(RowCount, 8);
     QCOMPARE(w.disp_box->Rows(), 9);
@@ -330,6 +340,7 @@ void ResultDisplaysTest::classDisplayPrintsAtOnce()
     ClassRowCount = 2;
     HeatSelect = 1;
     disp_league w;
+    ExpectWholeCells(w);
     QCOMPARE(w.windowTitle(), QString("Display Driver's League Points"));
     QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("  Classes"));
     QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  GT"));
@@ -355,6 +366,7 @@ void ResultDisplaysTest::constructorsDisplayCertifiesTheFirstTeam()
     TeamRowCount = 2;
     CarFilter = "Any";
     disp_cars w;
+    ExpectWholeCells(w);
     QCOMPARE(w.windowTitle(), QString("Constructors Points Display"));
     QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
     QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Corvexa"));
@@ -382,6 +394,7 @@ void ResultDisplaysTest::statisticsDisplay()
     BestTimeLane = "1";
     SelectExcludeCount = 0;
     disp_Stats w;
+    ExpectWholeCells(w);
     QCOMPARE(w.windowTitle(), QString("Display Drivers Statistics for Ann"));
     QCOMPARE(w.Disp_box->Rows(), 17);
     QCOMPARE(w.Disp_box->TextMatrix(1, 1), QString("   42"));

@@ -50,6 +50,7 @@
 #include "viewer/disp_view.h"
 #include "viewer/laps/all_laps.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -236,16 +237,9 @@ private slots:
     {
         QTest::addColumn<Opener>("open");
         QTest::addColumn<QSize>("screen");
-        // These still have captions that their designed geometry cuts (the records'
-        // lane boxes, the displays' settings lines and place boxes, the automatic
-        // editor's "M" labels at 1280x1024); their mended captions are checked control
-        // by control in captionsFitBoldIncluded.
-        const QSet<QString> stillCut = {
-            "Display Records", "Display Time", "Race Position Display", "Automatic Sequence Editor"};
         for (const QSize screen : kScreens)
             for (const auto& [name, open] : Windows())
-                if (!stillCut.contains(QString::fromLatin1(name)))
-                    QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
+                QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
     }
 
     void everyCaptionFits()
@@ -256,8 +250,13 @@ private slots:
         ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
         const std::unique_ptr<QWidget> window = open();
         window->show();
-        const QStringList found = ClippedCaptions(window.get(), {.boldButtons = true});
+        // The records display lays its lane name boxes over the grid's heading row, each
+        // inside its own column (checked in the display's own test).
+        const QStringList found = ClippedCaptions(window.get(), {.boldButtons = true})
+                                      .filter(QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid disp_box$)"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+        const QStringList cells = ClippedGridCells(window.get(), true);
+        QVERIFY2(cells.isEmpty(), qPrintable(cells.join("\n")));
     }
 
     // The captions that were cut, plain and bold under the pointer.
