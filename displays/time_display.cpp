@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -607,6 +608,21 @@ void disp_time::disp_time_Load()
     for (int c = 0; c < 7; ++c) {
         disp_box->SetTextMatrix(0, c, columns[c].first);
         disp_box->SetColWidth(c, std::max(columns[c].second, TemplateWidth(f, columns[c].first + QLatin1Char(' '))));
+    }
+    // On a full screen the grid widens to show every column where the window has room,
+    // moving left if it must, so the times need no sideways scrolling.
+    if (FullScreenLayout == kTrue) {
+        int columnsWidth = 0;
+        for (int c = 0; c < 7; ++c)
+            columnsWidth += TwipsToPixels(disp_box->ColWidth(c));
+        const int want = columnsWidth + 2 * disp_box->frameWidth() +
+                         disp_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        const int margin = TwipsToPixels(120);
+        if (want > disp_box->width()) {
+            const int wide = std::min(want, width() - 2 * margin);
+            disp_box->setGeometry(std::min(disp_box->x(), width() - margin - wide), disp_box->y(), wide,
+                                  disp_box->height());
+        }
     }
 
     drivername->setText(DriverFilter);
