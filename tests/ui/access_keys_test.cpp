@@ -2,29 +2,10 @@
 // that letter: each window is opened and its captions' access keys compared.
 #include "app/main_window.h"
 #include "core/shared.h"
-#include "displays/laps_display.h"
-#include "displays/league_displays.h"
-#include "displays/position_display.h"
-#include "displays/stats_display.h"
-#include "displays/time_display.h"
-#include "sequences/specify.h"
-#include "setup/adv_setup.h"
-#include "setup/class_set.h"
-#include "setup/conversions.h"
-#include "setup/fuel_set.h"
-#include "setup/handcap.h"
-#include "setup/onsetup.h"
-#include "setup/perform.h"
-#include "setup/pwr_set.h"
-#include "setup/screen_control.h"
-#include "setup/set_up.h"
-#include "setup/track_handicap.h"
-#include "sorts/sort_windows.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
-#include "viewer/disp_view.h"
-#include "viewer/laps/all_laps.h"
+#include "support/window_openers.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -32,7 +13,6 @@
 #include <QMap>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -83,17 +63,7 @@ QStringList SharedAccessKeys(QWidget* window)
     return found;
 }
 
-using Opener = std::function<std::unique_ptr<QWidget>(const QString& folder)>;
-
-template <typename W>
-Opener Plain()
-{
-    return [](const QString&) { return std::make_unique<W>(); };
-}
-
 }  // namespace
-
-Q_DECLARE_METATYPE(Opener)
 
 class AccessKeysTest : public QObject {
     Q_OBJECT
@@ -118,51 +88,16 @@ private slots:
 
     void noTwoControlsShareAnAccessKey_data()
     {
-        QTest::addColumn<Opener>("open");
-        QTest::newRow("main menu") << Opener([](const QString& folder) {
-            return std::unique_ptr<QWidget>(std::make_unique<Main>(folder));
-        });
-        QTest::newRow("offline parameter setup") << Plain<Set_up>();
-        QTest::newRow("online setup") << Plain<ONSETUP>();
-        QTest::newRow("power control setup") << Plain<Pwr_set>();
-        QTest::newRow("performance parameters") << Plain<Perform>();
-        QTest::newRow("auto timer") << Plain<Autotimer>();
-        QTest::newRow("advanced setups") << Plain<adv_setup>();
-        QTest::newRow("screen control") << Plain<Screen_control>();
-        QTest::newRow("fuel management") << Plain<FUEL_SET>();
-        QTest::newRow("class name setup") << Plain<Class_set>();
-        QTest::newRow("driver handicaps") << Plain<Handcap>();
-        QTest::newRow("lane handicap compensation") << Plain<Track_Handicap>();
-        QTest::newRow("metric conversion") << Plain<M_Conversion>();
-        QTest::newRow("imperial conversion") << Plain<I_conversion>();
-        QTest::newRow("pieces conversion") << Plain<P_conversion>();
-        QTest::newRow("HO conversion") << Plain<HO_conversion>();
-        QTest::newRow("specify drivers") << Plain<SPECIFY>();
-        QTest::newRow("league points sort") << Plain<p_sort>();
-        QTest::newRow("time sort") << Plain<time_sort>();
-        QTest::newRow("race position sort") << Plain<pos_sort>();
-        QTest::newRow("league sort") << Plain<L_sort>();
-        QTest::newRow("class sort") << Plain<C_sort>();
-        QTest::newRow("drivers statistics") << Plain<Stats>();
-        QTest::newRow("drivers lap sort") << Plain<Lapsort>();
-        QTest::newRow("total race time sort") << Plain<Time_Total>();
-        QTest::newRow("handicap sort") << Plain<auto_sort>();
-        QTest::newRow("viewer filter") << Plain<v_sort>();
-        QTest::newRow("offline viewer") << Plain<disp_view>();
-        QTest::newRow("view all lap timing") << Plain<all_laps>();
-        QTest::newRow("time display") << Plain<disp_time>();
-        QTest::newRow("position display") << Plain<R_sort>();
-        QTest::newRow("points display") << Plain<disp_points>();
-        QTest::newRow("league display") << Plain<disp_league>();
-        QTest::newRow("constructors display") << Plain<disp_cars>();
-        QTest::newRow("laps display") << Plain<disp_laps>();
-        QTest::newRow("statistics display") << Plain<disp_Stats>();
+        QTest::addColumn<WindowOpener>("open");
+        QTest::newRow("Main menu") << WindowOpener([this] { return std::make_unique<Main>(folder->path()); });
+        for (const auto& [name, open] : EveryWindow())
+            QTest::newRow(name) << open;
     }
 
     void noTwoControlsShareAnAccessKey()
     {
-        QFETCH(Opener, open);
-        const std::unique_ptr<QWidget> window = open(folder->path());
+        QFETCH(WindowOpener, open);
+        const std::unique_ptr<QWidget> window = open();
         const QStringList shared = SharedAccessKeys(window.get());
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join("\n")));
     }

@@ -47,6 +47,7 @@
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
+#include "support/window_openers.h"
 #include "viewer/disp_view.h"
 #include "viewer/laps/all_laps.h"
 
@@ -70,30 +71,6 @@
 #include <vector>
 
 namespace {
-
-using Opener = std::function<std::unique_ptr<QWidget>()>;
-
-template <typename W>
-Opener Plain()
-{
-    return [] { return std::make_unique<W>(); };
-}
-
-// The online standings at the end of a sequence, with "&Generate Final" shown.
-std::unique_ptr<QWidget> SortAtSequenceEnd()
-{
-    SequenceComplete = 1;
-    auto w = std::make_unique<Sort>();
-    SequenceComplete = 0;
-    return w;
-}
-
-// The race window on four lanes.
-std::unique_ptr<QWidget> RaceOnFourLanes()
-{
-    LanesFound = 4;
-    return std::make_unique<Race>();
-}
 
 const QSize kScreens[] = {{800, 600}, {1024, 768}, {1280, 1024}};
 
@@ -129,65 +106,8 @@ QStringList OffTheScreen(QWidget* window, QSize screen)
     return found;
 }
 
-// Every window a test can open on its own.
-const std::vector<std::pair<const char*, Opener>>& Windows()
-{
-    static const std::vector<std::pair<const char*, Opener>> windows = {
-        {"Offline Parameter Setup", Plain<Set_up>()},
-        {"Online Setup", Plain<ONSETUP>()},
-        {"Power Control Setup", Plain<Pwr_set>()},
-        {"Performance Parameters", Plain<Perform>()},
-        {"Automatic Timer", Plain<Autotimer>()},
-        {"Offline Advanced Setups", Plain<adv_setup>()},
-        {"Screen Control", Plain<Screen_control>()},
-        {"Fuel Management", Plain<FUEL_SET>()},
-        {"Driver's Handicap Editor", Plain<Handcap>()},
-        {"Lane Handicap Compensation", Plain<Track_Handicap>()},
-        {"Metric Conversion", Plain<M_Conversion>()},
-        {"Imperial Conversion", Plain<I_conversion>()},
-        {"Pieces Conversion", Plain<P_conversion>()},
-        {"HO Conversion", Plain<HO_conversion>()},
-        {"League Points", Plain<p_sort>()},
-        {"Time Sort", Plain<time_sort>()},
-        {"Race Position Sort", Plain<pos_sort>()},
-        {"Drivers Class League", Plain<L_sort>()},
-        {"Constructors League Table", Plain<C_sort>()},
-        {"Drivers Statistics", Plain<Stats>()},
-        {"Drivers Lap sort", Plain<Lapsort>()},
-        {"Total Race Time Sort", Plain<Time_Total>()},
-        {"Handicap Sort", Plain<auto_sort>()},
-        {"Offline Viewer", Plain<v_sort>()},
-        {"Display Records", Plain<disp_view>()},
-        {"View All Lap Timing", Plain<all_laps>()},
-        {"Display Time", Plain<disp_time>()},
-        {"Race Position Display", Plain<R_sort>()},
-        {"Display League Points", Plain<disp_points>()},
-        {"Driver's League Points", Plain<disp_league>()},
-        {"Constructors Points Display", Plain<disp_cars>()},
-        {"Display Driver Laps", Plain<disp_laps>()},
-        {"Drivers Statistics display", Plain<disp_Stats>()},
-        {"Total Race Time display", Plain<Total_st>()},
-        {"Automatic Sequence Editor", Plain<Seqenhanced>()},
-        {"Manual Sequence Editor", Plain<Manualseq>()},
-        {"Online Control", RaceOnFourLanes},
-        {"Online Sort", SortAtSequenceEnd},
-        {"Class Name Setup", Plain<Class_set>()},
-        {"Specify Drivers", Plain<SPECIFY>()},
-        {"Export", Plain<Export>()},
-        {"Results Summary", Plain<Summary>()},
-        {"View Performance", Plain<View_Graph>()},
-        {"Hardware Found", Plain<HWFound>()},
-        {"Hardware Not Found", Plain<HWnotfound>()},
-        {"Track Diagnostics", Plain<Diag>()},
-        {"Diagnostic", Plain<Diagnostic>()},
-        {"Change Address", Plain<Change_add>()},
-    };
-    return windows;
-}
-
 }  // namespace
 
-Q_DECLARE_METATYPE(Opener)
 
 class WindowFitTest : public QObject {
     Q_OBJECT
@@ -213,16 +133,16 @@ private slots:
 
     void everyWindowLiesOnTheScreen_data()
     {
-        QTest::addColumn<Opener>("open");
+        QTest::addColumn<WindowOpener>("open");
         QTest::addColumn<QSize>("screen");
         for (const QSize screen : kScreens)
-            for (const auto& [name, open] : Windows())
+            for (const auto& [name, open] : EveryWindow())
                 QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
     }
 
     void everyWindowLiesOnTheScreen()
     {
-        QFETCH(Opener, open);
+        QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
         SetScreenSizeForTest(screen);
         ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
@@ -235,16 +155,16 @@ private slots:
     // Every caption of every window fits, bold under the pointer included.
     void everyCaptionFits_data()
     {
-        QTest::addColumn<Opener>("open");
+        QTest::addColumn<WindowOpener>("open");
         QTest::addColumn<QSize>("screen");
         for (const QSize screen : kScreens)
-            for (const auto& [name, open] : Windows())
+            for (const auto& [name, open] : EveryWindow())
                 QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
     }
 
     void everyCaptionFits()
     {
-        QFETCH(Opener, open);
+        QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
         SetScreenSizeForTest(screen);
         ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
@@ -262,12 +182,12 @@ private slots:
     // The captions that were cut, plain and bold under the pointer.
     void captionsFitBoldIncluded_data()
     {
-        QTest::addColumn<Opener>("open");
+        QTest::addColumn<WindowOpener>("open");
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QStringList>("controls");
         const struct {
             const char* name;
-            Opener open;
+            WindowOpener open;
             QStringList controls;
         } windows[] = {
             {"Power Control Setup", Plain<Pwr_set>(), {"Over_runcheck", "partframe", "Exitbox", "cancelbox"}},
@@ -288,7 +208,7 @@ private slots:
 
     void captionsFitBoldIncluded()
     {
-        QFETCH(Opener, open);
+        QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
         QFETCH(QStringList, controls);
         SetScreenSizeForTest(screen);

@@ -1,0 +1,29 @@
+// Every window a test can open on its own, by its title, for the tests that check
+// all windows alike (captions, screen fit, access keys). Some openers set the shared
+// state their window needs to show all its controls.
+#pragma once
+
+#include <QMetaType>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using WindowOpener = std::function<std::unique_ptr<QWidget>()>;
+Q_DECLARE_METATYPE(WindowOpener)
+
+template <typename W>
+WindowOpener Plain()
+{
+    return [] { return std::make_unique<W>(); };
+}
+
+// The online standings at the end of a sequence, with "&Generate Final" shown.
+std::unique_ptr<QWidget> SortAtSequenceEnd();
+
+// The race window on four lanes.
+std::unique_ptr<QWidget> RaceOnFourLanes();
+
+const std::vector<std::pair<const char*, WindowOpener>>& EveryWindow();
