@@ -121,20 +121,21 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
         }
         return std::pair(c, v);
     };
+    // The rows start below the frame's caption.
     QLabel* none = nullptr;
-    racedate = infoRow("Date and Time =", "Label2", "racedate", 240, nullptr, &none).second;
-    session = infoRow("Session            =", "Label3", "session", 480, nullptr, &none).second;
-    cname = infoRow("Class Name     =", "Label4", "cname", 720, nullptr, &none).second;
-    tlength = infoRow("Track Length  =", "lable10", "tlength", 960, "m_lable", &m_lable).second;
-    auto lengthRow = infoRow("Race Length   =", "length_name", "r_length", 1200, "rl_units", &rl_units);
+    racedate = infoRow("Date and Time =", "Label2", "racedate", 300, nullptr, &none).second;
+    session = infoRow("Session            =", "Label3", "session", 540, nullptr, &none).second;
+    cname = infoRow("Class Name     =", "Label4", "cname", 780, nullptr, &none).second;
+    tlength = infoRow("Track Length  =", "lable10", "tlength", 1020, "m_lable", &m_lable).second;
+    auto lengthRow = infoRow("Race Length   =", "length_name", "r_length", 1260, "rl_units", &rl_units);
     length_name = lengthRow.first;
     r_length = lengthRow.second;
     QLabel* secs = nullptr;
-    fst_time = infoRow("Fastest Lap     =", "Label7", "fst_time", 1440, "Label8", &secs).second;
+    fst_time = infoRow("Fastest Lap     =", "Label7", "fst_time", 1500, "Label8", &secs).second;
     secs->setText("Secs");
-    fst_speed = infoRow("Fastest Speed =", "Label9", "fst_speed", 1680, "fst_units", &fst_units).second;
-    elapsed = infoRow("Elapsed Time  =", "Label10", "elapsed", 1920, nullptr, &none).second;
-    auto heatRow = infoRow("Heat Number   =", "heatlable", "heatbox", 2160, nullptr, &none);
+    fst_speed = infoRow("Fastest Speed =", "Label9", "fst_speed", 1740, "fst_units", &fst_units).second;
+    elapsed = infoRow("Elapsed Time  =", "Label10", "elapsed", 1980, nullptr, &none).second;
+    auto heatRow = infoRow("Heat Number   =", "heatlable", "heatbox", 2220, nullptr, &none);
     heatlable = heatRow.first;
     heatbox = heatRow.second;
 
@@ -152,7 +153,9 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
 
     Frame1 = new QGroupBox("Input Sort Settings", this);
     Frame1->setObjectName("Frame1");
-    PlaceTwips(Frame1, 5640, 6600, 3975, 1935);
+    // The rows start below the frame's caption; the frame starts a little higher and
+    // ends where it did.
+    PlaceTwips(Frame1, 5640, 6540, 3975, 1995);
     auto filterRow = [this](const char* caption, const char* valueName, int top, int valueLeft = 1400) {
         auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, valueLeft - 120, 220);
         SetWidgetFontPoints(c, 8.25);
@@ -160,14 +163,14 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
         SetWidgetFontPoints(v, 8.25);
         return v;
     };
-    nameclass = filterRow("Class          = ", "nameclass", 240);
-    startname = filterRow("Start Date  = ", "startname", 480);
-    stopname = filterRow("Stop Date  = ", "stopname", 720);
-    heatname = filterRow("Heats         =", "heatname", 960);
+    nameclass = filterRow("Class          = ", "nameclass", 300);
+    startname = filterRow("Start Date  = ", "startname", 540);
+    stopname = filterRow("Stop Date  = ", "stopname", 780);
+    heatname = filterRow("Heats         =", "heatname", 1020);
     // The file's caption is the longest: its path starts further right.
-    filelabel = filterRow("Results File Name   =", "filelabel", 1200, 1620);
-    editlable = MakeNamedLabel(Frame1, "editlable", "File Edited on  =", 120, 1650, 1300, 220);
-    edit_box = MakeNamedLabel(Frame1, "edit_box", QString(), 1560, 1650, 2300, 220);
+    filelabel = filterRow("Results File Name   =", "filelabel", 1260, 1620);
+    editlable = MakeNamedLabel(Frame1, "editlable", "File Edited on  =", 120, 1710, 1300, 220);
+    edit_box = MakeNamedLabel(Frame1, "edit_box", QString(), 1560, 1710, 2300, 220);
     SetWidgetFontPoints(editlable, 8.25);
     SetWidgetFontPoints(edit_box, 8.25);
     racebox = new QCheckBox("Race", Frame1);
@@ -176,9 +179,9 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     Timedbox->setObjectName("Timedbox");
     freebox = new QCheckBox("F Practice", Frame1);
     freebox->setObjectName("freebox");
-    PlaceTwips(racebox, 120, 1420, 1100, 220);
-    PlaceTwips(Timedbox, 1300, 1420, 1300, 220);
-    PlaceTwips(freebox, 2650, 1420, 1300, 220);
+    PlaceTwips(racebox, 120, 1480, 1100, 220);
+    PlaceTwips(Timedbox, 1300, 1480, 1300, 220);
+    PlaceTwips(freebox, 2650, 1480, 1300, 220);
     for (QCheckBox* b : {racebox, Timedbox, freebox}) {
         SetWidgetFontPoints(b, 8.25);
         b->setEnabled(false);

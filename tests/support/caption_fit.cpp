@@ -83,10 +83,30 @@ void CheckByHint(QAbstractButton* button, QStringList& found)
                      .arg(Name(button), button->text(), SizeText(need), SizeText(button->size()));
 }
 
+// The frame's caption as the style draws it on the top border.
+QRect TitleRect(const QGroupBox* frame)
+{
+    QStyleOptionGroupBox opt;
+    opt.initFrom(frame);
+    opt.text = frame->title();
+    opt.lineWidth = 1;
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    opt.textAlignment = frame->alignment();
+    return frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+}
+
 void CheckGroupBox(const QGroupBox* frame, QStringList& found)
 {
     if (frame->title().isEmpty())
         return;
+    // No label's text lies under the caption.
+    const int titleBottom = TitleRect(frame).bottom();
+    for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (IsPlainLabel(label) && LabelTextRect(label).top() < titleBottom)
+            found << QStringLiteral("%1 \"%2\" lies under the caption of %3 (text top %4, caption bottom %5)")
+                         .arg(Name(label), label->text(), Name(frame))
+                         .arg(LabelTextRect(label).top())
+                         .arg(titleBottom);
     // The caption sits on the top border, indented from the left edge.
     const int need = QFontMetrics(frame->font()).size(Qt::TextShowMnemonic, frame->title()).width() + 16;
     if (need > frame->width())
