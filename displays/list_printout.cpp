@@ -6,6 +6,10 @@
 #include "displays/certificate.h"
 #include "displays/display_common.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 PrintFont Font(double points, bool bold = false, bool italic = false)
@@ -24,6 +28,10 @@ void SetUpListPrinter(PrintSurface& p)
     p.SetMonochrome(true);
     p.SetColour(Qt::black);
 }
+
+// Room kept between the table's right edge and the edge of the printable width, for
+// the pen of the rule drawn there.
+constexpr int kTableEdgeRoom = 20;
 
 }  // namespace
 
@@ -112,7 +120,7 @@ void ListPrinter::PrintTableHeadings()
 {
     p_.SetFont(Font(11, true));
     for (const ListCell& c : out_.headings)
-        p_.Text(c.x, PrintY, c.text);
+        ColumnText(p_, TableX(c.x), PrintY, c.text, ColumnRight(c.x));
     p_.SetFont(Font(11));
     PrintY += 600;
 }
@@ -122,22 +130,22 @@ void ListPrinter::DrawTableRules()
     TableBottom = PrintY + 100;
     p_.SetPen(4, PenStyle::Solid);
     for (int y : {TableBottom, TableTop, TableTop + 450})
-        p_.Line(out_.ruleLeft, y, out_.ruleRight, y);
+        p_.Line(TableX(out_.ruleLeft), y, TableX(out_.ruleRight), y);
     for (int x : out_.verticalRules)
-        p_.Line(x, TableTop, x, TableBottom);
+        p_.Line(TableX(x), TableTop, TableX(x), TableBottom);
 }
 
 void ListPrinter::PrintResultRow(const std::vector<ListCell>& row)
 {
     for (const ListCell& c : row) {
-        int x = c.x;
+        int x = TableX(c.x);
         if (c.atDecimalPoint) {
             qsizetype point = c.text.indexOf(QLatin1Char('.'));
             if (point < 0)
                 point = c.text.indexOf(QLatin1Char(','));
             x -= p_.TextWidth(point < 0 ? c.text : c.text.left(point));
         }
-        ColumnText(p_, x, PrintY, c.text, ColumnRight(c.x, p_.PageWidth()));
+        ColumnText(p_, x, PrintY, c.text, ColumnRight(c.x));
     }
     PrintY += 250;
 }
@@ -148,12 +156,25 @@ bool ListPrinter::RowFits() const
     return PrintY + 250 + 100 <= p_.PageHeight();
 }
 
-int ListPrinter::ColumnRight(int x, int right) const
+int ListPrinter::ColumnRight(int x) const
 {
+    int right = std::numeric_limits<int>::max();
     for (int rule : out_.verticalRules)
         if (rule > x && rule < right)
             right = rule;
-    return right;
+    return right == std::numeric_limits<int>::max() ? p_.PageWidth() : TableX(right);
+}
+
+int ListPrinter::TableX(int x) const
+{
+    int right = out_.ruleRight;
+    for (int rule : out_.verticalRules)
+        right = std::max(right, rule);
+    const int limit = p_.PageWidth() - kTableEdgeRoom;
+    const int left = out_.ruleLeft;
+    if (right <= limit || right <= left || limit <= left)
+        return x;
+    return left + int(std::lround(double(x - left) * (limit - left) / (right - left)));
 }
 
 ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,

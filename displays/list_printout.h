@@ -78,6 +78,10 @@ public:
     // A row's cells, each cut at the right edge of its column (the first rule to its
     // right, else the page's edge).
     void PrintResultRow(const std::vector<ListCell>& row);
+    // Where a table position of the layout (a column's text or rule) prints: the same X
+    // on a page as wide as the table, else narrowed in proportion from the table's left
+    // rule, so that its right rule and every column stay within the printable width.
+    int TableX(int x) const;
 
     int PrintY = 0;
     int ParameterBoxBottom = 0;
@@ -87,8 +91,9 @@ public:
 private:
     // Whether one more row and the table's bottom rule fit on the page below PrintY.
     bool RowFits() const;
-    // The right edge of the column that a text starting at x stands in.
-    int ColumnRight(int x, int right) const;
+    // The printed right edge of the column that a text starting at x (a layout
+    // position) stands in: the first rule to its right, else the page's edge.
+    int ColumnRight(int x) const;
 
     PrintSurface& p_;
     const ListPrintout& out_;

@@ -201,7 +201,7 @@ void DrawStatistics(PrintSurface& p, const DriverStatsFigures& f)
     const int boxBottom = printer.ParameterBoxBottom;
     p.SetFont(Font(16, true));
     p.Text(3500, boxBottom + 200, QStringLiteral("Statistics For "));
-    p.Text(5500, boxBottom + 200, DriverFilter);
+    ColumnText(p, 5500, boxBottom + 200, DriverFilter, p.PageWidth());
     printer.PrintResultTable();
 }
 

@@ -12,22 +12,31 @@
 
 namespace {
 
+// The "Race Information" box: labels from 6000 to the divider at 8300, values and
+// units from there to 11500.
+constexpr int kInfoDivider = 8300;
+constexpr int kInfoRight = 11500;
+constexpr int kInfoUnitX = 10600;
+
 struct Printer {
     PrintSurface& s;
     int PrintX = 0;
     int PrintY = 0;
+    int CellRight = 0;  // the right rule of the column at PrintX
 
     void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
+    // A value runs on to the box's edge where its unit is blank, else it stops at the unit.
     void RaceInfoLine(const QString& label, const QString& value, const QString& unit)
     {
-        s.Text(6300, PrintY, label);
-        s.Text(9000, PrintY, value);
-        s.Text(10600, PrintY, unit);
+        ColumnText(s, 6300, PrintY, label, kInfoDivider);
+        ColumnText(s, 9000, PrintY, value, unit.trimmed().isEmpty() ? kInfoRight : kInfoUnitX);
+        ColumnText(s, kInfoUnitX, PrintY, unit, kInfoRight);
         PrintY += 350;
     }
+    // A text of the current column, cut at its right rule (or the page's edge).
     void DriverCell(const QString& text)
     {
-        s.Text(PrintX, PrintY, text);
+        ColumnText(s, PrintX, PrintY, text, std::min(CellRight, s.PageWidth()));
         PrintY += 300;
     }
 };
@@ -108,9 +117,9 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     }
     surface.SetColour(Qt::black);
     surface.SetPen(2, PenStyle::Solid);
-    surface.Line(6000, 2000, 11500, 2000);
-    surface.Line(6000, bottom, 11500, bottom);
-    for (int x : {8300, 6000, 11500})
+    surface.Line(6000, 2000, kInfoRight, 2000);
+    surface.Line(6000, bottom, kInfoRight, bottom);
+    for (int x : {kInfoDivider, 6000, kInfoRight})
         surface.Line(x, 2000, x, bottom);
     p.Font(16, true);
     surface.Text(7000, bottom, "Driver Information");
@@ -123,7 +132,8 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     p.Font(11, false);
     surface.Text(left + 400, b0 + 1500, "Lane Name");
     for (int i = 0; i < q; ++i)
-        surface.Text(left + 2400 + 1400 * i, b0 + 1500, LaneNames[size_t(i)]);
+        ColumnText(surface, left + 2400 + 1400 * i, b0 + 1500, LaneNames[size_t(i)],
+                   std::min(left + 2200 + 1400 * i + 1330, surface.PageWidth()));
     const bool freePractice = r.RecordSessionName == u"Free Practice";
     QStringList captions;
     if (!freePractice) {
@@ -153,12 +163,14 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
         z += 900;
     }
     p.PrintX = left + 200;
+    p.CellRight = left + 2100;
     p.PrintY = top + 450;
     for (const QString& c : captions)
         p.DriverCell(c);
 
     p.PrintX = left + 2200;
     for (int i = 0; i < q; ++i) {
+        p.CellRight = p.PrintX + 1330;
         p.PrintY = top + 450;
         bool bold = false;
         p.Font(11, false);

@@ -65,6 +65,21 @@ QList<PrintCall> RecordedPrintJob::TextsOffThePage() const
     return off;
 }
 
+QList<PrintCall> RecordedPrintJob::LinesOffThePage() const
+{
+    QList<PrintCall> off;
+    const auto outside = [](const PrintCall& c, int x, int y) {
+        return x < 0 || y < 0 || x > c.pageSize.width() || y > c.pageSize.height();
+    };
+    for (const PrintCall& c : calls) {
+        if (c.kind != PrintCallKind::Line && c.kind != PrintCallKind::Box)
+            continue;
+        if (outside(c, c.x, c.y) || outside(c, c.x2, c.y2))
+            off.append(c);
+    }
+    return off;
+}
+
 QList<PrintCall> RecordedPrintJob::TextsOverRules(int gap) const
 {
     QList<PrintCall> over;

@@ -64,6 +64,8 @@ struct RecordedPrintJob {
     QList<PageOrientation> Orientations() const;
     // The texts that do not lie whole within the printable area of their page.
     QList<PrintCall> TextsOffThePage() const;
+    // The lines and boxes with an end outside the printable area of their page.
+    QList<PrintCall> LinesOffThePage() const;
     // The texts with a word that reaches into the band from x - gap to x + gap of a
     // vertical line of their page that runs beside them: a text over a column's rule.
     QList<PrintCall> TextsOverRules(int gap = 0) const;

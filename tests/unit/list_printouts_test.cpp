@@ -1,7 +1,7 @@
 // Every result-list printout on the pages printers really offer, right after a
 // landscape printout: every row is printed once, no text lies below the printable
-// height, and long names are cut at their column's right edge instead of running over
-// the next column or off the page.
+// height, no rule or text lies right of the printable width, and long names are cut at
+// their column's right edge instead of running over the next column or off the page.
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
@@ -12,6 +12,7 @@
 #include "displays/list_printout.h"
 #include "displays/position_display.h"
 #include "displays/results_summary.h"
+#include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "displays/total_time_display.h"
 #include "support/fixed_wall_clock.h"
@@ -75,6 +76,11 @@ struct Member {
 
 const Member kMembers[] = {
     {"Time Sort", [] { FillRowArrays(kRows, true); return TimePrintout(); }},
+    {"Time Sort of reaction times", [] {
+         FillRowArrays(kRows, true);
+         TimeSortKind = 2;
+         return TimePrintout();
+     }},
     {"League Table", [] { FillRowArrays(kRows, false); return PointsPrintout(); }},
     {"Drivers League", [] {
          FillRowArrays(kRows, false);
@@ -112,13 +118,13 @@ const Member kMembers[] = {
 struct Page {
     const char* name;
     QSize portrait;  // printable twips
-    bool wideEnough;  // as wide as the widest layout (the time list's rules reach 11300)
+    bool wideEnough;  // wide enough for the title and the parameter box of every layout
 };
 
 const Page kPages[] = {
     {"A4 less a quarter inch", {11180, 16120}, true},
     {"Letter less a quarter inch", {11520, 15120}, true},
-    {"Letter less half an inch", {10800, 14400}, false},
+    {"Letter less half an inch", {10800, 14400}, true},
     {"a small page", {8000, 11000}, false},
 };
 
@@ -127,6 +133,7 @@ protected:
     void SetUp() override
     {
         DateOrder = 0;
+        TimeSortKind = 0;
         LaneNames = {"Red", "White", "Blue", "Yellow", "Green", "Black", "Orange", "Purple", ""};
         ShowTeams = kFalse;
         LapSortBestPerRace = kFalse;
@@ -175,6 +182,9 @@ TEST_F(ListPrintouts, EveryRowOnceAndWithinItsPageAndColumn)
             if (page.wideEnough) {
                 for (const PrintCall& c : job.TextsOffThePage())
                     fault("off the page", c);
+                for (const PrintCall& c : job.LinesOffThePage())
+                    faults.append(QStringLiteral("a rule off the page: from %1, %2 to %3, %4 on page %5")
+                                      .arg(c.x).arg(c.y).arg(c.x2).arg(c.y2).arg(c.page));
                 for (const PrintCall& c : job.TextsOverRules())
                     fault("over a rule", c);
             }
@@ -197,6 +207,7 @@ TEST_F(ListPrintouts, ACutNameKeepsAllThatFits)
     RowDrivers[1] = QStringLiteral("Al");
     RowLaneNames[1] = QStringLiteral("Red");
     PrintRecorder printer;
+    printer.portraitPage = {11520, 15120};  // Letter: the table prints at its own positions
     ASSERT_TRUE(PrintListJob(TimePrintout(), nullptr));
     const RecordedPrintJob& job = printer.Last();
     ASSERT_TRUE(job.FindText("Al"));
@@ -215,4 +226,35 @@ TEST_F(ListPrintouts, ACutNameKeepsAllThatFits)
         EXPECT_GT(c.x + measure.TextWidth(longName.left(c.text.size() + 1)), 6700 - kColumnTextGap);
     }
     EXPECT_EQ(cut, 1);
+}
+
+// The statistics page: its table, and the driver's name after "Statistics For ", stay
+// within the printable width; the name keeps its start.
+TEST_F(ListPrintouts, StatisticsWithinThePrintableWidth)
+{
+    FillRowArrays(3, true);
+    DriverFilter = LongName(1);
+    for (const Page& page : kPages) {
+        if (!page.wideEnough)
+            continue;
+        SCOPED_TRACE(page.name);
+        PrintRecorder printer;
+        printer.portraitPage = page.portrait;
+        ASSERT_TRUE(PrintStatistics(DriverStatsFigures{}, nullptr));
+        const RecordedPrintJob& job = printer.Last();
+        for (const PrintCall& c : job.TextsOffThePage())
+            ADD_FAILURE() << "off the page: \"" << c.text.toStdString() << "\" at " << c.x;
+        for (const PrintCall& c : job.LinesOffThePage())
+            ADD_FAILURE() << "a rule off the page at " << c.x << " to " << c.x2;
+        for (const PrintCall& c : job.TextsOverRules())
+            ADD_FAILURE() << "over a rule: \"" << c.text.toStdString() << "\" at " << c.x;
+        int names = 0;
+        for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+            if (c.x == 5500 && c.text.startsWith(QStringLiteral("R1 "))) {
+                ++names;
+                EXPECT_TRUE(DriverFilter.startsWith(c.text)) << c.text.toStdString();
+            }
+        }
+        EXPECT_EQ(names, 1);
+    }
 }

@@ -290,6 +290,7 @@ TEST_F(ResultDisplays, TimeListPrintoutColumnsAndTheLaneRow)
     TimeRows({{"Ann", 10.0, "Red", "GT", "Race"}, {"Bob", 10.001, "White", "GT", "H/Cap Race"}});
     LaneFilter = 0;
     PrintRecorder printer;
+    printer.portraitPage = {11520, 15120};  // Letter, as wide as the table: its own positions
     ASSERT_TRUE(PrintListJob(TimePrintout(), nullptr));
     const RecordedPrintJob& plain = printer.Last();
     ASSERT_TRUE(Find(plain, "Sort Information"));

@@ -1,0 +1,119 @@
+// The records viewer's "Complete Record" page: long lane, driver, car, class and
+// session names are cut at their column's right rule, keep their start, and run
+// neither into the next column nor off the page.
+#include "core/shared.h"
+#include "platform/print_surface.h"
+#include "support/fixed_wall_clock.h"
+#include "support/message_recorder.h"
+#include "support/recording_print_surface.h"
+#include "support/temp_program_folder.h"
+#include "viewer/view_display.h"
+#include "viewer/view_printout.h"
+#include "viewer/view_record.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A race of eight lanes with every optional row (lead laps, reactions, fuel, a heat).
+ViewRecord EightLaneRace()
+{
+    ViewRecord r;
+    r.RecordDateText = QStringLiteral("17/12/2023 10:30");
+    r.RecordSessionType = 0;
+    r.RecordSessionName = QStringLiteral("Club Championship Handicap Race Night Rounds");
+    r.RecordClassName = QStringLiteral("Championship Open Wheel Extra Long Class");
+    r.RecordRaceLength = 40;
+    r.RecordRaceByLaps = kTrue;
+    r.RecordElapsedText = QStringLiteral("0:05:12");
+    r.RecordLaneCount = 8;
+    r.RecordHasLeadLaps = kTrue;
+    r.RecordHasReactionTimes = kTrue;
+    r.RecordHasFuel = kTrue;
+    r.HeatNumber = 4;
+    r.HeatCount = 12;
+    r.RecordHasHeatCount = kTrue;
+    for (int i = 0; i < 8; ++i) {
+        r.RowPositions[size_t(i)] = i + 1;
+        r.RowLaps[size_t(i)] = 40 - i;
+        r.RecordLeadLaps[size_t(i)] = 5;
+        r.RowReactionTimes[size_t(i)] = 0.25;
+        r.RowAverageTimes[size_t(i)] = 7.5;
+        r.RowBestTimes[size_t(i)] = 6.9;
+        r.RowDistances[size_t(i)] = 1234.5;
+        r.LaneFuelLevels[size_t(i)] = 35;
+        r.RecordFuelUsed[size_t(i)] = 65;
+        r.LanePitStops[size_t(i)] = 2;
+    }
+    return r;
+}
+
+class ViewPrintout : public ::testing::Test {
+protected:
+    ~ViewPrintout() override { LaneNames = savedLaneNames_; }
+
+    LaneTable<QString> savedLaneNames_ = LaneNames;
+    TempProgramFolder folder_;
+    MessageRecorder messages_;
+    FixedWallClock clock_{2024, 3, 5, 14, 30};
+};
+
+}  // namespace
+
+TEST_F(ViewPrintout, LongNamesAreCutAtTheirColumn)
+{
+    ViewRecord r = EightLaneRace();
+    ViewDisplay shown;
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        // 40 characters each, far wider than a lane's column.
+        LaneNames[size_t(i)] = QStringLiteral("Lane%1 of the long straight by the doors.").arg(i + 1);
+        r.RowDrivers[size_t(i)] = QStringLiteral("Driver%1 Wolfeschlegelsteinhausen Bergdor").arg(i + 1);
+        r.RowCars[size_t(i)] = QStringLiteral("Car%1 Scuderia Extraordinaire Racing Team").arg(i + 1);
+        shown.LagTexts[size_t(i)] = QStringLiteral("Lag%1 of many laps behind the leader now.").arg(i + 1);
+        names << LaneNames[size_t(i)] << r.RowDrivers[size_t(i)] << r.RowCars[size_t(i)] << shown.LagTexts[size_t(i)];
+    }
+    names << r.RecordSessionName << r.RecordClassName;
+    for (const QString& name : names)
+        ASSERT_GE(name.size(), 40) << name.toStdString();
+
+    const struct {
+        const char* name;
+        QSize portrait;
+    } pages[] = {
+        {"A4 less a quarter inch", {11180, 16120}},
+        {"Letter less a quarter inch", {11520, 15120}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        PrintRecorder printer;
+        printer.portraitPage = page.portrait;
+        ASSERT_TRUE(RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Landscape,
+                                [&](PrintSurface& s) { PrintViewRecord(s, r, shown); }));
+        const RecordedPrintJob& job = printer.Last();
+        ASSERT_TRUE(job.FindText(QStringLiteral("Driver Information")));
+
+        int cut = 0;
+        for (const QString& name : names) {
+            const QString head = name.section(QLatin1Char(' '), 0, 0);
+            int printed = 0;
+            for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+                if (!c.text.startsWith(head + QLatin1Char(' ')) && c.text != head)
+                    continue;
+                ++printed;
+                EXPECT_TRUE(name.startsWith(c.text)) << c.text.toStdString();
+                EXPECT_GE(c.text.size(), head.size()) << name.toStdString();
+                cut += c.text.size() < name.size();
+            }
+            EXPECT_EQ(printed, 1) << name.toStdString();
+        }
+        EXPECT_EQ(cut, names.size());
+        for (const PrintCall& c : job.TextsOverRules())
+            ADD_FAILURE() << "over a rule: \"" << c.text.toStdString() << "\" at " << c.x;
+        for (const PrintCall& c : job.TextsOffThePage())
+            ADD_FAILURE() << "off the page: \"" << c.text.toStdString() << "\" at " << c.x;
+        for (const PrintCall& c : job.LinesOffThePage())
+            ADD_FAILURE() << "a rule off the page at " << c.x << " to " << c.x2;
+    }
+}
