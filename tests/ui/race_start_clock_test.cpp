@@ -7,8 +7,9 @@
 // go's write and the board access after it, with no text drawn in between, and the
 // reaction lies within 1 ms of the car's crossing as counted from the go's write. The
 // crossing is bracketed by the access at which the car was put on the sensor and the
-// access at which the program had stamped it, so a machine that takes the processor
-// away between the two widens the bracket instead of failing the test.
+// access at which the program had stamped it (from the program's last clock reading
+// before the first), so a machine that takes the processor away between the two
+// widens the bracket instead of failing the test.
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/clock.h"
@@ -145,6 +146,7 @@ void RaceStartClockTest::reactionCountsFromTheGo()
 
     int64_t goAt = 0;
     int64_t carPlaced = 0;
+    int64_t clockReadAtPlacing = 0;
     int64_t stampSeen = 0;
     h.OnEveryAccess([&] {
         if (goAt == 0) {
@@ -156,6 +158,7 @@ void RaceStartClockTest::reactionCountsFromTheGo()
         const int64_t now = Clock().Counter();
         if (carPlaced == 0 && now - goAt >= 1'000'000'000) {
             carPlaced = now;
+            clockReadAtPlacing = ClockNowCount;
             h.lanes().SetCarOnSensor(0, true);
         }
         if (carPlaced != 0 && stampSeen == 0 && h.st().CrossingStamped[0]) {
@@ -192,8 +195,11 @@ void RaceStartClockTest::reactionCountsFromTheGo()
     // The reaction counts from the clock's zero, which the checks above hold to the
     // go's write with nothing drawn between. Measured from the zero rather than from
     // the write, a busy machine that takes the program off its core between the two
-    // does not move the bounds.
-    const double earliest = double(carPlaced - ClockZeroCount) / 1e6;
+    // does not move the bounds. A pass stamps a crossing with the clock it read before
+    // its sensor read, so the earliest stamp is the program's last clock reading when
+    // the car was put on the sensor: a pass taken off its core between its clock read
+    // and its sensor read stamps that much early, as any poll must.
+    const double earliest = double(clockReadAtPlacing - ClockZeroCount) / 1e6;
     const double latest = double(stampSeen - ClockZeroCount) / 1e6;
     QVERIFY2(reactionMs >= earliest - 1.0 && reactionMs <= latest + 1.0,
              qPrintable(QString("reaction %1 ms, crossing %2 to %3 ms after the clock's zero")
