@@ -129,7 +129,7 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     // The table's bottom rule: one row pitch and 50 below the last caption's row.
     const int z = top + 500 + 300 * int(captions.size());
     p.tableLeft = left + 50;
-    p.tableRight = left + 2100 + 1400 * q;
+    p.tableRight = left + (q > 0 ? 2130 + 1400 * q : 2100);
     p.pageBottom = z;
 
     p.Font(24, true, true);

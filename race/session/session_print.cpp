@@ -144,7 +144,7 @@ private:
         const int lanes = std::clamp(d_.lanes, 0, 8);
         const int t = sectionY_;
         tableLeft_ = 1500 + 600 * (8 - lanes);
-        tableRight_ = tableLeft_ + 2100 + 1400 * lanes;
+        tableRight_ = tableLeft_ + (lanes > 0 ? 2130 + 1400 * lanes : 2100);
         sectionY_ = t + 1400;
         const int top = sectionY_;
         rowY_ = t + 1500;
