@@ -370,3 +370,22 @@ TEST_F(PrintoutsFit, EveryPrintoutWithinItsPageAndColumns)
         }
     }
 }
+
+// A lap history on a page shorter than its usual rows: each page ends where the next
+// row would not fit, and every lap is printed once.
+TEST_F(PrintoutsFit, LapHistoryBreaksItsPagesEarlyOnAShortPage)
+{
+    PrintRecorder printer;
+    printer.portraitPage = {11180, 12000};
+    const LapHistory h = LapsOfEightLanes();
+    ASSERT_TRUE(RunPrintJob(QStringLiteral("Lap History"), PageOrientation::Portrait,
+                            [&](PrintSurface& s) { PrintLapHistory(s, h); }));
+    const RecordedPrintJob& job = printer.Last();
+    for (const PrintCall& c : job.TextsOffThePage())
+        ADD_FAILURE() << "off the page: \"" << c.text.toStdString() << "\" at " << c.x << ", " << c.y;
+    for (const PrintCall& c : job.LinesOffThePage())
+        ADD_FAILURE() << "a rule off the page: " << c.x << ", " << c.y << " to " << c.x2 << ", " << c.y2;
+    const QStringList texts = job.Texts();
+    for (int k = 1; k <= h.LapFileLapTotal; ++k)
+        EXPECT_EQ(texts.count(QStringLiteral("Lap No.  %1").arg(k)), 1) << k;
+}
