@@ -7,7 +7,6 @@
 #include "displays/display_common.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -28,10 +27,6 @@ void SetUpListPrinter(PrintSurface& p)
     p.SetMonochrome(true);
     p.SetColour(Qt::black);
 }
-
-// Room kept between the table's right edge and the edge of the printable width, for
-// the pen of the rule drawn there.
-constexpr int kTableEdgeRoom = 20;
 
 }  // namespace
 
@@ -170,11 +165,7 @@ int ListPrinter::TableX(int x) const
     int right = out_.ruleRight;
     for (int rule : out_.verticalRules)
         right = std::max(right, rule);
-    const int limit = p_.PageWidth() - kTableEdgeRoom;
-    const int left = out_.ruleLeft;
-    if (right <= limit || right <= left || limit <= left)
-        return x;
-    return left + int(std::lround(double(x - left) * (limit - left) / (right - left)));
+    return FitWithin(x, out_.ruleLeft, right, p_.PageWidth() - kTableEdgeRoom);
 }
 
 ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,

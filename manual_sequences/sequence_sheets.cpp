@@ -108,16 +108,20 @@ void SequenceSheet::DrawBlockFrame()
 {
     for (int j = 0; j < C; ++j) {
         const int x0 = static_cast<int>(L) + 1500 + 1000 * j;
-        s_.Line(x0 + 930, T, x0 + 930, B);
-        s_.Line(x0 - 70, T, x0 + 930, T);
-        s_.Line(x0 - 70, B, x0 + 930, B);
-        s_.Line(x0 - 70, T + 420, x0 + 930, T + 420);
+        s_.Line(BlockX(x0 + 930), T, BlockX(x0 + 930), B);
+        for (long y : {T, B, T + 420})
+            s_.Line(BlockX(x0 - 70), y, BlockX(x0 + 930), y);
     }
-    s_.Line(L + 50, T, L + 1500, T);
-    s_.Line(L + 50, B, L + 1500, B);
-    s_.Line(L + 50, T + 420, L + 1500, T + 420);
-    s_.Line(L + 1500, T, L + 1500, B);
-    s_.Line(L + 50, T, L + 50, B);
+    for (long y : {T, B, T + 420})
+        s_.Line(BlockX(L + 50), y, BlockX(L + 1500), y);
+    s_.Line(BlockX(L + 1500), T, BlockX(L + 1500), B);
+    s_.Line(BlockX(L + 50), T, BlockX(L + 50), B);
+}
+
+int SequenceSheet::BlockX(long x) const
+{
+    const long right = C > 0 ? L + 1500 + 1000 * (C - 1) + 930 : L + 1500;
+    return FitWithin(int(x), int(L + 50), int(right), s_.PageWidth() - kTableEdgeRoom);
 }
 
 void SequenceSheet::NewPage()
@@ -133,18 +137,19 @@ void SequenceSheet::PrintBlock(const SheetRows& rows)
     L = (9 - C) * 600 + 500;
     B = T + r * 320 + 300;
     SetFont(9);
-    s_.Text(L + 400, T + 100, QStringLiteral("Position"));
+    ColumnText(s_, BlockX(L + 400), T + 100, QStringLiteral("Position"), BlockX(L + 1500));
     for (int j = 0; j < C; ++j)
-        s_.Text(L + 1700 + 1000 * j, T + 100, QStringLiteral("Heat %1").arg(F + j));
-    X = L + 200;
+        ColumnText(s_, BlockX(L + 1700 + 1000 * j), T + 100, QStringLiteral("Heat %1").arg(F + j),
+                   BlockX(L + 1500 + 1000 * j + 930));
+    X = BlockX(L + 200);
     Y = T + 450;
-    Right = static_cast<int>(L) + 1500;
+    Right = BlockX(L + 1500);
     for (int i = 1; i <= r; ++i)
         PrintBlockCell(rows.label(i));
     for (int j = 0; j < C; ++j) {
-        X = L + rows.cellOffset + 1000 * j;
+        X = BlockX(L + rows.cellOffset + 1000 * j);
         Y = T + 450;
-        Right = static_cast<int>(L) + 1500 + 1000 * j + 930;
+        Right = BlockX(L + 1500 + 1000 * j + 930);
         for (int i = 1; i <= r; ++i)
             PrintBlockCell(rows.cell(i, F + j));
     }

@@ -56,6 +56,9 @@ public:
 
 private:
     void PrintBlock(const SheetRows& rows);
+    // Where a position of the block prints: as laid out on a page wide enough for nine
+    // heat columns, else narrowed in proportion from the block's left rule.
+    int BlockX(long x) const;
     void SetFont(double points, bool bold = false, bool italic = false);
 
     PrintSurface& s_;

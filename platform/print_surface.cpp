@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -366,6 +367,13 @@ QString TextCutToWidth(const PrintSurface& surface, const QString& text, int wid
 void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int right)
 {
     surface.Text(x, y, TextCutToWidth(surface, text, right - kColumnTextGap - x));
+}
+
+int FitWithin(int position, int first, int last, int limit)
+{
+    if (last <= limit || last <= first || limit <= first)
+        return position;
+    return first + int(std::lround(double(position - first) * (limit - first) / (last - first)));
 }
 
 bool RunPrintJob(const QString& jobName, PageOrientation firstPage,

@@ -99,6 +99,16 @@ QString TextCutToWidth(const PrintSurface& surface, const QString& text, int wid
 // kColumnTextGap: a long name never runs over the next column or off the page.
 void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int right);
 
+// Room kept between a table's outer rule and the edge of the printable area, for the
+// pen of the rule drawn there.
+inline constexpr int kTableEdgeRoom = 20;
+
+// Where a position of a layout prints when the layout's positions from first to last
+// must lie within limit: the same position when last already does, else moved towards
+// first in proportion, so that last lands on limit. A page wide (or tall) enough for
+// the layout prints it as laid out; a narrower one narrows it from its first rule.
+int FitWithin(int position, int first, int last, int limit);
+
 // A whole printout: opens the job, begins it with the first page's orientation, lets
 // draw fill the pages, ends it, with the hourglass pointer meanwhile. A job that
 // cannot begin or end gets ReportPrinterNotAvailable. True when it was printed.

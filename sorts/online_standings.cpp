@@ -227,8 +227,8 @@ bool PrintStandings()
         {QStringLiteral("Race Type"), FinalSequence != 0 ? QStringLiteral("Final") : QStringLiteral("Non Final")},
     };
     for (const auto& [label, value] : rows) {
-        p.Text(6200, y, label);
-        p.Text(8800, y, value);
+        ColumnText(p, 6200, y, label, 8200);
+        ColumnText(p, 8800, y, value, 10500);
         y += 250;
     }
     p.SetPen(4, PenStyle::Solid);
@@ -244,13 +244,18 @@ bool PrintStandings()
     PrintTableHeading(p, y);
     const int n = RankedCount();
     int page = 1;
+    int threshold = 18;  // the rows on the first page, then 30 on each further one
     for (int j = 0; j < n; ++j) {
-        p.Text(5500, y, RankNames[j]);
+        // Each text is cut at its column's rule: a long name keeps its start.
+        ColumnText(p, 5500, y, RankNames[j], 7000);
         const QString value = ByPoints() ? QString::number(RankPoints[j]) : LapsText(RankKeys[j]);
-        p.Text(7500, y, QStringLiteral(" ") + value);
-        p.Text(9500, y, TimeText(RankSecondaryKeys[j]));
+        ColumnText(p, 7500, y, QStringLiteral(" ") + value, 9000);
+        ColumnText(p, 9500, y, TimeText(RankSecondaryKeys[j]), 11000);
         y += 250;
-        if (j == 17 || (j > 17 && (j - 17) % 30 == 0)) {
+        // Fewer rows go on a page too short for them: the next row and the bottom rule
+        // below it must fit.
+        if (j + 1 >= threshold || y + 250 + 100 > p.PageHeight()) {
+            threshold = j + 1 + 30;
             DrawTableLines(p, tableTop, y);
             p.NewPage(PageOrientation::Landscape);
             ++page;

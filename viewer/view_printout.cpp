@@ -23,20 +23,32 @@ struct Printer {
     int PrintX = 0;
     int PrintY = 0;
     int CellRight = 0;  // the right rule of the column at PrintX
+    // The table's left and right rules and the page's lowest line, as laid out.
+    int tableLeft = 0;
+    int tableRight = 0;
+    int pageBottom = 0;
+
+    // Where a position of the page prints: as laid out on a page wide and tall enough,
+    // else narrowed in proportion from the table's left rule, and raised in proportion
+    // from the page's top, so that the table's rules stay on the printable page.
+    int X(int x) const { return FitWithin(x, tableLeft, tableRight, s.PageWidth() - kTableEdgeRoom); }
+    int Y(int y) const { return FitWithin(y, 0, pageBottom, s.PageHeight() - kTableEdgeRoom); }
+    void Text(int x, int y, const QString& text) { s.Text(x, Y(y), text); }
+    void Line(int x1, int y1, int x2, int y2) { s.Line(x1, Y(y1), x2, Y(y2)); }
 
     void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
     // A value runs on to the box's edge where its unit is blank, else it stops at the unit.
     void RaceInfoLine(const QString& label, const QString& value, const QString& unit)
     {
-        ColumnText(s, 6300, PrintY, label, kInfoDivider);
-        ColumnText(s, 9000, PrintY, value, unit.trimmed().isEmpty() ? kInfoRight : kInfoUnitX);
-        ColumnText(s, kInfoUnitX, PrintY, unit, kInfoRight);
+        ColumnText(s, 6300, Y(PrintY), label, kInfoDivider);
+        ColumnText(s, 9000, Y(PrintY), value, unit.trimmed().isEmpty() ? kInfoRight : kInfoUnitX);
+        ColumnText(s, kInfoUnitX, Y(PrintY), unit, kInfoRight);
         PrintY += 350;
     }
     // A text of the current column, cut at its right rule (or the page's edge).
     void DriverCell(const QString& text)
     {
-        ColumnText(s, PrintX, PrintY, text, std::min(CellRight, s.PageWidth()));
+        ColumnText(s, PrintX, Y(PrintY), text, std::min(CellRight, s.PageWidth()));
         PrintY += 300;
     }
 };
@@ -80,106 +92,103 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
 {
     Printer p{surface};
     surface.SetMonochrome(true);
+    const bool heatLine = r.HeatNumber != 0 && r.HeatNumber != 100;
+    // The race information box grows with its optional lines.
     int bottom = 4700;
-    p.Font(24, true, true);
-    surface.Text(6000, 500, "Lapvane Offline Viewer");
-    p.Font(16, false);
-    surface.Text(6300, 1130, "View Printed on " + ViewEditStamp());
-    p.Font(16, true);
-    surface.Text(7500, 1550, "Race Information");
-    p.Font(11, false);
-    p.PrintY = 2100;
+    if (!r.RecordEditDate.isEmpty())
+        bottom += 350;
+    if (r.RecordSessionType == 0)
+        bottom += 350;
+    if (heatLine)
+        bottom += 300;
     const bool metric = MetricUnits == kTrue;
     const bool scaled = ScaleDistances == kTrue;
+    const bool freePractice = r.RecordSessionName == u"Free Practice";
+    QStringList captions;
+    if (!freePractice)
+        captions << "Position";
+    captions << "Driver" << "Car / Team" << "Laps Completed";
+    if (r.RecordHasLeadLaps == kTrue)
+        captions << "Lead Laps";
+    if (r.RecordHasReactionTimes == kTrue)
+        captions << "Reaction Time";
+    captions << "Average Time" << (metric ? "Av Speed (KPH)" : "Av Speed (MPH") << "Best Time"
+             << (metric ? "Best Speed (KPH)" : "Best Speed (MPH)");
+    captions << (scaled ? (metric ? "Distance (Kmeters)" : "Distance (Miles)")
+                        : (metric ? "Distance (Meters)" : "Distance (Yards)"));
+    captions << "Elapsed Time";
+    if (!freePractice)
+        captions << "Lag Time";
+    if (r.RecordHasFuel == kTrue)
+        captions << "Pit Stops" << "Fuel Left (Litres)" << "Fuel Used (Litres)";
+
+    const int b0 = bottom - 1000;
+    const int q = std::clamp<int>(r.RecordLaneCount, 0, 8);
+    const int left = 6300 - 600 * q;
+    const int top = b0 + 1400;
+    // The table's bottom rule: one row pitch and 50 below the last caption's row.
+    const int z = top + 500 + 300 * int(captions.size());
+    p.tableLeft = left + 50;
+    p.tableRight = left + (q > 0 ? 2130 + 1400 * q : 2100);
+    p.pageBottom = z;
+
+    p.Font(24, true, true);
+    p.Text(6000, 500, "Lapvane Offline Viewer");
+    p.Font(16, false);
+    p.Text(6300, 1130, "View Printed on " + ViewEditStamp());
+    p.Font(16, true);
+    p.Text(7500, 1550, "Race Information");
+    p.Font(11, false);
+    p.PrintY = 2100;
     p.RaceInfoLine("Time and Date", r.RecordDateText.trimmed(), QString());
-    if (!r.RecordEditDate.isEmpty()) {
+    if (!r.RecordEditDate.isEmpty())
         p.RaceInfoLine("Record Edited", r.RecordEditDate, QString());
-        bottom += 350;
-    }
     p.RaceInfoLine("Session", r.RecordSessionName, " ");
     p.RaceInfoLine("Race Class", r.RecordClassName, " ");
     const QString unit = scaled ? (metric ? "KMetres" : "Miles") : (metric ? "Metres" : "Yards");
     p.RaceInfoLine("Track length",
                    FormatPattern(shown.lengths.ShownLengthOfRecord / 1000, scaled ? u"0.000" : u"0.0"), unit);
-    if (r.RecordSessionType == 0) {
+    if (r.RecordSessionType == 0)
         p.RaceInfoLine("Race Length", QString::number(r.RecordRaceLength), r.RecordRaceByLaps == kTrue ? "Laps" : "Mins");
-        bottom += 350;
-    }
     const double speedLength = shown.lengths.SpeedLengthOfRecord;
     const double fastest = shown.fastestLap;
     p.RaceInfoLine("Fastest Time", FormatPattern(fastest, u"0.000"), "Secs ");
     const double s = fastest > 0.000001 ? speedLength / fastest * 3600 / 1000 : 0;
     p.RaceInfoLine("Fastest Speed", FormatPattern(s, u"0.0"), shown.speedUnit);
     p.RaceInfoLine("Elapsed Time", r.RecordElapsedText, "H:M:S");
-    if (r.HeatNumber != 0 && r.HeatNumber != 100) {
+    if (heatLine)
         p.RaceInfoLine("Heat Number", PrintHeatText(r), " ");
-        bottom += 300;
-    }
     surface.SetColour(Qt::black);
     surface.SetPen(2, PenStyle::Solid);
-    surface.Line(6000, 2000, kInfoRight, 2000);
-    surface.Line(6000, bottom, kInfoRight, bottom);
+    p.Line(6000, 2000, kInfoRight, 2000);
+    p.Line(6000, bottom, kInfoRight, bottom);
     for (int x : {kInfoDivider, 6000, kInfoRight})
-        surface.Line(x, 2000, x, bottom);
+        p.Line(x, 2000, x, bottom);
     p.Font(16, true);
-    surface.Text(7000, bottom, "Driver Information");
+    p.Text(7000, bottom, "Driver Information");
 
-    const int b0 = bottom - 1000;
-    const int q = std::clamp<int>(r.RecordLaneCount, 0, 8);
-    const int left = 6300 - 600 * q;
-    const int top = b0 + 1400;
-    int z = b0 + 4600;
     p.Font(11, false);
-    surface.Text(left + 400, b0 + 1500, "Lane Name");
+    p.Text(p.X(left + 400), b0 + 1500, "Lane Name");
     for (int i = 0; i < q; ++i)
-        ColumnText(surface, left + 2400 + 1400 * i, b0 + 1500, LaneNames[size_t(i)],
-                   std::min(left + 2200 + 1400 * i + 1330, surface.PageWidth()));
-    const bool freePractice = r.RecordSessionName == u"Free Practice";
-    QStringList captions;
-    if (!freePractice) {
-        captions << "Position";
-        z += 300;
-    }
-    captions << "Driver" << "Car / Team" << "Laps Completed";
-    if (r.RecordHasLeadLaps == kTrue) {
-        captions << "Lead Laps";
-        z += 300;
-    }
-    if (r.RecordHasReactionTimes == kTrue) {
-        captions << "Reaction Time";
-        z += 300;
-    }
-    captions << "Average Time" << (metric ? "Av Speed (KPH)" : "Av Speed (MPH") << "Best Time"
-             << (metric ? "Best Speed (KPH)" : "Best Speed (MPH)");
-    captions << (scaled ? (metric ? "Distance (Kmeters)" : "Distance (Miles)")
-                        : (metric ? "Distance (Meters)" : "Distance (Yards)"));
-    captions << "Elapsed Time";
-    if (!freePractice) {
-        captions << "Lag Time";
-        z += 300;
-    }
-    if (r.RecordHasFuel == kTrue) {
-        captions << "Pit Stops" << "Fuel Left (Litres)" << "Fuel Used (Litres)";
-        z += 900;
-    }
-    p.PrintX = left + 200;
-    p.CellRight = left + 2100;
+        ColumnText(surface, p.X(left + 2400 + 1400 * i), p.Y(b0 + 1500), LaneNames[size_t(i)],
+                   std::min(p.X(left + 2200 + 1400 * i + 1330), surface.PageWidth()));
+    p.PrintX = p.X(left + 200);
+    p.CellRight = p.X(left + 2100);
     p.PrintY = top + 450;
     for (const QString& c : captions)
         p.DriverCell(c);
 
-    p.PrintX = left + 2200;
     for (int i = 0; i < q; ++i) {
-        p.CellRight = p.PrintX + 1330;
+        const int u = left + 2200 + 1400 * i;
+        p.PrintX = p.X(u);
+        p.CellRight = p.X(u + 1330);
         p.PrintY = top + 450;
-        bool bold = false;
         p.Font(11, false);
         if (!freePractice) {
             const int32_t pos = r.RowPositions[i];
             static const char* const words[] = {"Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth",
                                                 "Timeout"};
             if (pos == 1) {
-                bold = true;
                 p.Font(11, true);
                 p.DriverCell(r.RecordSessionType == 0 ? "First" : "Pole");
             } else if (pos >= 2 && pos <= 9) {
@@ -188,7 +197,6 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
                 p.PrintY += 300;
             }
         }
-        (void)bold;
         p.DriverCell(r.RowDrivers[i]);
         p.DriverCell(r.RowCars[i]);
         p.DriverCell(FullNumber(r.RowLaps[i]));
@@ -219,16 +227,14 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
             p.DriverCell(r.LaneFuelLevels[i] == 0 ? QStringLiteral("Fuel Out") : FormatPattern(r.LaneFuelLevels[i], u"0"));
             p.DriverCell(FormatPattern(r.RecordFuelUsed[i], u"0"));
         }
-        const int u = p.PrintX;
-        surface.Line(u + 1330, top, u + 1330, z);
+        p.Line(p.X(u + 1330), top, p.X(u + 1330), z);
         for (int y : {top, top + 420, z})
-            surface.Line(u - 70, y, u + 1330, y);
-        p.PrintX += 1400;
+            p.Line(p.X(u - 70), y, p.X(u + 1330), y);
     }
     for (int y : {top, top + 420, z})
-        surface.Line(left + 50, y, left + 2100, y);
-    surface.Line(left + 2100, top, left + 2100, z);
-    surface.Line(left + 50, top, left + 50, z);
+        p.Line(p.X(left + 50), y, p.X(left + 2100), y);
+    p.Line(p.X(left + 2100), top, p.X(left + 2100), z);
+    p.Line(p.X(left + 50), top, p.X(left + 50), z);
 }
 
 void PrintViewerMenu(disp_view* window)

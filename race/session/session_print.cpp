@@ -7,6 +7,12 @@
 
 namespace {
 
+// The "Race Information" box: captions from 3000 to the divider at 5300, values and
+// units from there to 8500.
+constexpr int kInfoDivider = 5300;
+constexpr int kInfoRight = 8500;
+constexpr int kInfoUnitX = 7500;
+
 class RecordPrinter {
 public:
     RecordPrinter(PrintSurface& s, const SessionPrintData& d) : s_(s), d_(d) {}
@@ -47,11 +53,13 @@ private:
         return FormatPattern(value, pattern);
     }
 
+    // A line of the "Race Information" box, each text cut at its column's rule: the
+    // value runs on to the box's edge where the unit is blank, else it stops at the unit.
     void InfoRow(const QString& caption, const QString& value, const QString& unit)
     {
-        s_.Text(3300, rowY_, caption);
-        s_.Text(6000, rowY_, value);
-        s_.Text(7500, rowY_, unit);
+        ColumnText(s_, 3300, rowY_, caption, kInfoDivider);
+        ColumnText(s_, 6000, rowY_, value, unit.trimmed().isEmpty() ? kInfoRight : kInfoUnitX);
+        ColumnText(s_, kInfoUnitX, rowY_, unit, kInfoRight);
         rowY_ += 350;
     }
 
@@ -59,9 +67,7 @@ private:
     {
         Font(11, false, font_.italic);
         rowY_ = 2600;
-        s_.Text(3300, rowY_, "Time and Date");
-        s_.Text(6000, rowY_, d_.recordStamp.trimmed());
-        rowY_ += 350;
+        InfoRow("Time and Date", d_.recordStamp.trimmed(), QString());
         const QString session = d_.sessionType == 0   ? d_.raceTypeName
                                 : d_.sessionType == 1 ? QString("Timed Practice")
                                                       : QString("Free Practice");
@@ -98,11 +104,11 @@ private:
             sectionY_ += 300;
         }
         s_.SetPen(2, PenStyle::Solid);
-        s_.Line(3000, 2500, 8500, 2500);
-        s_.Line(3000, sectionY_, 8500, sectionY_);
-        s_.Line(5300, 2500, 5300, sectionY_);
+        s_.Line(3000, 2500, kInfoRight, 2500);
+        s_.Line(3000, sectionY_, kInfoRight, sectionY_);
+        s_.Line(kInfoDivider, 2500, kInfoDivider, sectionY_);
         s_.Line(3000, 2500, 3000, sectionY_);
-        s_.Line(8500, 2500, 8500, sectionY_);
+        s_.Line(kInfoRight, 2500, kInfoRight, sectionY_);
     }
 
     // A text of the current column, cut at the column's right rule.
@@ -120,12 +126,16 @@ private:
         if (position == 1) {
             // The bold stays on for the rest of the winner's column.
             Bold(true);
-            s_.Text(columnX_, rowY_, d_.sessionType == 0 ? "First" : "Pole");
+            ColumnText(s_, columnX_, rowY_, d_.sessionType == 0 ? "First" : "Pole", cellRight_);
         } else if (position >= 2 && position <= 9) {
-            s_.Text(columnX_, rowY_, kWords[position - 2]);
+            ColumnText(s_, columnX_, rowY_, kWords[position - 2], cellRight_);
         }
         rowY_ += 300;
     }
+
+    // Where a table position prints: as laid out on a page wide enough for the eight
+    // lanes, else narrowed in proportion from the table's left rule.
+    int X(int x) const { return FitWithin(x, tableLeft_ + 50, tableRight_, s_.PageWidth() - kTableEdgeRoom); }
 
     void DriverTable()
     {
@@ -134,17 +144,18 @@ private:
         const int lanes = std::clamp(d_.lanes, 0, 8);
         const int t = sectionY_;
         tableLeft_ = 1500 + 600 * (8 - lanes);
+        tableRight_ = tableLeft_ + (lanes > 0 ? 2130 + 1400 * lanes : 2100);
         sectionY_ = t + 1400;
         const int top = sectionY_;
         rowY_ = t + 1500;
         Font(11, false, font_.italic);
-        s_.Text(tableLeft_ + 400, rowY_, "Lane Name");
+        s_.Text(X(tableLeft_ + 400), rowY_, "Lane Name");
         for (int k = 1; k <= lanes; ++k)
-            ColumnText(s_, tableLeft_ + 2400 + 1400 * (k - 1), rowY_, d_.lane[k - 1].laneName,
-                       tableLeft_ + 2200 + 1400 * (k - 1) + 1330);
+            ColumnText(s_, X(tableLeft_ + 2400 + 1400 * (k - 1)), rowY_, d_.lane[k - 1].laneName,
+                       X(tableLeft_ + 2200 + 1400 * (k - 1) + 1330));
 
-        columnX_ = tableLeft_ + 200;
-        cellRight_ = tableLeft_ + 2100;
+        columnX_ = X(tableLeft_ + 200);
+        cellRight_ = X(tableLeft_ + 2100);
         rowY_ = top + 450;
         if (!practiceFree)
             Cell("Position");
@@ -182,8 +193,9 @@ private:
         };
         for (int i = 1; i <= lanes; ++i) {
             const SessionPrintLane& l = d_.lane[i - 1];
-            columnX_ = tableLeft_ + 2200 + 1400 * (i - 1);
-            cellRight_ = columnX_ + 1330;
+            const int n = tableLeft_ + 2200 + 1400 * (i - 1);
+            columnX_ = X(n);
+            cellRight_ = X(n + 1330);
             rowY_ = top + 450;
             if (!practiceFree)
                 PositionWord(l.position);
@@ -211,18 +223,16 @@ private:
                 Cell(l.fuelLeft != 0 ? Pattern(l.fuelLeft, u"0") : QString("Fuel Out"));
                 Cell(Pattern(l.fuelUsed, u"0"));
             }
-            const int n = columnX_;
-            s_.Line(n + 1330, top, n + 1330, bottom);
-            s_.Line(n - 70, top, n + 1330, top);
-            s_.Line(n - 70, bottom, n + 1330, bottom);
-            s_.Line(n - 70, top + 420, n + 1330, top + 420);
+            s_.Line(X(n + 1330), top, X(n + 1330), bottom);
+            for (int y : {top, bottom, top + 420})
+                s_.Line(X(n - 70), y, X(n + 1330), y);
         }
         const int l = tableLeft_;
-        s_.Line(l + 50, top, l + 2100, top);
-        s_.Line(l + 50, bottom, l + 2100, bottom);
-        s_.Line(l + 2100, top, l + 2100, bottom);
-        s_.Line(l + 50, top, l + 50, bottom);
-        s_.Line(l + 50, top + 420, l + 2100, top + 420);
+        for (int y : {top, bottom})
+            s_.Line(X(l + 50), y, X(l + 2100), y);
+        s_.Line(X(l + 2100), top, X(l + 2100), bottom);
+        s_.Line(X(l + 50), top, X(l + 50), bottom);
+        s_.Line(X(l + 50), top + 420, X(l + 2100), top + 420);
     }
 
     PrintSurface& s_;
@@ -233,6 +243,7 @@ private:
     int cellRight_ = 0;
     int sectionY_ = 0;
     int tableLeft_ = 0;
+    int tableRight_ = 0;  // the last lane's right rule
 };
 
 }  // namespace

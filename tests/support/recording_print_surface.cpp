@@ -103,6 +103,29 @@ QList<PrintCall> RecordedPrintJob::TextsOverRules(int gap) const
     return over;
 }
 
+QList<PrintCall> RecordedPrintJob::TextsOverTexts() const
+{
+    QList<PrintCall> over;
+    const QList<PrintCall> texts = Calls(PrintCallKind::Text);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const PrintCall& t = texts[i];
+        for (qsizetype j = 0; j < i; ++j) {
+            const PrintCall& e = texts[j];
+            if (e.page != t.page || std::abs(e.y - t.y) * 2 >= std::min(e.height, t.height))
+                continue;
+            const bool overlaps = std::any_of(t.words.begin(), t.words.end(), [&](const auto& w) {
+                return std::any_of(e.words.begin(), e.words.end(),
+                                   [&](const auto& v) { return w.first < v.second && v.first < w.second; });
+            });
+            if (overlaps) {
+                over.append(t);
+                break;
+            }
+        }
+    }
+    return over;
+}
+
 PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
 {
     PrintCall call = state_;

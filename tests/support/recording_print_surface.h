@@ -69,6 +69,10 @@ struct RecordedPrintJob {
     // The texts with a word that reaches into the band from x - gap to x + gap of a
     // vertical line of their page that runs beside them: a text over a column's rule.
     QList<PrintCall> TextsOverRules(int gap = 0) const;
+    // The texts with a word that overlaps a word of an earlier text on the same line of
+    // their page (their tops less than half a text's height apart): a text run into
+    // the next column.
+    QList<PrintCall> TextsOverTexts() const;
 };
 
 class RecordingPrintSurface final : public PrintSurface {

@@ -123,6 +123,7 @@ struct Page {
 
 const Page kPages[] = {
     {"A4 less a quarter inch", {11180, 16120}, true},
+    {"A4 less half an inch", {10466, 15398}, true},
     {"Letter less a quarter inch", {11520, 15120}, true},
     {"Letter less half an inch", {10800, 14400}, true},
     {"a small page", {8000, 11000}, false},

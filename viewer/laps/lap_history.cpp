@@ -8,6 +8,7 @@
 #include "viewer/view_record.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,37 +109,50 @@ struct LapPrinter {
     int TableTop = 0;
 
     void Font(double points, bool bold, bool italic = false) { SetViewerPrintFont(s, points, bold, italic); }
+    // The right rule of lane n's column (lane 0: the information column).
+    int LaneRight(int n) const { return n == 0 ? 2100 : 3300 + 1100 * (n - 1); }
+    // Where a table position prints: as laid out on a page wide enough for every lane,
+    // else narrowed in proportion from the table's left rule.
+    int X(int x) const
+    {
+        return FitWithin(x, 200, LaneRight(std::max<int>(1, h.LapFileLanes)), s.PageWidth() - kTableEdgeRoom);
+    }
     void Headings()
     {
         Font(11, true);
-        s.Text(500, PrintY, "Information");
-        s.Text(2500, PrintY, "Lane 1");
+        ColumnText(s, X(500), PrintY, "Information", X(LaneRight(0)));
+        ColumnText(s, X(2500), PrintY, "Lane 1", X(LaneRight(1)));
         for (int n = 2; n <= h.LapFileLanes; ++n)
-            s.Text(3500 + 1100 * (n - 2), PrintY, "Lane  " + QString::number(n));
+            ColumnText(s, X(3500 + 1100 * (n - 2)), PrintY, "Lane  " + QString::number(n), X(LaneRight(n)));
         Font(11, false);
         PrintY += 600;
     }
+    // Each text is cut at its column's right rule; names are also kept to their first
+    // `cut` characters.
     void Row(const QString& label, const std::array<QString, 10>& cells, int cut = -1)
     {
-        s.Text(300, PrintY, label);
+        ColumnText(s, X(300), PrintY, label, X(LaneRight(0)));
         for (int n = 1; n <= h.LapFileLanes; ++n)
-            s.Text(n == 1 ? 2200 : 3400 + 1100 * (n - 2), PrintY, cut > 0 ? cells[size_t(n)].left(cut) : cells[size_t(n)]);
+            ColumnText(s, X(n == 1 ? 2200 : 3400 + 1100 * (n - 2)), PrintY,
+                       cut > 0 ? cells[size_t(n)].left(cut) : cells[size_t(n)], X(LaneRight(n)));
         PrintY += 250;
     }
+    // Whether one more row and the table's bottom rule fit below PrintY.
+    bool RowFits() const { return PrintY + 250 + 100 <= s.PageHeight(); }
     void Rules()
     {
         const int t = TableTop;
         const int hr = t + 450;
         const int b = PrintY + 100;
         for (int y : {b, t, hr})
-            s.Line(200, y, 3300, y);
+            s.Line(X(200), y, X(3300), y);
         for (int x : {200, 2100, 3300})
-            s.Line(x, t, x, b);
+            s.Line(X(x), t, X(x), b);
         for (int n = 2; n <= h.LapFileLanes; ++n) {
             const int r = 3300 + 1100 * (n - 1);
-            s.Line(r, t, r, b);
+            s.Line(X(r), t, X(r), b);
             for (int y : {t, hr, b})
-                s.Line(r - 1100, y, r, y);
+                s.Line(X(r - 1100), y, X(r), y);
         }
     }
 };
@@ -161,8 +175,8 @@ void PrintLapHistory(PrintSurface& surface, const LapHistory& h)
     p.Font(11, false);
     p.PrintY = 2600;
     auto line = [&](const QString& label, const QString& value) {
-        surface.Text(3200, p.PrintY, label);
-        surface.Text(5500, p.PrintY, value);
+        ColumnText(surface, 3200, p.PrintY, label, 5200);
+        ColumnText(surface, 5500, p.PrintY, value, 7500);
         p.PrintY += 250;
     };
     line("Start Date", h.LapFileDate);
@@ -192,7 +206,9 @@ void PrintLapHistory(PrintSurface& surface, const LapHistory& h)
     int threshold = 24;
     for (int k = 1; k <= h.LapFileLapTotal && size_t(k) <= h.LapFileLapTexts.size(); ++k) {
         p.Row("Lap No.  " + QString::number(k), h.LapFileLapTexts[size_t(k - 1)]);
-        if (k > threshold) {
+        // A page too short for its rows breaks early: the next row and the bottom rule
+        // must fit.
+        if (k > threshold || !p.RowFits()) {
             p.Rules();
             surface.NewPage(PageOrientation::Portrait);
             p.Font(16, true);
@@ -204,7 +220,7 @@ void PrintLapHistory(PrintSurface& surface, const LapHistory& h)
             p.TableTop = 2000;
             p.PrintY = 2100;
             p.Headings();
-            threshold += 45;
+            threshold = k + 44;
         }
     }
     p.Rules();
