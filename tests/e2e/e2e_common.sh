@@ -32,6 +32,12 @@ trap 'exit 1' INT TERM HUP
 fail() {
     echo "FAIL: $*"
     [ -f "$work/log" ] && cat "$work/log"
+    # What the screen showed, and whether the program still ran.
+    if [ -n "${DISPLAY:-}" ]; then
+        echo "visible windows:"
+        xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | sed 's/^/  /'
+    fi
+    [ -n "${prog:-}" ] && { kill -0 "$prog" 2>/dev/null && echo "the program was running" || echo "the program had ended"; }
     if [ -n "${E2E_KEEP:-}" ]; then
         mkdir -p "$E2E_KEEP"
         command -v import >/dev/null 2>&1 && import -window root "$E2E_KEEP/screen.png" 2>/dev/null
