@@ -35,7 +35,7 @@ fail() {
     # What the screen showed, and whether the program still ran.
     if [ -n "${DISPLAY:-}" ]; then
         echo "visible windows:"
-        xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | sed 's/^/  /'
+        xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | grep -v '^$' | sed 's/^/  /'
     fi
     [ -n "${prog:-}" ] && { kill -0 "$prog" 2>/dev/null && echo "the program was running" || echo "the program had ended"; }
     if [ -n "${E2E_KEEP:-}" ]; then
