@@ -48,7 +48,7 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
     Timedbox = new QCheckBox("  Timed Races Only", ModeFrame);
     Timedbox->setObjectName("Timedbox");
     Timedbox->setToolTip("Limit sort to only timed races");
-    PlaceTwips(Timedbox, 120, 820, 2700, 270);
+    PlaceTwips(Timedbox, 120, OptionTop(2), 2700, 270);
     Segbox = AddCheck(ModeFrame, "Segbox", "  Segmented Scoring", "Sort assuming that the races were segmented", 3,
                       &SegmentedScores);
     connect(Overall, &QRadioButton::clicked, this, &Lapsort::Overall_Click);
