@@ -313,7 +313,7 @@ void Seqenhanced::BuildControls()
 
     capframe = MakeFrame(this, "capframe", "Handicap Control", 8640, 6960, 3135, 920);
     trkcheck = MakeCheck(capframe, "trkcheck", "  Lane Enable ", "Enable Track Handicapping", 120,
-                         240, 1800);
+                         285, 1800);
     trkbox = MakeCommandButton(capframe, "trkbox", "Setup", "Setup Track Handicaps", 2100, 210, 915,
                                315);
     Checkcap = MakeCheck(capframe, "Checkcap", "  Drivers Enable ", "Enable Driver's Handicapping",
