@@ -154,6 +154,20 @@ private slots:
                                 .arg(first.x()).arg(first.y()).arg(second.x()).arg(second.y())));
     }
 
+    // Between the two frames, where they lie over the picture's foot, the window
+    // shows its own colour, not a notch of the picture.
+    void pictureShowsNoFootBetweenTheFrames()
+    {
+        for (const QSize screen : {QSize(800, 600), QSize(1280, 1024)}) {
+            SetScreenSizeForTest(screen);
+            auto w = LoadedMain();
+            const QImage shot = w->grab().toImage();
+            const QPoint gap((w->Frame1->geometry().right() + w->Frame2->x()) / 2, w->Frame1->y() + 4);
+            QVERIFY(w->Image1->geometry().contains(gap));
+            QCOMPARE(QColor(shot.pixel(gap)), QColor(Qt::white));
+        }
+    }
+
     void windowUsesItsFontsAndNoCaptionIsCut()
     {
         for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200)}) {
@@ -161,6 +175,8 @@ private slots:
             auto w = LoadedMain();
             const QStringList clipped = ClippedCaptions(w.get(), {.boldButtons = true});
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+            const QStringList crowded = CrowdedControls(w.get());
+            QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join("\n")));
         }
         auto w = LoadedMain();
         const struct {
