@@ -214,7 +214,7 @@ void Manualseq::BuildControls()
 
     Frame1 = MakeFrame(this, "Frame1", "Sequence / Import File", 9360, 100, 2535, 5355);
     Frame1->setFont(small);
-    Seq1name = MakeCombo(Frame1, "Seq1name", "Specify File Name", 50, 240, 2415);
+    Seq1name = MakeCombo(Frame1, "Seq1name", "Specify File Name", 50, 270, 2415);
     Store1 = MakeCommandButton(Frame1, "Store1", " &Store", "", 120, 600, 735, 300);
     load1 = MakeCommandButton(Frame1, "load1", " &Load", "", 890, 600, 735, 300);
     importbox = MakeCommandButton(Frame1, "importbox", "&Merge", "", 1680, 600, 735, 300);

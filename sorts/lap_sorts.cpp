@@ -162,7 +162,7 @@ Time_Total::Time_Total(QWidget* parent)
     Lapbox->setObjectName("Lapbox");
     Lapbox->setEditable(true);
     Lapbox->setToolTip("Specify race time / length");
-    PlaceTwips(Lapbox, 1650, 260, 900, 360);
+    PlaceTwips(Lapbox, 1650, 300, 900, 360);
     units = MakeNamedLabel(DistanceFrame, "units", "Mins", 2600, 300, 500, 270);
     TeamFrame = AddRightFrame("Se&lect Driver/Team", 920);
     Drivers = AddOption(TeamFrame, "Drivers", "  Drivers", "Sort on Driver's Names", 0);

@@ -148,7 +148,8 @@ void Diag::SetupGrid(Grid* grid, const QString& heading)
     grid->SetCol(1);
     const int width = TwipsToPixels(grid->ColWidth(0)) + TwipsToPixels(grid->ColWidth(1));
     const int height = TwipsToPixels(kHeadingRowTwips) + 8 * TwipsToPixels(kLaneRowTwips);
-    grid->setGeometry(TwipsToPixels(120), TwipsToPixels(240), width + 2 * grid->frameWidth(),
+    // Below the frame's line.
+    grid->setGeometry(TwipsToPixels(120), TwipsToPixels(270), width + 2 * grid->frameWidth(),
                       height + 2 * grid->frameWidth());
 }
 

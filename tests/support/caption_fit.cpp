@@ -271,31 +271,35 @@ QRect Footprint(QWidget* w)
 }
 
 // The inside of a frame's line (with outer, the rectangle the line's outer edge
-// bounds), found from the frame drawn on its own: the first pixels from each edge
-// that differ from the frame's inside colour are its line.
+// bounds), found from the frame drawn on its own without its controls: the colour
+// at its top right corner, beside the caption and above the line, is outside; from
+// each edge, the first pixels of another colour are the line, and the line ends
+// where the frame's inside colour begins.
 QRect FrameInside(QGroupBox* frame, bool outer = false)
 {
     QImage image(frame->size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    frame->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    image.fill(qRgb(255, 0, 255));
+    frame->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     const int w = image.width();
     const int h = image.height();
     if (w < 16 || h < 16)
         return frame->rect();
+    const int column = w - 12;  // clear of the caption at the left
+    const QRgb outside = image.pixel(column, 0);
     const QRgb inside = image.pixel(w / 2, h - 8);
     auto line = [&](int x, int y, int dx, int dy) {
-        // Past the first run of line pixels met from the edge, or the edge when none.
-        const int steps = dx ? w : h;
+        // Pixels from the edge to the line's outer edge, or with outer false to the
+        // inside; none when no line is drawn.
+        const int steps = (dx ? w : h) / 2;
         int k = 0;
-        while (k < steps / 2 && image.pixel(x + k * dx, y + k * dy) == inside)
+        while (k < steps && image.pixel(x + k * dx, y + k * dy) == outside)
             ++k;
-        if (k >= steps / 2)
+        if (k >= steps)
             return 0;
-        while (!outer && k < steps / 2 && image.pixel(x + k * dx, y + k * dy) != inside)
+        while (!outer && k < steps && image.pixel(x + k * dx, y + k * dy) != inside)
             ++k;
         return k;
     };
-    const int column = w - 12;  // clear of the caption at the left
     const int top = line(column, 0, 0, 1);
     const int bottom = line(column, h - 1, 0, -1);
     const int row = (top + h - bottom) / 2;
@@ -314,9 +318,10 @@ void CheckFramedChildren(QGroupBox* frame, const QWidget* window, QStringList& f
         if (auto* label = qobject_cast<QLabel*>(w); label && IsPlainLabel(label))
             continue;  // CheckGroupBox looks at a label's text
         const QRect r = Footprint(w);
-        // A caption must clear the line; a box's edge may lie on it.
+        // A caption must clear the line; a box's edge may lie on it (the line's soft
+        // outer pixel included).
         const bool box = !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
-        const QRect room = box ? line : inside;
+        const QRect room = box ? line.adjusted(-1, -1, 1, 1) : inside;
         if (!r.isEmpty() && !room.contains(r))
             found << QStringLiteral("%1 at %2 crosses the line of %3 (room %4)")
                          .arg(Name(w), RectText(r), Name(frame), RectText(room));
