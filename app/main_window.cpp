@@ -272,14 +272,20 @@ void Main::BuildControls()
         l->setAlignment(Qt::AlignCenter);
         l->move(TwipsToPixels(left), TwipsToPixels(top));
         l->adjustSize();
+        return l;
     };
-    frameLabel(Frame2, "Best / Average Time Sort", 135, 360);
-    frameLabel(Frame2, "Race Position Sort", 600, 800);
-    frameLabel(Frame2, "Driver's League Table", 360, 1200);
-    frameLabel(Frame2, "Driver's Race Class Sort", 120, 1680);
-    frameLabel(Frame2, "Constructor's League Table", 120, 2160);
-    frameLabel(Frame2, "Driver's Lapcount Table", 270, 2640);
-    frameLabel(Frame2, "Total RaceTime Sort", 390, 3120);
+    // Each sort's name stands level with its button.
+    const std::pair<QLabel*, QPushButton*> rows[] = {
+        {frameLabel(Frame2, "Best / Average Time Sort", 135, 360), Timesort},
+        {frameLabel(Frame2, "Race Position Sort", 600, 800), racesort},
+        {frameLabel(Frame2, "Driver's League Table", 360, 1200), points},
+        {frameLabel(Frame2, "Driver's Race Class Sort", 120, 1680), League},
+        {frameLabel(Frame2, "Constructor's League Table", 120, 2160), Carbox},
+        {frameLabel(Frame2, "Driver's Lapcount Table", 270, 2640), Lapbox},
+        {frameLabel(Frame2, "Total RaceTime Sort", 390, 3120), total_com},
+    };
+    for (auto [label, button] : rows)
+        label->move(label->x(), button->geometry().center().y() - label->height() / 2);
     frameLabel(Frame1, "Viewer / Editor", 240, 360);
     frameLabel(Frame1, "Offline Setup", 1920, 360);
     frameLabel(Frame1, "Full Statistics", 1125, 1080);

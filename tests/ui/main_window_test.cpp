@@ -168,6 +168,19 @@ private slots:
         }
     }
 
+    // Each sort's name in the sort frame stands level with its button.
+    void sortNamesStandLevelWithTheirButtons()
+    {
+        auto w = LoadedMain();
+        const QList<QLabel*> names = w->Frame2->findChildren<QLabel*>();
+        const QList<QPushButton*> buttons = w->Frame2->findChildren<QPushButton*>();
+        QCOMPARE(names.size(), buttons.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const int drift = names[i]->geometry().center().y() - buttons[i]->geometry().center().y();
+            QVERIFY2(std::abs(drift) <= 1, qPrintable(QStringLiteral("%1: %2 px").arg(names[i]->text()).arg(drift)));
+        }
+    }
+
     void windowUsesItsFontsAndNoCaptionIsCut()
     {
         for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200)}) {
