@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ private slots:
     void onlyUnstoredLiveDataIsAskedAboutOnExit();
     void axesFollowTheGraph_data();
     void axesFollowTheGraph();
+    void voltageTitleStandsOneLetterPerLine();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -232,6 +234,30 @@ void ViewGraphTest::axesFollowTheGraph()
     QVERIFY(w.printbox->geometry().right() < w.Exitbox->x());
     const QStringList clipped = ClippedCaptions(&w, {true});
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+}
+
+// The voltage axis title runs down the graph's side one whole letter to a line.
+void ViewGraphTest::voltageTitleStandsOneLetterPerLine()
+{
+    View_Graph w;
+    w.show();
+    QLabel* title = w.Label2;
+    const int width = title->contentsRect().width();
+    QTextLayout layout(title->text(), title->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << title->text().mid(line.textStart(), line.textLength()).trimmed();
+        QVERIFY2(line.naturalTextWidth() <= width, qPrintable(lines.last()));
+    }
+    layout.endLayout();
+    QCOMPARE(lines.join(QString()), QString(title->text()).remove(QLatin1Char(' ')));
+    QCOMPARE(lines.size(), lines.join(QString()).size());
+    QVERIFY(lines.size() * QFontMetrics(title->font()).lineSpacing() <= title->contentsRect().height());
 }
 
 QTEST_MAIN(ViewGraphTest)

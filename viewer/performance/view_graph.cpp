@@ -67,7 +67,18 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     Label1 = MakeNamedLabel(this, "Label1", "Sample Time in Seconds", 4320, 5760, 3000, 330);
     SetWidgetFontPoints(Label1, 12);
     Label2 = MakeNamedLabel(this, "Label2", "V o l t a g e R e c o r d e d", 240, 720, 135, 4695);
+    SetWidgetFontPoints(Label2, 12);
     Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    {
+        // One letter per line: as wide as the widest letter, which at this size is
+        // narrower than any two letters with the space between them.
+        const QFontMetrics fm(Label2->font());
+        int widest = 0;
+        for (const QChar letter : Label2->text())
+            widest = std::max(widest, fm.horizontalAdvance(letter));
+        Label2->resize(widest + 1, Label2->height());
+    }
     Label3 = MakeNamedLabel(this, "Label3", "Performance Export File", 1560, 6720, 4000, 330);
     SetWidgetFontPoints(Label3, 12);
     Exportfilebox = new QLineEdit(this);
