@@ -174,6 +174,7 @@ void ViewGraphTest::axesFollowTheGraph_data()
     QTest::addColumn<bool>("large");
     QTest::newRow("800x600") << QSize(800, 600) << false;
     QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << true;
     QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
 }
 
@@ -209,6 +210,8 @@ void ViewGraphTest::axesFollowTheGraph()
         const QRect t = w.tlabel[size_t(i)]->geometry();
         QVERIFY2(std::abs(t.left() - timeTick) <= 40, qPrintable(at));
         QVERIFY2(t.top() > graph.bottom(), qPrintable(at));
+        // Just under the graph, however tall the screen.
+        QVERIFY2(t.top() - graph.bottom() <= 20, qPrintable(at));
     }
     // Below the time labels: their title, the drivers side by side, then the file line
     // and the buttons, all inside the window.

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPerformanceHelpContext = 55;
@@ -138,13 +140,16 @@ void View_Graph::LayoutLargeScreen()
     FillScreenWithFrame(this);
     const int dW = PixelsToTwips(width()) - w0;
     const int dH = PixelsToTwips(height()) - h0;
+    // The time axis, its title and the driver labels stay under the graph, which grows
+    // by less than a tall screen gains.
+    const int graphGain = 8500 - 5000;
+    const int axisDown = std::min(dH, graphGain);
     for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(Label3),
-                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(browse1),
-                       static_cast<QWidget*>(Exportcom), static_cast<QWidget*>(printbox),
-                       static_cast<QWidget*>(Exitbox)})
+                       static_cast<QWidget*>(browse1), static_cast<QWidget*>(Exportcom),
+                       static_cast<QWidget*>(printbox), static_cast<QWidget*>(Exitbox)})
         ShiftTwips(w, 0, dH);
-    ShiftTwips(Label1, dW / 2, 0);
-    ShiftTwips(Label2, 0, dH / 2);
+    ShiftTwips(Label1, dW / 2, axisDown);
+    ShiftTwips(Label2, 0, axisDown / 2);
     ShiftTwips(Exitbox, dW, 0);
     ShiftTwips(printbox, dW, 0);
     GraphHeight = 8500;
@@ -160,11 +165,11 @@ void View_Graph::LayoutLargeScreen()
         QLabel* t = tlabel[size_t(i)];
         // The last time label ends at the window's edge at the latest.
         t->move(std::min(TwipsToPixels(graphLeft - 100 + i * 2283), width() - t->width()),
-                t->y() + TwipsToPixels(dH));
+                t->y() + TwipsToPixels(axisDown));
     }
     for (int i = 0; i < 8; ++i) {
         QLabel* d = DRV_Label[size_t(i)];
-        d->move(TwipsToPixels(driverLeft + i * 1700), d->y() + TwipsToPixels(dH));
+        d->move(TwipsToPixels(driverLeft + i * 1700), d->y() + TwipsToPixels(axisDown));
     }
 }
 
