@@ -195,6 +195,26 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
+    // The race window's track power frame holds its lanes, below its line, for every
+    // number of lanes found.
+    void racePowerFrameHoldsItsLanes()
+    {
+        SetScreenSizeForTest(QSize(800, 600));
+        ApplyScreenFlags(ScreenFlagsFor(QSize(800, 600) * kTwipsPerPixel));
+        const auto lanes = LanesFound;
+        const auto power = PowerControlAvailable;
+        PowerControlAvailable = kTrue;
+        for (int n = 1; n <= 8; ++n) {
+            LanesFound = int16_t(n);
+            Race race;
+            race.show();
+            const QStringList found = CrowdedControls(race.Power_display);
+            QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 lanes: %2").arg(n).arg(found.join("\n"))));
+        }
+        LanesFound = lanes;
+        PowerControlAvailable = power;
+    }
+
     // The captions that were cut, plain and bold under the pointer.
     void captionsFitBoldIncluded_data()
     {
