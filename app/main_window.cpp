@@ -61,16 +61,18 @@ void PassOverFailure(F&& step)
     }
 }
 
-QPixmap MainPicture(QSize size)
+QPixmap MainPicture(QSize size, int fieldHeight)
 {
-    // The main picture: an eight-lane track with a chequered start line.
+    // The main picture: an eight-lane track with a chequered start line on a green
+    // field. The frames below lie over the picture's foot; the field ends where they
+    // begin, so no green shows between them.
     QPixmap pix(size);
-    pix.fill(QColor(34, 120, 52));
+    pix.fill(Qt::white);
     QPainter p(&pix);
+    p.fillRect(0, 0, size.width(), fieldHeight, QColor(34, 120, 52));
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(size.width() * 0.06, size.height() * 0.1, size.width() * 0.88,
-                       size.height() * 0.8);
-    const double laneWidth = size.height() * 0.035;
+    const QRectF outer(size.width() * 0.06, fieldHeight * 0.1, size.width() * 0.88, fieldHeight * 0.8);
+    const double laneWidth = fieldHeight * 0.035;
     const double radius = outer.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(70, 70, 74));
@@ -204,7 +206,7 @@ void Main::BuildControls()
     Image1->setObjectName("Image1");
     Image1->setScaledContents(true);
     Place(Image1, design.Image1);
-    Image1->setPixmap(MainPicture(Image1->size()));
+    Image1->setPixmap(MainPicture(Image1->size(), TwipsToPixels(design.Frame1.top() - design.Image1.top())));
 
     helpbox = new QPushButton(this);
     helpbox->setObjectName("helpbox");
@@ -245,7 +247,8 @@ void Main::BuildControls()
         PlaceTwips(b, left, top, width, 350);
         return b;
     };
-    Timesort = menuButton(Frame2, "Timesort", "&Timesort", 2520, 240, 1215, "Sort results in time order");
+    // The first button stands below the frame's line.
+    Timesort = menuButton(Frame2, "Timesort", "&Timesort", 2520, 300, 1215, "Sort results in time order");
     racesort = menuButton(Frame2, "racesort", "&Position", 2520, 720, 1215, "Sort results in race position order");
     points = menuButton(Frame2, "points", "&League ", 2520, 1200, 1215, "Sort results in points order");
     League = menuButton(Frame2, "League", "&Class", 2520, 1680, 1215, "Sort points by race class");
@@ -269,14 +272,20 @@ void Main::BuildControls()
         l->setAlignment(Qt::AlignCenter);
         l->move(TwipsToPixels(left), TwipsToPixels(top));
         l->adjustSize();
+        return l;
     };
-    frameLabel(Frame2, "Best / Average Time Sort", 135, 360);
-    frameLabel(Frame2, "Race Position Sort", 600, 800);
-    frameLabel(Frame2, "Driver's League Table", 360, 1200);
-    frameLabel(Frame2, "Driver's Race Class Sort", 120, 1680);
-    frameLabel(Frame2, "Constructor's League Table", 120, 2160);
-    frameLabel(Frame2, "Driver's Lapcount Table", 270, 2640);
-    frameLabel(Frame2, "Total RaceTime Sort", 390, 3120);
+    // Each sort's name stands level with its button.
+    const std::pair<QLabel*, QPushButton*> rows[] = {
+        {frameLabel(Frame2, "Best / Average Time Sort", 135, 360), Timesort},
+        {frameLabel(Frame2, "Race Position Sort", 600, 800), racesort},
+        {frameLabel(Frame2, "Driver's League Table", 360, 1200), points},
+        {frameLabel(Frame2, "Driver's Race Class Sort", 120, 1680), League},
+        {frameLabel(Frame2, "Constructor's League Table", 120, 2160), Carbox},
+        {frameLabel(Frame2, "Driver's Lapcount Table", 270, 2640), Lapbox},
+        {frameLabel(Frame2, "Total RaceTime Sort", 390, 3120), total_com},
+    };
+    for (auto [label, button] : rows)
+        label->move(label->x(), button->geometry().center().y() - label->height() / 2);
     frameLabel(Frame1, "Viewer / Editor", 240, 360);
     frameLabel(Frame1, "Offline Setup", 1920, 360);
     frameLabel(Frame1, "Full Statistics", 1125, 1080);

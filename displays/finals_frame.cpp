@@ -49,12 +49,13 @@ void FinalsSetup::Build(QWidget* window, const QString& heatsLabel, int left, in
     frame->setFont(f);
     PlaceTwips(frame, left, top, width, height);
     MakeNamedLabel(frame, "Label_hts", heatsLabel, 90, 300, width - 880, 285);
-    ht_box = NumberBox(frame, "ht_box", QStringLiteral("Specify number of Heats for the final"), width - 780, 260);
+    ht_box = NumberBox(frame, "ht_box", QStringLiteral("Specify number of Heats for the final"), width - 780, 280);
     MakeNamedLabel(frame, "Label_of", QStringLiteral("Offset"), 90, 700, width - 880, 285);
     OF_box = NumberBox(frame, "OF_box", QStringLiteral("Specify  Offset from Best"), width - 780, 660);
+    // Below the offset box, clear of its foot.
     Seq_Box = MakeCommandButton(frame, "Seq_Box", QStringLiteral("&Generate"),
                                 QStringLiteral("Generate Final  Sequence"), (width - 1095) / 2,
-                                height - 480, 1095, 375);
+                                height - 465, 1095, 375);
     Seq_Box->setDefault(true);
 }
 

@@ -345,7 +345,7 @@ disp_points::disp_points(QWidget* parent)
     ht_box->setObjectName("ht_box");
     ht_box->setEditable(true);
     ht_box->setToolTip(QStringLiteral("Specify number of Heats for the final"));
-    PlaceTwips(ht_box, 1400, 260, 1200, 330);
+    PlaceTwips(ht_box, 1400, 280, 1200, 330);
     MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 120, 680, 1200, 285);
     OF_box = new QComboBox(FinalsFrame);
     OF_box->setObjectName("OF_box");

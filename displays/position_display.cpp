@@ -331,8 +331,9 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
         box->setObjectName(QStringLiteral("Place%1").arg(i + 1));
         box->setEnabled(false);
         // Three columns of place boxes, each tall and wide enough for its caption
-        // beside the box; the last column ends inside the frame.
-        PlaceTwips(box, 4500 + (i / 3) * 1005, 170 + (i % 3) * 315, 1005, 315);
+        // beside the box, the first row below the frame's line, clear of the dates
+        // beside them; the last column ends inside the frame.
+        PlaceTwips(box, 4560 + (i / 3) * 990, 270 + (i % 3) * 285, 1005, 315);
         PlaceBoxes[i] = box;
     }
 

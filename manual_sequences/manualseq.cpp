@@ -214,7 +214,7 @@ void Manualseq::BuildControls()
 
     Frame1 = MakeFrame(this, "Frame1", "Sequence / Import File", 9360, 100, 2535, 5355);
     Frame1->setFont(small);
-    Seq1name = MakeCombo(Frame1, "Seq1name", "Specify File Name", 50, 240, 2415);
+    Seq1name = MakeCombo(Frame1, "Seq1name", "Specify File Name", 50, 270, 2415);
     Store1 = MakeCommandButton(Frame1, "Store1", " &Store", "", 120, 600, 735, 300);
     load1 = MakeCommandButton(Frame1, "load1", " &Load", "", 890, 600, 735, 300);
     importbox = MakeCommandButton(Frame1, "importbox", "&Merge", "", 1680, 600, 735, 300);
@@ -253,21 +253,21 @@ void Manualseq::BuildControls()
     Frame2->setFont(small);
     Raceopt = new QRadioButton("Race", Frame2);
     Raceopt->setObjectName("Raceopt");
-    PlaceTwips(Raceopt, 120, 240, 780, 315);
+    PlaceTwips(Raceopt, 120, 285, 780, 315);
     Timeopt = new QRadioButton("Time", Frame2);
     Timeopt->setObjectName("Timeopt");
-    PlaceTwips(Timeopt, 900, 240, 780, 315);
+    PlaceTwips(Timeopt, 900, 285, 780, 315);
     Freeopt = new QRadioButton("Free", Frame2);
     Freeopt->setObjectName("Freeopt");
-    PlaceTwips(Freeopt, 1680, 240, 800, 315);
+    PlaceTwips(Freeopt, 1680, 285, 800, 315);
 
-    Frame3 = MakeFrame(this, "Frame3", "Handicap Control", 9360, 6240, 2535, 975);
+    Frame3 = MakeFrame(this, "Frame3", "Handicap Control", 9360, 6240, 2535, 960);
     Frame3->setFont(small);
     Checkcap = new QCheckBox("  Driver En", Frame3);
     Checkcap->setObjectName("Checkcap");
     Checkcap->setToolTip("Enable Driver's Handicapping");
-    PlaceTwips(Checkcap, 240, 240, 1400, 300);
-    capbox = MakeCommandButton(Frame3, "capbox", "Set&up", "Setup Driver's Handicap", 1680, 240, 735, 300);
+    PlaceTwips(Checkcap, 240, 285, 1400, 300);
+    capbox = MakeCommandButton(Frame3, "capbox", "Set&up", "Setup Driver's Handicap", 1680, 270, 735, 300);
     trkcheck = new QCheckBox("  Lane En", Frame3);
     trkcheck->setObjectName("trkcheck");
     trkcheck->setToolTip("Enable Track Handicapping");
@@ -338,7 +338,7 @@ void Manualseq::LayoutWindow()
         };
         moveFrame(Frame1, 9360, 100, 2535, 5355);
         moveFrame(Frame2, 9360, 5520, 2535, 645);
-        moveFrame(Frame3, 9360, 6240, 2535, 975);
+        moveFrame(Frame3, 9360, 6240, 2535, 960);
         moveFrame(Frame4, 9360, 7200, 2535, 735);
         PlaceTwips(Start_label, 3120, 5520 + D - 3 * exitH, 5295, 495);
         PlaceTwips(mangrid, 220, 4560 + D - 3 * exitH + 200, 9135, 3735);
@@ -454,6 +454,7 @@ void Manualseq::LayoutEntryTable()
         const QRect d0 = dummy[0]->geometry();
         const int x = Gridseq1->viewport()->mapTo(this, Gridseq1->CellRect(0, 3 * g).topLeft()).x();
         dummy[g]->setGeometry(x, d0.y(), TwipsToPixels(Gridseq1->ColWidth(0)), d0.height());
+        Gridseq1->KeepInsideFrame(dummy[g]);
     }
 }
 

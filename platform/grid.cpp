@@ -707,3 +707,9 @@ bool Grid::eventFilter(QObject* watched, QEvent* event)
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
+
+void Grid::KeepInsideFrame(QWidget* overlay) const
+{
+    const int line = frameWidth();
+    overlay->setGeometry(overlay->geometry().intersected(geometry().adjusted(line, line, -line, -line)));
+}

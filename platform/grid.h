@@ -82,6 +82,9 @@ public:
     void SetLeftCol(int col);
     // The cell's rectangle in viewport pixels (empty when scrolled out of view).
     QRect CellRect(int row, int col) const;
+    // Trims a control laid over this grid (a sibling) to lie inside the grid's frame,
+    // so the frame's line stays whole around it.
+    void KeepInsideFrame(QWidget* overlay) const;
 
     // ---- Alignment: a cell's own, else its column's, else left and centred. ----
     void SetColAlignment(int col, Qt::Alignment alignment);

@@ -193,7 +193,7 @@ void Seqenhanced::BuildControls()
     Frame1 = MakeFrame(this, "Frame1", "Set Marshall Names", 0, 0, 3975, 8535);
     for (int i = 0; i < kEditorMarshals; ++i) {
         const int column = i / 22;
-        const int top = 240 + (i % 22) * 360;
+        const int top = 270 + (i % 22) * 360;
         const int left = column == 0 ? 120 : 2040;
         Mlabel[i] = MakeNamedLabel(Frame1, "Mlabel", QStringLiteral("M%1").arg(i + 1), left, top,
                                    480, 285);
@@ -248,7 +248,7 @@ void Seqenhanced::BuildControls()
     // Lane slots.
     Driverset = MakeFrame(this, "Driverset", "Set Driver Names", 8640, 0, 3135, 3000);
     for (int i = 0; i < kEditorLanes; ++i) {
-        const int top = 240 + i * 340;
+        const int top = 270 + i * 340;
         Namelabel[i] = MakeNamedLabel(Driverset, "Namelabel", QString(), 120, top, 1440, 285);
         auto* list = new OneRowList(Driverset);
         list->setObjectName(QStringLiteral("Namedrv%1").arg(i));
@@ -264,7 +264,7 @@ void Seqenhanced::BuildControls()
     Seq1name->setObjectName("Seq1name");
     Seq1name->setEditable(true);
     Seq1name->setToolTip("Specify File Name");
-    PlaceTwips(Seq1name, 120, 240, 2895, 315);
+    PlaceTwips(Seq1name, 120, 270, 2895, 315);
     auto button = [this](const char* name, const QString& caption, const QString& tip, int left,
                          int top, int width) {
         return MakeCommandButton(seq1frame, name, caption, tip, left, top, width, kButtonHeight);
@@ -313,19 +313,19 @@ void Seqenhanced::BuildControls()
 
     capframe = MakeFrame(this, "capframe", "Handicap Control", 8640, 6960, 3135, 920);
     trkcheck = MakeCheck(capframe, "trkcheck", "  Lane Enable ", "Enable Track Handicapping", 120,
-                         240, 1800);
-    trkbox = MakeCommandButton(capframe, "trkbox", "Setup", "Setup Track Handicaps", 2100, 210, 915,
-                               315);
+                         285, 1800);
+    trkbox = MakeCommandButton(capframe, "trkbox", "Setup", "Setup Track Handicaps", 2100, 255, 915,
+                               300);
     Checkcap = MakeCheck(capframe, "Checkcap", "  Drivers Enable ", "Enable Driver's Handicapping",
                          120, 570, 1800);
-    capbox = MakeCommandButton(capframe, "capbox", "Setup", "Setup Driver's Handicaps", 2100, 540,
-                               915, 315);
+    capbox = MakeCommandButton(capframe, "capbox", "Setup", "Setup Driver's Handicaps", 2100, 570,
+                               915, 300);
 
     dispframe = MakeFrame(this, "dispframe", "Display Sequence", 8640, 7920, 3135, 620);
     Dispbox = MakeCommandButton(dispframe, "Dispbox", "Disp+Prnt1", "Display Track Positions", 120,
-                                210, 1425, 345);
+                                255, 1425, 300);
     dispbox2 = MakeCommandButton(dispframe, "dispbox2", "Disp+Prnt2", "Display Driver Positions",
-                                 1590, 210, 1425, 345);
+                                 1590, 255, 1425, 300);
 
     cancelbox = MakeCommandButton(this, "cancelbox", "Cance&l", "Cancel Sequence", 4680, 8040, 1095,
                                   kButtonHeight);
@@ -517,9 +517,9 @@ void Seqenhanced::LayoutSlotFrames()
                 firstTop = std::min(firstTop, child->y());
             }
             // The larger caption needs more room above the frame's controls: they move
-            // down below it, the frame grows, and a frame that would then reach the
-            // one below pushes it down.
-            const int titleHeight = QFontMetrics(titleFont).height() + 1;
+            // down below its line, the frame grows, and a frame that would then reach
+            // the one below pushes it down.
+            const int titleHeight = f->contentsRect().top();
             if (firstTop < titleHeight) {
                 const int gain = titleHeight - firstTop;
                 for (QWidget* child : children)

@@ -101,10 +101,11 @@ SPECIFY::SPECIFY(QWidget* parent) : QDialog(parent)
         PlaceTwips(frame, 0, 120 + 840 * n, 6015, 735);
         small(frame);
         Trkname[n] = frame;
-        DriverLabel[n] = MakeNamedLabel(frame, "DriverLabel", "Driver's Name", 120, 240, 1200, 345);
-        Drivbox[n] = MakeCombo(frame, QStringLiteral("Drivbox%1").arg(n), 1320, 240, 1575, 345);
-        TeamLabel[n] = MakeNamedLabel(frame, "TeamLabel", "Car / Team", 3120, 240, 1080, 345);
-        Teambox[n] = MakeCombo(frame, QStringLiteral("Teambox%1").arg(n), 4200, 240, 1575, 345);
+        // The row starts below the frame's line.
+        DriverLabel[n] = MakeNamedLabel(frame, "DriverLabel", "Driver's Name", 120, 270, 1200, 345);
+        Drivbox[n] = MakeCombo(frame, QStringLiteral("Drivbox%1").arg(n), 1320, 270, 1575, 345);
+        TeamLabel[n] = MakeNamedLabel(frame, "TeamLabel", "Car / Team", 3120, 270, 1080, 345);
+        Teambox[n] = MakeCombo(frame, QStringLiteral("Teambox%1").arg(n), 4200, 270, 1575, 345);
         Drivbox[n]->installEventFilter(this);
         Teambox[n]->installEventFilter(this);
     }

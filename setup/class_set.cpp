@@ -45,6 +45,7 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
     dummy2->setObjectName("dummy2");
     PlaceTwips(dummy2, 2070, 390, 330, 6225);
     for (Grid* numbers : {dummy1, dummy2}) {
+        Gridseq1->KeepInsideFrame(numbers);
         numbers->SetRows(kRowsPerColumn);
         numbers->SetCols(1);
         numbers->SetFixedRows(0);

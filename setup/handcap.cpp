@@ -101,9 +101,9 @@ void Handcap::BuildControls()
 
     QGroupBox* control = MakeFrame(this, "Frame2", "Control", 7920, 1560, 3855, 1215);
     setime = MakeOption(control, "setime", " Control By Time", "Control Handicaps by Time", 1080,
-                        240, 2400, 330);
+                        300, 2400, 330);
     setlaps = MakeOption(control, "setlaps", " Control By Laps", "Control Handicaps in Laps", 1080,
-                         600, 2400, 330);
+                         660, 2400, 330);
 
     QGroupBox* automatic = MakeFrame(this, "Frame3", "Automatic Functions", 7920, 3000, 3855, 2895);
     MakeNamedLabel(automatic, "Label2", "Driver's Names Import File", 720, 360, 2800, 240);

@@ -151,7 +151,7 @@ void ONSETUP::BuildControls()
                            "Output a warning to the operator if last session not stored", 120, 300,
                            1700, 330);
     storebox = MakeCommandButton(storing, "storebox", "&Store Setup", "Store all setup parameters",
-                                 1920, 240, 1575, 375);
+                                 1920, 285, 1575, 375);
 
     perfombox = MakeCommandButton(this, "perfombox", "&Performance", "Performance Setup Conditions",
                                   3960, 4680, 1695, 420);

@@ -48,7 +48,7 @@ Lapsort::Lapsort(QWidget* parent) : SortFilterWindow("Lapsort", "Drivers Lap sor
     Timedbox = new QCheckBox("  Timed Races Only", ModeFrame);
     Timedbox->setObjectName("Timedbox");
     Timedbox->setToolTip("Limit sort to only timed races");
-    PlaceTwips(Timedbox, 120, 820, 2700, 270);
+    PlaceTwips(Timedbox, 120, OptionTop(2), 2700, 270);
     Segbox = AddCheck(ModeFrame, "Segbox", "  Segmented Scoring", "Sort assuming that the races were segmented", 3,
                       &SegmentedScores);
     connect(Overall, &QRadioButton::clicked, this, &Lapsort::Overall_Click);
@@ -162,7 +162,7 @@ Time_Total::Time_Total(QWidget* parent)
     Lapbox->setObjectName("Lapbox");
     Lapbox->setEditable(true);
     Lapbox->setToolTip("Specify race time / length");
-    PlaceTwips(Lapbox, 1650, 260, 900, 360);
+    PlaceTwips(Lapbox, 1650, 300, 900, 360);
     units = MakeNamedLabel(DistanceFrame, "units", "Mins", 2600, 300, 500, 270);
     TeamFrame = AddRightFrame("Se&lect Driver/Team", 920);
     Drivers = AddOption(TeamFrame, "Drivers", "  Drivers", "Sort on Driver's Names", 0);

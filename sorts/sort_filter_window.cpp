@@ -36,13 +36,18 @@ namespace {
 // A row of fields: a label, its box below it and a two-pixel gap.
 constexpr int kRowStep = SortFilterWindow::kFieldLabelHeight + SortFilterWindow::kFieldBoxHeight + 30;
 
+// The top of a frame's first option or check box, clear of the frame's line below its
+// caption, and the step to the next.
+constexpr int kFirstOptionTop = 320;
+constexpr int kOptionStep = 280;
+
 QRadioButton* MakeOption(QGroupBox* frame, const char* name, const QString& caption,
                          const QString& tip, int index, int width)
 {
     auto* option = new QRadioButton(caption, frame);
     option->setObjectName(name);
     option->setToolTip(tip);
-    PlaceTwips(option, 120, 260 + index * 280, width - 240, 270);
+    PlaceTwips(option, 120, kFirstOptionTop + index * kOptionStep, width - 240, 270);
     return option;
 }
 
@@ -298,8 +303,36 @@ void SortFilterWindow::FinishWindow()
     InstallFunctionKeys(this, helpContext_);
 }
 
+int SortFilterWindow::OptionTop(int index)
+{
+    return kFirstOptionTop + index * kOptionStep;
+}
+
+void SortFilterWindow::GrowFramesToHoldRows()
+{
+    constexpr int kFoot = 5;  // pixels from a frame's last row to its bottom line
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        int need = 0;
+        for (QWidget* row : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!row->isHidden())
+                need = std::max(need, row->geometry().bottom() + 1 + kFoot);
+        const int grow = need - frame->height();
+        if (grow <= 0)
+            continue;
+        // What lies below the frame in its column moves down with its foot.
+        const QRect old = frame->geometry();
+        for (QWidget* w : controls)
+            if (w != frame && w->y() > old.bottom() && w->x() <= old.right() && w->geometry().right() >= old.left())
+                w->move(w->x(), w->y() + grow);
+        frame->resize(old.width(), old.height() + grow);
+        (old.x() == TwipsToPixels(rightLeft_) ? rightTop_ : leftTop_) += PixelsToTwips(grow);
+    }
+}
+
 void SortFilterWindow::FitWindow()
 {
+    GrowFramesToHoldRows();
     // The buttons go below the left column's frames.
     Sort->move(Sort->x(), TwipsToPixels(leftTop_ + 60));
     Exitbox->move(Exitbox->x(), TwipsToPixels(leftTop_ + 60));
@@ -329,7 +362,7 @@ QCheckBox* SortFilterWindow::AddCheck(QGroupBox* frame, const char* name, const 
     auto* box = new QCheckBox(caption, frame);
     box->setObjectName(name);
     box->setToolTip(tip);
-    PlaceTwips(box, 120, 260 + index * 280, rightWidth_ - 240, 270);
+    PlaceTwips(box, 120, kFirstOptionTop + index * kOptionStep, rightWidth_ - 240, 270);
     box->setChecked(*flag == kTrue);
     connect(box, &QCheckBox::clicked, this, [box, flag] {
         *flag = *flag == kTrue ? kFalse : kTrue;

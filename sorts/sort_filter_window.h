@@ -136,6 +136,8 @@ protected:
     // Makes the fields frame taller; returns the top, inside the frame, of the room added.
     int GrowFieldsFrame(int twips);
     int RightColumnLeft() const { return rightLeft_; }
+    // The top, inside its frame, of a frame's row of options numbered from 0.
+    static int OptionTop(int index);
     QRadioButton* AddOption(QGroupBox* frame, const char* name, const QString& caption,
                             const QString& tip, int index);
     // A check box that flips flag between -1 and 0 at each click, ticked as flag says.
@@ -145,7 +147,7 @@ protected:
     void ClearSelectionOnLeave(QComboBox* box);
     // The results-file options' captions with the window's leading blanks.
     void SetResultsFileCaptions(const QString& lead);
-    // Grows the window to hold every frame added.
+    // Grows each frame to hold its rows and the window to hold every frame added.
     void FitWindow();
     // Called once the window's own controls exist: fits the window and installs hover
     // bold and the F1 help on every control.
@@ -178,6 +180,8 @@ protected:
 
 private:
     void Build(int widthTwips, int heightTwips);
+    // A frame whose rows reach its bottom line grows, and what lies below it moves down.
+    void GrowFramesToHoldRows();
     QComboBox* MakeBox(const char* name, QWidget* parent, int left, int top, int width);
 
     int rightLeft_ = 0;

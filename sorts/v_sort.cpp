@@ -44,8 +44,8 @@ v_sort::v_sort(QWidget* parent) : SortFilterWindow("v_sort", "Offline  Viewer", 
     SummaryFrame = AddRightFrame("Summary &View", 1500);
     Allraces = AddOption(SummaryFrame, "Allraces", "All Sessions", "View sequenced and  individual sessions", 0);
     seqonly = AddOption(SummaryFrame, "seqonly", "Sequence's Only", "Only view Sequenced sessions", 1);
-    Sumbox = MakeCommandButton(SummaryFrame, "Sumbox", "&Summary View", "View a summary of all sessions", 120, 860,
-                               2400, 400);
+    Sumbox = MakeCommandButton(SummaryFrame, "Sumbox", "&Summary View", "View a summary of all sessions", 120,
+                               OptionTop(2) + 40, 2400, 400);
     Sumbox->setDefault(true);
     connect(Sumbox, &QPushButton::clicked, this, &v_sort::Sumbox_Click);
     connect(Allraces, &QRadioButton::clicked, this, [this] { SequencesOnly = 0; Heat_Cap->show(); });

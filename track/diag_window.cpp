@@ -69,21 +69,22 @@ void Diag::BuildControls()
     for (int i = 0; i < 8; ++i) {
         const int lane = i + 1;
         pbox[i] = new QCheckBox(QString("Lane %1").arg(lane), Pwrframe);
-        PlaceTwips(pbox[i], 120, 240 + i * 270, 1960, 255);
+        // Eight rows below the frame's line.
+        PlaceTwips(pbox[i], 120, 300 + i * 265, 1960, 255);
         pbox[i]->setChecked(true);
         pbox[i]->setToolTip(lane == 5 ? QString("Switch On Power to Track 5")
                                       : QString("Control Power to Track %1").arg(lane));
         DLbox[i] = new QCheckBox(QString("Track %1").arg(lane), Frame2);
-        PlaceTwips(DLbox[i], 120, 240 + i * 270, 1960, 255);
+        PlaceTwips(DLbox[i], 120, 300 + i * 265, 1960, 255);
         DLbox[i]->setToolTip(QString("Control Leader LED to Track %1").arg(lane));
     }
 
     Frame1 = frame("&Traffic Light Display", 4680, 2940, 3000, 900);
     Redbox = new QCheckBox(" Red LED", Frame1);
-    PlaceTwips(Redbox, 120, 240, 2160, 255);
+    PlaceTwips(Redbox, 120, 300, 2160, 255);
     Redbox->setToolTip("Switch On Red Traffic Light");
     Greenbox = new QCheckBox("Green LED", Frame1);
-    PlaceTwips(Greenbox, 120, 540, 2160, 255);
+    PlaceTwips(Greenbox, 120, 570, 2160, 255);
     Greenbox->setToolTip("Switch On Green Traffic Light");
 
     auto switchBox = [](QGroupBox* f, const QString& tip) {
@@ -147,7 +148,8 @@ void Diag::SetupGrid(Grid* grid, const QString& heading)
     grid->SetCol(1);
     const int width = TwipsToPixels(grid->ColWidth(0)) + TwipsToPixels(grid->ColWidth(1));
     const int height = TwipsToPixels(kHeadingRowTwips) + 8 * TwipsToPixels(kLaneRowTwips);
-    grid->setGeometry(TwipsToPixels(120), TwipsToPixels(240), width + 2 * grid->frameWidth(),
+    // Below the frame's line.
+    grid->setGeometry(TwipsToPixels(120), TwipsToPixels(270), width + 2 * grid->frameWidth(),
                       height + 2 * grid->frameWidth());
 }
 

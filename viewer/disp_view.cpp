@@ -262,6 +262,32 @@ void disp_view::LayoutGridForSession(int sessionType)
     disp_box->SetRows(GridLastRow + 1);
     for (int row = 0; row <= GridLastRow; ++row)
         disp_box->SetRowHeight(row, layout.rowHeight);
+    StandCaptionsOnRows();
+}
+
+void disp_view::StandCaptionsOnRows()
+{
+    // A caption past the grid's last row keeps the rows' pitch below the one above.
+    const int top = disp_box->y() + disp_box->viewport()->y();
+    QRect place;
+    for (int row = 1; row < 18; ++row) {
+        QLabel* caption = rowLabels[size_t(row)];
+        const QRect cell = disp_box->CellRect(row, 0);
+        if (!cell.isEmpty())
+            place = QRect(caption->x(), top + cell.top(), caption->width(), cell.height());
+        else if (place.isValid())
+            place.translate(0, place.height() + 1);
+        else
+            place = caption->geometry();  // the grid is not laid out yet
+        caption->setGeometry(place);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void disp_view::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    StandCaptionsOnRows();
 }
 
 void disp_view::PlaceLaneNameBoxes()
@@ -432,6 +458,7 @@ void disp_view::ShowViewRecord()
         rowLabels[size_t(row)]->setVisible(layout.fuelRowsShown);
     Laglable->setVisible(layout.lagShown);
     LayoutGridForSession(r.RecordSessionType);
+    StandCaptionsOnRows();
     const int last = GridLastRow;
     QPalette fastPal = fst_time->palette();
     fastPal.setColor(QPalette::WindowText, LaneTextColour(shown.fastestLane));

@@ -109,11 +109,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void disp_view_Load();
     void LayoutLargeScreen();
     void PlaceLaneNameBoxes();
+    // Stands each row caption level with its grid row, as the grid draws it.
+    void StandCaptionsOnRows();
     void SetGridHeight(int twips);
     bool ReadNext();
     void ClearLapRecordMark();

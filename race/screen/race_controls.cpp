@@ -192,16 +192,18 @@ void Race::CreateControls()
 
     // ---- Track Power ----
     Power_display = Frame(this, "Power_display", "Track Power", {3840, 5880, 3255, 2655});
-    allpower = Named(new QCheckBox(" All", Power_display), "allpower", {240, 240, 1455, 255});
+    // The rows start below the frame's line; the frame's heights for fewer lanes
+    // still hold the last lane shown.
+    allpower = Named(new QCheckBox(" All", Power_display), "allpower", {240, 330, 1455, 255});
     allpower->setChecked(true);
-    power1 = PowerBox(Power_display, "power1", "Lane 1", 480);
-    Power2 = PowerBox(Power_display, "Power2", "Lane 2", 720);
-    Power3 = PowerBox(Power_display, "Power3", "Lane 3", 960);
-    Power4 = PowerBox(Power_display, "Power4", "Lane 4", 1200);
-    Power5 = PowerBox(Power_display, "Power5", "Lane 5", 1440);
-    Power6 = PowerBox(Power_display, "Power6", "Lane 6", 1680);
-    Power7 = PowerBox(Power_display, "Power7", "Lane 7", 1920);
-    Power8 = PowerBox(Power_display, "Power8", "Lane 8", 2160);
+    power1 = PowerBox(Power_display, "power1", "Lane 1", 570);
+    Power2 = PowerBox(Power_display, "Power2", "Lane 2", 810);
+    Power3 = PowerBox(Power_display, "Power3", "Lane 3", 1050);
+    Power4 = PowerBox(Power_display, "Power4", "Lane 4", 1290);
+    Power5 = PowerBox(Power_display, "Power5", "Lane 5", 1530);
+    Power6 = PowerBox(Power_display, "Power6", "Lane 6", 1770);
+    Power7 = PowerBox(Power_display, "Power7", "Lane 7", 2010);
+    Power8 = PowerBox(Power_display, "Power8", "Lane 8", 2250);
     Homebox = Button(Power_display, "Homebox", "&Home", 1800, 360);
 
     // ---- Race Controls ----

@@ -5,7 +5,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QFontMetrics>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +24,11 @@ QString Name(const QWidget* w)
 {
     const QString name = w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName();
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), name);
+}
+
+QString RectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QString SizeText(QSize s)
@@ -204,6 +214,229 @@ QStringList ClippedGridCells(QWidget* window, bool bodyRows)
                                  .arg(cell.width());
             }
         }
+    }
+    return found;
+}
+
+namespace {
+bool IsPicture(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && !label->pixmap().isNull();
+}
+
+// A label drawn as a box (a frame or its own background) takes its whole rectangle;
+// a plain label only its text.
+bool IsBoxLabel(const QLabel* label)
+{
+    return label->frameShape() != QFrame::NoFrame || label->autoFillBackground();
+}
+
+// Parents whose children are the window's own controls, not the parts of a
+// compound control (a combo box's list, a grid's scroll bars).
+bool HoldsControls(const QWidget* parent, const QWidget* window)
+{
+    if (parent == window)
+        return true;
+    const QByteArray kind = parent->metaObject()->className();
+    return kind == "QGroupBox" || kind == "QFrame" || kind == "QWidget";
+}
+
+// The rectangle a control takes among its neighbours, in its parent: a plain label
+// its text, a check box or option button its mark and caption.
+QRect Footprint(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w); label && !IsBoxLabel(label) && !IsPicture(label))
+        return label->text().isEmpty() ? QRect() : LabelTextRect(label);
+    const bool check = qobject_cast<QCheckBox*>(w);
+    if (check || qobject_cast<QRadioButton*>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(w);
+        opt.text = static_cast<QAbstractButton*>(w)->text();
+        const QRect mark = w->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &opt, w);
+        const QRect room = w->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, w);
+        const QFontMetrics fm(w->font());
+        QRect words;
+        if (!opt.text.isEmpty()) {
+            words = QStyle::alignedRect(w->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                        fm.size(Qt::TextShowMnemonic, opt.text), room);
+            // From the top of the capitals to the foot of the descenders.
+            words.setTop(words.top() + fm.ascent() - fm.capHeight());
+        }
+        return mark.united(words).intersected(w->rect()).translated(w->pos());
+    }
+    return w->geometry();
+}
+
+// The inside of a frame's line (with outer, the rectangle the line's outer edge
+// bounds), found from the frame drawn on its own without its controls: the colour
+// at its top right corner, beside the caption and above the line, is outside; from
+// each edge, the first pixels of another colour are the line, and the line ends
+// where the frame's inside colour begins.
+QRect FrameInside(QGroupBox* frame, bool outer = false)
+{
+    QImage image(frame->size(), QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 255));
+    frame->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int w = image.width();
+    const int h = image.height();
+    if (w < 16 || h < 16)
+        return frame->rect();
+    const int column = w - 12;  // clear of the caption at the left
+    const QRgb outside = image.pixel(column, 0);
+    const QRgb inside = image.pixel(w / 2, h - 8);
+    auto line = [&](int x, int y, int dx, int dy) {
+        // Pixels from the edge to the line's outer edge, or with outer false to the
+        // inside; none when no line is drawn.
+        const int steps = (dx ? w : h) / 2;
+        int k = 0;
+        while (k < steps && image.pixel(x + k * dx, y + k * dy) == outside)
+            ++k;
+        if (k >= steps)
+            return 0;
+        while (!outer && k < steps && image.pixel(x + k * dx, y + k * dy) != inside)
+            ++k;
+        return k;
+    };
+    const int top = line(column, 0, 0, 1);
+    const int bottom = line(column, h - 1, 0, -1);
+    const int row = (top + h - bottom) / 2;
+    const int left = line(0, row, 1, 0);
+    const int right = line(w - 1, row, -1, 0);
+    return QRect(QPoint(left, top), QPoint(w - 1 - right, h - 1 - bottom));
+}
+
+void CheckFramedChildren(QGroupBox* frame, const QWidget* window, QStringList& found)
+{
+    const QRect inside = FrameInside(frame);
+    const QRect line = FrameInside(frame, true);
+    for (QWidget* w : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(window) || w->objectName().startsWith("qt_"))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && IsPlainLabel(label))
+            continue;  // CheckGroupBox looks at a label's text
+        const QRect r = Footprint(w);
+        // A caption must clear the line; a box's edge may lie on it (the line's soft
+        // outer pixel included).
+        const bool box = !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w);
+        const QRect room = box ? line.adjusted(-1, -1, 1, 1) : inside;
+        if (!r.isEmpty() && !room.contains(r))
+            found << QStringLiteral("%1 at %2 crosses the line of %3 (room %4)")
+                         .arg(Name(w), RectText(r), Name(frame), RectText(room));
+    }
+}
+
+// A control laid over a grid inside one of its columns (a lane's name box over its
+// lane's column, a number column over the grid's own, whose frame may lie on the
+// grid's) belongs to that column.
+bool LiesInOneColumn(QWidget* maybeGrid, const QRect& r)
+{
+    auto* grid = qobject_cast<Grid*>(maybeGrid);
+    if (!grid || !grid->geometry().contains(r))
+        return false;
+    const QPoint origin = grid->viewport()->mapTo(grid->parentWidget(), QPoint(0, 0));
+    const int line = grid->frameWidth();
+    for (int c = 0; c < grid->Cols(); ++c) {
+        const QRect cell = grid->CellRect(0, c).translated(origin);
+        if (!cell.isEmpty() && cell.left() - line <= r.left() && r.right() <= cell.right() + line)
+            return true;
+    }
+    return false;
+}
+
+void CheckSiblings(QWidget* parent, const QWidget* window, QStringList& found)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(window) && !w->isWindow() && !w->objectName().startsWith("qt_")
+            && !IsPicture(w))
+            controls << w;
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            QWidget* a = controls[i];
+            QWidget* b = controls[j];
+            auto* la = qobject_cast<QLabel*>(a);
+            auto* lb = qobject_cast<QLabel*>(b);
+            // A label's text against others is CheckOverlaps' work.
+            if ((la && !IsBoxLabel(la)) || (lb && !IsBoxLabel(lb)))
+                continue;
+            const QRect ra = Footprint(a);
+            const QRect rb = Footprint(b);
+            if (!ra.intersects(rb))
+                continue;
+            if (LiesInOneColumn(a, rb) || LiesInOneColumn(b, ra))
+                continue;
+            // A control laid wholly on a frame beside it is in the frame's care.
+            if ((qobject_cast<QGroupBox*>(a) && a->geometry().contains(rb))
+                || (qobject_cast<QGroupBox*>(b) && b->geometry().contains(ra)))
+                continue;
+            found << QStringLiteral("%1 at %2 and %3 at %4 overlap")
+                         .arg(Name(a), RectText(ra), Name(b), RectText(rb));
+        }
+    }
+}
+
+// A file's path: its length is the program folder's, and its box shows the path's end,
+// the file's own name, when it is longer.
+bool IsPath(const QString& text)
+{
+    return text.contains(QLatin1Char('/'));
+}
+
+void CheckTextBoxes(QWidget* w, QStringList& found)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->currentText().isEmpty() || IsPath(combo->currentText()))
+            return;
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        opt.currentText = combo->currentText();
+        opt.frame = combo->hasFrame();
+        const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                          QStyle::SC_ComboBoxEditField, combo);
+        const QFontMetrics fm(combo->font());
+        const QSize need(fm.horizontalAdvance(combo->currentText()) + 2, fm.height());
+        if (!Fits(need, room.size()))
+            found << QStringLiteral("%1 shows \"%2\": needs %3, has %4")
+                         .arg(Name(combo), combo->currentText(), SizeText(need), SizeText(room.size()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->text().isEmpty() || IsPath(edit->text())
+            || qobject_cast<QComboBox*>(edit->parentWidget()) || edit->echoMode() != QLineEdit::Normal)
+            return;
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+        QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+        room = room.marginsRemoved(edit->textMargins());
+        constexpr int kMargin = 2;  // the edit's own space either side of its text
+        const QFontMetrics fm(edit->font());
+        // In height, the ink from the capitals' top to the descenders' foot: a box laid on a
+        // grid's row keeps the row's height and centres its text.
+        const QSize need(fm.horizontalAdvance(edit->text()) + 2 * kMargin, fm.capHeight() + fm.descent());
+        if (!Fits(need, room.size()))
+            found << QStringLiteral("%1 shows \"%2\": needs %3, has %4")
+                         .arg(Name(edit), edit->text(), SizeText(need), SizeText(room.size()));
+    }
+}
+}  // namespace
+
+QStringList CrowdedControls(QWidget* window)
+{
+    QStringList found;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (w != window && (!w->isVisibleTo(window) || w->window() != window))
+            continue;
+        if (HoldsControls(w, window))
+            CheckSiblings(w, window, found);
+        if (auto* frame = qobject_cast<QGroupBox*>(w))
+            CheckFramedChildren(frame, window, found);
+        CheckTextBoxes(w, found);
     }
     return found;
 }

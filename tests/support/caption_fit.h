@@ -19,3 +19,9 @@ QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options = {});
 // with bodyRows the visible body cells too. The grid's text padding counts; blanks
 // on the side a cell's alignment leaves open are allowed to fall outside.
 QStringList ClippedGridCells(QWidget* window, bool bodyRows = false);
+
+// Controls that get in each other's way: a control that crosses its frame's line or
+// lies under the frame's caption, two controls beside each other that overlap (a
+// label's text, not its box, counts; pictures and frames may lie under others), and
+// a combo box or edit box too narrow or too low for the text it shows.
+QStringList CrowdedControls(QWidget* window);

@@ -47,7 +47,12 @@ std::unique_ptr<QWidget> SortAtSequenceEnd()
 std::unique_ptr<QWidget> RaceOnFourLanes()
 {
     LanesFound = 4;
-    return std::make_unique<Race>();
+    // With power control, so the track power frame shows.
+    const auto power = PowerControlAvailable;
+    PowerControlAvailable = kTrue;
+    auto race = std::make_unique<Race>();
+    PowerControlAvailable = power;
+    return race;
 }
 
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindow()

@@ -23,7 +23,7 @@ WindowOpener Plain()
 // The online standings at the end of a sequence, with "&Generate Final" shown.
 std::unique_ptr<QWidget> SortAtSequenceEnd();
 
-// The race window on four lanes.
+// The race window on four lanes, with power control.
 std::unique_ptr<QWidget> RaceOnFourLanes();
 
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindow();

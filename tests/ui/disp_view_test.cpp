@@ -388,6 +388,10 @@ void DispViewTest::gridFollowsTheSession()
             const auto [top, bottom] = RowSpan(w, row);
             const int middle = caption->y() + caption->fontMetrics().height() / 2;
             QVERIFY2(middle >= top && middle <= bottom, qPrintable(at + QString(", caption %1").arg(row)));
+            // Level with the row's own text, not just inside the row.
+            QVERIFY2(std::abs(caption->geometry().center().y() - (top + bottom) / 2) <= 1
+                         && (caption->alignment() & Qt::AlignVCenter),
+                     qPrintable(at + QString(", caption %1 off its row's middle").arg(row)));
             QVERIFY2(!caption->geometry().intersects(w.Frame2->geometry()), qPrintable(at));
         }
         // The frames and buttons lie clear of the grid and inside the window.

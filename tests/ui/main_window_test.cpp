@@ -154,6 +154,33 @@ private slots:
                                 .arg(first.x()).arg(first.y()).arg(second.x()).arg(second.y())));
     }
 
+    // Between the two frames, where they lie over the picture's foot, the window
+    // shows its own colour, not a notch of the picture.
+    void pictureShowsNoFootBetweenTheFrames()
+    {
+        for (const QSize screen : {QSize(800, 600), QSize(1280, 1024)}) {
+            SetScreenSizeForTest(screen);
+            auto w = LoadedMain();
+            const QImage shot = w->grab().toImage();
+            const QPoint gap((w->Frame1->geometry().right() + w->Frame2->x()) / 2, w->Frame1->y() + 4);
+            QVERIFY(w->Image1->geometry().contains(gap));
+            QCOMPARE(QColor(shot.pixel(gap)), QColor(Qt::white));
+        }
+    }
+
+    // Each sort's name in the sort frame stands level with its button.
+    void sortNamesStandLevelWithTheirButtons()
+    {
+        auto w = LoadedMain();
+        const QList<QLabel*> names = w->Frame2->findChildren<QLabel*>();
+        const QList<QPushButton*> buttons = w->Frame2->findChildren<QPushButton*>();
+        QCOMPARE(names.size(), buttons.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const int drift = names[i]->geometry().center().y() - buttons[i]->geometry().center().y();
+            QVERIFY2(std::abs(drift) <= 1, qPrintable(QStringLiteral("%1: %2 px").arg(names[i]->text()).arg(drift)));
+        }
+    }
+
     void windowUsesItsFontsAndNoCaptionIsCut()
     {
         for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200)}) {
@@ -161,6 +188,8 @@ private slots:
             auto w = LoadedMain();
             const QStringList clipped = ClippedCaptions(w.get(), {.boldButtons = true});
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+            const QStringList crowded = CrowdedControls(w.get());
+            QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join("\n")));
         }
         auto w = LoadedMain();
         const struct {

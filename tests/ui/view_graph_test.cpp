@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ private slots:
     void onlyUnstoredLiveDataIsAskedAboutOnExit();
     void axesFollowTheGraph_data();
     void axesFollowTheGraph();
+    void voltageTitleStandsOneLetterPerLine();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -172,6 +174,7 @@ void ViewGraphTest::axesFollowTheGraph_data()
     QTest::addColumn<bool>("large");
     QTest::newRow("800x600") << QSize(800, 600) << false;
     QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << true;
     QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
 }
 
@@ -207,6 +210,8 @@ void ViewGraphTest::axesFollowTheGraph()
         const QRect t = w.tlabel[size_t(i)]->geometry();
         QVERIFY2(std::abs(t.left() - timeTick) <= 40, qPrintable(at));
         QVERIFY2(t.top() > graph.bottom(), qPrintable(at));
+        // Just under the graph, however tall the screen.
+        QVERIFY2(t.top() - graph.bottom() <= 20, qPrintable(at));
     }
     // Below the time labels: their title, the drivers side by side, then the file line
     // and the buttons, all inside the window.
@@ -232,6 +237,30 @@ void ViewGraphTest::axesFollowTheGraph()
     QVERIFY(w.printbox->geometry().right() < w.Exitbox->x());
     const QStringList clipped = ClippedCaptions(&w, {true});
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+}
+
+// The voltage axis title runs down the graph's side one whole letter to a line.
+void ViewGraphTest::voltageTitleStandsOneLetterPerLine()
+{
+    View_Graph w;
+    w.show();
+    QLabel* title = w.Label2;
+    const int width = title->contentsRect().width();
+    QTextLayout layout(title->text(), title->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << title->text().mid(line.textStart(), line.textLength()).trimmed();
+        QVERIFY2(line.naturalTextWidth() <= width, qPrintable(lines.last()));
+    }
+    layout.endLayout();
+    QCOMPARE(lines.join(QString()), QString(title->text()).remove(QLatin1Char(' ')));
+    QCOMPARE(lines.size(), lines.join(QString()).size());
+    QVERIFY(lines.size() * QFontMetrics(title->font()).lineSpacing() <= title->contentsRect().height());
 }
 
 QTEST_MAIN(ViewGraphTest)

@@ -1,7 +1,8 @@
 // The windows at each screen size the program accepts: the window, title bar and
 // frame included, lies on the screen, every control lies inside its window or frame,
-// captions that were cut fit, bold under the pointer included, and grids hold their
-// columns and their row captions.
+// captions that were cut fit, bold under the pointer included, grids hold their
+// columns and their row captions, and no control crosses its frame's line, overlaps
+// a control beside it or is too narrow for its text.
 #include "app/main_layout.h"
 #include "app/main_window.h"
 #include "displays/export_window.h"
@@ -177,6 +178,41 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
         const QStringList cells = ClippedGridCells(window.get(), true);
         QVERIFY2(cells.isEmpty(), qPrintable(cells.join("\n")));
+    }
+
+    // No control crosses its frame or another control, and every text box holds its text.
+    void noControlIsCrowded_data() { everyCaptionFits_data(); }
+
+    void noControlIsCrowded()
+    {
+        QFETCH(WindowOpener, open);
+        QFETCH(QSize, screen);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        const std::unique_ptr<QWidget> window = open();
+        window->show();
+        const QStringList found = CrowdedControls(window.get());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The race window's track power frame holds its lanes, below its line, for every
+    // number of lanes found.
+    void racePowerFrameHoldsItsLanes()
+    {
+        SetScreenSizeForTest(QSize(800, 600));
+        ApplyScreenFlags(ScreenFlagsFor(QSize(800, 600) * kTwipsPerPixel));
+        const auto lanes = LanesFound;
+        const auto power = PowerControlAvailable;
+        PowerControlAvailable = kTrue;
+        for (int n = 1; n <= 8; ++n) {
+            LanesFound = int16_t(n);
+            Race race;
+            race.show();
+            const QStringList found = CrowdedControls(race.Power_display);
+            QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 lanes: %2").arg(n).arg(found.join("\n"))));
+        }
+        LanesFound = lanes;
+        PowerControlAvailable = power;
     }
 
     // The captions that were cut, plain and bold under the pointer.

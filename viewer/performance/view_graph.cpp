@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPerformanceHelpContext = 55;
@@ -67,7 +69,18 @@ View_Graph::View_Graph(QWidget* parent) : QDialog(parent)
     Label1 = MakeNamedLabel(this, "Label1", "Sample Time in Seconds", 4320, 5760, 3000, 330);
     SetWidgetFontPoints(Label1, 12);
     Label2 = MakeNamedLabel(this, "Label2", "V o l t a g e R e c o r d e d", 240, 720, 135, 4695);
+    SetWidgetFontPoints(Label2, 12);
     Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    {
+        // One letter per line: as wide as the widest letter, which at this size is
+        // narrower than any two letters with the space between them.
+        const QFontMetrics fm(Label2->font());
+        int widest = 0;
+        for (const QChar letter : Label2->text())
+            widest = std::max(widest, fm.horizontalAdvance(letter));
+        Label2->resize(widest + 1, Label2->height());
+    }
     Label3 = MakeNamedLabel(this, "Label3", "Performance Export File", 1560, 6720, 4000, 330);
     SetWidgetFontPoints(Label3, 12);
     Exportfilebox = new QLineEdit(this);
@@ -127,13 +140,16 @@ void View_Graph::LayoutLargeScreen()
     FillScreenWithFrame(this);
     const int dW = PixelsToTwips(width()) - w0;
     const int dH = PixelsToTwips(height()) - h0;
+    // The time axis, its title and the driver labels stay under the graph, which grows
+    // by less than a tall screen gains.
+    const int graphGain = 8500 - 5000;
+    const int axisDown = std::min(dH, graphGain);
     for (QWidget* w : {static_cast<QWidget*>(Exportfilebox), static_cast<QWidget*>(Label3),
-                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(browse1),
-                       static_cast<QWidget*>(Exportcom), static_cast<QWidget*>(printbox),
-                       static_cast<QWidget*>(Exitbox)})
+                       static_cast<QWidget*>(browse1), static_cast<QWidget*>(Exportcom),
+                       static_cast<QWidget*>(printbox), static_cast<QWidget*>(Exitbox)})
         ShiftTwips(w, 0, dH);
-    ShiftTwips(Label1, dW / 2, 0);
-    ShiftTwips(Label2, 0, dH / 2);
+    ShiftTwips(Label1, dW / 2, axisDown);
+    ShiftTwips(Label2, 0, axisDown / 2);
     ShiftTwips(Exitbox, dW, 0);
     ShiftTwips(printbox, dW, 0);
     GraphHeight = 8500;
@@ -149,11 +165,11 @@ void View_Graph::LayoutLargeScreen()
         QLabel* t = tlabel[size_t(i)];
         // The last time label ends at the window's edge at the latest.
         t->move(std::min(TwipsToPixels(graphLeft - 100 + i * 2283), width() - t->width()),
-                t->y() + TwipsToPixels(dH));
+                t->y() + TwipsToPixels(axisDown));
     }
     for (int i = 0; i < 8; ++i) {
         QLabel* d = DRV_Label[size_t(i)];
-        d->move(TwipsToPixels(driverLeft + i * 1700), d->y() + TwipsToPixels(dH));
+        d->move(TwipsToPixels(driverLeft + i * 1700), d->y() + TwipsToPixels(axisDown));
     }
 }
 
