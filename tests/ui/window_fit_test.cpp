@@ -75,6 +75,22 @@ namespace {
 
 const QSize kScreens[] = {{800, 600}, {1024, 768}, {1280, 1024}};
 
+// The program's screen flags for a screen of this size, as the main menu sets them.
+void UseScreen(QSize screen)
+{
+    SetScreenSizeForTest(screen);
+    ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+}
+
+// The window opened and shown on a screen of this size.
+std::unique_ptr<QWidget> ShownAt(const WindowOpener& open, QSize screen)
+{
+    UseScreen(screen);
+    std::unique_ptr<QWidget> window = open();
+    window->show();
+    return window;
+}
+
 QString Name(const QWidget* w)
 {
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
@@ -145,32 +161,19 @@ private slots:
     {
         QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
-        SetScreenSizeForTest(screen);
-        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
-        const std::unique_ptr<QWidget> window = open();
-        window->show();
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
         const QStringList found = OffTheScreen(window.get(), screen);
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
     // Every caption of every window fits, bold under the pointer included.
-    void everyCaptionFits_data()
-    {
-        QTest::addColumn<WindowOpener>("open");
-        QTest::addColumn<QSize>("screen");
-        for (const QSize screen : kScreens)
-            for (const auto& [name, open] : EveryWindow())
-                QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
-    }
+    void everyCaptionFits_data() { everyWindowLiesOnTheScreen_data(); }
 
     void everyCaptionFits()
     {
         QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
-        SetScreenSizeForTest(screen);
-        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
-        const std::unique_ptr<QWidget> window = open();
-        window->show();
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
         // The records display lays its lane name boxes over the grid's heading row, each
         // inside its own column (checked in the display's own test).
         const QStringList found = ClippedCaptions(window.get(), {.boldButtons = true})
@@ -187,10 +190,7 @@ private slots:
     {
         QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
-        SetScreenSizeForTest(screen);
-        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
-        const std::unique_ptr<QWidget> window = open();
-        window->show();
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
         const QStringList found = CrowdedControls(window.get());
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
@@ -247,10 +247,7 @@ private slots:
         QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
         QFETCH(QStringList, controls);
-        SetScreenSizeForTest(screen);
-        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
-        const std::unique_ptr<QWidget> window = open();
-        window->show();
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
         QStringList found;
         for (const QString& finding : ClippedCaptions(window.get(), {.boldButtons = true}))
             for (const QString& name : controls)
@@ -273,8 +270,7 @@ private slots:
     void gridsHoldTheirColumns()
     {
         QFETCH(QSize, screen);
-        SetScreenSizeForTest(screen);
-        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        UseScreen(screen);
         auto columns = [](Grid* grid) {
             int pixels = 0;
             for (int c = 0; c < grid->Cols(); ++c)
@@ -303,8 +299,7 @@ private slots:
     void lapsDisplayButtonsClearOfALongGrid()
     {
         QFETCH(QSize, screen);
-        SetScreenSizeForTest(screen);
-        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        UseScreen(screen);
         RowCount = 60;
         RowLaps.assign(60, 10);
         for (int i = 0; i < 60; ++i)
