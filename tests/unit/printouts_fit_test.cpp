@@ -18,6 +18,7 @@
 #include "support/recording_print_surface.h"
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
+#include "support/viewed_records.h"
 #include "viewer/laps/lap_history.h"
 #include "viewer/performance/performance_printout.h"
 #include "viewer/view_display.h"
@@ -86,38 +87,17 @@ SessionPrintData SessionOfEightLanes()
     return d;
 }
 
-// A viewed race of eight lanes with every optional line and row.
-ViewRecord ViewedRaceOfEightLanes()
+// A viewed race of eight lanes with every optional line and row, long names in all.
+ViewRecord ViewedRaceWithLongNames()
 {
-    ViewRecord r;
-    r.RecordDateText = QStringLiteral("17/12/2023 10:30");
+    ViewRecord r = ViewedRaceOfEightLanes();
     r.RecordEditDate = QStringLiteral("18/12/2023 09:15");
-    r.RecordSessionType = 0;
     r.RecordSessionName = Long("Session");
     r.RecordClassName = Long("Class");
-    r.RecordRaceLength = 40;
-    r.RecordRaceByLaps = kTrue;
-    r.RecordElapsedText = QStringLiteral("0:05:12");
-    r.RecordLaneCount = 8;
-    r.RecordHasLeadLaps = kTrue;
-    r.RecordHasReactionTimes = kTrue;
-    r.RecordHasFuel = kTrue;
-    r.HeatNumber = 4;
-    r.HeatCount = 12;
-    r.RecordHasHeatCount = kTrue;
     for (size_t i = 0; i < 8; ++i) {
-        r.RowPositions[i] = int32_t(i + 1);
         r.RowDrivers[i] = Long(QStringLiteral("D%1").arg(i + 1));
         r.RowCars[i] = Long(QStringLiteral("C%1").arg(i + 1));
         r.RowLaps[i] = 1234.56;
-        r.RecordLeadLaps[i] = 5;
-        r.RowReactionTimes[i] = 0.25;
-        r.RowAverageTimes[i] = 7.5;
-        r.RowBestTimes[i] = 6.9;
-        r.RowDistances[i] = 1234.5;
-        r.LaneFuelLevels[i] = 35;
-        r.RecordFuelUsed[i] = 65;
-        r.LanePitStops[i] = 2;
     }
     return r;
 }
@@ -205,7 +185,7 @@ const Printout kPrintouts[] = {
     {"records viewer Complete Record",
      [] {
          SetLongLaneNames();
-         const ViewRecord r = ViewedRaceOfEightLanes();
+         const ViewRecord r = ViewedRaceWithLongNames();
          ViewDisplay shown;
          for (size_t i = 0; i < 8; ++i)
              shown.LagTexts[i] = Long(QStringLiteral("G%1").arg(i + 1));
