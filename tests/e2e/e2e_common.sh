@@ -38,6 +38,10 @@ fail() {
         xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | grep -v '^$' | sed 's/^/  /'
     fi
     [ -n "${prog:-}" ] && { kill -0 "$prog" 2>/dev/null && echo "the program was running" || echo "the program had ended"; }
+    if [ -n "${wm:-}" ]; then
+        kill -0 "$wm" 2>/dev/null && echo "openbox was running" || echo "openbox had ended"
+        [ -s "$work/openbox.log" ] && sed 's/^/openbox: /' "$work/openbox.log"
+    fi
     if [ -n "${E2E_KEEP:-}" ]; then
         mkdir -p "$E2E_KEEP"
         command -v import >/dev/null 2>&1 && import -window root "$E2E_KEEP/screen.png" 2>/dev/null
@@ -77,15 +81,39 @@ wait_for() {
     wait_until "$wait_s" "$@" || fail "gave up after ${wait_s} s waiting for $what"
 }
 
-# Starts Xvfb on a free display (the server names it) at the given size, and openbox.
+# Starts Xvfb at the given size on a display picked at random from 100 to 999, and
+# openbox, and waits until openbox manages the screen, so that no window is mapped
+# while the window manager is still starting. Display numbers picked at random keep
+# tests running side by side from taking up a number another test's server has only
+# just left (a server asked for a taken number ends at once). A start whose window
+# manager cannot reach the server, or never manages it, is tried again on another
+# display.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+x_up() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
+wm_up_or_gone() { wm_ready || ! kill -0 "$wm" 2>/dev/null; }
 start_x() {
-    Xvfb -displayfd 3 -screen 0 "$1" 3>"$work/display" >/dev/null 2>&1 &
-    pids="$! $pids"
-    wait_until "$wait_s" test -s "$work/display" || fail "Xvfb did not start"
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
-    openbox >/dev/null 2>&1 &
-    pids="$! $pids"
+    for attempt in 1 2 3 4 5; do
+        n=$(($(od -An -N2 -tu2 /dev/urandom) % 900 + 100))
+        : >"$work/display"
+        Xvfb ":$n" -screen 0 "$1" -displayfd 3 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        pids="$xvfb $pids"
+        wait_until "$wait_s" x_up
+        if [ ! -s "$work/display" ]; then
+            kill "$xvfb" 2>/dev/null
+            continue
+        fi
+        DISPLAY=:$(cat "$work/display")
+        export DISPLAY
+        openbox >"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids="$wm $pids"
+        wait_until "$wait_s" wm_up_or_gone
+        wm_ready && return 0
+        echo "attempt $attempt: openbox did not manage display $DISPLAY:" $(cat "$work/openbox.log")
+        kill "$wm" "$xvfb" 2>/dev/null
+    done
+    fail "no X server with openbox after $attempt attempts"
 }
 
 # Installs the program from the build folder into $folder ($work/Kestrun, or the
