@@ -14,6 +14,7 @@
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
+#include "support/race_screen_size.h"
 #include "support/race_window_fixture.h"
 #include "support/recording_wave_player.h"
 #include "track/registers.h"
@@ -27,19 +28,6 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
-
-namespace {
-// The screen flags the main window sets for a screen width in pixels.
-void UseScreen(int width, int height)
-{
-    SetScreenSizeForTest(QSize(width, height));
-    ScreenAtLeast1024 = width >= 1024 ? kTrue : kFalse;
-    ScreenAtLeast1152 = width >= 1152 ? kTrue : kFalse;
-    ScreenAtLeast1280 = width >= 1280 && width < 1440 ? kTrue : kFalse;
-    ScreenAtLeast1440 = width >= 1440 ? kTrue : kFalse;
-    FullScreenLayout = ScreenAtLeast1024;
-}
-}  // namespace
 
 class RaceScreenTest : public QObject {
     Q_OBJECT

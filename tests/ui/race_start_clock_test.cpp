@@ -18,6 +18,7 @@
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "support/race_harness.h"
+#include "support/race_screen_size.h"
 #include "track/registers.h"
 
 #include <QtTest>
@@ -27,16 +28,6 @@
 Q_DECLARE_METATYPE(RaceBoard)
 
 namespace {
-// The screen flags the main window sets for a screen width in pixels.
-void UseScreen(int width, int height)
-{
-    SetScreenSizeForTest(QSize(width, height));
-    ScreenAtLeast1024 = width >= 1024 ? kTrue : kFalse;
-    ScreenAtLeast1152 = width >= 1152 ? kTrue : kFalse;
-    ScreenAtLeast1280 = width >= 1280 && width < 1440 ? kTrue : kFalse;
-    ScreenAtLeast1440 = width >= 1440 ? kTrue : kFalse;
-    FullScreenLayout = ScreenAtLeast1024;
-}
 
 // Clock readings of the board's writes, in order.
 std::vector<int64_t> WriteTimes(RaceHarness& h)

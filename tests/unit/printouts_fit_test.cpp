@@ -15,6 +15,7 @@
 #include "sorts/online_standings.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
+#include "support/printout_test.h"
 #include "support/recording_print_surface.h"
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
@@ -293,15 +294,7 @@ const Paper kPapers[] = {
     {"Letter less half an inch", {10800, 14400}},
 };
 
-class PrintoutsFit : public ::testing::Test {
-protected:
-    ~PrintoutsFit() override { LaneNames = savedLaneNames_; }
-
-    LaneTable<QString> savedLaneNames_ = LaneNames;
-    TempProgramFolder folder_;
-    MessageRecorder messages_;
-    FixedWallClock clock_{2024, 3, 5, 14, 30};
-};
+class PrintoutsFit : public PrintoutTest {};
 
 }  // namespace
 

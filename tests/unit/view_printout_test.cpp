@@ -5,6 +5,7 @@
 #include "platform/print_surface.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
+#include "support/printout_test.h"
 #include "support/recording_print_surface.h"
 #include "support/temp_program_folder.h"
 #include "support/viewed_records.h"
@@ -17,15 +18,7 @@
 
 namespace {
 
-class ViewPrintout : public ::testing::Test {
-protected:
-    ~ViewPrintout() override { LaneNames = savedLaneNames_; }
-
-    LaneTable<QString> savedLaneNames_ = LaneNames;
-    TempProgramFolder folder_;
-    MessageRecorder messages_;
-    FixedWallClock clock_{2024, 3, 5, 14, 30};
-};
+class ViewPrintout : public PrintoutTest {};
 
 }  // namespace
 
