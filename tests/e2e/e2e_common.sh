@@ -27,6 +27,19 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
+# Away from the desktop, whoever starts the script (CTest sets the same): printouts
+# into PDF files, the print system, the sound server and the session bus pointed at
+# sockets that do not exist, a home and XDG folders of its own in the work folder;
+# the X server is the script's own (start_x).
+mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state" "$work/runtime"
+chmod 700 "$work/runtime"
+HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
+KESTRUN_NO_PRINTER=1 CUPS_SERVER=$work/no-cups.sock PULSE_SERVER=unix:$work/no-pulse.sock
+DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus.sock
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR \
+    KESTRUN_NO_PRINTER CUPS_SERVER PULSE_SERVER DBUS_SESSION_BUS_ADDRESS
+unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY
 # With E2E_KEEP set to a folder, a failing script leaves there a picture of the
 # screen and its work folder's files, for a look at what it met.
 fail() {
