@@ -15,14 +15,10 @@
 . "$(dirname "$0")/e2e_common.sh"
 mkdir "$work/sysfs"
 card_log="$work/card.log"
-# The card runs at the priority the program's run loop takes (a real card answers at
-# once, and the plain-file card plays its crossings in time); where that is refused
-# it runs at the usual one.
-nice -n -10 true 2>/dev/null && card_nice="nice -n -10" || card_nice=
 if [ -n "${card_lanes:-}" ]; then
     [ -e /dev/fuse ] || { echo "no /dev/fuse: skipped"; exit 77; }
     printf '%s\n' "${card_plan_text:-}" >"$work/plan"
-    $card_nice "$build/tests/fake_pci_card" --fuse "$work/sysfs" --log "$card_log" \
+    "$build/tests/fake_pci_card" --fuse "$work/sysfs" --log "$card_log" \
         --lanes "$card_lanes" --plan "$work/plan" --timeout-s "${card_timeout_s:-900}" \
         >"$work/card.out" 2>&1 &
     card_pid=$!
@@ -40,7 +36,7 @@ if [ -n "${card_lanes:-}" ]; then
         fail "the FUSE card ended: $(cat "$work/card.out")"
     fi
 else
-    $card_nice "$build/tests/fake_pci_card" --root "$work/sysfs" --log "$card_log" $card_options \
+    "$build/tests/fake_pci_card" --root "$work/sysfs" --log "$card_log" $card_options \
         >"$work/card.out" 2>&1 &
     pids="$! $pids"
 fi

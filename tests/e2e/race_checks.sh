@@ -35,62 +35,133 @@ store_single_race() {
     fail "gave up waiting for Exit and Store to write the results file"
 }
 
-# Tolerances of a stored lap against the card's plan. The card's crossings happen at
-# their planned times to the microsecond (the sensor byte is worked out from the
-# clock at each read), so what a lap time adds to its plan is the program's own:
-# the time from a crossing to the read that sees it, at both ends of the lap, plus
-# the whole-millisecond clock (up to 1 ms on a lap).
-#  - Every lap within $lap_all_ms (50 ms): a lost or doubled crossing is a whole lap
-#    off, and a loaded machine that takes the program off its core for a time slice
-#    delays one read by some ms, never by tens.
-#  - At least $lap_most_pct % (75) of the laps within $lap_tight_ms (3 ms: the
-#    clock's millisecond and well under a millisecond of reading at each end): a
-#    read that waits for the screen is late by a repaint (1 to 7 ms under X) on the
-#    crossings that follow a drawn one, which in a photo finish is nearly every one.
-#    A busy machine delays only the reads that fall on another process's time slice:
-#    with one busy loop per core beside the race, 80 to 100 % of the laps still came
-#    within 2 ms (the program races at a raised priority where it may).
-lap_all_ms=${lap_all_ms:-50}
-lap_tight_ms=${lap_tight_ms:-3}
-lap_most_pct=${lap_most_pct:-75}
+# How a stored lap is judged. Two errors add up in a lap time: the program's and the
+# machine's. The card's crossings happen at their planned times to the microsecond
+# (the sensor byte is worked out from the clock at each read), but the program sees
+# a crossing only at its next read of the card, and on a busy machine that read can
+# come late: the program waits for a core while other processes run. That delay is
+# the machine's. What the program must get right is to stamp the crossing with its
+# clock at the read that saw the car. The card logs, for each crossing, the first
+# read that could see it, with the sensor read before it and the access after it
+# ("seen lane L crossing N between -B +A", card_logic.h). The program reads its clock
+# (CLOCK_MONOTONIC, the card's clock) just before or just after that read, so its
+# stamp lies after the read before and before the access after: a lap lies between
+# the earliest and the latest such stamps of its two crossings.
+#  - $lap_clock_ms (1 ms): the program's own error. A stored lap must lie within that
+#    span, give or take the clock's whole millisecond (each stamp is rounded to the
+#    ms: half a ms at each end of the lap). While the program reads the card without
+#    a pause the span is some microseconds wide, and this is the lap between the two
+#    reads that saw the car, to the millisecond; where the machine held the program
+#    between two reads the span is as wide as that hold, and only there. A stamp
+#    taken at another read, an earlier one or one after the car was seen, falls
+#    outside; so does a lost or doubled crossing. The span, not the first read alone:
+#    the machine can also hold the program between its clock and its read (at a load
+#    of 36, a stamp came 1.07 ms off the lap between the two first reads, and 0.41 ms
+#    off the span).
+#  - $lap_plan_ms (250 ms): the stored lap against the card's plan, which adds the
+#    machine's delay of the reads at both ends. A lost crossing makes a lap a whole
+#    planned lap longer (700 ms and more in every plan here), a doubled one a lap
+#    shorter by nearly a whole lap: both beyond 250 ms. A busy machine delays a read
+#    by a time slice or a few, and at a load of 36 (builds beside the tests) by up to
+#    173 ms, which put a lap 129 ms off its plan: within it.
+# Each check prints these figures for its laps.
+lap_clock_ms=${lap_clock_ms:-1}
+lap_plan_ms=${lap_plan_ms:-250}
 
 # The newest lap-times file, its carriage returns and quotes taken off.
 lap_times_file() {
     ls -t "$folder"/Lap_Times/ltimes_*.csv 2>/dev/null | head -1
 }
 
-# check_laps LANES "LAP_MS ..." [COLUMN_LANES]: every lap of lanes 1 to LANES in the
-# newest lap-times file against the planned laps (the same for every lane, or per
-# lane: "lane:lap,lap,... lane:..."), with the tolerances above.
+# card_seen GREEN: the crossings the card saw in the race of its GREEN-th green light,
+# a line each: "GREEN LANE CROSSING BEFORE READ AFTER" (ms on the card's clock: the
+# read before the first read that saw it, that read, and the access after it).
+card_seen() {
+    sed -n "/ green $1\$/,/ green $(($1 + 1))\$/p" "$card_log" |
+        LC_ALL=C awk -v green="$1" '$2 == "seen" && $7 == "between" {
+            printf "%d %d %d %.3f %.3f %.3f\n", green, $4, $6, $1 + $8, $1, $1 + $9 }'
+}
+
+# lap_rows FILE KEY LAPS: the laps 1 to LAPS of every lane column of lap-times file
+# FILE, a line each: "KEY LANE LAP SECONDS" (SECONDS "-" where no time is stored).
+lap_rows() {
+    tr -d '\r"' <"$1" | LC_ALL=C awk -F, -v key="$2" -v laps="$3" '
+        $1 == "Lap Number" { table = 1; next }
+        table && $1 ~ /^[0-9]+$/ && $1 <= laps {
+            for (l = 2; l <= NF; l++) {
+                v = $l; gsub(/[ *]/, "", v)
+                print key, l - 1, $1, v == "" ? "-" : v
+            }
+        }'
+}
+
+# judge_laps ROWS SEEN LAPS LANES: every lap of ROWS ("KEY LANE LAP SECONDS
+# PLANNED_MS") against the card's reads in SEEN (card_seen lines of the same KEY, the
+# green light: none for a card that logs no reads) within $lap_clock_ms, and against
+# its plan within $lap_plan_ms; lanes 1 to LANES of every key with LAPS laps each.
+judge_laps() {
+    LC_ALL=C awk -v clock="$lap_clock_ms" -v bound="$lap_plan_ms" -v laps="$3" -v lanes="$4" \
+        -v seenfile="$2" '
+        BEGIN {
+            while ((getline line < seenfile) > 0) {
+                split(line, f, " "); c = f[1] " " f[2] " " f[3]
+                lo[c] = f[4]; at[c] = f[5]; hi[c] = f[6]; logged[f[1]] = 1
+            }
+        }
+        {
+            count[$1 " " $2]++; keys[$1] = 1
+            where = sprintf("%slane %d, lap %d", $1 > 0 ? "race of green light " $1 ", " : "", $2, $3)
+            if ($4 == "-") { printf "%s: no time stored\n", where; bad++; next }
+            ms = $4 * 1000; total++
+            e = ms - $5; if (e < 0) e = -e
+            if (e > worst_plan) worst_plan = e
+            if (e > bound) {
+                printf "%s: %s s, planned %d ms: more than a busy machine delays a read (a crossing lost or counted twice?)\n", where, $4, $5; bad++
+            }
+            if (!($1 in logged)) next
+            a = $1 " " $2 " " ($3 - 1); b = $1 " " $2 " " $3
+            if (!(a in lo) || !(b in lo)) {
+                printf "%s: the card logged no read of its crossings\n", where; bad++; next
+            }
+            low = lo[b] - hi[a]; high = hi[b] - lo[a]
+            if (high - low > widest) widest = high - low
+            # For the figures only: off the lap between the two first reads.
+            simple = ms - (at[b] - at[a]); if (simple < 0) simple = -simple
+            if (simple > worst_simple) worst_simple = simple
+            off = ms < low ? low - ms : (ms > high ? ms - high : 0)
+            if (off > worst) worst = off
+            if (off > clock + 0.0005) {
+                printf "%s: %s s, but the reads that saw the car put it at %.3f to %.3f ms: not stamped at the read that saw it\n", where, $4, low, high
+                bad++
+            }
+        }
+        END {
+            for (k in keys)
+                for (l = 1; l <= lanes; l++)
+                    if (count[k " " l] != laps) {
+                        printf "%slane %d: %d laps stored, planned %d\n", (k > 0 ? "race of green light " k ", " : ""), l, count[k " " l], laps; bad++
+                    }
+            if (!total) { print "no lap stored"; bad++ }
+            printf "laps: %d, worst off the plan %.1f ms", total, worst_plan
+            if (widest > 0) printf "; off the span of the reads around the crossings at most %.3f ms (the widest span %.3f ms), off the laps between the first reads that saw the car at most %.3f ms", worst, widest, worst_simple
+            printf "\n"
+            exit bad ? 1 : 0
+        }' "$1"
+}
+
+# check_laps LANES "LAP_MS ..." [GREEN]: every lap of lanes 1 to LANES in the newest
+# lap-times file against the planned laps (the same for every lane) and, for the race
+# of the card's GREEN-th green light, against the card's reads.
 check_laps() {
     file=$(lap_times_file)
     [ -n "$file" ] || fail "no lap-times file in $folder/Lap_Times"
-    tr -d '\r"' <"$file" >"$work/laps.csv"
-    LC_ALL=C awk -F, -v lanes="$1" -v plan="$2" -v all="$lap_all_ms" -v tight="$lap_tight_ms" \
-        -v most="$lap_most_pct" '
-        BEGIN {
-            n = split(plan, p, " ")
-            for (i = 1; i <= n; i++) planned[i] = p[i] / 1000
-        }
-        $1 == "Lap Number" { table = 1; next }
-        table && $1 ~ /^[0-9]+$/ && $1 <= n {
-            for (l = 1; l <= lanes; l++) {
-                v = $(l + 1); gsub(/[ *]/, "", v)
-                if (v == "") { printf "lane %d lap %d: no time stored\n", l, $1; bad++; continue }
-                err = (v - planned[$1]) * 1000; if (err < 0) err = -err
-                count++
-                if (err > all) { printf "lane %d lap %d: %s s, planned %.3f s\n", l, $1, v, planned[$1]; bad++ }
-                if (err <= tight) close_++
-                if (err > worst) worst = err
-            }
-            rows++
-        }
-        END {
-            if (rows != n) { printf "%d lap rows, planned %d\n", rows, n; exit 1 }
-            printf "laps: %d, within %d ms: %d, worst %.1f ms\n", count, tight, close_, worst
-            if (bad) exit 1
-            if (close_ * 100 < count * most) {
-                printf "fewer than %d%% of the laps within %d ms\n", most, tight; exit 1
-            }
-        }' "$work/laps.csv" || { cat "$work/laps.csv"; fail "the stored laps do not match the plan"; }
+    set -- "$1" "$2" "${3:-0}"
+    n=$(echo "$2" | wc -w)
+    lap_rows "$file" "$3" "$n" | LC_ALL=C awk -v lanes="$1" -v plan="$2" '
+        BEGIN { split(plan, p, " ") }
+        $2 <= lanes { print $0, p[$3] }' >"$work/laps"
+    : >"$work/seen"
+    [ "$3" -gt 0 ] && card_seen "$3" >"$work/seen"
+    judge_laps "$work/laps" "$work/seen" "$n" "$1" ||
+        { tr -d '\r"' <"$file"; grep ' seen ' "$card_log" 2>/dev/null; fail "the stored laps do not match the card"; }
 }

@@ -5,9 +5,10 @@
 # the red light the session frame's "&Exit", "St&ore", the window's "E&xit" and the
 # menu's "&Exit" end the program. The results file then holds one record for lane 1
 # with 5 laps and a best lap near the card's lap time, every lap in the lap-times
-# file is the lap the card's log shows, within the tolerances of race_checks.sh (the
-# log's whole ms add up to 1 ms), and the card's log
-# shows the start lights stepping, green, then red. Usage: race_e2e.sh <build folder>.
+# file is the lap the card's log shows within $lap_plan_ms (race_checks.sh: this card
+# writes a plain file, it sees no read, so only the FUSE card's races judge the
+# stamps to the millisecond), and the card's log shows the start lights stepping,
+# green, then red. Usage: race_e2e.sh <build folder>.
 # Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 
@@ -46,11 +47,10 @@ grep -q '^TYPE RACE$' "$work/results" || show "the record is no race"
 grep -q '^QTY *1 *$' "$work/results" || show "the record is not of one lane"
 grep -q '^LAPS *5 *$' "$work/results" || show "lane 1 has not 5 laps"
 best=$(sed -n 's/^BT //p' "$work/results")
-# The best lap within the loose lap tolerance; every lap with the tolerances of
-# race_checks.sh (why those: see there).
+# The best lap and every lap within $lap_plan_ms (why: race_checks.sh).
 best_ms=$(echo "$best" | LC_ALL=C awk '{ printf "%d", $1 * 1000 + 0.5 }')
-[ -n "$best_ms" ] && [ "$best_ms" -ge $((lap_ms - lap_all_ms)) ] &&
-    [ "$best_ms" -le $((lap_ms + lap_all_ms)) ] || show "best lap '$best' is not near ${lap_ms} ms"
+[ -n "$best_ms" ] && [ "$best_ms" -ge $((lap_ms - lap_plan_ms)) ] &&
+    [ "$best_ms" -le $((lap_ms + lap_plan_ms)) ] || show "best lap '$best' is not near ${lap_ms} ms"
 # The laps as the card played them (its log, in whole ms: the plain-file card sets
 # the sensor bit from its own busy loop, which a loaded machine can delay too).
 played=$(grep 'crossing ' "$card_log" | LC_ALL=C awk '{ if (NR > 1) printf "%d ", $1 - last; last = $1 }')

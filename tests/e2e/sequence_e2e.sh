@@ -33,7 +33,7 @@ done
 
 # Store All, then the final standings.
 store_all
-check_sequence_records "$folder/results.txt"
+check_sequence_records "$folder/results.txt" "1 2 3 4"
 
 open_scores
 print_scores "$work/scores_all"

@@ -25,7 +25,7 @@ open_race_window
 enter_sequence
 for heat in 1 2 3 4; do run_heat $heat $heat; done
 store_all
-check_sequence_records "$folder/results.txt"
+check_sequence_records "$folder/results.txt" "1 2 3 4"
 cp "$folder/results.txt" "$work/uninterrupted.txt"
 kill "$prog"
 wait_program_end || fail "the first program did not end on SIGTERM"
@@ -38,7 +38,7 @@ enter_sequence
 run_heat 1 5
 run_heat 2 6
 start_heat 3
-second_lap_seen() { sed -n '/ green 7$/,$p' "$card_log" | grep -q ' seen lane 1 crossing 2$'; }
+second_lap_seen() { sed -n '/ green 7$/,$p' "$card_log" | grep -q ' seen lane 1 crossing 2 '; }
 wait_until $((wait_s + 10)) second_lap_seen || card_fail "gave up waiting for lane 1's second lap of heat 3"
 kill -9 "$prog"
 wait_program_end || fail "the program did not end on SIGKILL"
@@ -53,7 +53,7 @@ xdotool key alt+t
 run_heat 3 8 recovered
 run_heat 4 9
 store_all
-check_sequence_records "$folder/results.txt"
+check_sequence_records "$folder/results.txt" "5 6 8 9"
 same_results "$work/uninterrupted.txt" "$folder/results.txt" ||
     fail "the recovered sequence's results differ from the uninterrupted one's"
 echo "sequence recovery end to end: passed"

@@ -1,6 +1,7 @@
 # Steps and checks of the end-to-end sequences on the FUSE fake card (sourced after
 # card_session.sh and race_checks.sh): a 4-lane automatic sequence of four drivers,
-# each heat of 5 laps raced from the card's plan.
+# each heat of 5 laps (the fewest that give a lap-times file) raced from the card's
+# plan.
 #
 # The race window fills the 1024 x 768 screen; the sequence controls' buttons are
 # clicked at their centres (their captions lose or share access keys as the
@@ -16,11 +17,14 @@ heat_orders="1 2 3 4,2 4 3 1,4 3 1 2,3 4 2 1"
 heat_order() { echo "$heat_orders" | cut -d, -f"$1"; }
 
 # The card's plan for heat $1: "lane start_ms lap_ms" for each lane, every lap of a
-# lane the same, the lane at speed rank j (0 the fastest) as heat_order says.
+# lane the same, the lane at speed rank j (0 the fastest) as heat_order says. Laps
+# short, so that a sequence ends soon, yet longer than the lock-out after a crossing
+# (0.5 s); the finishes 600 ms apart, more than twice the lap tolerance of
+# race_checks.sh, so that a busy machine's delays cannot change the order.
 heat_plan() {
     j=0
     for lane in $(heat_order "$1"); do
-        echo "$lane $((1500 + 11 * j)) $((1600 + 37 * j))"
+        echo "$lane $((1000 + 100 * j)) $((700 + 100 * j))"
         j=$((j + 1))
     done
 }
@@ -144,9 +148,10 @@ store_all() {
 }
 
 # Results file $2 is results file $1 apart from the REC stamps and the times measured
-# on the clock (within the loose lap tolerance of race_checks.sh).
+# on the clock (each run's within $lap_plan_ms of the plan: within twice that of
+# each other).
 same_results() {
-    LC_ALL=C awk -v all="$lap_all_ms" '
+    LC_ALL=C awk -v all="$((2 * lap_plan_ms))" '
         { sub(/\r$/, "") }
         FNR == NR { a[FNR] = $0; na = FNR; next }
         { nb = FNR; b = $0; x = a[FNR]
@@ -227,9 +232,11 @@ check_scores() {
 }
 
 # Every record of results file $1 against the plans: heat h's record holds the
-# drivers on their lanes with 5 laps, the position of their lane's plan, a best lap
-# and reaction time within the lap tolerances; the lap-times file of each heat holds
-# every lap (the last one too) of each driver within them.
+# drivers on their lanes with $heat_laps laps, the position of their lane's plan, a
+# best lap and reaction time within $lap_plan_ms of the plan; the lap-times file of
+# each heat holds every lap (the last one too) of each driver, judged against the
+# card's reads of the greens $2 ("G1 G2 G3 G4": the green light of each heat) and
+# the plan as race_checks.sh says.
 check_sequence_records() {
     tr -d '\r' <"$1" >"$work/records"
     [ "$(grep -c '^REC ' "$work/records")" -eq 4 ] ||
@@ -237,7 +244,7 @@ check_sequence_records() {
     for heat in 1 2 3 4; do
         heat_plan "$heat" | sort -n >"$work/plan$heat"
         LC_ALL=C awk -v heat="$heat" -v drivers="$drivers" -v laps="$heat_laps" \
-            -v all="$lap_all_ms" -v planfile="$work/plan$heat" '
+            -v all="$lap_plan_ms" -v planfile="$work/plan$heat" '
             BEGIN {
                 split(drivers, name, " ")
                 while ((getline line < planfile) > 0) {
@@ -272,42 +279,28 @@ check_sequence_records() {
                 exit bad ? 1 : 0
             }' "$work/records" || { cat "$work/records"; fail "record of heat $heat does not match the plan"; }
     done
-    check_heat_lap_files
+    check_heat_lap_files "$2"
 }
 
-# The lap-times file of each heat ("Heat Number" h): each driver's column holds the
-# laps of the lane the driver had, every lap within the tolerances of race_checks.sh.
+# The lap-times file of each heat ("Heat Number" h) of a run whose heats 1 to 4 were
+# raced on the card's green lights $1 ("G1 G2 G3 G4"): each driver's column holds the
+# laps of the lane the driver had, every lap judged as race_checks.sh says.
 check_heat_lap_files() {
     : >"$work/heat_laps"
+    : >"$work/heat_seen"
     for file in "$folder"/Lap_Times/ltimes_*.csv; do
-        tr -d '\r"' <"$file" >"$work/one.csv"
-        heat=$(sed -n 's/^Heat Number,//p' "$work/one.csv")
+        heat=$(tr -d '\r"' <"$file" | sed -n 's/^Heat Number,//p')
         case "$heat" in 1|2|3|4) ;; *) continue ;; esac
+        green=$(echo "$1" | cut -d' ' -f"$heat")
         heat_plan "$heat" | sort -n >"$work/plan$heat"
-        LC_ALL=C awk -F, -v heat="$heat" -v planfile="$work/plan$heat" '
+        lap_rows "$file" "$green" "$heat_laps" | LC_ALL=C awk -v planfile="$work/plan$heat" '
             BEGIN { while ((getline line < planfile) > 0) { split(line, f, " "); lap[f[1]] = f[3] } }
-            $1 == "Lap Number" { table = 1; next }
-            table && $1 ~ /^[0-9]+$/ {
-                for (l = 1; l <= 4; l++) { v = $(l + 1); gsub(/[ *]/, "", v); print heat, l, $1, v, lap[l] }
-            }' "$work/one.csv" >>"$work/heat_laps"
+            $2 <= 4 { print $0, lap[$2] }' >>"$work/heat_laps"
+        card_seen "$green" >>"$work/heat_seen"
     done
     for heat in 1 2 3 4; do
-        grep -q "^$heat " "$work/heat_laps" || fail "no lap-times file of heat $heat"
+        grep -q "^$(echo "$1" | cut -d' ' -f"$heat") " "$work/heat_laps" || fail "no lap-times file of heat $heat"
     done
-    LC_ALL=C awk -v all="$lap_all_ms" -v tight="$lap_tight_ms" -v most="$lap_most_pct" \
-        -v laps="$heat_laps" '
-        {
-            count[$1 " " $2]++
-            if ($4 == "") { printf "heat %d lane %d lap %d: no time\n", $1, $2, $3; bad++; next }
-            e = $4 * 1000 - $5; if (e < 0) e = -e
-            total++
-            if (e > all) { printf "heat %d lane %d lap %d: %s s, planned %d ms\n", $1, $2, $3, $4, $5; bad++ }
-            if (e <= tight) close_++
-        }
-        END {
-            for (k in count) if (count[k] != laps) { printf "heat and lane %s: %d laps\n", k, count[k]; bad++ }
-            printf "sequence laps: %d, within %d ms: %d\n", total, tight, close_
-            if (bad) exit 1
-            if (close_ * 100 < total * most) { printf "fewer than %d%% of the laps within %d ms\n", most, tight; exit 1 }
-        }' "$work/heat_laps" || fail "the stored laps of the sequence do not match the plans"
+    judge_laps "$work/heat_laps" "$work/heat_seen" "$heat_laps" 4 ||
+        { grep ' seen \| green ' "$card_log"; fail "the stored laps of the sequence do not match the card"; }
 }

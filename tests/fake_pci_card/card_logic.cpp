@@ -128,26 +128,45 @@ uint8_t CardLogic::Read(int offset, int64_t now)
 {
     if (offset < 0 || offset >= kLength)
         return 0;
+    LogSeen(now);
     if (offset != kSensors)
         return stored_[offset];
     uint8_t bits = 0;
     for (int lane = 0; lane < lanes_; ++lane) {
         if (driven_[lane] || CrossedSince(lane, clearedAt_[lane], now))
             bits = uint8_t(bits | 1 << lane);
-        // The first read that can see a crossing logs it (crossing 0 is the start).
+        // The first read that can see a crossing (crossing 0 is the start) is noted,
+        // to be logged with the access after it.
         const auto& times = crossings_[lane];
         while (seen_[lane] < times.size() && times[seen_[lane]] <= now) {
-            log_(now, QString("seen lane %1 crossing %2").arg(lane + 1).arg(seen_[lane]));
+            unlogged_.push_back({lane, seen_[lane], lastSensorRead_, now});
             ++seen_[lane];
         }
     }
+    lastSensorRead_ = now;
     return bits;
+}
+
+// "seen lane L crossing N between -B +A": the first read that could see the crossing,
+// logged at its own time, with the ms from the sensor read before it and to the
+// access after it (the program stamps a crossing with its clock read just before or
+// just after the read that sees it).
+void CardLogic::LogSeen(int64_t now)
+{
+    for (const Seen& seen : unlogged_)
+        log_(seen.read, QString("seen lane %1 crossing %2 between -%3 +%4")
+                            .arg(seen.lane + 1)
+                            .arg(seen.crossing)
+                            .arg(MsText(double(seen.read - seen.readBefore) / kNanosPerMs))
+                            .arg(MsText(double(now - seen.read) / kNanosPerMs)));
+    unlogged_.clear();
 }
 
 void CardLogic::Write(int offset, uint8_t value, int64_t now)
 {
     if (offset < 0 || offset >= kLength)
         return;
+    LogSeen(now);
     if (offset < 8) {
         // A channel register: lanes beyond the card's have no sensor channel.
         if (offset < lanes_) {
@@ -191,6 +210,8 @@ void CardLogic::StartPlans(int64_t now)
             return;
     ++greens_;
     log_(now, "green " + QString::number(greens_));
+    // No crossing comes before the green light: the reads before it see none.
+    lastSensorRead_ = std::max(lastSensorRead_, now);
     for (auto& lane : crossings_)
         lane.clear();
     seen_.fill(0);

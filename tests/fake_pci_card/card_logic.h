@@ -9,8 +9,8 @@
 // sensor). Every other offset, and offsets 1 to 7 read, is plain storage; the lights
 // (9), lamps (10), relays (11) and the other control registers log each change.
 // A green light starts the plans (logged with their crossing times), the first read
-// that can see a crossing logs it, and both lights on (a detection's register test)
-// drops a race going on.
+// that can see a crossing logs it (with the sensor read before it and the access
+// after it), and both lights on (a detection's register test) drops a race going on.
 //
 // Times are nanoseconds on one monotonic clock, given by the caller, so the logic
 // can be driven by the real clock or by a test. The sensor byte is worked out from
@@ -65,6 +65,15 @@ private:
     bool CrossedSince(int lane, int64_t since, int64_t now) const;
     void StartPlans(int64_t now);
     void Reset(int64_t now);
+    void LogSeen(int64_t now);
+
+    // A crossing's first read, logged at the next access.
+    struct Seen {
+        int lane;
+        std::size_t crossing;
+        int64_t readBefore;
+        int64_t read;
+    };
 
     int lanes_;
     CardPlans plans_;
@@ -75,5 +84,7 @@ private:
     std::array<int64_t, 8> clearedAt_{};
     std::array<std::vector<int64_t>, 8> crossings_{};
     std::array<std::size_t, 8> seen_{};
+    std::vector<Seen> unlogged_;
+    int64_t lastSensorRead_ = INT64_MIN;
     int greens_ = 0;
 };

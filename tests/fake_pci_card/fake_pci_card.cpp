@@ -26,6 +26,11 @@
 // while the dwell lasts. Every crossing and every change of bytes 9 to 11 (lights,
 // lamps, relays) goes to the log with its time in ms from the start of the program.
 // It ends when the lights read red again after the race, or at the time-out.
+//
+// In both modes the card first raises its own priority above the program's race loop
+// (nice -15; the loop takes -10) where the system allows it, so that a read waits for
+// no other process on a busy machine, as a real card answers at once; a refusal
+// leaves it at the usual priority.
 #include "fake_pci_card/fuse_card.h"
 #include "support/fake_pci_sysfs.h"
 
@@ -38,6 +43,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +206,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts, so that every thread of the card has it.
+    setpriority(PRIO_PROCESS, 0, -15);
     QCoreApplication app(argc, argv);
     Options o;
     if (!ParseArgs(app.arguments(), o)) {

@@ -87,11 +87,31 @@ TEST(FakeCardLogic, EachGreenLightPlaysItsPlanAndAPauseGoesOn)
     EXPECT_EQ(card.logic.Greens(), 2);
     EXPECT_EQ(card.logic.Read(0, 5499 * kMs), 0);
     EXPECT_EQ(card.logic.Read(0, 5500 * kMs), 0b10);
+    card.logic.Write(1, 0, 5600 * kMs);
     EXPECT_TRUE(card.log.contains("10 plan lane 1: 1000.000 3000.000")) << card.log.join('\n').toStdString();
     EXPECT_TRUE(card.log.contains("5000 plan lane 2: 500.000"));
     EXPECT_TRUE(card.log.contains("5000 green 2"));
-    EXPECT_TRUE(card.log.contains("3010 seen lane 1 crossing 1"));
-    EXPECT_TRUE(card.log.contains("5500 seen lane 2 crossing 0"));
+    EXPECT_TRUE(card.log.contains("3010 seen lane 1 crossing 1 between -3000.000 +90.000"));
+    EXPECT_TRUE(card.log.contains("5500 seen lane 2 crossing 0 between -1.000 +100.000"));
+}
+
+TEST(FakeCardLogic, AFirstReadIsLoggedWithTheReadBeforeAndTheAccessAfterIt)
+{
+    // Lane 1 crosses 1000 ms after the green light; reads at 999.5 ms, at 1000.25 ms
+    // (the first to see it) and a write at 1000.75 ms.
+    Card card(1, "1 1000");
+    card.logic.Write(9, 2, 0);
+    card.logic.Read(0, 999'500'000);
+    EXPECT_EQ(card.logic.Read(0, 1'000'250'000), 1);
+    EXPECT_FALSE(card.log.join('\n').contains("seen")) << "logged before the access after it";
+    card.logic.Write(0, 0, 1'000'750'000);
+    EXPECT_EQ(card.log.last(), "1000 seen lane 1 crossing 0 between -0.750 +0.500");
+    // A first read with none before it since the green light counts from the green light.
+    Card first(1, "1 20");
+    first.logic.Write(9, 2, 5 * kMs);
+    first.logic.Read(0, 30 * kMs);
+    first.logic.Read(9, 31 * kMs);
+    EXPECT_EQ(first.log.last(), "30 seen lane 1 crossing 0 between -25.000 +1.000");
 }
 
 TEST(FakeCardLogic, ADetectionDropsTheRaceGoingOn)
