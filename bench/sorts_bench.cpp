@@ -6,9 +6,9 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "files/text_items.h"
-#include "setup/handicap_list.h"
 #include "sorts/sort_runs.h"
 #include "support/results_generator.h"
 

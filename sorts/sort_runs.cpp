@@ -4,9 +4,9 @@
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "files/text_items.h"
 #include "results/results_scan.h"
-#include "setup/handicap_list.h"
 #include "sorts/league_totals.h"
 
 #include <QHash>

@@ -1,7 +1,8 @@
 // GoogleTest entry point: a QApplication on the offscreen platform, so logic that
 // touches Qt types (fonts, images, message boxes through a responder) runs headless,
-// with the program's font stand-ins. Printouts never reach a printer.
-#include "platform/fonts.h"
+// prepared as main() prepares the program (font stand-ins, window openers). Printouts
+// never reach a printer.
+#include "support/test_program.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -14,6 +15,6 @@ int main(int argc, char** argv)
     qputenv("KESTRUN_NO_PRINTER", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    InstallFontSubstitutes();
+    PrepareTestProgram();
     return RUN_ALL_TESTS();
 }

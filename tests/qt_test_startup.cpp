@@ -1,7 +1,7 @@
-// Linked into every window test program: the application that QTEST_MAIN creates
-// gets the program's font stand-ins, as main() gives the program.
-#include "platform/fonts.h"
+// Linked into every window test program: the application that QTEST_MAIN creates is
+// prepared as main() prepares the program's (font stand-ins, window openers).
+#include "support/test_program.h"
 
 #include <QCoreApplication>
 
-Q_COREAPP_STARTUP_FUNCTION(InstallFontSubstitutes)
+Q_COREAPP_STARTUP_FUNCTION(PrepareTestProgram)
