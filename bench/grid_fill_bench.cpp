@@ -4,6 +4,7 @@
 // ratio of the two near 10 (printed at the end). The lap display opens over the lap
 // sort's hand-over from a generated results file with 100,000 distinct drivers (one
 // timed race for every four of them); the sort's own time is reported beside it.
+#include "bench/results_pass.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -101,23 +102,6 @@ void WriteResultsFile()
         std::fprintf(stderr, "cannot write the results file\n");
 }
 
-// The lap sort's filter: every date, lane, driver, car and class, races of any kind.
-void LapSortFilter()
-{
-    SetResultRowDefaults();
-    HeatNumber = 0;
-    RangeStartDate = "01/01/2019";
-    RangeEndDate = "31/12/2030";
-    StartDateFilterSet = kTrue;
-    EndDateFilterSet = kTrue;
-    DriverFilter = " ";
-    CarFilter = " ";
-    CurrentClassName = " ";
-    TrackLength = 303;
-    LapSortBestPerRace = kFalse;
-    ShowTeams = kFalse;
-}
-
 struct HandOver {
     RowTextTable drivers, cars;
     std::vector<double> laps;
@@ -127,7 +111,7 @@ struct HandOver {
 // The lap sort over the file; its rows are what the display gets.
 bool RunTheLapSort(HandOver& into)
 {
-    LapSortFilter();
+    DefaultFilter();
     const SortOutcome outcome = RunLapSort(false);
     if (!outcome.rows) {
         std::fprintf(stderr, "the lap sort: %s\n", qPrintable(outcome.message));

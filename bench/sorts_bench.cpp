@@ -47,22 +47,6 @@ void Setup()
         g_plainSeconds = std::min(g_plainSeconds, Seconds(PlainPass));
 }
 
-// The common filter: the whole date range, every lane, no driver, car or class test.
-void DefaultFilter()
-{
-    SetResultRowDefaults();
-    HeatNumber = 0;
-    RangeStartDate = "01/01/2019";
-    RangeEndDate = "31/12/2030";
-    StartDateFilterSet = kTrue;
-    EndDateFilterSet = kTrue;
-    DriverFilter = " ";
-    CarFilter = " ";
-    CurrentClassName = " ";
-    TrackLength = 303;
-    ViewCount = 24;
-}
-
 // Each iteration times one plain pass and then the sort, so both see the same load on
 // a shared machine; the ratio is of the fastest of each.
 void Measure(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& run)
