@@ -34,15 +34,6 @@ void WindowWiringTest::aSummaryOpenedAloneOpensTheRecordsViewer()
     kit.folder.write("results.txt", ResultsFileBytes({a, b}));
     ActiveResultsPath = kit.folder.file("results.txt");
     QVERIFY(OpenResultsFile(ActiveResultsPath));
-    IncludeRaces = kTrue;
-    IncludeTimedPractice = kTrue;
-    IncludeFreePractice = kTrue;
-    SequencesOnly = kFalse;
-    HeatSelect = 0;
-    AllTrackLengths = kTrue;
-    ClassFilterSet = kFalse;
-    StartDateFilterSet = kFalse;
-    EndDateFilterSet = kFalse;
 
     Summary summary;
     QVERIFY(!summary.Refused());
