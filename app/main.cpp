@@ -1,5 +1,6 @@
 // Kestrun: the program starts here and shows the main window.
 #include "app/main_window.h"
+#include "app/window_wiring.h"
 #include "platform/fonts.h"
 #include "platform/keystate.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     InstallKeyStateFilter();
+    WireWindowOpeners();
     Main window(QCoreApplication::applicationDirPath());
     window.Main_Load();
     if (ProgramEnded())

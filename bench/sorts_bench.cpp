@@ -6,9 +6,9 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "files/text_items.h"
-#include "setup/handicap_list.h"
 #include "sorts/sort_runs.h"
 #include "support/results_generator.h"
 
@@ -45,22 +45,6 @@ void Setup()
     g_plainSeconds = 1e9;
     for (int i = 0; i < 5; ++i)
         g_plainSeconds = std::min(g_plainSeconds, Seconds(PlainPass));
-}
-
-// The common filter: the whole date range, every lane, no driver, car or class test.
-void DefaultFilter()
-{
-    SetResultRowDefaults();
-    HeatNumber = 0;
-    RangeStartDate = "01/01/2019";
-    RangeEndDate = "31/12/2030";
-    StartDateFilterSet = kTrue;
-    EndDateFilterSet = kTrue;
-    DriverFilter = " ";
-    CarFilter = " ";
-    CurrentClassName = " ";
-    TrackLength = 303;
-    ViewCount = 24;
 }
 
 // Each iteration times one plain pass and then the sort, so both see the same load on

@@ -5,6 +5,7 @@ Flag ShowTotalPoints = kFalse;
 Flag SequenceComplete = kFalse;
 
 Flag BigScreenLayoutActive = kFalse;
+Flag FuelHardwareAvailable = kFalse;
 
 std::vector<double> RowTimes;
 std::vector<int32_t> RowPositions;

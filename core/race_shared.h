@@ -44,6 +44,9 @@ extern Flag SequenceComplete;
 // ---- Race screen ----
 // -1 while the race window shows its big-screen lane layout.
 extern Flag BigScreenLayoutActive;
+// -1 when the interface measures lane voltages (the fuel simulation can read throttles);
+// set when the race window opens, read by the fuel setup.
+extern Flag FuelHardwareAvailable;
 
 // ---- Result rows handed from a sort window to its display (RowCount is in shared.h) ----
 // Growable: a sort window sizes them to the entries it keeps.

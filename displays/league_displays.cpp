@@ -292,6 +292,12 @@ void LeagueDisplay::ShowFilterLabels()
     }
     if (LaneFilter >= 1 && LaneFilter <= 14)
         Labeltrk->setText(LaneFilterText(LaneFilter, false));
+    startname->setText(RangeStartDate);
+    stopname->setText(RangeEndDate);
+    // No heat choice to name: the label keeps its own text.
+    const QString heats = HeatSelectText(HeatSelect);
+    if (!heats.isEmpty())
+        heatname->setText(heats);
 }
 
 void LeagueDisplay::PopUpPrintMenu(const QString& certificateCaption, const std::function<void()>& all,
@@ -385,9 +391,6 @@ void disp_points::disp_points_Load()
     ShowDriverRows();
     Drivername->setText(DriverFilter);
     class_name->setText(CurrentClassName);
-    startname->setText(RangeStartDate);
-    stopname->setText(RangeEndDate);
-    heatname->setText(HeatSelectText(HeatSelect));
     FillNumberList(*ht_box, 20);
     FillNumberList(*OF_box, 10);
 }
@@ -492,11 +495,6 @@ void disp_league::disp_league_Load()
     OrderClassRows();
     FillNameRows(RowClasses, ClassRows());
     Drivername->setText(DriverFilter);
-    startname->setText(RangeStartDate);
-    stopname->setText(RangeEndDate);
-    const QString heats = HeatSelectText(HeatSelect);
-    if (!heats.isEmpty())
-        heatname->setText(heats);
 }
 
 void disp_league::Print_league_Click()
@@ -545,11 +543,6 @@ void disp_cars::disp_cars_Load()
     ShowFilterLabels();
     carname->setText(CarFilter);
     class_name->setText(CurrentClassName);
-    startname->setText(RangeStartDate);
-    stopname->setText(RangeEndDate);
-    const QString heats = HeatSelectText(HeatSelect);
-    if (!heats.isEmpty())
-        heatname->setText(heats);
     OrderTeamRows();
     FillNameRows(RowCars, TeamRows());
 }

@@ -77,7 +77,7 @@ protected:
     // The layout, then the grid's font, heading and column widths for n rows.
     void LayoutAndGrid(const std::vector<QWidget*>& movedRight, const std::vector<QWidget*>& movedDown,
                        QPushButton* exitButton, int rows, const QString& heading0);
-    // Sequence and heat numbers, handicap, select/exclude and lane labels.
+    // Sequence and heat numbers, handicap, select/exclude, lane, date range and heats labels.
     void ShowFilterLabels();
     // The "Print Menu": "All Results", then the certificate entry.
     void PopUpPrintMenu(const QString& certificateCaption, const std::function<void()>& all,

@@ -4,11 +4,12 @@
 #include "manual_sequences/manualseq.h"
 
 #include "core/alert.h"
-#include "core/race_shared.h"
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/race_shared.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "files/text_items.h"
 #include "manual_sequences/manual_files.h"
 #include "manual_sequences/manual_rules.h"
@@ -21,7 +22,6 @@
 #include "sequences/sequence_lookups.h"
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
-#include "setup/handicap_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>

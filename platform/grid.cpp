@@ -52,11 +52,18 @@ void Grid::Reshape(int rows, int cols)
 {
     rows = std::max(0, rows);
     cols = std::max(0, cols);
-    std::vector<Cell> cells(size_t(rows) * size_t(cols));
-    for (int r = 0; r < std::min(rows, rows_); ++r)
-        for (int c = 0; c < std::min(cols, cols_); ++c)
-            cells[size_t(r) * cols + c] = std::move(cells_[size_t(r) * cols_ + c]);
-    cells_ = std::move(cells);
+    if (cols == cols_) {
+        // Rows added or dropped at the end: the cells above stay where they are.
+        cells_.resize(size_t(rows) * size_t(cols));
+    } else {
+        std::vector<Cell> cells(size_t(rows) * size_t(cols));
+        for (int r = 0; r < std::min(rows, rows_); ++r)
+            for (int c = 0; c < std::min(cols, cols_); ++c)
+                cells[size_t(r) * cols + c] = std::move(cells_[size_t(r) * cols_ + c]);
+        cells_ = std::move(cells);
+    }
+    KeepEdgesUpTo(rowEdges_, std::min(rows, rows_));
+    KeepEdgesUpTo(colEdges_, std::min(cols, cols_));
     rowTwips_.resize(rows, kDefaultRowTwips);
     colTwips_.resize(cols, kDefaultColTwips);
     colAlign_.resize(cols);
@@ -244,6 +251,7 @@ void Grid::SetColWidth(int col, int twips)
     if (col < 0 || col >= cols_)
         return;
     colTwips_[col] = std::max(0, twips);
+    KeepEdgesUpTo(colEdges_, col);
     UpdateScrollBars();
     PlaceEditBox();
     viewport()->update();
@@ -254,6 +262,7 @@ void Grid::SetRowHeight(int row, int twips)
     if (row < 0 || row >= rows_)
         return;
     rowTwips_[row] = std::max(0, twips);
+    KeepEdgesUpTo(rowEdges_, row);
     UpdateScrollBars();
     PlaceEditBox();
     viewport()->update();
@@ -283,34 +292,43 @@ void Grid::SetLeftCol(int col)
     emit Scroll();
 }
 
+int64_t Grid::EdgeAt(std::vector<int64_t>& edges, const std::vector<int>& twips, int i) const
+{
+    i = std::clamp(i, 0, int(twips.size()));
+    if (edges.empty())
+        edges.push_back(0);
+    while (int(edges.size()) <= i) {
+        const size_t before = edges.size() - 1;
+        edges.push_back(edges[before] + Px(twips[before]));
+    }
+    return edges[size_t(i)];
+}
+
+void Grid::KeepEdgesUpTo(std::vector<int64_t>& edges, int i)
+{
+    if (int64_t(edges.size()) > int64_t(i) + 1)
+        edges.resize(size_t(std::max(i, 0)) + 1);
+}
+
+int Grid::StartInView(int i, int fixed, int first, std::vector<int64_t>& edges, const std::vector<int>& twips) const
+{
+    if (i < 0)
+        return -1;
+    if (i < fixed)
+        return int(EdgeAt(edges, twips, i));
+    if (i < first)
+        return -1;
+    return int(EdgeAt(edges, twips, fixed) + EdgeAt(edges, twips, i) - EdgeAt(edges, twips, first));
+}
+
 int Grid::RowTop(int row) const
 {
-    int y = 0;
-    for (int r = 0; r < fixedRows_; ++r) {
-        if (r == row)
-            return y;
-        y += Px(rowTwips_[r]);
-    }
-    if (row < topRow_)
-        return -1;
-    for (int r = topRow_; r < row; ++r)
-        y += Px(rowTwips_[r]);
-    return y;
+    return StartInView(row, fixedRows_, topRow_, rowEdges_, rowTwips_);
 }
 
 int Grid::ColLeft(int col) const
 {
-    int x = 0;
-    for (int c = 0; c < fixedCols_; ++c) {
-        if (c == col)
-            return x;
-        x += Px(colTwips_[c]);
-    }
-    if (col < leftCol_)
-        return -1;
-    for (int c = leftCol_; c < col; ++c)
-        x += Px(colTwips_[c]);
-    return x;
+    return StartInView(col, fixedCols_, leftCol_, colEdges_, colTwips_);
 }
 
 QRect Grid::CellRect(int row, int col) const
@@ -432,6 +450,8 @@ void Grid::SetGridColor(const QColor& c) { gridColor_ = c; viewport()->update();
 void Grid::SetGridLineWidth(int pixels)
 {
     lineWidth_ = std::max(0, pixels);
+    KeepEdgesUpTo(rowEdges_, 0);
+    KeepEdgesUpTo(colEdges_, 0);
     UpdateScrollBars();
     PlaceEditBox();
     viewport()->update();

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QString>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -175,6 +176,15 @@ private:
     void Reshape(int rows, int cols);
     int RowTop(int row) const;   // viewport pixels; -1 when scrolled out
     int ColLeft(int col) const;
+    // Pixels from the first row's top (first column's left) to row (column) i: the sum
+    // of the sizes before it. The sums are kept in edges (edges[i] for i below its size)
+    // and cut back from a size that changes, so placing a cell costs no walk over the
+    // rows above it and filling a grid row by row stays linear.
+    int64_t EdgeAt(std::vector<int64_t>& edges, const std::vector<int>& twips, int i) const;
+    static void KeepEdgesUpTo(std::vector<int64_t>& edges, int i);
+    // Viewport pixels of row or column i with fixed ones before it and first the first
+    // scrolling one in view; -1 when scrolled out.
+    int StartInView(int i, int fixed, int first, std::vector<int64_t>& edges, const std::vector<int>& twips) const;
     void HitTest(const QPoint& pos, int* row, int* col) const;
     void UpdateScrollBars();
     void MoveCurrent(int row, int col);
@@ -195,6 +205,7 @@ private:
     std::vector<Cell> cells_;
     std::vector<int> colTwips_;
     std::vector<int> rowTwips_;
+    mutable std::vector<int64_t> colEdges_, rowEdges_;
     std::vector<std::optional<Qt::Alignment>> colAlign_;
     QColor back_, fore_, backFixed_, foreFixed_, backBkg_, gridColor_;
     QLineEdit* edit_ = nullptr;

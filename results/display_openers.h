@@ -1,10 +1,11 @@
 // How the sort windows open their display windows: one opener per display, so the
 // display can be put in place (and tests can record the openings) without the sort
-// windows changing. A display that does not exist yet returns at once.
+// windows changing. A display not in place returns at once.
 //
-// The display windows lie above this: the sorts, which open them, put them in place
-// (sorts/display_openers.h), and a display that opens another (the results summary
-// showing the records viewer) goes through here without reaching into the sorts.
+// The display windows lie above this: the application puts them in place at start-up
+// (app/window_wiring.h), so a display opens the same however it was reached, and a
+// display that opens another (the results summary showing the records viewer) goes
+// through here without reaching into the sorts.
 #pragma once
 
 #include <functional>
@@ -31,5 +32,6 @@ void OpenSortDisplay(SortDisplay display, QWidget* parent);
 using SortDisplayOpener = std::function<void(SortDisplay, QWidget*)>;
 void SetSortDisplayOpener(SortDisplayOpener opener);
 
-// Puts the display windows in place; an opener set for tests goes before them.
+// Puts the display windows in place (the application's wiring); an opener set for
+// tests goes before them.
 void SetSortDisplayWindows(SortDisplayOpener windows);

@@ -5,6 +5,7 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "platform/messagebox.h"
@@ -14,7 +15,6 @@
 #include "sequences/sequence_lookups.h"
 #include "sequences/sequence_model.h"
 #include "sequences/store_guard.h"
-#include "setup/handicap_list.h"
 
 #include <QDateTime>
 #include <QCursor>

@@ -3,11 +3,11 @@
 #include "core/alert.h"
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "files/text_items.h"
 #include "platform/messagebox.h"
 #include "sequences/sequence_lookups.h"
 #include "sequences/sequence_model.h"
-#include "setup/handicap_list.h"
 
 #include <algorithm>
 

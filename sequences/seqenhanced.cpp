@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
@@ -24,7 +25,6 @@
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
 #include "sequences/store_guard.h"
-#include "setup/handicap_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>

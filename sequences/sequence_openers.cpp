@@ -1,9 +1,5 @@
 #include "sequences/sequence_openers.h"
 
-#include "manual_sequences/sequence_views.h"
-#include "setup/handcap.h"
-#include "setup/track_handicap.h"
-
 namespace {
 
 std::function<void(const QString&)>& Hook()
@@ -12,12 +8,18 @@ std::function<void(const QString&)>& Hook()
     return hook;
 }
 
-bool Hooked(const char* window)
+SequenceWindows& Windows()
 {
-    if (!Hook())
-        return false;
-    Hook()(QString::fromLatin1(window));
-    return true;
+    static SequenceWindows windows;
+    return windows;
+}
+
+void Open(const char* name, const std::function<void(QWidget*)>& window, QWidget* parent)
+{
+    if (Hook())
+        Hook()(QString::fromLatin1(name));
+    else if (window)
+        window(parent);
 }
 
 }  // namespace
@@ -27,34 +29,27 @@ void SetSequenceOpenerHook(std::function<void(const QString&)> hook)
     Hook() = std::move(hook);
 }
 
+void SetSequenceWindows(SequenceWindows windows)
+{
+    Windows() = std::move(windows);
+}
+
 void OpenDriverHandicapEditor(QWidget* parent)
 {
-    if (Hooked("Handcap"))
-        return;
-    Handcap window(parent);
-    window.exec();
+    Open("Handcap", Windows().Handcap, parent);
 }
 
 void OpenLaneHandicapWindow(QWidget* parent)
 {
-    if (Hooked("Track_Handicap"))
-        return;
-    Track_Handicap window(parent);
-    window.exec();
+    Open("Track_Handicap", Windows().Track_Handicap, parent);
 }
 
 void OpenLaneSequenceView(QWidget* parent)
 {
-    if (Hooked("disp2_seq"))
-        return;
-    disp2_seq window(parent);
-    window.exec();
+    Open("disp2_seq", Windows().disp2_seq, parent);
 }
 
 void OpenDriverSequenceView(QWidget* parent)
 {
-    if (Hooked("disp3_seq"))
-        return;
-    disp3_seq window(parent);
-    window.exec();
+    Open("disp3_seq", Windows().disp3_seq, parent);
 }

@@ -5,6 +5,7 @@
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
@@ -22,7 +23,6 @@
 #include "sequences/sequence_lookups.h"
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
-#include "setup/handicap_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "setup/fuel_set.h"
 
 #include "core/names_numbers.h"
+#include "core/race_shared.h"
 #include "core/rounding.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
-#include "setup/race_links.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 
@@ -207,7 +207,7 @@ void FUEL_SET::FUEL_SET_Load()
     FuelCopy = FuelManagementEnabled;
     YellowCopy = FlashAtYellowLevel;
     RedCopy = FlashAtRedLevel;
-    if (RaceFuelHardwareAvailable() == 0) {
+    if (FuelHardwareAvailable == 0) {
         fuel_label->move(TwipsToPixels(3300), fuel_label->y());
         fuel_label->setText("ADC Hardware not available");
         fuelbox->setChecked(false);

@@ -13,7 +13,7 @@
 #include "platform/window_support.h"
 #include "setup/handicap_files.h"
 #include "setup/lane_handicaps.h"
-#include "setup/race_links.h"
+#include "setup/setup_openers.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 

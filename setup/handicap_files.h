@@ -3,7 +3,7 @@
 // the driver names collected from a results file.
 #pragma once
 
-#include "setup/handicap_list.h"
+#include "core/setup_shared.h"
 #include "setup/name_lists.h"
 
 #include <QByteArray>

@@ -2,10 +2,10 @@
 
 #include "core/names_numbers.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "files/text_items.h"
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
-#include "setup/handicap_list.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 

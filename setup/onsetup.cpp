@@ -1,11 +1,11 @@
 #include "setup/onsetup.h"
 
 #include "core/lists.h"
+#include "core/setup_shared.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
 #include "setup/fuel_set.h"
-#include "setup/handicap_list.h"
 #include "setup/perform.h"
 #include "setup/pwr_set.h"
 #include "setup/screen_control.h"

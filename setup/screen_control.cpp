@@ -2,11 +2,10 @@
 
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
-#include "setup/handicap_list.h"
-#include "setup/race_links.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 

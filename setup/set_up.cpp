@@ -2,6 +2,7 @@
 
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/setup_shared.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/win_colour.h"
@@ -9,7 +10,6 @@
 #include "setup/adv_setup.h"
 #include "setup/class_set.h"
 #include "setup/conversions.h"
-#include "setup/handicap_list.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 

@@ -3,8 +3,8 @@
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/settings_file.h"
+#include "core/setup_shared.h"
 #include "sequences/sequence_checks.h"
-#include "setup/handicap_list.h"
 #include "setup/typed_entry.h"
 
 #include <QLocale>

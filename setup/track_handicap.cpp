@@ -4,6 +4,7 @@
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
@@ -13,9 +14,7 @@
 #include "platform/wave_player.h"
 #include "platform/win_colour.h"
 #include "platform/window_support.h"
-#include "setup/handicap_list.h"
 #include "setup/lane_handicaps.h"
-#include "setup/race_links.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 

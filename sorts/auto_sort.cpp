@@ -2,10 +2,10 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
-#include "setup/handicap_list.h"
 #include "sorts/sort_windows.h"
 #include "track/window_place.h"
 

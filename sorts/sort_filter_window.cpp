@@ -15,7 +15,6 @@
 #include "platform/window_support.h"
 #include "sequences/last_sequence.h"
 #include "sequences/sequence_model.h"
-#include "sorts/display_openers.h"
 #include "track/window_place.h"
 
 #include <QApplication>
@@ -110,7 +109,6 @@ SortFilterWindow::SortFilterWindow(const char* name, const QString& caption, int
     setFont(PointFont(QStringLiteral("Times New Roman"), 12));
     helpContext_ = helpContext;
     Build(widthTwips, heightTwips);
-    PutSortDisplaysInPlace();
 }
 
 QComboBox* SortFilterWindow::MakeBox(const char* name, QWidget* parent, int left, int top, int width)

@@ -5,7 +5,7 @@
 // sets its own captions and tool tips, adds its own frames and runs its own sort.
 #pragma once
 
-#include "sorts/display_openers.h"
+#include "results/display_openers.h"
 #include "sorts/sort_runs.h"
 
 #include "core/names_numbers.h"  // BoxNumber

@@ -4,9 +4,9 @@
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "files/text_items.h"
 #include "results/results_scan.h"
-#include "setup/handicap_list.h"
 #include "sorts/league_totals.h"
 
 #include <QHash>
@@ -511,6 +511,30 @@ SortOutcome RunPositionSort()
 
 // ---- Laps ----
 
+// What the lap sort and the total race time sort share.
+namespace {
+
+// The record that opens the chosen sequence gives the record stamp the display shows.
+void NoteSelectedSequenceStamp(const ScanRecord& rec, int32_t selected)
+{
+    if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
+        SelectedRecordStamp = rec.stamp;
+}
+
+// Empties the result rows, keeping the class found (RowClasses(0)), with room for
+// `rows` drivers and their cars.
+void ClearRowsKeepingClass(int rows)
+{
+    const QString cls = RowClasses[0];
+    ClearResultRows();
+    RowClasses.assign(2, QString());
+    RowClasses[0] = cls;
+    GrowRows(RowDrivers, rows + 1);
+    GrowRows(RowCars, rows + 1);
+}
+
+}  // namespace
+
 SortOutcome RunLapSort(bool timedOnly)
 {
     RowCount = 0;
@@ -567,8 +591,7 @@ SortOutcome RunLapSort(bool timedOnly)
         laps.Add(row, entryLaps);
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
-        if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
-            SelectedRecordStamp = rec.stamp;
+        NoteSelectedSequenceStamp(rec, selected);
         if (rec.raceKind != RaceKind::Minutes)
             return;
         if (bestPerRace) {
@@ -601,12 +624,7 @@ SortOutcome RunLapSort(bool timedOnly)
         totals = laps.Totals(kFalse, 0);
     else
         totals = laps.Totals(SelectBestMode, SelectExcludeCount);
-    const QString cls = RowClasses[0];
-    ClearResultRows();
-    RowClasses.assign(2, QString());
-    RowClasses[0] = cls;
-    GrowRows(RowDrivers, rows + 1);
-    GrowRows(RowCars, rows + 1);
+    ClearRowsKeepingClass(rows);
     RowLaps.assign(rows + 2, 0.0);
     for (int i = 0; i < rows; ++i) {
         RowDrivers[i] = names[i];
@@ -676,8 +694,7 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
         }
     };
     hooks.onRecordEnd = [&](const ScanRecord& rec) {
-        if (rec.startsSequence && selected != 0 && rec.sequenceCount == selected && rec.inSequence)
-            SelectedRecordStamp = rec.stamp;
+        NoteSelectedSequenceStamp(rec, selected);
         if (rec.isRace && rec.raceKind != RaceKind::None)
             raceFound = true;
     };
@@ -690,12 +707,7 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
     const int rows = index.Count();
     if (rows == 0)
         return NoDriversFound();
-    const QString cls = RowClasses[0];
-    ClearResultRows();
-    RowClasses.assign(2, QString());
-    RowClasses[0] = cls;
-    GrowRows(RowDrivers, rows + 1);
-    GrowRows(RowCars, rows + 1);
+    ClearRowsKeepingClass(rows);
     RowLaps.assign(rows + 1, 0.0);
     RowTotalTimes.assign(rows + 1, 0.0);
     for (int i = 0; i < rows; ++i) {

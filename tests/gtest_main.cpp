@@ -1,9 +1,10 @@
 // GoogleTest entry point: a QApplication on the offscreen platform, so logic that
 // touches Qt types (fonts, images, message boxes through a responder) runs headless,
-// with the program's font stand-ins, away from the desktop (no printer, no sound
-// server, a home of its own: support/desktop_isolation.h).
-#include "platform/fonts.h"
+// away from the desktop (no printer, no sound server, a home of its own:
+// support/desktop_isolation.h), prepared as main() prepares the program (font
+// stand-ins, window openers).
 #include "support/desktop_isolation.h"
+#include "support/test_program.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -14,6 +15,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     CheckNoPrinterReachable();
-    InstallFontSubstitutes();
+    PrepareTestProgram();
     return RUN_ALL_TESTS();
 }

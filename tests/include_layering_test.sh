@@ -12,7 +12,9 @@ status=0
 # results/ (the shared reading of stored results files) lies below the sorts, the
 # result displays and the records viewer; the sorts open the displays, never the
 # other way round; none of them reaches into the live race window; track/ holds the
-# boards, detection and diagnostics windows and opens no race window.
+# boards, detection and diagnostics windows and opens no race window. The sequence
+# windows open the manual editor's views and the setup's handicap windows, and the
+# setup opens the automatic handicap sort, only through openers that app/ wires.
 layout='
 core
 platform
@@ -20,9 +22,9 @@ files
 zelbridge
 track       race
 race
-sequences
+sequences   manual_sequences setup
 manual_sequences
-setup
+setup       race sorts
 results     race sorts displays viewer
 sorts       race
 displays    race sorts

@@ -1,10 +1,10 @@
 // Linked into every window test program: before main, the process is taken off the
 // desktop (no printer, no sound server, a home of its own, offscreen:
-// support/desktop_isolation.h); the application that QTEST_MAIN creates gets the
-// program's font stand-ins, as main() gives the program, and stops if it can still
-// see a printer.
-#include "platform/fonts.h"
+// support/desktop_isolation.h); the application that QTEST_MAIN creates is prepared
+// as main() prepares the program's (font stand-ins, window openers), and stops if it
+// can still see a printer.
 #include "support/desktop_isolation.h"
+#include "support/test_program.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +15,7 @@ namespace {
 void StartTestApplication()
 {
     CheckNoPrinterReachable();
-    InstallFontSubstitutes();
+    PrepareTestProgram();
 }
 
 }  // namespace

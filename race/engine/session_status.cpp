@@ -3,10 +3,10 @@
 // out, start delays and the timed refresh of the lane fields; the finish rules.
 #include "core/rounding.h"
 #include "core/session_clock.h"
+#include "core/setup_shared.h"
 #include "race/engine/lap_rules.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
-#include "setup/handicap_list.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 

@@ -8,6 +8,7 @@
 #include "core/alert.h"
 #include "core/rounding.h"
 #include "core/session_clock.h"
+#include "core/setup_shared.h"
 #include "platform/keystate.h"
 #include "platform/picture_panel.h"
 #include "platform/twips.h"
@@ -15,7 +16,6 @@
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
 #include "race/race.h"
-#include "setup/handicap_list.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 

@@ -1,7 +1,6 @@
 #include "race/screen/race_screen_shared.h"
 
 QString SessionRecordDriver;
-Flag FuelHardwareAvailable = kFalse;
 
 void ResetRaceScreenShared()
 {

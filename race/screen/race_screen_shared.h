@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/result_rows.h"     // RowClasses, ClassRecordTimes
-#include "setup/handicap_list.h"  // LaneColoursChanged
+#include "core/setup_shared.h"  // LaneColoursChanged
 
-#include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours), RecordStamp
+#include "core/race_shared.h"  // BigScreenLayoutActive (read by the core's lane colours), RecordStamp, FuelHardwareAvailable
 
 #include <QString>
 #include <vector>
@@ -12,10 +12,6 @@
 // The holder of the lap record carried over from the sequence environment (its time
 // is SessionRecordTime).
 extern QString SessionRecordDriver;
-
-// -1 when the interface measures lane voltages (the fuel simulation can read throttles);
-// set when the race window opens.
-extern Flag FuelHardwareAvailable;
 
 // Puts every variable of this header back to its program-start value.
 void ResetRaceScreenShared();

@@ -5,6 +5,7 @@
 #include "core/names_numbers.h"
 #include "core/ranking.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
@@ -14,7 +15,6 @@
 #include "race/session/heat_setup_rules.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
-#include "setup/handicap_list.h"
 
 #include <QApplication>
 #include <QLabel>

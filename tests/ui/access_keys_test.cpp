@@ -2,10 +2,8 @@
 // that letter: each window is opened and its captions' access keys compared.
 #include "app/main_window.h"
 #include "core/shared.h"
-#include "support/message_recorder.h"
-#include "support/recording_wave_player.h"
-#include "support/temp_program_folder.h"
 #include "support/window_openers.h"
+#include "support/window_test_kit.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -68,28 +66,16 @@ QStringList SharedAccessKeys(QWidget* window)
 class AccessKeysTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<RecordingWavePlayer> player;
+    std::unique_ptr<WindowTestKit> kit;
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TempProgramFolder>();
-        messages = std::make_unique<MessageRecorder>();
-        player = std::make_unique<RecordingWavePlayer>();
-    }
-    void cleanup()
-    {
-        player.reset();
-        messages.reset();
-        folder.reset();
-    }
+    void init() { kit = std::make_unique<WindowTestKit>(); }
+    void cleanup() { kit.reset(); }
 
     void noTwoControlsShareAnAccessKey_data()
     {
         QTest::addColumn<WindowOpener>("open");
-        QTest::newRow("Main menu") << WindowOpener([this] { return std::make_unique<Main>(folder->path()); });
+        QTest::newRow("Main menu") << WindowOpener([this] { return std::make_unique<Main>(kit->folder.path()); });
         for (const auto& [name, open] : EveryWindow())
             QTest::newRow(name) << open;
     }

@@ -1,6 +1,6 @@
 // The grid control: shape changes keep cells, twip geometry, the current cell
 // under the mouse and the keys, fixed cells staying put while the rest scrolls,
-// and the edit box laid over a cell.
+// the edit box laid over a cell, and every cell's place after sizes and counts change.
 #include "platform/grid.h"
 
 #include <QApplication>
@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class GridTest : public QObject {
     Q_OBJECT
@@ -17,6 +20,7 @@ private slots:
     void GeometryInTwipsAndClicksMoveTheCurrentCell();
     void FixedRowsStayWhileTheRestScrolls();
     void GridLinesOutsideTheCellsSpaceRowsAndColumns();
+    void CellPlacesFollowSizeAndCountChanges();
     void FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled();
     void FormatsFallBackFromCellToColumnToGrid();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
@@ -327,6 +331,64 @@ void GridTest::GridLinesOutsideTheCellsSpaceRowsAndColumns()
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(2 * 32 + 3, 2 * 21 + 3));
     QCOMPARE(grid.MouseRow(), 2);
     QCOMPARE(grid.MouseCol(), 2);
+}
+
+// Where every row and column should start (sizes in whole pixels of 15 twips, line
+// pixels added between them) compared with the grid's cells: the first row or column
+// whose place differs, or "".
+static QString PlaceMismatch(const Grid& g, int line)
+{
+    auto check = [line](const char* kind, int count, int fixed, int first, auto size, auto start) {
+        auto sum = [&](int from, int to) {
+            int s = 0;
+            for (int i = from; i < to; ++i)
+                s += size(i) / 15 + line;
+            return s;
+        };
+        for (int i = 0; i < count; ++i) {
+            const int want = i < fixed ? sum(0, i) : i < first ? -1 : sum(0, fixed) + sum(first, i);
+            if (start(i) != want)
+                return QStringLiteral("%1 %2 starts at %3, not %4").arg(kind).arg(i).arg(start(i)).arg(want);
+        }
+        return QString();
+    };
+    auto at = [](const QRect& r, int p) { return r.isEmpty() ? -1 : p; };
+    const QString rows = check("row", g.Rows(), g.FixedRows(), g.TopRow(), [&](int r) { return g.RowHeight(r); },
+                               [&](int r) { const QRect c = g.CellRect(r, 0); return at(c, c.top()); });
+    if (!rows.isEmpty())
+        return rows;
+    return check("column", g.Cols(), g.FixedCols(), g.LeftCol(), [&](int c) { return g.ColWidth(c); },
+                 [&](int c) { const QRect r = g.CellRect(0, c); return at(r, r.left()); });
+}
+
+void GridTest::CellPlacesFollowSizeAndCountChanges()
+{
+    // Each step follows one in which every cell was placed, so a place worked out
+    // before the change must not be taken for the new one.
+    Grid g;
+    g.resize(600, 2000);
+    g.SetRows(40);
+    g.SetCols(6);
+    int line = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"as made", [] {}},
+        {"a row in the middle grows", [&] { g.SetRowHeight(5, 600); }},
+        {"the fixed row grows", [&] { g.SetRowHeight(0, 450); }},
+        {"the last row shrinks", [&] { g.SetRowHeight(39, 30); }},
+        {"rows dropped and added back", [&] { g.SetRows(20); g.SetRows(60); }},
+        {"a row added beyond the ones placed", [&] { g.SetRows(61); g.SetRowHeight(60, 900); }},
+        {"a column widens and columns come and go", [&] { g.SetColWidth(1, 1500); g.SetCols(3); g.SetCols(8); }},
+        {"a second fixed row and column", [&] { g.SetFixedRows(2); g.SetFixedCols(2); }},
+        {"scrolled", [&] { g.SetTopRow(12); g.SetLeftCol(3); }},
+        {"a row above the view and one in it change", [&] { g.SetRowHeight(4, 90); g.SetRowHeight(20, 750); }},
+        {"grid lines outside the cells", [&] { line = 1; g.SetGridLineWidth(1); }},
+        {"back to lines inside", [&] { line = 0; g.SetGridLineWidth(0); }},
+    };
+    for (const auto& [name, change] : steps) {
+        change();
+        const QString mismatch = PlaceMismatch(g, line);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(name, mismatch)));
+    }
 }
 
 QTEST_MAIN(GridTest)

@@ -5,6 +5,7 @@
 // views it opens.
 #include "core/menu_state.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "manual_sequences/manualseq.h"
 #include "manual_sequences/sequence_views.h"
@@ -14,7 +15,6 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
-#include "setup/handicap_list.h"
 #include "support/caption_fit.h"
 #include "support/file_dialog_recorder.h"
 #include "support/file_size_limit.h"

@@ -2,6 +2,7 @@
 // files, merges, the mix menu and accept, driven through its controls offscreen.
 #include "core/menu_state.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/one_row_list.h"
@@ -12,7 +13,6 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
-#include "setup/handicap_list.h"
 #include "support/file_dialog_recorder.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"

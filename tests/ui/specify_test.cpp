@@ -3,6 +3,7 @@
 // lane driver handicap lookup.
 #include "core/menu_state.h"
 #include "core/race_shared.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/one_row_list.h"
 #include "platform/wave_player.h"
@@ -12,7 +13,6 @@
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
 #include "sequences/specify.h"
-#include "setup/handicap_list.h"
 #include "support/file_dialog_recorder.h"
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"

@@ -45,10 +45,8 @@
 #include "sorts/online_standings.h"
 #include "sorts/sort_windows.h"
 #include "support/caption_fit.h"
-#include "support/message_recorder.h"
-#include "support/recording_wave_player.h"
-#include "support/temp_program_folder.h"
 #include "support/window_openers.h"
+#include "support/window_test_kit.h"
 #include "viewer/disp_view.h"
 #include "viewer/laps/all_laps.h"
 
@@ -129,22 +127,13 @@ QStringList OffTheScreen(QWidget* window, QSize screen)
 class WindowFitTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<RecordingWavePlayer> player;
+    std::unique_ptr<WindowTestKit> kit;
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TempProgramFolder>();
-        messages = std::make_unique<MessageRecorder>();
-        player = std::make_unique<RecordingWavePlayer>();
-    }
+    void init() { kit = std::make_unique<WindowTestKit>(); }
     void cleanup()
     {
-        player.reset();
-        messages.reset();
-        folder.reset();
+        kit.reset();
         SetScreenSizeForTest({});
     }
 

@@ -1,8 +1,8 @@
 // The openers of the sort displays: an opener set in place of the displays goes before
 // the display windows, clearing it brings the windows back, and with no windows in
 // place an opening returns at once.
+#include "app/window_wiring.h"
 #include "results/display_openers.h"
-#include "sorts/display_openers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ protected:
     void TearDown() override
     {
         SetSortDisplayOpener({});
-        PutSortDisplaysInPlace();
+        WireWindowOpeners();
     }
 
     SortDisplayOpener Recorder(const QString& who)

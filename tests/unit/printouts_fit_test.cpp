@@ -3,6 +3,7 @@
 // beyond the printable width or height of its page, no text runs over a column's rule
 // or into another text, and every name still prints its start.
 #include "core/ranking.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "displays/certificate.h"
 #include "displays/stats_display.h"
@@ -10,7 +11,6 @@
 #include "platform/print_surface.h"
 #include "race/session/session_print.h"
 #include "sequences/sequence_model.h"
-#include "setup/handicap_list.h"
 #include "setup/lane_handicaps.h"
 #include "sorts/online_standings.h"
 #include "support/fixed_wall_clock.h"

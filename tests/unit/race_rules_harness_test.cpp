@@ -2,12 +2,12 @@
 // and points on hand-set lanes, the start lights and false starts on the three
 // boards, lane power, fuel and pit, sound cues, homing and the sequence summary.
 #include "core/session_clock.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
-#include "setup/handicap_list.h"
 #include "support/race_harness.h"
 #include "track/registers.h"
 #include "track/usb_module.h"

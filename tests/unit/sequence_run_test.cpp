@@ -2,6 +2,7 @@
 // carried laps, the buttons from Run to Store All, the countdown and the remote watch.
 #include "core/menu_state.h"
 #include "core/ranking.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "files/file_access.h"
 #include "files/text_items.h"
@@ -18,7 +19,6 @@
 #include "sequences/heat_generation.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
-#include "setup/handicap_list.h"
 #include "sorts/online_standings.h"
 #include "support/modal_script.h"
 #include "support/popup_recorder.h"

@@ -2,11 +2,11 @@
 // names import, the class names file, lane handicap files, the results file actions
 // of the advanced setup, and the track length conversions.
 #include "core/lists.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "setup/class_names.h"
 #include "setup/conversions.h"
 #include "setup/handicap_files.h"
-#include "setup/handicap_list.h"
 #include "setup/lane_handicaps.h"
 #include "setup/results_tools.h"
 #include "support/file_size_limit.h"

@@ -2,9 +2,9 @@
 // the commits of "&OK" with their refusals, and the offline window's reader.
 #include "core/names_numbers.h"
 #include "core/settings_file.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "setup/fuel_set.h"
-#include "setup/handicap_list.h"
 #include "setup/perform.h"
 #include "setup/setup_settings.h"
 #include "support/file_size_limit.h"

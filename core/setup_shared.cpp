@@ -1,4 +1,4 @@
-#include "setup/handicap_list.h"
+#include "core/setup_shared.h"
 
 std::array<QString, kHandicapSlots> HandicapNames{};
 std::array<int32_t, kHandicapSlots> HandicapValues{};

@@ -1,4 +1,4 @@
-// The shared state the setup subsystem owns: the driver handicap list that the
+// The shared state the setup windows own: the driver handicap list that the
 // handicap editor keeps and the sequence editors, driver entry and the automatic
 // handicap sort use; the handicaps the race applies on each lane; the offline setup
 // window's working values that the track length conversions share; and the online
