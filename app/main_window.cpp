@@ -40,6 +40,9 @@
 #include <exception>
 
 namespace {
+// The help section of the main menu (F1).
+constexpr int kMainMenuHelpContext = 1;
+
 bool g_programEnded = false;
 
 std::function<void()>& EndHandler()
@@ -179,7 +182,8 @@ Main::Main(const QString& programFolder, QWidget* parent)
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    InstallFunctionKeys(this, 0, true);
+    // F1 opens the main menu's own section; the help button (and Esc) the contents.
+    InstallFunctionKeys(this, kMainMenuHelpContext, true);
     helpbox->setProperty("noHoverBold", true);
     InstallHoverBold(this, [this] { ClearHoverBold(); });
 }

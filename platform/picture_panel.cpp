@@ -112,14 +112,20 @@ void PicturePanel::KeepOverlayOnTop()
         overlay_->raise();
 }
 
-QRect PicturePanel::DrawText(int x, int y, const QString& text)
+QRect PicturePanel::DrawText(int x, int y, const QString& text, const QSize& field)
 {
     const QFont f = font();
     const QFontMetrics fm(f);
-    const QRect rect(x, y, fm.horizontalAdvance(text), fm.height());
+    // Blanks at a text's end only cover: within a field they reach no further than it.
+    qsizetype shown = text.size();
+    if (field.width() >= 0)
+        while (shown > 0 && text[shown - 1] == u' ')
+            --shown;
+    const QRect rect(x, y, std::max(field.width(), int(fm.horizontalAdvance(text.left(shown)))),
+                     std::max(field.height(), fm.height()));
     if (recorder_)
-        recorder_(PanelText{text, x, y, f, fore_, back_});
-    if (text.isEmpty())
+        recorder_(PanelText{text, x, y, field, f, fore_, back_});
+    if (rect.width() <= 0)
         return QRect();
     FitImage();
     {

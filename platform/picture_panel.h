@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,6 +26,7 @@ struct PanelText {
     QString text;
     int x = 0;
     int y = 0;
+    QSize field;
     QFont font;
     QColor fore;
     QColor back;
@@ -45,9 +47,14 @@ public:
     void SetFontSizePoints(double points);
     void SetFontBold(bool bold);
 
-    // Draws text with its top-left corner at x,y (pixels of the panel) and shows it
-    // before returning. Returns the rectangle it covered.
-    QRect DrawText(int x, int y, const QString& text);
+    // Draws text with its top-left corner at x,y (pixels of the panel) into the field
+    // of that size there and shows it before returning. The text's background covers
+    // the whole field, and at least the text's own width (without the blanks at its
+    // end, when a field width is given) and line height, so a shorter text leaves
+    // nothing of a longer one it replaces; an empty text clears the field. An invalid
+    // size is no field: the text covers its own width, blanks included. Returns the
+    // rectangle it covered.
+    QRect DrawText(int x, int y, const QString& text, const QSize& field);
     // Forgets what was drawn in a rectangle (pixels) or everywhere: the controls
     // below show through again.
     void Forget(const QRect& rect);

@@ -381,12 +381,22 @@ public:
     // Drawing primitives: texts straight onto the panels, each lane text (and each
     // information line while the clock runs) followed by one read of the sensors.
     void DrawLaneText(const QString& text, int column, int row);
-    void DrawInfoLine(const QString& text, int row);
+    // The width of the lane field at x in a column: to the end of the cell, or the small
+    // field's width.
+    int LaneFieldWidth(int column, int x) const;
+    // An information value: its field reaches the end of the value column, or holds
+    // fieldCharacters characters.
+    void DrawInfoLine(const QString& text, int row, int fieldCharacters = 0);
+    // A caption drawn over the information panel's caption column.
+    void DrawInfoCaption(const QString& text, int row);
     void DrawLaneNumber(double value, int column, int row, int width, int decimals);
     void DrawLaneInteger(int32_t value, int column, int row);
     void DrawInfoInteger(int64_t value, int row);
     void DrawInfoNumber(double value, int row, int width, int decimals);
+    void DrawClockText(int x, int y, const QString& text);
     void DrawClockLarge(const QString& text);
+    // The caption below the large clock's digits; the digits' size follows.
+    void DrawClockCaption(const QString& caption);
     void DrawElapsedTimeCaption();
     void DrawCountdown();
     void PrepareClockPanel();
@@ -450,7 +460,8 @@ private:
     void SetPicture1FontSize(double points);
     // The small-field writers' common frame: font, origin moved, lane colour; then
     // back to the primary font and line.
-    void BeginSmallField(int lane, int offsetX, int lineY);
+    // A small field of a big-screen cell; width 0 reaches the cell's end.
+    void BeginSmallField(int lane, int offsetX, int lineY, int width = 0);
     void EndSmallField(int offsetX);
     // "Overide" in the secondary font size at a cell, then back to the primary size.
     void DrawOveride(int column, int row);

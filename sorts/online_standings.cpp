@@ -19,6 +19,7 @@
 #include "track/window_place.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -281,10 +282,16 @@ Sort::Sort(QWidget* parent) : QDialog(parent)
     SetWidgetFontPoints(this, 12);
     setFixedSize(TwipsToPixels(4905), TwipsToPixels(5775));
 
+    // Each number stands a blank's width after its caption, however wide the font
+    // draws the caption.
+    const QFontMetrics metrics(font());
+    const auto after = [&metrics](int left, const QString& caption, int designLeft) {
+        return std::max(designLeft, left + PixelsToTwips(metrics.horizontalAdvance(caption + ' ')));
+    };
     Label1 = MakeNamedLabel(this, "Label1", "At Heat", 480, 120, 900, 285);
-    HeatBox = MakeNamedLabel(this, "HeatBox", QString(), 1400, 120, 600, 285);
+    HeatBox = MakeNamedLabel(this, "HeatBox", QString(), after(480, "At Heat", 1400), 120, 600, 285);
     Label2 = MakeNamedLabel(this, "Label2", "out of ", 2100, 120, 900, 285);
-    HeatsBox = MakeNamedLabel(this, "HeatsBox", QString(), 3000, 120, 600, 285);
+    HeatsBox = MakeNamedLabel(this, "HeatsBox", QString(), after(2100, "out of", 3000), 120, 600, 285);
     disp_box = new Grid(this);
     disp_box->setObjectName("disp_box");
     PlaceTwips(disp_box, 480, 480, 4000, 4095);

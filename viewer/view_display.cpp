@@ -302,7 +302,9 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
         if (race) {
             if (r.RecordHasLeadLaps != kFalse)
                 cell(12) = General(r.RecordLeadLaps[i]);
-            if (r.RecordHasReactionTimes != kFalse)
+            // A lane that never crossed keeps the race's "no time" (1000): blank, as
+            // its other times are.
+            if (r.RecordHasReactionTimes != kFalse && r.RowReactionTimes[i] < kNoTime)
                 cell(13) = General(r.RowReactionTimes[i]);
             if (r.RecordHasFuel != kFalse) {
                 cell(15) = FormatPattern(r.RecordFuelUsed[i], u"0");

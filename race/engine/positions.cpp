@@ -314,7 +314,7 @@ void Race::ShowFastestLap()
     const double record = ParseNumber(st.ClassRecordTime);
     const QColor holderColour = WinColourToQColor(LaneColour(holder, 1));
     if (!(record > FastestLapSeconds)) {
-        Picture2->DrawText(3, 69, "Fastest Lap  ");
+        DrawInfoCaption("Fastest Lap  ", 4);
         Picture2->SetForeColor(holderColour);
         if (FastestLapSeconds < 1000) {
             DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
@@ -328,7 +328,7 @@ void Race::ShowFastestLap()
     st.SavedRecordTime = FormatPattern(FastestLapSeconds, u"0.000");
     Picture2->SetForeColor(holderColour);
     WriteGridCell(Racegrid, 5, 1, QString());
-    Picture2->DrawText(3, 69, "  New Record");
+    DrawInfoCaption("  New Record", 4);
     DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
     DrawInfoLine(FormatPattern(SpeedFromLapTime(FastestLapSeconds), u"0.0") + "  " +
                      RowDrivers[holder].left(9),

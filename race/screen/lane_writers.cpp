@@ -14,6 +14,8 @@
 #include "race/screen/screen_rules.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +23,10 @@ const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 192, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
+
+// A big-screen cell's caption line: "Pos", the lane's position, then the laps or
+// the best lap after these ten characters.
+const QString kPositionCaption = QStringLiteral("Pos       ");
 
 bool ColourMode() { return LaneColourBigFont != 0; }
 bool Big() { return BigScreen != 0; }
@@ -169,8 +175,8 @@ void Race::ShowRaceInfo()
     st.LaneOriginY = int16_t(disp_box->y() + 1);
     Picture1->SetFontBold(true);
     // 3: each lane's heading and caption line.
-    const QString captions = SessionType == 0   ? "Pos       Laps"
-                             : SessionType == 1 ? "Pos       Best"
+    const QString captions = SessionType == 0   ? kPositionCaption + "Laps"
+                             : SessionType == 1 ? kPositionCaption + "Best"
                                                 : "     Best Time";
     for (int i = 0; i < LanesInUse && i < 8; ++i) {
         SetLaneColour(LaneName(i));
@@ -190,12 +196,16 @@ void Race::ShowRaceInfo()
         Picture1->SetFontSizePoints(st.SmallFieldFontSize);
         for (int i = 0; i < LanesInUse && i < 3; ++i) {
             SetLaneColour(LaneName(i));
+            // Each caption's field ends where its value's field starts.
             st.LaneOriginY = int16_t(cellTop + st.HeadingLineStep);
+            st.SmallFieldWidth = st.LastLapFieldOffsetX;
             DrawLaneText("Time", i, 1);
             if (SessionType == 0 && SequencePending != 0) {
                 st.LaneOriginY = int16_t(cellTop + st.DistanceLineY);
+                st.SmallFieldWidth = st.DistanceFieldOffsetX;
                 DrawLaneText("Total Laps", i, 1);
             }
+            st.SmallFieldWidth = 0;
         }
         st.LaneOriginY = cellTop;
         Picture1->SetForeColor(kBlack);
@@ -223,14 +233,17 @@ void Race::ShowRaceInfo()
     st.LaneOriginY = int16_t(st.LaneOriginY + st.PrimaryLineOffset);
     Picture1->SetFontSizePoints(st.LaneFontSize);
     st.PrimaryFieldLineY = st.LaneOriginY;
+    st.PrimaryFieldHeight = int16_t(QFontMetrics(Picture1->font()).height());
     QCoreApplication::processEvents();
 }
 
-void Race::BeginSmallField(int lane, int offsetX, int lineY)
+void Race::BeginSmallField(int lane, int offsetX, int lineY, int width)
 {
     Picture1->SetFontSizePoints(st.SmallFieldFontSize);
     st.LaneOriginX = int16_t(st.LaneOriginX + offsetX);
     st.LaneOriginY = int16_t(lineY);
+    st.SmallFieldOffsetX = int16_t(offsetX);
+    st.SmallFieldWidth = int16_t(std::max(width, 0));
     SetLaneColour(LaneName(lane));
 }
 
@@ -239,11 +252,18 @@ void Race::EndSmallField(int offsetX)
     Picture1->SetFontSizePoints(st.LaneFontSize);
     st.LaneOriginX = int16_t(st.LaneOriginX - offsetX);
     st.LaneOriginY = st.PrimaryFieldLineY;
+    st.SmallFieldOffsetX = 0;
+    st.SmallFieldWidth = 0;
 }
 
 void Race::ShowLaneField(int lane)
 {
-    BeginSmallField(lane, st.PositionFieldOffsetX, st.SmallFieldLineY);
+    // The position stands between the caption's two words: its field ends where the
+    // second word starts.
+    Picture1->SetFontSizePoints(st.SmallFieldFontSize);
+    const int captionEnd = QFontMetrics(Picture1->font()).horizontalAdvance(kPositionCaption);
+    BeginSmallField(lane, st.PositionFieldOffsetX, st.SmallFieldLineY,
+                    captionEnd - st.PositionFieldOffsetX);
     DrawLaneInteger(RacePositions[lane], lane % 3, lane / 3);
     EndSmallField(st.PositionFieldOffsetX);
 }

@@ -12,6 +12,13 @@
 #include "race/screen/screen_rules.h"
 
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
+#include <algorithm>
+
+namespace {
+// The gap between the end of a lane field and the next column's field.
+constexpr int kLaneFieldGap = 4;
+}  // namespace
 
 void Race::ShowFirstCells(Grid* grid)
 {
@@ -32,19 +39,57 @@ void Race::WriteGridCell(Grid* grid, int row, int column, const QString& text)
     panel->Forget(QRect(grid->viewport()->mapTo(panel, cell.topLeft()), cell.size()));
 }
 
+int Race::LaneFieldWidth(int column, int x) const
+{
+    if (st.SmallFieldWidth > 0)
+        return st.SmallFieldWidth;
+    // To the end of the lane's cell: the next column's field starts a cell further on,
+    // and the field stops at the grid line of the cell below it.
+    int end = x - st.SmallFieldOffsetX + st.LaneCellWidth - kLaneFieldGap;
+    const QRect cell = disp_box->CellRect(0, column);
+    if (!cell.isEmpty())
+        end = std::min(end, disp_box->viewport()->mapTo(Picture1, cell.topRight()).x());
+    return end - x;
+}
+
 void Race::DrawLaneText(const QString& text, int column, int row)
 {
     const int16_t x = int16_t(st.LaneCellWidth * column + st.LaneOriginX);
     const int16_t y = int16_t(st.LaneCellHeight * row + st.LaneOriginY);
-    Picture1->DrawText(x, y, text);
+    // A big-screen cell's large field is as high as the lane font, whatever size its
+    // text is drawn in.
+    const bool largeField = BigScreen != 0 && st.SmallFieldWidth == 0 &&
+                            st.SmallFieldOffsetX == 0 && st.LaneOriginY == st.PrimaryFieldLineY;
+    Picture1->DrawText(x, y, text,
+                       QSize(LaneFieldWidth(column, x), largeField ? st.PrimaryFieldHeight : 0));
     ReadLaneSensors();
 }
 
-void Race::DrawInfoLine(const QString& text, int row)
+void Race::DrawInfoLine(const QString& text, int row, int fieldCharacters)
 {
-    Picture2->DrawText(st.InfoValueX, InfoLineY(row), text);
+    // The field reaches the end of the value column, or holds fieldCharacters when the
+    // grid shows more of the row right of it (the class record beside the fastest lap).
+    int width = 0;
+    if (fieldCharacters > 0) {
+        width = QFontMetrics(Picture2->font()).horizontalAdvance(QString(fieldCharacters, u'0'));
+    } else {
+        const QRect cell = Racegrid->CellRect(row, 1);
+        if (!cell.isEmpty())
+            width = Racegrid->viewport()->mapTo(Picture2, cell.topRight()).x() - st.InfoValueX;
+    }
+    Picture2->DrawText(st.InfoValueX, InfoLineY(row), text, QSize(width, 0));
     if (ClockRunning == -1)
         ReadLaneSensors();
+}
+
+void Race::DrawInfoCaption(const QString& text, int row)
+{
+    // Over the caption column of the row, to that column's end.
+    constexpr int kCaptionX = 3;
+    const QRect cell = Racegrid->CellRect(row, 0);
+    const int width =
+        cell.isEmpty() ? 0 : Racegrid->viewport()->mapTo(Picture2, cell.topRight()).x() - kCaptionX;
+    Picture2->DrawText(kCaptionX, InfoLineY(row), text, QSize(width, 0));
 }
 
 void Race::DrawLaneNumber(double value, int column, int row, int /*width*/, int decimals)
@@ -63,9 +108,15 @@ void Race::DrawInfoInteger(int64_t value, int row)
     DrawInfoLine(PadBlanks(FormatDecimals(double(value), 0), 6), row);
 }
 
-void Race::DrawInfoNumber(double value, int row, int /*width*/, int decimals)
+void Race::DrawInfoNumber(double value, int row, int width, int decimals)
 {
-    DrawInfoLine(PadBlanks(FormatDecimals(value, decimals), 8), row);
+    DrawInfoLine(PadBlanks(FormatDecimals(value, decimals), 8), row, width);
+}
+
+void Race::DrawClockText(int x, int y, const QString& text)
+{
+    // A clock text's field reaches the panel's right edge.
+    Picture3->DrawText(x, y, text, QSize(Picture3->width() - x, 0));
 }
 
 void Race::DrawClockLarge(const QString& text)
@@ -76,20 +127,27 @@ void Race::DrawClockLarge(const QString& text)
         ++i;
     const QString part = text.mid(i - 1);
     if (!part.isEmpty())
-        Picture3->DrawText(ClockCharacterX(i, n), 0, part);
+        DrawClockText(ClockCharacterX(i, n), 0, part);
     ReadLaneSensors();
     st.ShownElapsedText = text;
 }
 
+void Race::DrawClockCaption(const QString& caption)
+{
+    // The caption in the panel's current font below the digits, which are drawn in 42
+    // points.
+    DrawClockText(90, 70, caption);
+    Picture3->SetFontSizePoints(42);
+}
+
 void Race::DrawElapsedTimeCaption()
 {
-    Picture3->DrawText(90, 70, "Elapsed Time ");
-    Picture3->SetFontSizePoints(42);
+    DrawClockCaption("Elapsed Time ");
 }
 
 void Race::DrawCountdown()
 {
-    Picture3->DrawText(70, 0, CountdownText(st.CountdownSeconds));
+    DrawClockText(70, 0, CountdownText(st.CountdownSeconds));
 }
 
 void Race::PrepareClockPanel()

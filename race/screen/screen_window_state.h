@@ -50,6 +50,13 @@ struct RaceScreenWindowState {
     int16_t LastLapFieldOffsetX = 60;
     int16_t DistanceLineY = 0;
     int16_t DistanceFieldOffsetX = 160;
+    // The large field's height: the height of a line in the lane font, so a text in a
+    // smaller size covers all of a larger one before it.
+    int16_t PrimaryFieldHeight = 0;
+    // The small field being drawn (BeginSmallField): its offset inside the lane's cell
+    // and its width, 0 for one that reaches the cell's end.
+    int16_t SmallFieldOffsetX = 0;
+    int16_t SmallFieldWidth = 0;
 
     // ---- Lap record ----
     QString ClassRecordTime;

@@ -51,8 +51,7 @@ void Race::StartCountdown(int mode, int seconds)
         Picture3->SetBackColor(Qt::white);
         Picture3->SetFontSizePoints(12);
         QApplication::processEvents();
-        Picture3->DrawText(90, 70, "Time Interval ");
-        Picture3->SetFontSizePoints(42);
+        DrawClockCaption("Time Interval ");
         DrawCountdown();
     }
     Timer4->start(1000);

@@ -76,7 +76,8 @@ private slots:
         QTest::addColumn<int>("context");
         QTest::addColumn<QString>("anchor");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("main menu") << 0 << "contents" << "Kestrun Help: Contents";
+        QTest::newRow("contents") << 0 << "contents" << "Kestrun Help: Contents";
+        QTest::newRow("Main") << 1 << "context-1" << "The main menu";
         QTest::newRow("HWnotfound") << 12 << "context-12" << "Online Monitor: interface not found";
         QTest::newRow("Change_add") << 31 << "context-31" << "Base Address";
         QTest::newRow("HWFound") << 39 << "context-39" << "Online Monitor: interface found";

@@ -289,10 +289,11 @@ private slots:
     {
         auto w = LoadedMain();
         SoundMode = 1;
+        // F1 opens the main menu's section of the help; Esc (the help button) its contents.
         QTest::keyClick(w->view, Qt::Key_F1);
         QTest::keyClick(w->online, Qt::Key_Escape);
         QTest::keyClick(w.get(), Qt::Key_F1);
-        QCOMPARE(helpIds, QList<int>({0, 0, 0}));
+        QCOMPARE(helpIds, QList<int>({1, 0, 1}));
         QVERIFY(player->log.isEmpty());
         QTest::keyClick(w->Timesort, Qt::Key_F2);
         QCOMPARE(player->log, QStringList({"stop", "close", "file:" + AppFolder + "stop.wav", "open", "pLAY"}));

@@ -26,6 +26,7 @@ private slots:
     void init();
     void cleanup();
     void lapsRankedWithTiesByTime();
+    void numbersStandABlankAfterTheirCaptions();
     void fractionalLapsShowTwoDecimalsAndNoTimeColumn();
     void pointsRankingAndHiddenFinalButton();
     void everyRowShowsUpToSixteenAndNoneScrollsAcross();
@@ -94,6 +95,28 @@ void OnlineStandingsTest::lapsRankedWithTiesByTime()
     QCOMPARE(w.disp_box->TextMatrix(2, 2), QString("  90"));
     QCOMPARE(w.disp_box->TextMatrix(3, 0), QString("  D0"));
     QCOMPARE(w.disp_box->height() * 15, 270 * 3 + 300);
+}
+
+void OnlineStandingsTest::numbersStandABlankAfterTheirCaptions()
+{
+    Entrants(3);
+    HeatNumber = 6;
+    HeatCount = 6;
+    SequenceComplete = kTrue;
+    Sort w;
+    QCOMPARE(w.HeatBox->text(), QString("6"));
+    QCOMPARE(w.HeatsBox->text(), QString("6"));
+    // "At Heat 6 out of 6": at least a blank between each caption's text and its number.
+    const struct {
+        QLabel* caption;
+        QLabel* number;
+    } pairs[] = {{w.Label1, w.HeatBox}, {w.Label2, w.HeatsBox}};
+    for (const auto& p : pairs) {
+        const QFontMetrics fm(p.caption->font());
+        const int captionEnd = p.caption->x() + fm.horizontalAdvance(p.caption->text().trimmed());
+        QVERIFY2(p.number->x() - captionEnd >= fm.horizontalAdvance(' '),
+                 qPrintable(p.caption->text()));
+    }
 }
 
 void OnlineStandingsTest::fractionalLapsShowTwoDecimalsAndNoTimeColumn()

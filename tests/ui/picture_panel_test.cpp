@@ -52,7 +52,7 @@ void PicturePanelTest::textLiesOverTheChildrenUntilForgotten()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-    const QRect r = panel.DrawText(10, 10, "MMMM    ");
+    const QRect r = panel.DrawText(10, 10, "MMMM    ", QSize());
     QVERIFY(r.width() > 40);
     QImage shown = panel.grab().toImage();
     QCOMPARE(shown.pixelColor(r.right() - 2, r.center().y()), QColor(255, 255, 0));  // text background
@@ -62,7 +62,7 @@ void PicturePanelTest::textLiesOverTheChildrenUntilForgotten()
     shown = panel.grab().toImage();
     QCOMPARE(shown.pixelColor(r.right() - 2, r.center().y()), QColor(0, 0, 255));
 
-    panel.DrawText(10, 10, "x");
+    panel.DrawText(10, 10, "x", QSize());
     panel.ForgetAll();
     QCOMPARE(panel.Drawn().pixelColor(12, 14).alpha(), 0);
 }
@@ -76,7 +76,7 @@ void PicturePanelTest::recorderSeesTheFontAndColours()
     panel.SetFontSizePoints(12);
     panel.SetFontBold(true);
     panel.SetForeColor(QColor(0, 192, 0));
-    panel.DrawText(3, 4, "Go");
+    panel.DrawText(3, 4, "Go", QSize());
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].text, QString("Go"));
     QCOMPARE(seen[0].x, 3);
@@ -96,7 +96,7 @@ void PicturePanelTest::textReachesTheScreenThroughTheEventPump()
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QCoreApplication::processEvents();
     PaintLog log(&panel);
-    const QRect r = panel.DrawText(10, 10, "12.345  ");
+    const QRect r = panel.DrawText(10, 10, "12.345  ", QSize());
     // Drawn into the picture at once, but nothing painted inside the call.
     QCOMPARE(panel.Drawn().pixelColor(r.topLeft()).alpha(), 255);
     QVERIFY(log.rects.isEmpty());
@@ -113,9 +113,9 @@ void PicturePanelTest::queuedTextsReachTheScreenOneAtATime()
     QCoreApplication::processEvents();
     PaintLog log(&panel);
     QueuePanelUpdates(true);
-    const QRect first = panel.DrawText(0, 0, "1");
-    const QRect second = panel.DrawText(100, 30, "2");
-    panel.DrawText(0, 0, "3");  // the first field again, before it was shown
+    const QRect first = panel.DrawText(0, 0, "1", QSize());
+    const QRect second = panel.DrawText(100, 30, "2", QSize());
+    panel.DrawText(0, 0, "3", QSize());  // the first field again, before it was shown
     QCoreApplication::processEvents();
     QVERIFY(log.rects.isEmpty());
     QVERIFY(PanelUpdatesQueued());
@@ -135,7 +135,7 @@ void PicturePanelTest::queuedTextsReachTheScreenOneAtATime()
     QVERIFY(!PanelUpdatesQueued());
 
     // Ending the queueing hands every waiting text over.
-    panel.DrawText(200, 0, "4");
+    panel.DrawText(200, 0, "4", QSize());
     QueuePanelUpdates(false);
     QVERIFY(!PanelUpdatesQueued());
 }

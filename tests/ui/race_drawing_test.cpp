@@ -29,7 +29,14 @@ struct Drawn {
     QColor fore;
     int pixelSize;
     bool italic;
+    QFont font;
     bool operator==(const Drawn& o) const { return text == o.text && x == o.x && y == o.y; }
+    // Where the text's glyphs stand, in its own font.
+    QRect GlyphRect() const
+    {
+        const QFontMetrics fm(font);
+        return QRect(x, y, fm.horizontalAdvance(text), fm.height());
+    }
 };
 
 // Records every text drawn on a panel.
@@ -38,7 +45,8 @@ public:
     explicit PanelLog(PicturePanel* panel)
     {
         panel->SetTextRecorder([this](const PanelText& t) {
-            texts.push_back(Drawn{t.text, t.x, t.y, t.fore, t.font.pixelSize(), t.font.italic()});
+            texts.push_back(
+                Drawn{t.text, t.x, t.y, t.fore, t.font.pixelSize(), t.font.italic(), t.font});
         });
     }
     QStringList Texts() const
@@ -50,6 +58,39 @@ public:
     }
     std::vector<Drawn> texts;
 };
+
+// What the panel still shows of a longer (or taller) text that a later text at the same
+// place replaced: the rectangles, beside and below the later text's glyphs, that are
+// not plain background. Empty when every later text covered all of the earlier ones.
+QStringList LeftOvers(const PicturePanel* panel, const PanelLog& log)
+{
+    QStringList found;
+    const QImage& image = panel->Drawn();
+    for (std::size_t i = 0; i < log.texts.size(); ++i) {
+        const Drawn& earlier = log.texts[i];
+        const Drawn* last = nullptr;
+        for (std::size_t j = i + 1; j < log.texts.size(); ++j)
+            if (log.texts[j].x == earlier.x && log.texts[j].y == earlier.y)
+                last = &log.texts[j];
+        if (!last)
+            continue;
+        const QRect glyphs = last->GlyphRect();
+        const QRect old = earlier.GlyphRect();
+        int marked = 0;
+        for (int y = old.top(); y <= old.bottom(); ++y)
+            for (int x = old.left(); x <= old.right(); ++x)
+                if (!glyphs.contains(x, y) && image.rect().contains(x, y) &&
+                    image.pixelColor(x, y) != panel->BackColor())
+                    ++marked;
+        if (marked > 0)
+            found << QString("\"%1\" under \"%2\" at %3,%4: %5 pixels")
+                         .arg(earlier.text, last->text)
+                         .arg(earlier.x)
+                         .arg(earlier.y)
+                         .arg(marked);
+    }
+    return found;
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(std::function<void(Race&)>)
@@ -79,6 +120,9 @@ private slots:
     void resetSessionHeadingsTakesTheStamp();
     void resultsOverlay();
     void gridPositionsAndPoints();
+    void aShorterTextCoversTheWholeField_data();
+    void aShorterTextCoversTheWholeField();
+    void fieldsEndAtTheirCellAndTheNextField();
 
 private:
     std::unique_ptr<RaceWindowFixture> fixture_;
@@ -264,13 +308,13 @@ void RaceDrawingTest::drawnTextShowsOverTheGridUntilTheCellIsWritten()
     r.st.LaneCellHeight = 0;
     r.st.LaneOriginX = int16_t(at.x());
     r.st.LaneOriginY = int16_t(at.y());
-    const QRect drawn = r.Picture1->DrawText(at.x(), at.y(), "12.345  ");
+    const QRect drawn = r.Picture1->DrawText(at.x(), at.y(), "12.345  ", QSize());
     QVERIFY(!drawn.isEmpty());
     QCOMPARE(r.Picture1->Drawn().pixelColor(at + QPoint(1, 1)).alpha(), 255);  // opaque
     r.WriteGridCell(r.disp_box, 3, 1, "7");
     QCOMPARE(r.disp_box->TextMatrix(3, 1), QString("7"));
     QCOMPARE(r.Picture1->Drawn().pixelColor(at + QPoint(1, 1)).alpha(), 0);
-    r.Picture1->DrawText(at.x(), at.y(), "x");
+    r.Picture1->DrawText(at.x(), at.y(), "x", QSize());
     r.LayoutResultsGrid();  // a layout forgets every drawn text
     QCOMPARE(r.Picture1->Drawn().pixelColor(at + QPoint(1, 1)).alpha(), 0);
 }
@@ -665,6 +709,147 @@ void RaceDrawingTest::gridPositionsAndPoints()
     r.st.LaneGapTexts[1] = "1 Lap";
     r.ShowGridGaps();
     QCOMPARE(r.disp_box->TextMatrix(11, 1), QString("1 Lap"));
+}
+
+void RaceDrawingTest::aShorterTextCoversTheWholeField_data()
+{
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<std::function<void(Race&)>>("draws");
+    using F = std::function<void(Race&)>;
+    // Lane 2 of a race, the lane texts in turn as the race draws them.
+    QTest::newRow("lap count after a two-lap penalty") << false << F([](Race& r) {
+        UncountedCrossings[2] = 1;
+        r.HandleFirstCrossing(2);
+        UncountedCrossings[2] = 0;
+        r.HandleFirstCrossing(2);
+    });
+    QTest::newRow("position after fuel out") << false << F([](Race& r) {
+        r.DrawLaneText("Fuel Out", 2, 2);
+        RacePositions[2] = 3;
+        r.UpdateLaneDisplay(2, 5);
+    });
+    QTest::newRow("timeout after the handicap word") << false << F([](Race& r) {
+        r.DrawLaneText("Handicap", 2, 2);
+        LaneStateCodes[2] = 3;
+        r.UpdateLaneDisplay(2, 5);
+    });
+    QTest::newRow("blanks after a lap gap") << false << F([](Race& r) {
+        r.DrawLaneText("12 Laps", 2, 11);
+        r.DrawLaneText(QString(7, u' '), 2, 11);
+    });
+    // On the big screen the penalty word is drawn smaller than the figures it replaces,
+    // and the figures after it again in the lane font.
+    QTest::newRow("big: penalty word over the lap count") << true << F([](Race& r) {
+        PrimaryViewField = 2;
+        LapCounts[2] = 12345;
+        r.UpdateLaneDisplay(2, 2);
+        r.SetPenaltyStyle(2);
+        r.DrawLaneText("PENALTY", 2, 0);
+    });
+    QTest::newRow("big: fuel out over the lap count") << true << F([](Race& r) {
+        PrimaryViewField = 2;
+        LapCounts[2] = 12345;
+        r.UpdateLaneDisplay(2, 2);
+        r.SetPenaltyStyle(2);
+        r.DrawLaneText("FuelOut ", 2, 0);
+    });
+    QTest::newRow("big: position over fuel out") << true << F([](Race& r) {
+        PrimaryViewField = 4;
+        r.SetPenaltyStyle(2);
+        r.DrawLaneText("FuelOut ", 2, 0);
+        RacePositions[2] = 3;
+        r.UpdateLaneDisplay(2, 5);
+    });
+}
+
+void RaceDrawingTest::aShorterTextCoversTheWholeField()
+{
+    QFETCH(bool, big);
+    QFETCH(std::function<void(Race&)>, draws);
+    Race& r = race();
+    SessionType = 0;
+    LanesInUse = 4;
+    LapCounts.fill(0);
+    RacePositions.fill(0);
+    LaneStateCodes.fill(0);
+    UncountedCrossings.fill(0);
+    r.show();
+    if (big) {
+        BigScreen = kTrue;
+        r.LayoutLanePanel();
+        r.ShowRaceInfo();
+    } else {
+        BigScreen = kFalse;
+        r.LayoutResultsGrid();
+    }
+    PanelLog log(r.Picture1);
+    draws(r);
+    QVERIFY(log.texts.size() >= 2);
+    const QStringList left = LeftOvers(r.Picture1, log);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+    BigScreen = kFalse;
+    PrimaryViewField = 0;
+    LaneStateCodes.fill(0);
+}
+
+void RaceDrawingTest::fieldsEndAtTheirCellAndTheNextField()
+{
+    Race& r = race();
+    r.show();
+
+    // A lane field stops inside its own cell: the next lane's field is untouched.
+    BigScreen = kFalse;
+    r.LayoutResultsGrid();
+    PanelLog lanes(r.Picture1);
+    r.DrawLaneText("12345678", 3, 4);
+    r.DrawLaneText("1", 2, 4);
+    QVERIFY2(LeftOvers(r.Picture1, lanes).isEmpty(), "lane 3's field");
+    const QImage& image = r.Picture1->Drawn();
+    const QRect next = lanes.texts[0].GlyphRect();
+    QCOMPARE(image.copy(next), [&] {
+        PicturePanel alone;
+        alone.resize(r.Picture1->size());
+        alone.setFont(r.Picture1->font());
+        alone.SetBackColor(r.Picture1->BackColor());
+        alone.DrawText(next.x(), next.y(), "12345678", QSize());
+        return alone.Drawn().copy(next);
+    }());
+
+    // Big screen: the position stands between "Pos" and "Laps" of the caption line and
+    // leaves the caption and the lap count beside it as they were.
+    BigScreen = kTrue;
+    SessionType = 0;
+    LanesInUse = 4;
+    r.LayoutLanePanel();
+    PanelLog big(r.Picture1);
+    r.ShowRaceInfo();
+    LapCounts[1] = 7;
+    r.DrawLaneLapCount(1);
+    const QImage before = r.Picture1->Drawn().copy();
+    RacePositions[1] = 2;
+    r.ShowLaneField(1);
+    const Drawn& position = big.texts.back();
+    QCOMPARE(position.text, QString("2     "));
+    const QImage& after = r.Picture1->Drawn();
+    for (const Drawn& d : big.texts) {
+        if (d.y != position.y || d.x == position.x)
+            continue;
+        // The caption's "Laps" and the lap count keep every pixel.
+        QRect keep = d.GlyphRect();
+        if (d.text.startsWith("Pos"))
+            keep.setLeft(d.x + QFontMetrics(d.font).horizontalAdvance("Pos       "));
+        QVERIFY2(after.copy(keep) == before.copy(keep), qPrintable(d.text));
+    }
+
+    // Information values: the whole value column, but the fastest lap leaves the class
+    // record shown to its right.
+    PanelLog info(r.Picture2);
+    r.DrawInfoInteger(12345, 2);
+    r.DrawInfoLine("0", 2);
+    r.DrawInfoLine("Chequered Flag", 9);
+    r.DrawInfoLine("Paused", 9);
+    QVERIFY2(LeftOvers(r.Picture2, info).isEmpty(), qPrintable(LeftOvers(r.Picture2, info).join("; ")));
+    BigScreen = kFalse;
 }
 
 QTEST_MAIN(RaceDrawingTest)

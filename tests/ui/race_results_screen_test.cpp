@@ -10,7 +10,9 @@
 #include "sequences/auto_editor_logic.h"
 #include "sequences/sequence_model.h"
 #include "support/race_harness.h"
+#include "support/modal_script.h"
 #include "support/sequence_fixture.h"
+#include "setup/onsetup.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +28,7 @@ private slots:
     void bigScreenPointsRowIsEveryLanesAfterEachSession();
     void sequenceSummaryCountsOnlyTimedLaps();
     void lapsToFinishShowsOnlyTheLiveCount();
+    void lapsCompleteReadsZeroAfterEveryReset();
 };
 
 namespace {
@@ -240,6 +243,55 @@ void RaceResultsScreenTest::lapsToFinishShowsOnlyTheLiveCount()
         r.frame_exit_Click();
         ReleaseCars(h);
     }
+}
+
+void RaceResultsScreenTest::lapsCompleteReadsZeroAfterEveryReset()
+{
+    RaceHarness h(FourLanes());
+    Race& r = h.race();
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    // "Laps Complete" as the panel shows it: the value column of row 2, grid and
+    // drawn texts together.
+    const auto lapsComplete = [&r] {
+        QCoreApplication::processEvents();
+        const QRect cell = r.Racegrid->CellRect(2, 1);
+        return r.Picture2->grab(QRect(r.Racegrid->viewport()->mapTo(r.Picture2, cell.topLeft()),
+                                      cell.size()))
+            .toImage();
+    };
+    const QImage zero = lapsComplete();
+
+    // A three-lap race, then Setup and OK.
+    ScriptHeat(h, {4100, 4300, 4000, 4200});
+    r.racebox_Click();
+    QVERIFY(!h.SafetyLimitHit());
+    QCOMPARE(LeaderLapCount, 3);
+    QVERIFY(lapsComplete() != zero);
+    r.frame_exit_Click();
+    ReleaseCars(h);
+    const auto setupOk = [&r] {
+        ModalScript script;
+        script.Then<ONSETUP>([](ONSETUP* w) { w->Exitbox->click(); });
+        script.Start();
+        r.setupbox_Click();
+        QVERIFY(script.Done());
+    };
+    setupOk();
+    QVERIFY2(lapsComplete() == zero, "after Setup, OK");
+
+    // A heat of a sequence, then Leave (the heat's figures stay), Setup and OK.
+    ReadyFourEntrants(r);
+    ScriptHeat(h, {4100, 4300, 4000, 4200});
+    r.runbox_Click();
+    QVERIFY(!h.SafetyLimitHit());
+    QVERIFY(lapsComplete() != zero);
+    r.frame_exit_Click();
+    ReleaseCars(h);
+    h.messages.defaultAnswer = MsgResult::Yes;
+    r.leavebox_Click();
+    setupOk();
+    QVERIFY2(lapsComplete() == zero, "after Leave, Setup, OK");
 }
 
 QTEST_MAIN(RaceResultsScreenTest)

@@ -384,6 +384,23 @@ TEST(ViewDisplay, LagsPositionsAndWinner)
     EXPECT_EQ(PositionWord(0, false), " ");
 }
 
+TEST(ViewDisplay, TimesOf999SecondsOrMoreAreBlank)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    ViewRecord r = TwoLaneRace();
+    r.RecordHasReactionTimes = kTrue;
+    r.RowReactionTimes = {0.512, 1000, 999};  // lanes 2 and 3 never finished a lap
+    r.RowBestTimes = {3.9, 1000, 999};
+    r.RowAverageTimes = {4, 1000, 999};
+    const ViewDisplay d = ComputeViewDisplay(r, {});
+    EXPECT_EQ(d.cells[13][0], "0.512");
+    for (int lane : {1, 2}) {
+        for (int row : {5, 7, 13})
+            EXPECT_EQ(d.cells[size_t(row)][size_t(lane)].trimmed(), "") << "row " << row << " lane " << lane;
+    }
+}
+
 TEST(ViewDisplay, HeatLines)
 {
     ViewRecord r;
