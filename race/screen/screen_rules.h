@@ -8,7 +8,8 @@
 
 // ---- Screen classes ----
 // The 1280 flag is tested before the 1152 flag, so 1440 pixels and more (1280 flag
-// off again) count as 1152.
+// off again) count as 1152. This is the class by the screen's width; the window's
+// height may lower it (FitResultsRows).
 enum class ScreenClass { Normal, C1024, C1152, C1280 };
 ScreenClass RaceScreenClass();
 
