@@ -457,6 +457,12 @@ protected:
 private:
     void InstallInputFilter();
     void PlaceForFullScreen();
+    // The results grid's class and rows for the room the placed window leaves above
+    // its lower panels, and the row headings stacked on those rows.
+    void ChooseResultsRows();
+    // The width (twips) the lane columns may take: from the lane panel's left to the
+    // window's right edge less a margin.
+    int LaneColumnsRoom() const;
     void SetPicture1FontSize(double points);
     // The small-field writers' common frame: font, origin moved, lane colour; then
     // back to the primary font and line.

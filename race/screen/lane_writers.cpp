@@ -8,6 +8,7 @@
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
+#include "platform/twips.h"
 #include "platform/win_colour.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
@@ -32,6 +33,18 @@ bool ColourMode() { return LaneColourBigFont != 0; }
 bool Big() { return BigScreen != 0; }
 bool Practice() { return SessionType != 0; }
 int Round(double v) { return int(RoundToInt(v)); }
+
+// The largest size up to `points` at which the widest primary field (a lap time of
+// 100 seconds and more, a finish word) fits `room` pixels in the panel's font.
+int16_t PointsThatFit(QFont font, int points, int room)
+{
+    for (; points > 1; --points) {
+        SetFontPoints(font, points);
+        if (QFontMetrics(font).horizontalAdvance(QStringLiteral("100.000")) <= room)
+            break;
+    }
+    return int16_t(points);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -145,6 +158,10 @@ void Race::ShowRaceInfo()
         st.BigHeadingFontSize = 20;
         st.LaneFontSize =
             int16_t(rowHeight <= 2700 ? Round(rowHeight / 45.0) : Round(rowHeight / 30.0 - 5));
+        // A cell narrow for its height (a screen of 5 by 4) takes the size its
+        // width holds.
+        const int room = TwipsToPixels(disp_box->ColWidth(0)) - st.LaneOriginX - 1;
+        st.LaneFontSize = PointsThatFit(Picture1->font(), st.LaneFontSize, room);
         st.PositionFieldOffsetX = 60;
         st.LapFieldOffsetX = 240;
         st.LaneSecondaryFontSize = int16_t(st.LaneFontSize - 10);

@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <algorithm>
 #include <cmath>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,35 @@ QSize RaceAreaTwips(const QWidget* window)
 
 }  // namespace
 
+void Race::ChooseResultsRows()
+{
+    // The lower panels begin at the race information caption, the race controls and
+    // the track power frame, as the window placed them for the screen.
+    const int room =
+        std::min({TwipsTop(Label18), TwipsTop(racecontrol), TwipsTop(Power_display)});
+    const QFont laneFont = Picture1->font();
+    const int headingPixels = TwipsToPixels(TwipsHeight(Label5));
+    const auto leastPitch = [&](ScreenClass c) {
+        QFont f = laneFont;
+        SetFontPoints(f, ClassFontPoints(c));
+        // A text drawn a pixel below its row's top, the grid line under it; the lane
+        // name box over row 0 is 25 twips lower than its row. The headings beside the
+        // rows must not overlap.
+        return std::max(QFontMetrics(f).height() + 5, headingPixels + 1);
+    };
+    st.Rows = FitResultsRows(RaceScreenClass(), room, leastPitch);
+    const int step = HeadingStep(st.Rows);
+    MoveTwips(Label5, TwipsLeft(Label5), FirstHeadingTop(st.Rows));
+    const QList<QLabel*> headings = RowHeadings();
+    for (int i = 1; i < headings.size(); ++i)
+        MoveTwips(headings[i], TwipsLeft(headings[i]), TwipsTop(headings[i - 1]) + step);
+}
+
+int Race::LaneColumnsRoom() const
+{
+    return PixelsToTwips(width()) - TwipsLeft(Picture1) - 120;
+}
+
 void Race::SetPicture1FontSize(double points)
 {
     Picture1->SetFontSizePoints(points);
@@ -86,7 +117,7 @@ void Race::SetPicture1FontSize(double points)
 
 void Race::LayoutResultsGrid()
 {
-    const ScreenClass cls = RaceScreenClass();
+    const ScreenClass cls = st.Rows.cls;
     // 1
     if (GreyBackground == -1) {
         Picture1->SetBackColor(Qt::white);
@@ -140,13 +171,19 @@ void Race::LayoutResultsGrid()
     Picture1->show();
     ShowFirstCells(disp_box);
     disp_box->SetRow(0);
-    // 13: columns as wide as a ten-character name and four blanks in the window's font.
-    const int columnWidth =
-        PixelsToTwips(2) + PixelsToTwips(QFontMetrics(font()).horizontalAdvance("T.Brenolix    "));
+    // 13: columns as wide as a ten-character name and four blanks in the window's font,
+    // narrowed in proportion where the lanes found would run past the window's edge;
+    // the panel as wide as its columns.
+    const int ownPitch = 3 + QFontMetrics(font()).horizontalAdvance("T.Brenolix    ");
+    const int pitch = LaneColumnPitch(ownPitch, LaneColumnsRoom(), LanesFound);
+    const int columnWidth = PixelsToTwips(pitch - 1);
     for (int col = 0; col <= 7; ++col)
         disp_box->SetColWidth(col, columnWidth);
     dummy->SetColWidth(0, columnWidth);
     disp_box->SetCols(LanesFound);
+    const int panelWidth = PixelsToTwips(pitch) * LanesFound + 30;
+    ResizeTwips(disp_box, panelWidth, TwipsHeight(disp_box));
+    ResizeTwips(Picture1, panelWidth, TwipsHeight(Picture1));
     // 14
     int16_t type = SessionType;
     LayoutLaneGrid(type);
@@ -171,7 +208,7 @@ void Race::LayoutResultsGrid()
 
 void Race::LayoutLaneGrid(int16_t& sessionType)
 {
-    const ScreenClass cls = RaceScreenClass();
+    const ScreenClass cls = st.Rows.cls;
     // 1-2
     SessionType = sessionType;
     Label14->setVisible(sessionType != 2);
@@ -183,23 +220,32 @@ void Race::LayoutLaneGrid(int16_t& sessionType)
     for (QLabel* l : {Label27, Label28, Label29})
         l->setVisible(fuel);
     // 3-4
-    ResizeTwips(Picture1, TwipsWidth(Picture1), LanePanelHeight(sessionType, fuel, cls));
+    ResizeTwips(Picture1, TwipsWidth(Picture1), LanePanelHeight(sessionType, fuel, st.Rows));
     const int rows = st.LaneGridLastRow + 1;
     disp_box->SetRows(rows);
     dummy->SetRows(rows);
     ResizeTwips(disp_box, TwipsWidth(disp_box), TwipsHeight(Picture1));
     CoverBelowHeader(dummy, disp_box);
     // 5-6
-    const LargeGrid large = LargeGridFor(cls);
+    const LargeGrid large = LargeGridFor(st.Rows);
     for (int row = 0; row < rows; ++row) {
         disp_box->SetRowHeight(row, large.rowHeight);
         dummy->SetRowHeight(row, large.rowHeight);
     }
     if (cls == ScreenClass::Normal)
         return;
+    // The class's columns, narrowed in proportion where the lanes found would run past
+    // the window's edge.
+    int columnWidth = large.pitch - 13;
+    int width = large.pitch * LanesFound + 30;
+    const int ownPitch = Round(columnWidth / 15.0) + 1;
+    const int pitch = LaneColumnPitch(ownPitch, LaneColumnsRoom(), LanesFound);
+    if (pitch < ownPitch) {
+        columnWidth = PixelsToTwips(pitch - 1);
+        width = PixelsToTwips(pitch) * LanesFound + 30;
+    }
     for (int col = 0; col < LanesFound; ++col)
-        disp_box->SetColWidth(col, large.pitch - 13);
-    const int width = large.pitch * LanesFound + 30;
+        disp_box->SetColWidth(col, columnWidth);
     ResizeTwips(disp_box, width, TwipsHeight(disp_box));
     ResizeTwips(Picture1, width, TwipsHeight(Picture1));
     st.LaneCellHeight = int16_t(large.textPitch);
@@ -293,7 +339,7 @@ void Race::SetUnitCaptions()
 
 void Race::LayoutMarshalsGrid()
 {
-    const ScreenClass cls = RaceScreenClass();
+    const ScreenClass cls = st.Rows.cls;
     const bool eightLanes = LanesFound > 7;
     // Every position gets a row; the rows are bounded to the grid's 111 places.
     const int used = std::clamp<int>(MarshalPositionsUsed, 0, 110);

@@ -170,22 +170,15 @@ void Race::InstallInputFilter()
 
 void Race::Race_Load()
 {
-    const ScreenClass cls = RaceScreenClass();
-
     // 1-2
     for (QString& d : RowDrivers)
         d.clear();
     InterfaceBusy = kTrue;
 
-    // 3-5: the row headings stacked by the screen class's step.
-    const int step = HeadingStep(cls);
-    MoveBy(Label5, 0, FirstHeadingDrop(cls));
+    // 4 (the row headings are stacked once the window is placed, below).
     st.TotalLapsView = 0;
     FuelHardwareAvailable = VoltageSensingAvailable == kTrue ? kTrue : kFalse;
     MoveTwips(Picture3, 7440, 7080);
-    const QList<QLabel*> headings = RowHeadings();
-    for (int i = 1; i < headings.size(); ++i)
-        MoveTwips(headings[i], TwipsLeft(headings[i]), TwipsTop(headings[i - 1]) + step);
 
     // 6
     st.LapLimitRowFlag = 0;
@@ -199,6 +192,9 @@ void Race::Race_Load()
 
     // 7
     PlaceForFullScreen();
+    // 3, 5: the results grid's rows for the room above the lower panels, and the row
+    // headings stacked on them.
+    ChooseResultsRows();
 
     // 8
     SetCaptionBold(Picture3, false);

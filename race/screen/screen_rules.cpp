@@ -3,6 +3,9 @@
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "platform/twips.h"
+
+#include <algorithm>
 
 ScreenClass RaceScreenClass()
 {
@@ -61,6 +64,73 @@ int LastResultsRow(int sessionType, bool fuelManagement)
     if (sessionType == 1 || sessionType == 2)
         return 11;
     return fuelManagement ? 17 : 14;
+}
+
+namespace {
+constexpr int kHeadingHeight = 255;
+// The panel's height beyond its rows.
+constexpr int kPanelExtra = 30;
+
+// The class's own pitch of the results grid's rows in pixels.
+int OwnRowPitch(ScreenClass c)
+{
+    return c == ScreenClass::Normal ? 21 : LargeGridFor(c).textPitch;
+}
+}  // namespace
+
+ResultsRows FitResultsRows(ScreenClass widest, int roomTwips,
+                           const std::function<int(ScreenClass)>& leastPitch)
+{
+    for (int k = static_cast<int>(widest); k > 0; --k) {
+        const auto c = static_cast<ScreenClass>(k);
+        if (LanePanelHeight(0, true, c) <= roomTwips)
+            return {c, 0};
+        const int pitch = (roomTwips - kPanelExtra) / (kTwipsPerPixel * kMostResultsRows);
+        if (pitch < OwnRowPitch(c) && pitch >= leastPitch(c))
+            return {c, pitch};
+    }
+    return {};
+}
+
+int HeadingStep(const ResultsRows& rows)
+{
+    if (rows.narrowedPitch == 0)
+        return HeadingStep(rows.cls);
+    return rows.narrowedPitch * kTwipsPerPixel;
+}
+
+int FirstHeadingTop(const ResultsRows& rows)
+{
+    if (rows.narrowedPitch == 0)
+        return 360 + FirstHeadingDrop(rows.cls);
+    // Row 1 "Driver", the heading in the middle of it.
+    const int pitch = rows.narrowedPitch * kTwipsPerPixel;
+    return pitch + (pitch - kHeadingHeight) / 2;
+}
+
+int LanePanelHeight(int sessionType, bool fuelRows, const ResultsRows& rows)
+{
+    if (rows.narrowedPitch == 0)
+        return LanePanelHeight(sessionType, fuelRows, rows.cls);
+    const int count = LastResultsRow(sessionType, fuelRows) + 1;
+    return count * rows.narrowedPitch * kTwipsPerPixel + kPanelExtra;
+}
+
+LargeGrid LargeGridFor(const ResultsRows& rows)
+{
+    LargeGrid g = LargeGridFor(rows.cls);
+    if (rows.narrowedPitch != 0) {
+        g.rowHeight = (rows.narrowedPitch - 1) * kTwipsPerPixel;
+        g.textPitch = rows.narrowedPitch;
+    }
+    return g;
+}
+
+int LaneColumnPitch(int ownPitch, int roomTwips, int lanes)
+{
+    if (lanes < 1)
+        return ownPitch;
+    return std::min(ownPitch, (roomTwips - kPanelExtra) / (kTwipsPerPixel * lanes));
 }
 
 int MarshalRowExtra(ScreenClass c, bool eightLanes)

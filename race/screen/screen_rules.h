@@ -4,10 +4,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // ---- Screen classes ----
 // The 1280 flag is tested before the 1152 flag, so 1440 pixels and more (1280 flag
-// off again) count as 1152.
+// off again) count as 1152. This is the class by the screen's width; the window's
+// height may lower it (FitResultsRows).
 enum class ScreenClass { Normal, C1024, C1152, C1280 };
 ScreenClass RaceScreenClass();
 
@@ -31,6 +33,35 @@ int LastResultsRow(int sessionType, bool fuelManagement);
 // The marshals grids' height constant per row and Marsh_box1's drop below row 4.
 int MarshalRowExtra(ScreenClass c, bool eightLanes);
 int MarshalBox1Drop(ScreenClass c);
+// ---- The results grid on the window ----
+// The most rows the results grid shows: the lane names and 17 fields of a race with
+// fuel management. The layout leaves room for them whatever the session, so the row
+// headings stay put.
+inline constexpr int kMostResultsRows = 18;
+// The rows of the results grid as a window lays them out: the class its fonts and
+// columns come from, and the pitch of its rows in pixels (row and grid line) when the
+// window is too low for the class's own rows (0: the class's own rows).
+struct ResultsRows {
+    ScreenClass cls = ScreenClass::Normal;
+    int narrowedPitch = 0;
+    bool operator==(const ResultsRows&) const = default;
+};
+// The widest class up to `widest` whose most rows fit above the window's lower panels
+// (roomTwips from the window's top): at the class's own row height, else narrowed to
+// fit but no lower than the least pitch its texts need. None fits: the normal class.
+ResultsRows FitResultsRows(ScreenClass widest, int roomTwips,
+                           const std::function<int(ScreenClass)>& leastPitch);
+// The class's own rows, or the narrowed rows with the headings stepping by the rows'
+// pitch and centred on them.
+int HeadingStep(const ResultsRows& rows);
+int FirstHeadingTop(const ResultsRows& rows);
+int LanePanelHeight(int sessionType, bool fuelRows, const ResultsRows& rows);
+LargeGrid LargeGridFor(const ResultsRows& rows);
+// The pitch of the lane columns in pixels (column and grid line): the class's own,
+// narrowed in proportion where that many lanes would run past the room (twips) the
+// window gives them.
+int LaneColumnPitch(int ownPitch, int roomTwips, int lanes);
+
 // Marshal positions that fit: 9 in a race and 6 in practice with eight lanes, 16
 // with fewer.
 int MarshalCap(int lanesFound, int sessionType);

@@ -1,6 +1,7 @@
 // The race window's variables kept by the layouts and the drawing.
 #pragma once
 
+#include "race/screen/screen_rules.h"
 
 #include <QString>
 #include <array>
@@ -28,6 +29,8 @@ struct RaceScreenWindowState {
     bool OverrunsForcedOff = false;
 
     // ---- Lane panel geometry (pixels; signed 16-bit arithmetic) ----
+    // The results grid's class and rows for this window's screen (chosen at load).
+    ResultsRows Rows;
     int16_t LaneGridLastRow = 14;  // 11 practice, 14 race, 17 race with fuel management
     int16_t LaneCellWidth = 0;
     int16_t LaneCellHeight = 0;

@@ -93,18 +93,28 @@ void RaceScreenTest::layoutByScreenClassAndSession_data()
     QTest::addColumn<int>("rowHeight");
     QTest::addColumn<int>("columnWidth");  // 0: the template width of the normal class
     QTest::addColumn<int>("cellHeight");   // 0: from the font on the normal class
-    QTest::addColumn<int>("panelWidth");   // four lanes
+    QTest::addColumn<int>("panelWidth");   // four lanes; 0: as wide as its columns
 
     QTest::newRow("800 race") << 800 << 600 << 0 << false << 312 << 360 << 4760 << 15 << 294
-                              << 0 << 0 << 4950;
+                              << 0 << 0 << 0;
     QTest::newRow("800 timed") << 800 << 600 << 1 << false << 312 << 360 << 3810 << 12 << 294
-                               << 0 << 0 << 4950;
+                               << 0 << 0 << 0;
     QTest::newRow("800 fuel") << 800 << 600 << 0 << true << 312 << 360 << 5700 << 18 << 294
-                              << 0 << 0 << 4950;
-    QTest::newRow("1024 timed") << 1024 << 768 << 1 << false << 420 << 490 << 5070 << 12
+                              << 0 << 0 << 0;
+    QTest::newRow("1024 timed") << 1024 << 864 << 1 << false << 420 << 490 << 5070 << 12
                                 << 410 << 1650 << 28 << 6682;
-    QTest::newRow("1024 race") << 1024 << 768 << 0 << false << 420 << 490 << 6330 << 15 << 410
+    QTest::newRow("1024 race") << 1024 << 864 << 0 << false << 420 << 490 << 6330 << 15 << 410
                                << 1650 << 28 << 6682;
+    // 768 pixels are a little low for the class's rows: 27 pixels a row instead of 28,
+    // the headings centred on them.
+    QTest::newRow("1024x768 fuel") << 1024 << 768 << 0 << true << 405 << 480 << 18 * 405 + 30
+                                   << 18 << 390 << 1650 << 27 << 6682;
+    QTest::newRow("1024x768 timed") << 1024 << 768 << 1 << false << 405 << 480 << 12 * 405 + 30
+                                    << 12 << 390 << 1650 << 27 << 6682;
+    // 720 pixels are too low for the 1280 class's fonts: the 1024 class, its rows
+    // narrowed.
+    QTest::newRow("1280x720 fuel") << 1280 << 720 << 0 << true << 375 << 435 << 18 * 375 + 30
+                                   << 18 << 360 << 1650 << 25 << 6682;
     QTest::newRow("1152 free") << 1152 << 864 << 2 << false << 480 << 580 << 5790 << 12 << 458
                                << 1875 << 32 << 7582;
     QTest::newRow("1280 fuel") << 1280 << 1024 << 0 << true << 530 << 610 << 9480 << 18 << 510
@@ -159,6 +169,8 @@ void RaceScreenTest::layoutByScreenClassAndSession()
     const QRect r4 = race.disp_box->CellRect(4, 0), r5 = race.disp_box->CellRect(5, 1);
     QCOMPARE(r5.top() - r4.top(), int(race.st.LaneCellHeight));
     QCOMPARE(r5.left() - r4.left(), int(race.st.LaneCellWidth));
+    if (panelWidth == 0)
+        panelWidth = LanesFound * (col0 + 15) + 30;
     QCOMPARE(TwipsWidth(race.disp_box), panelWidth);
     QCOMPARE(TwipsWidth(race.Picture1), panelWidth);
     // The overlay covers column 0 below the header row.
@@ -481,9 +493,10 @@ void RaceScreenTest::marshalsGrids_data()
         << 800 << 8 << 1 << 12 << true << 13 << (294 + 22) * 7 + 20 << true;
     QTest::newRow("20 with 6 lanes")
         << 800 << 6 << 0 << 20 << false << 21 << (294 + 22) * 17 + 20 << true;
-    QTest::newRow("1024, 8 lanes") << 1024 << 8 << 0 << 5 << true << 6 << (410 + 12) * 6 + 20
+    // At 1024 x 768 the results grid's rows are 390 twips high (narrowed to fit).
+    QTest::newRow("1024, 8 lanes") << 1024 << 8 << 0 << 5 << true << 6 << (390 + 12) * 6 + 20
                                    << false;
-    QTest::newRow("1024, 4 lanes") << 1024 << 4 << 0 << 5 << false << 6 << (410 + 11) * 6 + 20
+    QTest::newRow("1024, 4 lanes") << 1024 << 4 << 0 << 5 << false << 6 << (390 + 11) * 6 + 20
                                    << false;
     QTest::newRow("1440, 4 lanes") << 1440 << 4 << 0 << 5 << false << 6 << (458 + 23) * 6 + 20
                                    << false;

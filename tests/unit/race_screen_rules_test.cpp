@@ -128,4 +128,55 @@ TEST(RaceScreenRules, LayoutTables)
     EXPECT_EQ(MarshalRowExtra(ScreenClass::C1024, true), 12);
     EXPECT_EQ(MarshalRowExtra(ScreenClass::C1024, false), 11);
 }
+
+// The widest class whose 18 rows fit above the window's lower panels: at the class's
+// own rows, else narrowed to the room, but not below what its texts need.
+TEST(RaceScreenRules, ResultsRowsFitTheWindowsHeight)
+{
+    const auto least = [](ScreenClass c) {
+        return c == ScreenClass::C1280 ? 27 : c == ScreenClass::C1152 ? 24 : 21;
+    };
+    struct Case {
+        ScreenClass widest;
+        int room;
+        ResultsRows expected;
+    };
+    const Case cases[] = {
+        {ScreenClass::C1280, 11325, {ScreenClass::C1280, 0}},  // 1280 x 1024
+        {ScreenClass::C1280, 9480, {ScreenClass::C1280, 0}},   // just room for its own rows
+        {ScreenClass::C1280, 9479, {ScreenClass::C1280, 34}},  // a pixel short
+        {ScreenClass::C1024, 7485, {ScreenClass::C1024, 27}},  // 1024 x 768
+        {ScreenClass::C1280, 7485, {ScreenClass::C1280, 27}},  // 1366 x 768
+        {ScreenClass::C1280, 6765, {ScreenClass::C1152, 24}},  // 1280 x 720
+        {ScreenClass::C1152, 5000, {ScreenClass::Normal, 0}},
+        {ScreenClass::Normal, 5760, {ScreenClass::Normal, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitResultsRows(c.widest, c.room, least), c.expected) << c.room;
+
+    // The class's own rows keep its tables; narrowed rows step by their pitch, the
+    // headings centred on them.
+    const ResultsRows own{ScreenClass::C1024, 0};
+    EXPECT_EQ(HeadingStep(own), 420);
+    EXPECT_EQ(FirstHeadingTop(own), 490);
+    EXPECT_EQ(LanePanelHeight(0, true, own), 7580);
+    EXPECT_EQ(LargeGridFor(own).rowHeight, 410);
+    const ResultsRows narrowed{ScreenClass::C1024, 27};
+    EXPECT_EQ(HeadingStep(narrowed), 405);
+    EXPECT_EQ(FirstHeadingTop(narrowed), 405 + 75);
+    EXPECT_EQ(LanePanelHeight(0, true, narrowed), 18 * 405 + 30);
+    EXPECT_EQ(LanePanelHeight(1, true, narrowed), 12 * 405 + 30);
+    EXPECT_EQ(LargeGridFor(narrowed).rowHeight, 390);
+    EXPECT_EQ(LargeGridFor(narrowed).textPitch, 27);
+    EXPECT_EQ(LargeGridFor(narrowed).pitch, 1663);
+}
+
+// Lane columns keep their own pitch while the lanes fit the room, else share it.
+TEST(RaceScreenRules, LaneColumnsNarrowInProportion)
+{
+    EXPECT_EQ(LaneColumnPitch(88, 9960, 4), 88);
+    EXPECT_EQ(LaneColumnPitch(88, 9960, 8), 82);  // 800 x 600: 8 x 82 pixels and the margin
+    EXPECT_EQ(LaneColumnPitch(111, 13380, 8), 111);
+    EXPECT_EQ(LaneColumnPitch(88, 9960, 0), 88);
+}
 }  // namespace
