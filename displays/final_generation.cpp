@@ -4,6 +4,7 @@
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/shared.h"
+#include "core/typed_number.h"
 #include "displays/display_common.h"
 #include "platform/messagebox.h"
 #include "platform/popup_menu.h"
@@ -56,13 +57,13 @@ bool GenerateFinalSequence(int rows, int heats, int offset, const FinalListMembe
         return false;
     const bool manual = FinalFromManual == kTrue;
     const int finalists = manual ? SequenceFileLanes : heats;
-    // A final reaching beyond the places its files can name is refused before the
-    // model is touched. From the last manual sequence the finalists go on its lanes and
-    // the manual final's first heat lists as many places as it has heats.
-    const int limit = manual ? kManualFinalNames : kFinalNamePairs;
-    const int reached = offset + (manual ? std::max(finalists, heats) : finalists);
-    if (reached > limit) {
-        Refuse(QStringLiteral("Offset + Finalists > %1").arg(limit), parent);
+    // Both final files are written, whichever kind the last sequence was: a final
+    // reaching beyond the places the manual final file can name is refused before the
+    // model is touched. From the last manual sequence the finalists go on its lanes,
+    // and the manual final's first heat lists as many places as it has heats.
+    const int reached = offset + std::max(finalists, heats);
+    if (reached > kFinalNames) {
+        Refuse(QStringLiteral("Offset + Finalists > %1").arg(kFinalNames), parent);
         return false;
     }
     int placed = finalists;
@@ -113,8 +114,19 @@ bool GenerateSingleFinal(int rows, int offset, const FinalListMembers& members, 
 bool GenerateFinalFromList(const QString& heatsText, const QString& offsetText,
                            const FinalListMembers& members, QWidget* parent)
 {
-    const int heats = BoxNumber(heatsText);
-    const int offset = BoxNumber(offsetText);
+    // Whole numbers; an empty box is 0. The finalist checks below say what a count
+    // asked for cannot be.
+    const auto heatsTyped = TakeTypedNumber(
+        heatsText, {QStringLiteral("No. of Heats"), kTypedInt16Min, kTypedInt16Max, TypedForm::Whole, 0.0},
+        parent);
+    if (!heatsTyped)
+        return false;
+    const auto offsetTyped = TakeTypedNumber(
+        offsetText, {QStringLiteral("Offset"), 0, kTypedInt16Max, TypedForm::Whole, 0.0}, parent);
+    if (!offsetTyped)
+        return false;
+    const int heats = static_cast<int>(*heatsTyped);
+    const int offset = static_cast<int>(*offsetTyped);
     const int rows = RowCount;
     FlagsGuard flags;
     if (members.heatCountFromBox)

@@ -3,6 +3,7 @@
 #include "core/alert.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
+#include "core/typed_number.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "sequences/sequence_checks.h"
@@ -158,7 +159,7 @@ bool CheckCells(const Grid& g, int lanes, int positions, int heats, Flag laneNot
 
 double ReadQuantity(const QString& text)
 {
-    return RoundHalfEven(ReadNumber(text));
+    return RoundHalfEven(TypedText(text).value_or(0.0));
 }
 
 QString QuantityLimitMessage(double lanes, double heats, double marshals)
@@ -244,6 +245,9 @@ void CheckManualSequence(const Grid& mangrid, const QString& classText,
                          const QString& holdoffText, int gridPositions, Flag laneNotation)
 {
     Hourglass hourglass;
+    SequenceCheckFailed = kFalse;
+    if (!CheckHoldoffOverride(holdoffText))
+        return;
     CheckClassAndHandicap(classText, holdoffText);
     if (SequenceCheckFailed == kTrue)
         return;

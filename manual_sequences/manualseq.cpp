@@ -5,6 +5,7 @@
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
+#include "core/typed_number.h"
 #include "manual_sequences/manual_rules.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 #include <QRadioButton>
 #include <algorithm>
 #include <vector>
@@ -533,6 +535,19 @@ void Manualseq::DisableEditor()
 
 bool Manualseq::ReadBoxes(double* lanes, double* heats, double* marshals)
 {
+    // A quantity is a whole number (an empty box 0); the limits below say what is too
+    // many or negative.
+    auto quantity = [](const char* label) {
+        return NumberBox{QString::fromLatin1(label), -std::numeric_limits<double>::max(),
+                         std::numeric_limits<double>::max(), TypedForm::Whole, 0.0};
+    };
+    if (!CheckTypedEntries({{Trackbox->currentText(), quantity("Lane Qty")},
+                            {heatbox->currentText(), quantity("Heat Qty")},
+                            {Marshbox->currentText(), quantity("Marshall Qty")}},
+                           this)) {
+        SequenceCheckFailed = kTrue;
+        return false;
+    }
     *lanes = ReadQuantity(Trackbox->currentText());
     *heats = ReadQuantity(heatbox->currentText());
     *marshals = ReadQuantity(Marshbox->currentText());

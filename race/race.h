@@ -26,6 +26,10 @@ class QTimer;
 struct RecordInput;
 struct SessionPrintData;
 
+// The caption of the Edit button while its menu offers more than editing. Its access
+// key is N: O belongs to "St&ore" beside it.
+inline constexpr const char* kOptionsCaption = "Optio&ns";
+
 class Race : public QDialog {
     Q_OBJECT
 
@@ -121,7 +125,7 @@ public:
     QPushButton* frame_exit = nullptr;
     QLabel* Frame_start = nullptr;
     // Buttons at the bottom right.
-    QPushButton* Editcom = nullptr;
+    QPushButton* Editcom = nullptr;  // "&Edit", or kOptionsCaption while its menu offers more
     QPushButton* Printbox = nullptr;
     QPushButton* Exitbox = nullptr;
     // Start lights: the picture box with the stretched image, its abort button and

@@ -225,7 +225,7 @@ bool CheckSequence(const QStringList& laneTexts, const QStringList& marshalTexts
 {
     StartDriverCount = 0;
     SequenceCheckFailed = kFalse;
-    if (!PreStoreCheck(laneTexts, marshalTexts))
+    if (!PreStoreCheck(laneTexts, marshalTexts) || !CheckHoldoffOverride(holdoffText))
         return false;
     ValidateSequenceDefinition(classText, QString::number(scheme), holdoffText);
     return SequenceCheckFailed == 0;

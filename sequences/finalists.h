@@ -22,14 +22,12 @@ void CheckDriverCount(int rows, int offset, int finalists);
 // sequence pending and ready for ValidateSequenceDefinition.
 void LoadFinalistsIntoSequence(int& finalists, int firstRow, int offset);
 
-// The most places a final from the last automatic sequence can reach (offset plus
-// finalists): the entrants the automatic editor's normal layout holds.
-inline constexpr int kFinalNamePairs = 56;
-// The same for a final from the last manual sequence: the name pairs of the manual
-// final file ("mseqfinal.txt", up to 118) that a heat cell can name. Cells 104 and 105
-// are the reserved move-up and empty places, so the finalists, and the first heat the
-// file lists, end at entry 103.
-inline constexpr int kManualFinalNames = 104;
+// The most places a final from a list can reach (offset plus finalists): a final is
+// written both as an automatic sequence ("seqfinal.txt") and in the manual layout
+// ("mseqfinal.txt"), and the manual final's heat cells name entries 0 to 103 (cells
+// 104 and 105 are the reserved move-up and empty places), so the finalists, and the
+// first heat the manual file lists, end at entry 103.
+inline constexpr int kFinalNames = 104;
 
 // "sigfinal.txt": the lanes, class, final flag and size flag, then the driver and car
 // of the rows first, first + 1, ... on each lane. False, after the alert and "Cannot

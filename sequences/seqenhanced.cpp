@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -861,6 +862,7 @@ void Seqenhanced::Newcom_Click()
     ClearSlotLists();
     Gridseq1->setEnabled(true);
     clrbox->setEnabled(true);
+    KeepEntrants();
 }
 
 void Seqenhanced::Sortcom_Click()
@@ -1111,7 +1113,9 @@ void Seqenhanced::Store1_Click()
         SequenceScheme = oldScheme;
         SequenceHoldoff = oldHoldoff;
         ReportUnableToCreateFile();
+        return;
     }
+    KeepEntrants();
 }
 
 void Seqenhanced::load1_Click()
@@ -1173,6 +1177,7 @@ bool Seqenhanced::LoadSequenceIntoEditor(const QString& path)
     ShowSlots();
     if (LanesDiscarded)
         Report("Additional Lane Numbers Discarded", "Lanes Stored Greater Than Available", this);
+    KeepEntrants();
     return true;
 }
 
@@ -1234,6 +1239,37 @@ void Seqenhanced::cancelbox_Click()
 void Seqenhanced::exitcom_Click()
 {
     reject();
+}
+
+void Seqenhanced::KeepEntrants()
+{
+    keptEntrants_.clear();
+    for (int e = 0; e < kNameEntries; ++e)
+        keptEntrants_ << SequenceDriverNames[e] << SequenceCarNames[e];
+}
+
+bool Seqenhanced::EntrantsChanged() const
+{
+    for (int e = 0; e < kNameEntries; ++e) {
+        if (keptEntrants_.value(2 * e) != SequenceDriverNames[e] ||
+            keptEntrants_.value(2 * e + 1) != SequenceCarNames[e])
+            return true;
+    }
+    return false;
+}
+
+void Seqenhanced::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (EntrantsChanged() &&
+            ShowMessage(QStringLiteral("Are you sure you wish to lose the changes ?"), QString(),
+                        MsgButtons::YesNo, MsgIcon::Question, this) != MsgResult::Yes)
+            return;
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // ---- Focus, clicks and pointer movement on controls without their own signals ----

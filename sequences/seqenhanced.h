@@ -10,6 +10,7 @@
 #include "sequences/auto_editor_logic.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 
 class Grid;
@@ -17,6 +18,7 @@ class OneRowList;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -153,8 +155,15 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc asks before it closes the window on entrants typed since the last new,
+    // load or store ("Are you sure you wish to lose the changes ?").
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The entrants as last loaded, stored or cleared, to tell typed work from them.
+    void KeepEntrants();
+    bool EntrantsChanged() const;
+    QStringList keptEntrants_;
     void BuildControls();
     void ApplyLargeLayout(const QSize& screenTwips);
     // The marshal labels and the final check box hold their captions in their fonts.

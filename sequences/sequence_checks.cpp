@@ -44,7 +44,7 @@ QString ClassAndHoldoff(QString& classText, const QString& holdoffText, bool wit
         SequenceScheme = ClampTo<int16_t>(RoundHalfEven(ParseNumber(schemeText)));
     const QString h = holdoffText.trimmed();
     if (!h.isEmpty())
-        SequenceHoldoffTenths = HoldoffTenthsFromSeconds(ParseNumber(h));
+        SequenceHoldoffTenths = HoldoffTenthsFromSeconds(TypedText(h).value_or(0.0));
     else
         SequenceHoldoffTenths = HoldoffTenths;
     return normalised;
@@ -65,6 +65,21 @@ int32_t HoldoffTenthsFromSeconds(double seconds)
     // 3.4999999999999996 in binary but 3.5 to 15 digits), then halves to even.
     const double tenths = QLocale::c().toDouble(QLocale::c().toString(seconds * 10, 'g', 15));
     return ClampTo<int32_t>(RoundHalfEven(tenths));
+}
+
+NumberBox HoldoffBox(const QString& label, std::optional<double> whenEmpty)
+{
+    return {label, 0, 100, TypedForm::Decimal, whenEmpty};
+}
+
+bool CheckHoldoffOverride(const QString& holdoffText)
+{
+    if (holdoffText.trimmed().isEmpty())
+        return true;
+    if (TakeTypedNumber(holdoffText, HoldoffBox(QStringLiteral("Holdoff"))))
+        return true;
+    SequenceCheckFailed = kTrue;
+    return false;
 }
 
 void ValidateSequenceDefinition(QString classText, const QString& schemeText,

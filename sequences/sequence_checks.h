@@ -4,7 +4,10 @@
 // the values set before the failing check stay.
 #pragma once
 
+#include "core/typed_number.h"
+
 #include <QString>
+#include <optional>
 
 // The title of every check message.
 inline constexpr const char* kCheckErrorTitle = "Error Detected";
@@ -25,3 +28,12 @@ void LimitLanesToDrivers(int driverCount);
 // The holdoff override in tenths of a second: seconds x 10, rounded to 15
 // significant digits and then to a whole number, halves to even.
 int32_t HoldoffTenthsFromSeconds(double seconds);
+
+// A holdoff box (Online Setup's, and the editors' override): seconds, a decimal
+// number from 0 to 100, named label in its messages.
+NumberBox HoldoffBox(const QString& label, std::optional<double> whenEmpty = std::nullopt);
+
+// The editors' holdoff override ("Holdoff"): empty for none, or a holdoff the box
+// takes. Anything else is refused as Online Setup refuses it (alert, message,
+// SequenceCheckFailed -1); false then.
+bool CheckHoldoffOverride(const QString& holdoffText);

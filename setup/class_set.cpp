@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <utility>
@@ -83,6 +84,7 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
         Gridseq1->SetLeftCol(0);
     });
     connect(editbox, &QLineEdit::textEdited, this, &Class_set::editbox_Change);
+    editbox->installEventFilter(this);
     connect(Extractbox, &QPushButton::clicked, this, &Class_set::Extractbox_Click);
     connect(Loadbox, &QPushButton::clicked, this, &Class_set::Loadbox_Click);
     connect(Clearbox, &QPushButton::clicked, this, &Class_set::Clearbox_Click);
@@ -176,6 +178,22 @@ void Class_set::editbox_Change(const QString& text)
     const int row = editSlot_ % kRowsPerColumn + 1;
     const int col = editSlot_ < kRowsPerColumn ? 1 : 3;
     Gridseq1->SetTextMatrix(row, col, ClassNames[editSlot_].left(9));
+}
+
+bool Class_set::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editbox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The name typed is already in the list: the box closes over it.
+            editbox->hide();
+            editbox->setEnabled(false);
+            editSlot_ = -1;
+            Gridseq1->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Class_set::Extractbox_Click()

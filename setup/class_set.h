@@ -35,6 +35,10 @@ public:
     void exitbox_Click();
     void ShowClassNames();
 
+protected:
+    // Enter in the class being typed ends the typing: it never presses Exit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int editSlot_ = -1;
 };

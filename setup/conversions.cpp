@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/setup_shared.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
@@ -13,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <limits>
+#include <tuple>
 
 double MetresShown(int trackLength, int scale)
 {
@@ -47,12 +51,12 @@ double TrackLengthFromInches(double totalInches, int scale)
 
 bool AcceptTrackLength(double result, QWidget* parent)
 {
-    const auto whole = WholeInRange(result, kInt16Min, kInt16Max);
-    if (!whole) {
-        ReportOutOfRange(QStringLiteral("Track Length"), kInt16Min, kInt16Max, parent);
+    const TypedReading whole = CheckTypedValue(result, {QStringLiteral("Track Length"), 1, kInt16Max});
+    if (!whole.value) {
+        ReportTypedRefusal(whole.refusal, parent);
         return false;
     }
-    SetupTrackLength = static_cast<int16_t>(*whole);
+    SetupTrackLength = static_cast<int16_t>(*whole.value);
     return true;
 }
 
@@ -87,15 +91,23 @@ void BuildLengthWindow(Window* w, const char* name, const QString& caption, int 
         w->TrackL->setText(FormatPattern(shown, u"0.0"));
 }
 
-// "&OK" of the metric and imperial windows.
-bool AcceptTypedLength(QDialog* w, QLineEdit* box, double (*convert)(double, int))
+// "&OK" of the metric and imperial windows: any number is converted, and the track
+// length it gives is checked.
+bool AcceptTypedLength(QDialog* w, QLineEdit* box, const QString& label,
+                       double (*convert)(double, int))
 {
     const QString text = box->text().trimmed();
     if (text.isEmpty()) {
         ReportSetupError(kNotDefined, w);
         return false;
     }
-    const double result = convert(ParseNumber(text), SetupScaleFactor);
+    const auto typed = TakeTypedNumber(
+        text, {label, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+               TypedForm::Decimal},
+        w);
+    if (!typed)
+        return false;
+    const double result = convert(*typed, SetupScaleFactor);
     if (RoundHalfEven(result) == 0.0) {
         ReportSetupError(kNotDefined, w);
         return false;
@@ -115,7 +127,7 @@ M_Conversion::M_Conversion(QWidget* parent) : QDialog(parent)
 
 void M_Conversion::Exitbox_Click()
 {
-    if (AcceptTypedLength(this, TrackL, TrackLengthFromMetres))
+    if (AcceptTypedLength(this, TrackL, QStringLiteral("Track Length in Metres"), TrackLengthFromMetres))
         accept();
 }
 
@@ -134,7 +146,7 @@ I_conversion::I_conversion(QWidget* parent) : QDialog(parent)
 
 void I_conversion::Exitbox_Click()
 {
-    if (AcceptTypedLength(this, TrackL, TrackLengthFromFeet))
+    if (AcceptTypedLength(this, TrackL, QStringLiteral("Track Length in Feet"), TrackLengthFromFeet))
         accept();
 }
 
@@ -146,7 +158,7 @@ void I_conversion::Cancelbox_Click()
 PiecesWindow::PiecesWindow(QWidget* parent, const char* name, const QString& caption, int width,
                            const QList<Piece>& pieces, const QString& lengthLabel,
                            const QString& lengthTip, int helpContext)
-    : QDialog(parent)
+    : QDialog(parent), lengthLabel_(lengthLabel)
 {
     PrepareSetupWindow(this, name, caption, width, 6600, 9.75);
     QGroupBox* straights = MakeFrame(this, "Frame1", "Set Straight &Lengths", 240, 120, 3495, 5295);
@@ -161,6 +173,7 @@ PiecesWindow::PiecesWindow(QWidget* parent, const char* name, const QString& cap
         QLineEdit* box = MakeTextBox(frame, p.name, "Specify number of Pieces", 2880,
                                      300 + row * 600, 495, 405);
         counts.append(box);
+        countLabels.append(p.label);
     }
     for (QGroupBox* frame : {straights, corners}) {
         const bool corner = frame == corners;
@@ -190,13 +203,34 @@ QLineEdit* PiecesWindow::Count(const char* name) const
     return nullptr;
 }
 
-double PiecesWindow::Total(const double* lengths) const
+std::optional<double> PiecesWindow::Total(const double* lengths)
 {
+    // Counts are whole numbers, lengths decimals; an empty box counts nothing.
+    auto count = [](const QString& label) {
+        return NumberBox{label, 0, kInt16Max, TypedForm::Whole, 0.0};
+    };
+    auto length = [](const QString& label) {
+        return NumberBox{label, 0, 100000, TypedForm::Decimal, 0.0};
+    };
     double total = 0;
-    for (int i = 0; i < counts.size(); ++i)
-        total += ReadNumber(counts[i]->text()) * lengths[i];
-    total += ReadNumber(piece1->text()) * ReadNumber(qty1->text());
-    total += ReadNumber(piece2->text()) * ReadNumber(qty2->text());
+    for (int i = 0; i < counts.size(); ++i) {
+        const auto n = TakeTypedNumber(counts[i]->text(), count(countLabels[i]), this);
+        if (!n)
+            return std::nullopt;
+        total += *n * lengths[i];
+    }
+    const QString straight = QStringLiteral("Straight ");
+    const QString corner = QStringLiteral("Corner ");
+    for (const auto& [side, piece, qty] :
+         {std::tuple{straight, piece1, qty1}, std::tuple{corner, piece2, qty2}}) {
+        const auto l = TakeTypedNumber(piece->text(), length(side + lengthLabel_), this);
+        if (!l)
+            return std::nullopt;
+        const auto n = TakeTypedNumber(qty->text(), count(side + QStringLiteral("Qty")), this);
+        if (!n)
+            return std::nullopt;
+        total += *l * *n;
+    }
     return total;
 }
 
@@ -204,7 +238,8 @@ namespace {
 
 bool AcceptPieces(QDialog* w, double result)
 {
-    if (result == 0.0) {
+    // A total that rounds to no track length defines none, as in the other windows.
+    if (RoundHalfEven(result) == 0.0) {
         ReportSetupError(kNotDefined, w);
         return false;
     }
@@ -242,8 +277,8 @@ P_conversion::P_conversion(QWidget* parent)
 
 void P_conversion::Exitbox_Click()
 {
-    const double total = Total(kCentimetrePieces.data());
-    if (AcceptPieces(this, TrackLengthFromCentimetres(total, SetupScaleFactor)))
+    const auto total = Total(kCentimetrePieces.data());
+    if (total && AcceptPieces(this, TrackLengthFromCentimetres(*total, SetupScaleFactor)))
         accept();
 }
 
@@ -282,8 +317,8 @@ HO_conversion::HO_conversion(QWidget* parent)
 
 void HO_conversion::Exitbox_Click()
 {
-    const double total = Total(kInchPieces.data());
-    if (AcceptPieces(this, TrackLengthFromInches(total, SetupScaleFactor)))
+    const auto total = Total(kInchPieces.data());
+    if (total && AcceptPieces(this, TrackLengthFromInches(*total, SetupScaleFactor)))
         accept();
 }
 

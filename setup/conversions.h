@@ -28,7 +28,7 @@ inline constexpr std::array<double, 12> kCentimetrePieces = {43.7, 34.9, 17.5, 8
 inline constexpr std::array<double, 10> kInchPieces = {15, 9, 6, 3, 24, 18, 9, 6, 4.5, 3};
 
 // Takes a result into SetupTrackLength, rounded half to even. A result outside 16 bits
-// gives "Track Length out of Range (-32768 to 32767)"; false then.
+// (below 1 or above 32767) gives "Track Length out of Range (1 to 32767)"; false then.
 bool AcceptTrackLength(double result, QWidget* parent);
 
 class M_Conversion : public QDialog {
@@ -78,7 +78,13 @@ protected:
     PiecesWindow(QWidget* parent, const char* name, const QString& caption, int width,
                  const QList<Piece>& pieces, const QString& lengthLabel, const QString& lengthTip,
                  int helpContext);
-    double Total(const double* lengths) const;
+    // The pieces' total length; nullopt after the message naming a box that holds no
+    // count or length.
+    std::optional<double> Total(const double* lengths);
+
+private:
+    QList<QString> countLabels;  // the count boxes' labels, as their messages name them
+    QString lengthLabel_;
 };
 
 class P_conversion : public PiecesWindow {

@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/rounding.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
@@ -20,85 +21,81 @@
 
 namespace {
 constexpr int kHelpContext = 46;
-
-bool Within(double value, double min, double max)
-{
-    return value >= min && value <= max;
-}
 }  // namespace
 
 QString ConvertFuelBox(const QString& text, bool toGallons)
 {
-    bool ok = false;
-    double value = RegionalLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
+    const auto typed = TypedText(text);
+    if (!typed)
         return text;
+    const double value = *typed;
     const double converted = toGallons ? value / LitresPerGallon : value * LitresPerGallon;
     return QString::number(RoundHalfEven(converted), 'f', 0);
 }
 
 bool CommitFuelValues(const FuelEntries& e, bool gallons, QWidget* parent)
 {
-    const double tank = PlainWhole(e.tankSize);
-    const double start = PlainWhole(e.startLoad);
-    const double burn = TypedParsedNumber(e.burnRate);
-    const double fill = PlainWhole(e.fillRate);
-    const double sample = TypedParsedNumber(e.sampleTime);
-    const double yellow = TypedNumber(e.yellow);
-    const double red = TypedNumber(e.red);
-    const double addition = PlainWhole(e.burnAddition);
-    const double flash = PlainWhole(e.flashRate);
-    const double exponent = TypedParsedNumber(e.exponent);
-    const double holdoff = TypedParsedNumber(e.pitHoldoff);
-    // The checks test the value as read, before any rounding; a text that is not a
-    // number fails its check.
-    const double tankRead = TypedNumber(e.tankSize);
-    const double startRead = TypedNumber(e.startLoad);
-    const double fillRead = TypedNumber(e.fillRate);
-    const double additionRead = TypedNumber(e.burnAddition);
-    const double flashRead = TypedNumber(e.flashRate);
+    // Each box has its own message for any entry it does not take; the range is
+    // checked on the number as typed, before any rounding.
+    auto box = [](double min, double max, const char* message, std::optional<double> whenEmpty = {}) {
+        return NumberBox{QString(), min, max, TypedForm::Decimal, whenEmpty,
+                         QString::fromLatin1(message)};
+    };
     const double maxTank = gallons ? 264 : 1000;
     const double maxFill = gallons ? 132 : 500;
-    const struct {
-        bool ok;
-        const char* message;
-    } checks[] = {
-        {Within(tankRead, 1, maxTank), "Tank Size Incorrectly Specified"},
-        {startRead >= 1 && startRead <= tankRead, "Start Fuel Incorrectly Specified"},
-        {Within(burn, 0.0001, maxTank), "Burn Rate Incorrectly Specified"},
-        {Within(fillRead, 1, maxFill), "Fill Rate Incorrectly Specified"},
-        {Within(sample, 0.1, 5), "Invalid Pit Sample Time Specified"},
-        {Within(yellow, 1, 99), "Invalid Yellow Level Specified"},
-        {Within(red, 1, 99), "Invalid Red Level Specified"},
-        {Within(additionRead, 0, 100), "Invalid Burn Rate Addition Specified"},
-        {Within(flashRead, 1, 5), "Invalid flash Rate Specified"},
-        {Within(exponent, 1, 5), "Invalid Voltage Exponent Specified"},
-    };
-    for (const auto& check : checks) {
-        if (!check.ok) {
-            ReportSetupError(check.message, parent);
-            return false;
-        }
-    }
-    const double holdoffMs = std::isnan(holdoff)  ? holdoff
-                             : holdoff > 0.01 ? RoundHalfEven(holdoff * 1000)
-                                              : 0.0;
-    if (!CheckTypedWholes({{"Pit Stop Holdoff Time", holdoffMs, kInt32Min, kInt32Max}}, parent))
+    const auto tank = TakeTypedNumber(e.tankSize, box(1, maxTank, "Tank Size Incorrectly Specified"), parent);
+    if (!tank)
         return false;
-    PitHoldoffMs = static_cast<int32_t>(holdoffMs);
+    const auto start =
+        TakeTypedNumber(e.startLoad, box(1, *tank, "Start Fuel Incorrectly Specified"), parent);
+    if (!start)
+        return false;
+    const auto burn =
+        TakeTypedNumber(e.burnRate, box(0.0001, maxTank, "Burn Rate Incorrectly Specified"), parent);
+    if (!burn)
+        return false;
+    const auto fill =
+        TakeTypedNumber(e.fillRate, box(1, maxFill, "Fill Rate Incorrectly Specified"), parent);
+    if (!fill)
+        return false;
+    const auto sample =
+        TakeTypedNumber(e.sampleTime, box(0.1, 5, "Invalid Pit Sample Time Specified"), parent);
+    if (!sample)
+        return false;
+    const auto yellow = TakeTypedNumber(e.yellow, box(1, 99, "Invalid Yellow Level Specified"), parent);
+    if (!yellow)
+        return false;
+    const auto red = TakeTypedNumber(e.red, box(1, 99, "Invalid Red Level Specified"), parent);
+    if (!red)
+        return false;
+    const auto addition = TakeTypedNumber(
+        e.burnAddition, box(0, 100, "Invalid Burn Rate Addition Specified", 0.0), parent);
+    if (!addition)
+        return false;
+    const auto flash = TakeTypedNumber(e.flashRate, box(1, 5, "Invalid flash Rate Specified"), parent);
+    if (!flash)
+        return false;
+    const auto exponent =
+        TakeTypedNumber(e.exponent, box(1, 5, "Invalid Voltage Exponent Specified"), parent);
+    if (!exponent)
+        return false;
+    const auto holdoff = TakeTypedNumber(
+        e.pitHoldoff,
+        {QStringLiteral("Pit Stop Holdoff Time"), 0, 100, TypedForm::Decimal, 0.0}, parent);
+    if (!holdoff)
+        return false;
+    PitHoldoffMs = *holdoff > 0.01 ? static_cast<int32_t>(RoundHalfEven(*holdoff * 1000)) : 0;
     FuelInGallons = gallons ? kTrue : kFalse;
-    StartFuelLoad = static_cast<int32_t>(start);
-    FuelBurnRate = burn;
-    FuelTankSize = static_cast<int32_t>(tank);
-    FuelFillRate = static_cast<int32_t>(fill);
-    YellowFuelLevel = yellow / 100;
-    RedFuelLevel = red / 100;
-    PitSampleMs = static_cast<int32_t>(RoundHalfEven(sample * 1000));
-    BurnRateAddition = static_cast<int16_t>(addition);
-    FuelFlashRate = static_cast<int16_t>(flash);
-    VoltageExponent = exponent;
+    StartFuelLoad = static_cast<int32_t>(RoundHalfEven(*start));
+    FuelBurnRate = *burn;
+    FuelTankSize = static_cast<int32_t>(RoundHalfEven(*tank));
+    FuelFillRate = static_cast<int32_t>(RoundHalfEven(*fill));
+    YellowFuelLevel = *yellow / 100;
+    RedFuelLevel = *red / 100;
+    PitSampleMs = static_cast<int32_t>(RoundHalfEven(*sample * 1000));
+    BurnRateAddition = static_cast<int16_t>(RoundHalfEven(*addition));
+    FuelFlashRate = static_cast<int16_t>(RoundHalfEven(*flash));
+    VoltageExponent = *exponent;
     return true;
 }
 

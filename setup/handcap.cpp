@@ -4,6 +4,7 @@
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/grid.h"
@@ -246,13 +247,17 @@ void Handcap::editbox_Change(const QString& text)
         drvgrid->SetTextMatrix(row, col, HandicapNames[editSlot_]);
         return;
     }
-    const auto value = text.isEmpty() ? std::optional<int64_t>(0)
-                                      : WholeInRange(ReadNumber(text), kInt32Min, kInt32Max);
-    if (!value) {
-        SystemBeep();  // beyond 32 bits: the handicap keeps its value
+    // A text that is no handicap leaves the handicap as it was.
+    const TypedReading reading =
+        ReadTypedCell(text, {QStringLiteral("H/Cap"), kInt32Min, kInt32Max, TypedForm::Whole, 0.0});
+    if (!reading.value) {
+        if (!reading.refusal.isEmpty()) {
+            ReportTypedRefusal(reading.refusal, this);
+            editbox->setText(QString::number(HandicapValues[editSlot_]));
+        }
         return;
     }
-    HandicapValues[editSlot_] = static_cast<int32_t>(*value);
+    HandicapValues[editSlot_] = static_cast<int32_t>(*reading.value);
     drvgrid->SetTextMatrix(row, col + 1, QString::number(HandicapValues[editSlot_]));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
@@ -74,20 +75,14 @@ void Perform::Perform_Load()
 bool CommitPerformance(Flag storage, Flag speed, Flag capture, const QString& maxLapText,
                        QWidget* parent)
 {
-    // The text must be a number as a whole (regional format), within 1 to 20.
-    QString text = maxLapText.trimmed();
-    bool ok = false;
-    double value = RegionalLocale().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
-    if (!ok || !WholeInRange(value, 1, 20)) {
-        ReportOutOfRange(QStringLiteral("Set Max Lap Time in Secs"), 1, 20, parent);
+    const auto value = TakeTypedNumber(
+        maxLapText, {QStringLiteral("Set Max Lap Time in Secs"), 1, 20}, parent);
+    if (!value)
         return false;
-    }
     LapTimeStorage = storage;
     StoreLapSpeed = speed;
     ThrottleCaptureEnabled = capture;
-    CaptureMaxLapSeconds = static_cast<int16_t>(*WholeInRange(value, 1, 20));
+    CaptureMaxLapSeconds = static_cast<int16_t>(*value);
     return true;
 }
 
@@ -135,15 +130,23 @@ Autotimer::Autotimer(QWidget* parent) : QDialog(parent)
 bool CommitAutoTimer(const QString& next, const QString& idle, const QString& completion,
                      QWidget* parent)
 {
-    if (!CheckTypedWholes(
-            {{"Set Next Heat Wait Time ", TypedNumber(next), kInt16Min, kInt16Max},
-             {"Set Between Heats Idle Time", TypedNumber(idle), kInt16Min, kInt16Max},
-             {"Set Race Completion Wait Time", TypedNumber(completion), kInt16Min, kInt16Max}},
-            parent))
+    // Whole seconds; 0 or less means no automatic step, an empty box 0.
+    auto waitBox = [](const char* label) {
+        return NumberBox{QString::fromLatin1(label), kInt16Min, kInt16Max, TypedForm::Whole, 0.0};
+    };
+    const auto nextWait = TakeTypedNumber(next, waitBox("Set Next Heat Wait Time "), parent);
+    if (!nextWait)
         return false;
-    IdleBetweenHeatsSeconds = static_cast<int16_t>(PlainWhole(idle));
-    NextHeatWaitSeconds = static_cast<int16_t>(PlainWhole(next));
-    ResultsWaitSeconds = static_cast<int16_t>(PlainWhole(completion));
+    const auto idleWait = TakeTypedNumber(idle, waitBox("Set Between Heats Idle Time"), parent);
+    if (!idleWait)
+        return false;
+    const auto resultsWait =
+        TakeTypedNumber(completion, waitBox("Set Race Completion Wait Time"), parent);
+    if (!resultsWait)
+        return false;
+    IdleBetweenHeatsSeconds = static_cast<int16_t>(*idleWait);
+    NextHeatWaitSeconds = static_cast<int16_t>(*nextWait);
+    ResultsWaitSeconds = static_cast<int16_t>(*resultsWait);
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/rounding.h"
 #include "core/setup_shared.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
@@ -32,7 +34,7 @@ void EnableAll(std::initializer_list<QWidget*> widgets, bool on)
 
 QString NominalShortestNumber(const QString& overrunText)
 {
-    const double value = -PlainWhole(overrunText);
+    const double value = -RoundHalfEven(TypedText(overrunText).value_or(0.0));
     return QString::number(value == 0 ? 0.0 : value, 'f', 0) + QLatin1Char(' ');
 }
 
@@ -367,24 +369,47 @@ void Pwr_set::overunbox2_Change()
     Norm_P->setText(NominalShortestNumber(ListText(overunbox2)));
 }
 
+namespace {
+
+// The boxes of the window and what each takes; an empty box means none (0).
+const NumberBox kFlashRateBox{QStringLiteral("Flash rate per Second"), 1, 5, TypedForm::Whole,
+                              std::nullopt, QStringLiteral("Invalid flash Rate Specified")};
+NumberBox SecondsBox(const QString& label, double max)
+{
+    return {label, 0, max, TypedForm::Whole, 0.0};
+}
+const NumberBox kSkidBox{QStringLiteral("Additional Skid / Brake Time in Seconds"), 0, 2,
+                         TypedForm::Decimal, 0.0};
+
+}  // namespace
+
 void Pwr_set::Exitbox_Click()
 {
-    const double rate = TypedNumber(flashbox->text());
-    if (!(rate >= 1 && rate <= 5)) {
-        ReportSetupError("Invalid flash Rate Specified", this);
+    // The flash rate is checked even while its box is disabled.
+    const auto rate = TakeTypedNumber(flashbox->text(), kFlashRateBox, this);
+    if (!rate)
         return;
-    }
-    const QString falseText = ListText(Falsetime);
-    const QString warnText = ListText(Warntime);
-    const QString over1 = ListText(overunbox1);
-    const QString over2 = ListText(overunbox2);
-    const QString stopGo = ListText(stopgobox);
-    if (!CheckTypedWholes({{Falselabel->text(), TypedNumber(falseText), kInt16Min, kInt16Max},
-                           {"Warning Time in Seconds", TypedNumber(warnText), kInt16Min, kInt16Max},
-                           {"Over Run Time in Seconds", TypedNumber(over1), kInt16Min, kInt16Max},
-                           {"Over Run Time in Seconds", TypedNumber(over2), kInt16Min, kInt16Max},
-                           {"Set Stop Time", TypedNumber(stopGo), kInt16Min, kInt16Max}},
-                          this))
+    const NumberBox falseBox = SecondsBox(Falselabel->text(), 10);
+    const NumberBox warnBox = SecondsBox(QStringLiteral("Warning Time in Seconds"), 10);
+    const NumberBox overBox = SecondsBox(QStringLiteral("Over Run Time in Seconds"), 5);
+    const NumberBox stopBox = SecondsBox(QStringLiteral("Set Stop Time"), 10);
+    const auto falseStart = TakeTypedNumber(ListText(Falsetime), falseBox, this);
+    if (!falseStart)
+        return;
+    const auto warning = TakeTypedNumber(ListText(Warntime), warnBox, this);
+    if (!warning)
+        return;
+    const auto over1 = TakeTypedNumber(ListText(overunbox1), overBox, this);
+    if (!over1)
+        return;
+    const auto over2 = TakeTypedNumber(ListText(overunbox2), overBox, this);
+    if (!over2)
+        return;
+    const auto stopGo = TakeTypedNumber(ListText(stopgobox), stopBox, this);
+    if (!stopGo)
+        return;
+    const auto skid = TakeTypedNumber(ListText(Skidbox), kSkidBox, this);
+    if (!skid)
         return;
     StartLightsAtStart = LS;
     StartLightsAfterPause = TP;
@@ -401,15 +426,13 @@ void Pwr_set::Exitbox_Click()
     StopOnNextTrigger = SO;
     ExternalControlGamePort = GP;
     PenaltyFlashEnabled = EP;
-    FalseStartPenalty = static_cast<int16_t>(PlainWhole(falseText));
-    PenaltyWarningSeconds = static_cast<int16_t>(PlainWhole(warnText));
-    const double skid = ParseNumber(ListText(Skidbox));
-    if (std::isfinite(skid))
-        SkidSeconds = skid;
-    OverrunAtFinishSeconds = static_cast<int16_t>(PlainWhole(over1));
-    OverrunAtPauseSeconds = static_cast<int16_t>(PlainWhole(over2));
-    StopGoSeconds = static_cast<int16_t>(PlainWhole(stopGo));
-    PenaltyFlashRate = static_cast<int16_t>(PlainWhole(flashbox->text()));
+    FalseStartPenalty = static_cast<int16_t>(*falseStart);
+    PenaltyWarningSeconds = static_cast<int16_t>(*warning);
+    SkidSeconds = *skid;
+    OverrunAtFinishSeconds = static_cast<int16_t>(*over1);
+    OverrunAtPauseSeconds = static_cast<int16_t>(*over2);
+    StopGoSeconds = static_cast<int16_t>(*stopGo);
+    PenaltyFlashRate = static_cast<int16_t>(*rate);
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/setup_shared.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/window_support.h"
@@ -241,10 +242,15 @@ void Screen_control::bigcolour_Click()
 
 void Screen_control::Exitbox_Click()
 {
-    if (!CheckTypedWholes(
-            {{"MPX Time in Seconds", TypedNumber(mpxbox->text()), kInt16Min, kInt16Max},
-             {"Switch Time in Seconds", TypedNumber(switchbox->text()), kInt16Min, kInt16Max}},
-            this))
+    // Whole seconds; an empty box is 0.
+    const auto mpx = TakeTypedNumber(
+        mpxbox->text(), {QStringLiteral("MPX Time in Seconds"), 0, kInt16Max, TypedForm::Whole, 0.0}, this);
+    if (!mpx)
+        return;
+    const auto switchTime = TakeTypedNumber(
+        switchbox->text(),
+        {QStringLiteral("Switch Time in Seconds"), 0, kInt16Max, TypedForm::Whole, 0.0}, this);
+    if (!switchTime)
         return;
     for (int g = 0; g < 5; ++g)
         *kGroupVariables[g] = GroupValue[g];
@@ -256,8 +262,8 @@ void Screen_control::Exitbox_Click()
     GreyBackground = GreyCopy;
     BoldTextEnabled = BoldCopy;
     BigElapsedTimeEnabled = ElapCopy;
-    MultiplexSeconds = static_cast<int16_t>(PlainWhole(mpxbox->text()));
-    ColourSwitchSeconds = static_cast<int16_t>(PlainWhole(switchbox->text()));
+    MultiplexSeconds = static_cast<int16_t>(*mpx);
+    ColourSwitchSeconds = static_cast<int16_t>(*switchTime);
     if (LaneColoursNormalScreen != normalOnOpen_)
         LaneColoursChanged = kTrue;
     accept();

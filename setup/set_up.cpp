@@ -275,24 +275,18 @@ void Set_up::classbox_Click()
 
 bool Set_up::HandOverTrackLength(bool refuseZero)
 {
-    const double typed = ReadNumber(TrackL->text());
-    bool isNumber = false;
-    const double whole = QLocale::c().toDouble(TrackL->text().trimmed(), &isNumber);
-    if (refuseZero && (!isNumber || typed == 0.0)) {
-        ReportSetupError(QStringLiteral("Track Length not defined"), this);
-        return false;
+    const QString text = TrackL->text();
+    if (TrackLengthUndefined(text)) {
+        if (refuseZero)
+            ReportSetupError(QStringLiteral("Track Length not defined"), this);
+        return !refuseZero;
     }
-    const auto fits = WholeInRange(isNumber ? whole : typed, kInt16Min, kInt16Max);
-    if (!fits) {
-        if (refuseZero) {
-            ReportOutOfRange(QStringLiteral("Track Length in Miles times1000"), kInt16Min,
-                             kInt16Max, this);
-            return false;
-        }
-        return true;  // the pieces window starts empty: the working value stays
-    }
-    SetupTrackLength = static_cast<int16_t>(*fits);
-    return true;
+    // The pieces window starts empty: a length it cannot take leaves the working value.
+    const auto typed = refuseZero ? TakeTypedNumber(text, TrackLengthBox(), this)
+                                  : ReadTypedNumber(text, TrackLengthBox()).value;
+    if (typed)
+        SetupTrackLength = static_cast<int16_t>(*typed);
+    return typed.has_value() || !refuseZero;
 }
 
 void Set_up::imperial_Click()

@@ -4,29 +4,63 @@
 #include "core/rounding.h"
 #include "core/settings_file.h"
 #include "core/setup_shared.h"
+#include "core/typed_number.h"
 #include "sequences/sequence_checks.h"
 #include "setup/typed_entry.h"
 
 #include <QLocale>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 const char* const kLaneKeys[8] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
 const char* const kPointKeys[8] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"};
 const QString kTrackLengthLabel = QStringLiteral("Track Length in Miles times1000");
+const QString kTrackLengthNotDefined = QStringLiteral("Track Length not defined");
 
-// The whole text as one number ("12abc" and "" are not), with a point.
-std::optional<double> WholeTextNumber(const QString& text)
+// Points are whole numbers from 0 up; every points box needs its value.
+NumberBox PointsBox(const char* label)
 {
-    return IsNumberText(text) ? std::optional<double>(ReadNumber(text)) : std::nullopt;
+    return {QString::fromLatin1(label), 0, kInt16Max};
 }
 
-// The divisor for its range check: a text that is not a number is no divisor.
-double DivisorEntry(const QString& text)
+// The divisor box: a whole number; 0, less or an empty box counts as 1.
+const NumberBox kDivisorBox{QStringLiteral("Scale factor x "), kInt16Min, kInt16Max,
+                            TypedForm::Whole, 1.0};
+const NumberBox kTrackLengthBox = TrackLengthBox();
+
+// Every points box and the divisor in the window's order, with their texts.
+std::vector<TypedEntry> PointsEntries(const OfflineSetupEntries& e)
 {
-    return std::isnan(TypedNumber(text)) ? std::nan("") : DivisorFromText(text);
+    std::vector<TypedEntry> entries;
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({e.places[i], PointsBox(kPlaceLabels[i])});
+    entries.push_back({e.best, PointsBox("Best Time ")});
+    entries.push_back({e.reaction, PointsBox("Best Reaction Time ")});
+    entries.push_back({e.lapPoints, PointsBox("Points per Laps / x ")});
+    entries.push_back({e.leadLaps, PointsBox("Points for Lead Laps")});
+    entries.push_back({e.mostLeadLaps, PointsBox("Maximum Lead Laps")});
+    entries.push_back({e.divisor, kDivisorBox});
+    return entries;
+}
+
+// The number a checked box holds (its text has passed its check).
+double Checked(const QString& text, const NumberBox& box)
+{
+    return ReadTypedNumber(text, box).value.value_or(0.0);
+}
+
+// A typed number as the settings file keeps it: as typed, except that a decimal comma
+// becomes the point the file's reader takes, so the text reads back as the window read
+// it ("12,7" is 12.7 in both).
+QString FileText(const QString& typed)
+{
+    QString text = typed;
+    if (TypedText(typed) && !text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
 }
 
 int16_t Whole16(double value)
@@ -41,63 +75,57 @@ int32_t Whole32(double value)
 
 }  // namespace
 
+NumberBox TrackLengthBox()
+{
+    return {kTrackLengthLabel, 1, kInt16Max};
+}
+
+bool TrackLengthUndefined(const QString& text)
+{
+    const auto typed = TypedText(text);
+    return text.trimmed().isEmpty() || (typed && RoundHalfEven(*typed) == 0.0);
+}
+
 double DivisorFromText(const QString& text)
 {
-    const double divisor = PlainWhole(text);
+    const double divisor = Checked(text, kDivisorBox);
     return divisor < 1 ? 1 : divisor;
 }
 
 bool CheckOfflineEntries(const OfflineSetupEntries& e, bool checkTrackLength, QWidget* parent)
 {
-    for (int i = 0; i < 8; ++i) {
-        if (!CheckTypedWholes({{kPlaceLabels[i], TypedNumber(e.places[i]), kInt16Min, kInt16Max}},
-                              parent))
+    for (const TypedEntry& entry : PointsEntries(e)) {
+        if (!TakeTypedNumber(entry.text, entry.box, parent))
             return false;
     }
-    if (!CheckTypedWholes({{"Best Time ", TypedNumber(e.best), kInt16Min, kInt16Max},
-                           {"Best Reaction Time ", TypedNumber(e.reaction), kInt16Min, kInt16Max},
-                           {"Points per Laps / x ", TypedNumber(e.lapPoints), kInt16Min, kInt16Max},
-                           {"Points for Lead Laps", TypedNumber(e.leadLaps), kInt16Min, kInt16Max},
-                           {"Maximum Lead Laps", TypedNumber(e.mostLeadLaps), kInt16Min, kInt16Max},
-                           {"Scale factor x ", DivisorEntry(e.divisor), 1, kInt16Max}},
-                          parent))
-        return false;
-    if (checkTrackLength && std::isnan(TypedNumber(e.trackLength))) {
-        ReportNotANumber(kTrackLengthLabel, parent);
+    if (!checkTrackLength)
+        return true;
+    if (TrackLengthUndefined(e.trackLength)) {
+        ReportSetupError(kTrackLengthNotDefined, parent);
         return false;
     }
-    if (checkTrackLength
-        && !CheckTypedWholes({{kTrackLengthLabel, TypedNumber(e.trackLength), kInt16Min, kInt16Max}},
-                             parent))
-        return false;
-    return true;
+    return TakeTypedNumber(e.trackLength, kTrackLengthBox, parent).has_value();
 }
 
 OfflineCommit CommitOfflineSetup(const OfflineSetupEntries& e, QWidget* parent)
 {
     if (!CheckOfflineEntries(e, false, parent))
         return OfflineCommit::RefusedRange;
-    // A track length that begins with a number must be a whole number of 16 bits.
-    const bool trackLengthGiven = ReadNumber(e.trackLength) != 0.0;
-    const auto typedLength = WholeTextNumber(e.trackLength);
-    if (trackLengthGiven && !typedLength) {
-        ReportNotANumber(kTrackLengthLabel, parent);
+    // A track length that is typed must be one the setting takes before anything is
+    // committed; an empty box or 0 is refused after the other settings.
+    const bool trackLengthGiven = !TrackLengthUndefined(e.trackLength);
+    if (trackLengthGiven && !TakeTypedNumber(e.trackLength, kTrackLengthBox, parent))
         return OfflineCommit::RefusedRange;
-    }
-    if (trackLengthGiven && !WholeInRange(*typedLength, kInt16Min, kInt16Max)) {
-        ReportOutOfRange(kTrackLengthLabel, kInt16Min, kInt16Max, parent);
-        return OfflineCommit::RefusedRange;
-    }
 
     SetupFilePath = e.setupPath;
     SortFilePath = e.sortPath;
     for (int i = 0; i < 8; ++i)
-        PositionPoints[i] = Whole16(ReadNumber(e.places[i]));
-    BestLapBonus = Whole16(ReadNumber(e.best));
-    BestReactionBonus = Whole16(ReadNumber(e.reaction));
-    LapPoints = Whole16(ReadNumber(e.lapPoints));
-    LeadLapPoints = Whole16(ReadNumber(e.leadLaps));
-    MostLeadLapsBonus = Whole16(ReadNumber(e.mostLeadLaps));
+        PositionPoints[i] = Whole16(Checked(e.places[i], PointsBox(kPlaceLabels[i])));
+    BestLapBonus = Whole16(Checked(e.best, PointsBox("Best Time ")));
+    BestReactionBonus = Whole16(Checked(e.reaction, PointsBox("Best Reaction Time ")));
+    LapPoints = Whole16(Checked(e.lapPoints, PointsBox("Points per Laps / x ")));
+    LeadLapPoints = Whole16(Checked(e.leadLaps, PointsBox("Points for Lead Laps")));
+    MostLeadLapsBonus = Whole16(Checked(e.mostLeadLaps, PointsBox("Maximum Lead Laps")));
     for (int i = 0; i < 8; ++i)
         LaneNames[i] = e.laneNames[i].isEmpty() ? QStringLiteral(" ") : e.laneNames[i];
     ScaleFactor = static_cast<int16_t>(e.scale);
@@ -105,10 +133,10 @@ OfflineCommit CommitOfflineSetup(const OfflineSetupEntries& e, QWidget* parent)
     MetricUnits = e.metric;
 
     if (!trackLengthGiven) {
-        ReportSetupError(QStringLiteral("Track Length not defined"), parent);
+        ReportSetupError(kTrackLengthNotDefined, parent);
         return OfflineCommit::RefusedTrackLength;
     }
-    TrackLength = Whole16(*typedLength);
+    TrackLength = Whole16(Checked(e.trackLength, kTrackLengthBox));
     ActiveResultsPath = UseMasterResults ? MasterResultsPath : TempResultsPath;
     LapPointsDivisor = Whole16(DivisorFromText(e.divisor));
     return OfflineCommit::Committed;
@@ -119,14 +147,14 @@ SettingOverrides OfflineSetupOverrides(const OfflineSetupEntries& e)
     SettingOverrides values;
     for (int i = 0; i < 8; ++i) {
         values.insert(kLaneKeys[i], e.laneNames[i]);
-        values.insert(kPointKeys[i], e.places[i]);
+        values.insert(kPointKeys[i], FileText(e.places[i]));
     }
-    values.insert("PB", e.best);
-    values.insert("PX", e.reaction);
-    values.insert("PL", e.lapPoints);
-    values.insert("LL", e.leadLaps);
-    values.insert("ML", e.mostLeadLaps);
-    values.insert("TL", e.trackLength);
+    values.insert("PB", FileText(e.best));
+    values.insert("PX", FileText(e.reaction));
+    values.insert("PL", FileText(e.lapPoints));
+    values.insert("LL", FileText(e.leadLaps));
+    values.insert("ML", FileText(e.mostLeadLaps));
+    values.insert("TL", FileText(e.trackLength));
     values.insert("SF", double(e.scale));
     values.insert("MT", double(e.metric));
     values.insert("FL", double(e.scaleDistances));
@@ -199,37 +227,51 @@ OnlineSetupEntries OnlineEntriesFromSettings()
     return e;
 }
 
+namespace {
+
+// The boxes of Online Setup and what each takes. The timeout above 500 has its own
+// message, checked first.
+const NumberBox kRaceLapsBox{QStringLiteral("Race Length in Laps"), 1, 99999};
+const NumberBox kRaceTimeBox{QStringLiteral("Race Time in Minutes"), 1, 9999};
+const NumberBox kPracticeTimeBox{QStringLiteral("Practice Time in Minutes"), 1, 9999};
+const NumberBox kTimeoutBox{QStringLiteral("Timeout Time in Minutes"), 0, 500};
+const NumberBox kLagLapsBox{QStringLiteral("Lag Laps > "), 0, kInt16Max};
+const NumberBox kMarshalsBox{QStringLiteral("Marshall Positions Used"), 0, 110};
+
+}  // namespace
+
 bool CheckOnlineEntries(const OnlineSetupEntries& e, QWidget* parent)
 {
-    return CheckTypedWholes(
-        {{"Race Length in Laps", TypedNumber(e.raceLaps), kInt32Min, kInt32Max},
-         {"Race Time in Minutes", TypedNumber(e.raceTime), kInt32Min, kInt32Max},
-         {"Practice Time in Minutes", TypedNumber(e.practiceTime), kInt32Min, kInt32Max},
-         {"Timeout Time in Minutes", TypedNumber(e.timeout), kInt16Min, kInt16Max},
-         {"Holdoff Time in Seconds", TypedParsedNumber(e.holdoff) * 10, kInt32Min, kInt32Max},
-         {"Lag Laps > ", TypedNumber(e.lagLaps), kInt16Min, kInt16Max},
-         {"Marshall Positions Used", TypedNumber(e.marshals), kInt16Min, kInt16Max}},
-        parent);
+    return CheckTypedEntries({{e.raceLaps, kRaceLapsBox},
+                              {e.raceTime, kRaceTimeBox},
+                              {e.practiceTime, kPracticeTimeBox},
+                              {e.timeout, kTimeoutBox},
+                              {e.holdoff, HoldoffBox(QStringLiteral("Holdoff Time in Seconds"), 0.0)},
+                              {e.lagLaps, kLagLapsBox},
+                              {e.marshals, kMarshalsBox}},
+                             parent);
 }
 
 bool CommitOnlineSetup(const OnlineSetupEntries& e, QWidget* parent)
 {
     // The timeout is read into its whole-number setting first: 500.4 is 500.
-    if (PlainWhole(e.timeout) > 500) {
+    const auto timeout = TypedText(e.timeout);
+    if (timeout && RoundHalfEven(*timeout) > 500) {
         ReportSetupError(QStringLiteral("Timeout Time Exceeds 500 minutes"), parent);
         return false;
     }
     if (!CheckOnlineEntries(e, parent))
         return false;
-    LaneTimeoutMinutes = Whole16(ReadNumber(e.timeout));
-    MarshalPositionsUsed = Whole16(ReadNumber(e.marshals));
+    const double holdoff = Checked(e.holdoff, HoldoffBox(QString(), 0.0));
+    LaneTimeoutMinutes = Whole16(Checked(e.timeout, kTimeoutBox));
+    MarshalPositionsUsed = Whole16(Checked(e.marshals, kMarshalsBox));
     DisplayMarshals = e.displayMarshals;
-    RaceLengthLaps = Whole32(ReadNumber(e.raceLaps));
-    RaceTimeMinutes = Whole32(ReadNumber(e.raceTime));
-    PracticeTimeMinutes = Whole32(ReadNumber(e.practiceTime));
-    HoldoffTenths = HoldoffTenthsFromSeconds(ParseNumber(e.holdoff));
-    HoldoffSeconds = ParseNumber(e.holdoff);
-    CrashAndBurnLagLaps = Whole16(ReadNumber(e.lagLaps));
+    RaceLengthLaps = Whole32(Checked(e.raceLaps, kRaceLapsBox));
+    RaceTimeMinutes = Whole32(Checked(e.raceTime, kRaceTimeBox));
+    PracticeTimeMinutes = Whole32(Checked(e.practiceTime, kPracticeTimeBox));
+    HoldoffTenths = HoldoffTenthsFromSeconds(holdoff);
+    HoldoffSeconds = holdoff;
+    CrashAndBurnLagLaps = Whole16(Checked(e.lagLaps, kLagLapsBox));
     RaceByTime = PendingRaceByTime;
     OptionTR = e.optionTR;
     StoreWarnings = e.warnings;
@@ -248,13 +290,13 @@ bool CommitOnlineSetup(const OnlineSetupEntries& e, QWidget* parent)
 SettingOverrides OnlineSetupOverrides(const OnlineSetupEntries& e)
 {
     SettingOverrides values;
-    values.insert("RL", ReadNumber(e.raceLaps));
-    values.insert("RT", ReadNumber(e.raceTime));
-    values.insert("PT", ReadNumber(e.practiceTime));
-    values.insert("TT", ReadNumber(e.timeout));
-    values.insert("HT", ParseNumber(e.holdoff) * 10);
-    values.insert("MS", ReadNumber(e.marshals));
-    values.insert("CB", ReadNumber(e.lagLaps));
+    values.insert("RL", Checked(e.raceLaps, kRaceLapsBox));
+    values.insert("RT", Checked(e.raceTime, kRaceTimeBox));
+    values.insert("PT", Checked(e.practiceTime, kPracticeTimeBox));
+    values.insert("TT", Checked(e.timeout, kTimeoutBox));
+    values.insert("HT", Checked(e.holdoff, HoldoffBox(QString(), 0.0)) * 10);
+    values.insert("MS", Checked(e.marshals, kMarshalsBox));
+    values.insert("CB", Checked(e.lagLaps, kLagLapsBox));
     values.insert("RR", double(PendingRaceByTime));
     values.insert("FF", double(PendingFormulaOneFinish));
     values.insert("TR", double(e.optionTR));

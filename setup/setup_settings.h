@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/shared.h"
+#include "core/typed_number.h"
 #include "setup/settings_writer.h"
 
 #include <QString>
@@ -31,6 +32,11 @@ struct OfflineSetupEntries {
 inline constexpr const char* kPlaceLabels[8] = {"First Place ",   "Second Place ", "Third Place ",
                                                 "Fourth Place ",  "Fifth Place ",  "Sixth Place ",
                                                 "Seventh Place ", "Eighth Place "};
+
+// The track length box "Track Length in Miles times1000": a whole number from 1 up.
+NumberBox TrackLengthBox();
+// An empty track length, or one that reads 0: "Track Length not defined".
+bool TrackLengthUndefined(const QString& text);
 
 // The lap points divisor of a typed text: its leading number rounded, 1 below 1.
 double DivisorFromText(const QString& text);

@@ -6,6 +6,7 @@
 #include "core/race_shared.h"
 #include "core/setup_shared.h"
 #include "core/shared.h"
+#include "core/typed_number.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/grid.h"
@@ -206,14 +207,20 @@ void Track_Handicap::editbox1_Change(const QString& typed)
         trkgrid->SetTextMatrix(editRow_, 1, QStringLiteral(" "));
         return;
     }
-    const QString text = typed.left(6);
-    const auto value = WholeInRange(ReadNumber(text), kInt32Min, kInt32Max);
-    if (!value) {
-        SystemBeep();  // beyond 32 bits: the lane keeps its value
+    // A text that is no handicap leaves the lane's handicap as it was.
+    const TypedReading reading = ReadTypedCell(
+        typed.left(6), {QStringLiteral("Handicap"), kInt32Min, kInt32Max, TypedForm::Whole, 0.0});
+    if (!reading.value) {
+        if (!reading.refusal.isEmpty()) {
+            ReportTypedRefusal(reading.refusal, this);
+            const int32_t kept = LaneHandicaps[editRow_ - 1];
+            editbox1->setText(kept == 0 ? QString() : QString::number(kept));
+        }
         return;
     }
-    LaneHandicaps[editRow_ - 1] = static_cast<int32_t>(*value);
-    trkgrid->SetTextMatrix(editRow_, 1, *value == 0 ? QString() : QString::number(*value));
+    const auto value = static_cast<int32_t>(*reading.value);
+    LaneHandicaps[editRow_ - 1] = value;
+    trkgrid->SetTextMatrix(editRow_, 1, value == 0 ? QString() : QString::number(value));
 }
 
 void Track_Handicap::browse_Click()

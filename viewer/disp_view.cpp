@@ -7,6 +7,7 @@
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
+#include "core/typed_number.h"
 #include "displays/display_common.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
@@ -83,11 +84,6 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
         box->setAutoFillBackground(true);
         Trackboxes[size_t(i)] = box;
     }
-    static const char* const captions[18] = {nullptr, "Driver", "Race Position", "Car / Team", "Laps Completed",
-                                             "Average Time", "Av Speed (MPH)", "Best Time", "Best Speed (MPH)",
-                                             "Distance (Miles)", "Elapsed Time", "Lag Time", "Lead Laps",
-                                             "Reaction Time", "League Points", "Fuel Used", "Fuel Left",
-                                             "Pit Stops"};
     static const char* const names[18] = {nullptr, "Label5", "Label11", "Label12", "Label13", "Label14",
                                           "speedav", "Label17", "timebest", "distlable", "Label19", "Laglable",
                                           "Label21", "Label22", "Label23", "Label24", "Label25", "Label26"};
@@ -96,7 +92,7 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     static const int tops[18] = {0,    360,  720,  1035, 1320, 1700, 2020, 2370, 2700,
                                  3000, 3350, 3660, 4000, 4310, 4630, 4920, 5280, 5640};
     for (int row = 1; row < 18; ++row) {
-        QLabel* label = MakeNamedLabel(this, names[row], captions[row], 0, tops[row], 1780, 300);
+        QLabel* label = MakeNamedLabel(this, names[row], ViewRowCaption(row), 0, tops[row], 1780, 300);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         SetWidgetFontPoints(label, 11.25);
         rowLabels[size_t(row)] = label;
@@ -656,8 +652,19 @@ void disp_view::editbox_Change(const QString& text)
     const int row = disp_box->Row();
     const int col = disp_box->Col();
     const ChangeOutcome o = ChangeViewCell(ctx, copies, row, col, text);
-    if (o.refused)
+    if (!o.message.isEmpty()) {
+        // The box goes back to the value the cell keeps.
+        ReportTypedRefusal(o.message, this);
+        const BoxFill fill = FillViewBox(ctx, copies, row, col);
+        if (!fill.keep) {
+            filling_ = true;
+            editbox->setText(fill.text);
+            filling_ = false;
+        }
+        editbox->selectAll();
+    } else if (o.refused) {
         SystemBeep();
+    }
     for (const auto& [at, cellText] : o.cells)
         disp_box->SetTextMatrix(at, col, cellText);
 }

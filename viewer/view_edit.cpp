@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "core/typed_number.h"
 #include "files/text_writer.h"
 
 #include <algorithm>
@@ -26,6 +27,29 @@ QString PlainPositionWord(int32_t p)
 }
 
 }  // namespace
+
+const char* ViewRowCaption(int row)
+{
+    static const char* const captions[18] = {"",
+                                             "Driver",
+                                             "Race Position",
+                                             "Car / Team",
+                                             "Laps Completed",
+                                             "Average Time",
+                                             "Av Speed (MPH)",
+                                             "Best Time",
+                                             "Best Speed (MPH)",
+                                             "Distance (Miles)",
+                                             "Elapsed Time",
+                                             "Lag Time",
+                                             "Lead Laps",
+                                             "Reaction Time",
+                                             "League Points",
+                                             "Fuel Used",
+                                             "Fuel Left",
+                                             "Pit Stops"};
+    return row >= 0 && row < 18 ? captions[row] : "";
+}
 
 ViewEditCopies StartEdit(const ViewRecord& r)
 {
@@ -124,8 +148,12 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         return o;
     const ViewRecord& r = *ctx.record;
     const bool empty = text.isEmpty();
-    // A text that is not a number (letters typed) is refused like a value that does not fit.
-    const double parsed = IsParsedNumberText(text) ? ParseNumber(text) : std::nan("");
+    // A number reads as in every number box ("2,5" and "2.5" alike). A text that is not
+    // a number is refused like a value that does not fit; one that never can become a
+    // number (letters typed) is named in a message.
+    const double parsed = TypedText(text).value_or(std::nan(""));
+    if (!empty && std::isnan(parsed) && !CouldBecomeNumber(text) && row != 1 && row != 3)
+        o.message = QStringLiteral("%1 is not a number").arg(QString::fromLatin1(ViewRowCaption(row)));
     auto parsedOr = [&](double fallback, double& out) {
         const double v = empty ? fallback : parsed;
         if (!std::isfinite(v)) {

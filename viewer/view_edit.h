@@ -44,6 +44,9 @@ struct ViewEditContext {
 
 ViewEditCopies StartEdit(const ViewRecord& record);
 
+// The caption beside each row of the viewer's grid (1 "Driver" to 17 "Pit Stops").
+const char* ViewRowCaption(int row);
+
 // What a click on a cell does: a beep (refused), or the box opens on openRow (the
 // clicked row, or the editable row a refused derived row leads to). After a refusal
 // that opens nothing, the current cell goes back to the box's cell.
@@ -65,9 +68,12 @@ BoxFill FillViewBox(const ViewEditContext& ctx, const ViewEditCopies& copies, in
 // A change of the box's text on row, col: stores into the copies and returns the
 // cells to write (row, text). A value beyond its field, or not finite, is not stored:
 // refused is set (the caller beeps) and nothing is written.
+// A text that can never become a number (letters typed) also gets message, "<row
+// caption> is not a number", for the caller to show.
 struct ChangeOutcome {
     std::vector<std::pair<int, QString>> cells;
     bool refused = false;
+    QString message;
 };
 ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& copies, int row, int col,
                              const QString& text);

@@ -153,7 +153,7 @@ void Race::EndSession()
     // 20
     if (st.PartialLapsOffered == kTrue) {
         ForcePartial->setVisible(true);
-        Editcom->setText("&Options");
+        Editcom->setText(kOptionsCaption);
     } else {
         ForcePartial->setVisible(false);
     }

@@ -8,6 +8,7 @@
 #include "core/ranking.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "core/typed_number.h"
 #include "files/text_writer.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
@@ -58,7 +59,7 @@ std::optional<int64_t> WholeInRange(const QString& text, int64_t fallback, int64
 {
     if (text.isEmpty())
         return fallback;
-    const double value = RoundHalfEven(ParseNumber(text));
+    const double value = RoundHalfEven(TypedText(text).value_or(std::nan("")));
     if (!(value >= static_cast<double>(low) && value <= static_cast<double>(high)))
         return std::nullopt;
     return static_cast<int64_t>(value);
@@ -199,7 +200,23 @@ void Race::editbox_Change()
         return;
     const QString text = editbox->text();
     const auto cell = [this, c](int r, const QString& t) { WriteGridCell(disp_box, r, c, t); };
-    const auto number = [&text](double empty) { return text.isEmpty() ? empty : ParseNumber(text); };
+    // A number reads as in every number box. A text that is not one is not taken: one
+    // that may still become a number waits for more typing; letters are named in a
+    // message and the box goes back to the cell's value.
+    const std::optional<double> typed = TypedText(text);
+    if (row != 1 && row != 3 && !text.trimmed().isEmpty() && !typed) {
+        if (!CouldBecomeNumber(text)) {
+            const QLabel* const headings[] = {Label5,    Label11,   Label12, Label13, Lap_Lable, speedav,
+                                              Label17,   timebest,  distlable, Label19, Label14, Label21,
+                                              Label22,   Label24,   Label27, Label28, Label29};
+            const QString caption =
+                row >= 1 && row <= 17 ? headings[row - 1]->text().trimmed() : QString();
+            ReportTypedRefusal(QStringLiteral("%1 is not a number").arg(caption), this);
+            disp_box_Click();
+        }
+        return;
+    }
+    const auto number = [&text, &typed](double empty) { return text.isEmpty() ? empty : *typed; };
     switch (row) {
     case 1:
         st.EditDrivers[c] = EditedName(text);

@@ -18,7 +18,7 @@ wait_race_end() {
 results_stored() { grep -q '^REC ' "$folder/results.txt" 2>/dev/null; }
 
 # A single race ended: the session frame's "&Exit" once the end state shows, then
-# "St&ore" clicked (with lap times stored, "&Options" shares its access key), again
+# "St&ore" clicked, again
 # every few seconds while nothing is written (a click before the controls show
 # does nothing). The race window fills the 1024 x 768 screen: Store's centre is at
 # 764,615.

@@ -36,6 +36,10 @@
 #include "viewer/laps/all_laps.h"
 #include "viewer/performance/view_graph.h"
 
+#include <QGroupBox>
+#include <QPushButton>
+#include <initializer_list>
+
 std::unique_ptr<QWidget> SortAtSequenceEnd()
 {
     SequenceComplete = 1;
@@ -52,6 +56,20 @@ std::unique_ptr<QWidget> RaceOnFourLanes()
     PowerControlAvailable = kTrue;
     auto race = std::make_unique<Race>();
     PowerControlAvailable = power;
+    return race;
+}
+
+std::unique_ptr<QWidget> RaceWithOptions()
+{
+    LanesFound = 8;
+    const auto power = PowerControlAvailable;
+    PowerControlAvailable = kTrue;
+    auto race = std::make_unique<Race>();
+    PowerControlAvailable = power;
+    race->racecontrol->show();
+    race->Editcom->setText(QString::fromLatin1(kOptionsCaption));
+    for (QWidget* shown : std::initializer_list<QWidget*>{race->Editcom, race->Printbox, race->Exitbox})
+        shown->show();
     return race;
 }
 

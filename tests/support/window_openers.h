@@ -26,4 +26,8 @@ std::unique_ptr<QWidget> SortAtSequenceEnd();
 // The race window on four lanes, with power control.
 std::unique_ptr<QWidget> RaceOnFourLanes();
 
+// The race window on eight lanes with power control after a single race whose Edit
+// button offers its options menu: the race controls, "Optio&ns", Print and Exit shown.
+std::unique_ptr<QWidget> RaceWithOptions();
+
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindow();

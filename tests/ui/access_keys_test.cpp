@@ -1,7 +1,13 @@
 // Alt plus an underlined letter acts at once only when one control of the window has
 // that letter: each window is opened and its captions' access keys compared.
+#include "app/main_layout.h"
 #include "app/main_window.h"
 #include "core/shared.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
+#include "support/message_recorder.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
 #include "support/window_openers.h"
 #include "support/window_test_kit.h"
 
@@ -9,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMap>
+#include <QSize>
 #include <QtTest>
 
 #include <memory>
@@ -84,6 +91,34 @@ private slots:
     {
         QFETCH(WindowOpener, open);
         const std::unique_ptr<QWidget> window = open();
+        const QStringList shared = SharedAccessKeys(window.get());
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join("\n")));
+    }
+
+    // The race window in each of its screen layouts, on the normal and the big screen,
+    // after a race whose Edit button offers its options ("St&ore" beside it).
+    void raceWindowInEveryLayout_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("bigScreen");
+        for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1152, 864), QSize(1280, 1024),
+                                   QSize(1440, 900), QSize(1920, 1080)})
+            for (const bool big : {false, true})
+                QTest::addRow("%dx%d%s", screen.width(), screen.height(), big ? " big screen" : "")
+                    << screen << big;
+    }
+
+    void raceWindowInEveryLayout()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, bigScreen);
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        const auto big = BigScreen;
+        BigScreen = bigScreen ? kTrue : kFalse;
+        const std::unique_ptr<QWidget> window = RaceWithOptions();
+        BigScreen = big;
+        window->show();
         const QStringList shared = SharedAccessKeys(window.get());
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join("\n")));
     }

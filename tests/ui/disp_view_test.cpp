@@ -91,6 +91,7 @@ private slots:
     void editThenUpdateKeepsTheStoredNames();
     void escapeDoesNothingWhileEditing();
     void freePracticeKeepsTheLagTexts();
+    void lettersInANumberCellAreNamed();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -544,3 +545,29 @@ void DispViewTest::freePracticeKeepsTheLagTexts()
 
 QTEST_MAIN(DispViewTest)
 #include "disp_view_test.moc"
+
+// Letters in a number cell are refused with a message naming the row; the box goes back
+// to the cell's value. A text that may still become a number waits silently, and a
+// decimal comma reads as a point.
+void DispViewTest::lettersInANumberCellAreNamed()
+{
+    WriteFile({Race("01/03/2024 10:00", "Ann", "Bob")});
+    disp_view w;
+    w.edit_com->click();
+    w.disp_box->SetRow(4);
+    w.disp_box->SetCol(1);
+    w.disp_box_Click();
+    QCOMPARE(w.editbox->text(), QString("19"));
+    w.editbox->setText("abc");
+    QCOMPARE(messages_->Texts(), QStringList{"Laps Completed is not a number"});
+    QCOMPARE(messages_->boxes[0].title, QString("Error Detected"));
+    QCOMPARE(w.editbox->text(), QString("19"));
+    QCOMPARE(w.disp_box->TextMatrix(4, 1), QString("19"));
+    messages_->boxes.clear();
+    w.editbox->setText("-");
+    QVERIFY(messages_->boxes.isEmpty());
+    QCOMPARE(w.disp_box->TextMatrix(4, 1), QString("19"));
+    w.editbox->setText("18,5");
+    QVERIFY(messages_->boxes.isEmpty());
+    QCOMPARE(w.disp_box->TextMatrix(4, 1), ShortestNumber(18.5));
+}

@@ -116,20 +116,23 @@ void HandicapWindowsTest::handicapEditorCellEditing()
     const struct {
         const char* typed;
         int stored;
-    } table[] = {{"2.5", 2}, {"3.5", 4}, {"-3", -3}, {"x", 0}};
+    } table[] = {{"2.5", 2}, {"3.5", 4}, {"-3", -3}, {"x", -3}};
     for (const auto& row : table) {
         ClickCell(w.drvgrid, 3, 3);
         w.editbox->selectAll();
         QTest::keyClicks(w.editbox, row.typed);
         QCOMPARE(HandicapValues[24], row.stored);
     }
-    // Beyond 32 bits: a beep and the old value.
+    // Letters are no handicap: named in a message, the handicap kept.
+    QCOMPARE(messages->Texts(), QStringList{"H/Cap is not a number"});
+    QCOMPARE(w.editbox->text(), QString("-3"));
+    messages->boxes.clear();
+    // Beyond 32 bits: the range named and the old value.
     ClickCell(w.drvgrid, 3, 3);
     w.editbox->selectAll();
     QTest::keyClicks(w.editbox, "7");
-    const int before = player->beeps;
     QTest::keyClicks(w.editbox, "777777777777");
-    QVERIFY(player->beeps > before);
+    QVERIFY(messages->Texts().contains("H/Cap out of Range (-2147483648 to 2147483647)"));
     QCOMPARE(HandicapValues[24], 777777777);
 }
 

@@ -731,6 +731,75 @@ private slots:
         QVERIFY(HeatTable[0][1] != kEmptyCell);
     }
 
+    // The holdoff override is refused as Online Setup refuses it: nothing is handed
+    // over and "seqback.txt" is not written; a decimal comma reads as a point.
+    void holdoffOverrideMustBeAHoldoff()
+    {
+        const struct {
+            const char* typed;
+            const char* message;  // nullptr: accepted
+            int tenths;
+        } cases[] = {
+            {"xyz", "Holdoff is not a number", 0},
+            {"-1", "Holdoff out of Range (0 to 100)", 0},
+            {"2,5", nullptr, 25},
+        };
+        for (const auto& c : cases) {
+            messages->boxes.clear();
+            QFile::remove(folder->file("seqback.txt"));
+            auto w = Open(false, 4);
+            TypeNames(*w, {"Ann", "Bob", "Cat", "Dan"});
+            QTest::mouseClick(w->Updatebox, Qt::LeftButton);
+            w->Class1text->setEditText("Open");
+            w->holdbox->setText(c.typed);
+            HeatNumber = 100;
+            QTest::mouseClick(w->acceptbox, Qt::LeftButton);
+            if (c.message) {
+                QCOMPARE(messages->Texts(), QStringList{c.message});
+                QCOMPARE(messages->boxes[0].title, QString("Error Detected"));
+                QVERIFY(w->isVisible());
+                QVERIFY(!folder->exists("seqback.txt"));
+                continue;
+            }
+            QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->Texts().join("; ")));
+            QCOMPARE(w->result(), int(QDialog::Accepted));
+            QCOMPARE(SequenceHoldoffTenths, c.tenths);
+        }
+    }
+
+    // Esc asks before it throws typed drivers away; with nothing typed it closes at once.
+    void escapeAsksBeforeLosingTypedDrivers()
+    {
+        auto untouched = Open(true);
+        QTest::keyClick(untouched.get(), Qt::Key_Escape);
+        QVERIFY(messages->boxes.isEmpty());
+        QVERIFY(!untouched->isVisible());
+
+        auto w = Open(true);
+        TypeNames(*w, {"Ann", "Bob"});
+        messages->Answer(MsgResult::No);
+        QTest::keyClick(w->editbox, Qt::Key_Escape);
+        QCOMPARE(messages->Texts(), QStringList{"Are you sure you wish to lose the changes ?"});
+        QCOMPARE(messages->boxes[0].buttons, MsgButtons::YesNo);
+        QVERIFY(w->isVisible());
+        QCOMPARE(SequenceDriverNames[1], QString("Bob"));
+        messages->Answer(MsgResult::Yes);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(messages->boxes.size(), 2);
+        QVERIFY(!w->isVisible());
+
+        // Stored work is not lost: Esc closes without asking.
+        auto v = Open(true);
+        TypeNames(*v, {"Ann", "Bob", "Cat"});
+        QTest::mouseClick(v->Updatebox, Qt::LeftButton);
+        v->Class1text->setEditText("Open");
+        QTest::mouseClick(v->Store1, Qt::LeftButton);
+        messages->boxes.clear();
+        QTest::keyClick(v.get(), Qt::Key_Escape);
+        QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->Texts().join("; ")));
+        QVERIFY(!v->isVisible());
+    }
+
     void resetAndHeaderKeepWhatTheyDoNotOwn()
     {
         auto w = Open(false, 4);

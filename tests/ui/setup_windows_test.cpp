@@ -193,7 +193,7 @@ void SetupWindowsTest::offlineSetupStoreWritesTheWholeFile()
     Set_up w;
     w.First->setEditText("abc");  // not a number: refused, nothing written
     w.store->click();
-    QCOMPARE(messages->Texts(), QStringList{"First Place out of Range (-32768 to 32767)"});
+    QCOMPARE(messages->Texts(), QStringList{"First Place is not a number"});
     QVERIFY(!folder->exists("online.txt"));
     messages->boxes.clear();
     w.First->setEditText("12.5");
@@ -245,6 +245,10 @@ void SetupWindowsTest::conversionRefusals()
     Set_up w;
     w.TrackL->setText("abc");
     w.imperial->click();  // no window opens
+    QCOMPARE(messages->Texts(), QStringList{"Track Length in Miles times1000 is not a number"});
+    messages->boxes.clear();
+    w.TrackL->setText("0");
+    w.imperial->click();
     QCOMPARE(messages->Texts(), QStringList{"Track Length not defined"});
     messages->boxes.clear();
 
@@ -257,16 +261,16 @@ void SetupWindowsTest::conversionRefusals()
     metric.Exitbox->click();
     QCOMPARE(
         messages->Texts(),
-        QStringList({"Track Length not defined", "Track Length out of Range (-32768 to 32767)"}));
+        QStringList({"Track Length not defined", "Track Length out of Range (1 to 32767)"}));
     QCOMPARE(SetupTrackLength, int16_t(303));
-    // A piece total that rounds to 0 but is not 0 is accepted.
+    // A piece total that rounds to 0 defines no track length either.
     messages->boxes.clear();
     P_conversion pieces;
     pieces.piece1->setText("0.1");
     pieces.qty1->setText("1");
     pieces.Exitbox->click();
-    QVERIFY(messages->boxes.isEmpty());
-    QCOMPARE(SetupTrackLength, int16_t(0));
+    QCOMPARE(messages->Texts(), QStringList{"Track Length not defined"});
+    QCOMPARE(SetupTrackLength, int16_t(303));
 }
 
 void SetupWindowsTest::hoPiecesCloseBothWindows()
@@ -490,6 +494,10 @@ void SetupWindowsTest::performanceAndAutoTimer()
         Perform w;
         w.performspeed->click();
         SetListText(w.Lapbox, "");
+        w.Exitbox->click();
+        QCOMPARE(messages->Texts(), QStringList{"Set Max Lap Time in Secs is empty"});
+        messages->boxes.clear();
+        SetListText(w.Lapbox, "21");
         w.Exitbox->click();
         QCOMPARE(messages->Texts(), QStringList{"Set Max Lap Time in Secs out of Range (1 to 20)"});
         SetListText(w.Lapbox, "12");

@@ -230,7 +230,7 @@ TEST_F(EndSessionTest, ASixLapRaceLeavesItsLapTimesFile)
     ASSERT_TRUE(LastLapTimesPath.startsWith(h.folder().path() + "/Lap_Times/ltimes_"));
     EXPECT_EQ(ExportFileName, LastLapTimesPath);
     EXPECT_TRUE(r.Show_all_laps->isVisible());
-    EXPECT_EQ(r.Editcom->text(), "&Options");
+    EXPECT_EQ(r.Editcom->text(), "Optio&ns");
     ItemReader reader;
     ASSERT_TRUE(reader.Open(LastLapTimesPath));
     EXPECT_EQ(reader.Read(), "ALLTIMES");

@@ -768,18 +768,54 @@ TEST_F(Finals, SingleFinalFileByteForByte)
                                                        "DRV R4\r\nCAR C4\r\nDRV R5\r\nCAR C5\r\n"));
 }
 
-TEST_F(Finals, AutomaticFinalBeyondFiftySixPlacesIsRefused)
+TEST_F(Finals, AutomaticFinalPlacesEveryNameUpToTheManualFilesLastEntry)
 {
-    SetUpEntrants(48, 4);
-    ASSERT_TRUE(CheckScheme(1));
-    ASSERT_TRUE(WriteSequenceDefinition(LastAutoSequencePath));
-    ResetSequenceModel();
-    SequencePending = kFalse;
-    Rows(60);
-    EXPECT_FALSE(GenerateFinalFromList("47", "10", kPointsFinals));
-    EXPECT_EQ(Texts(), QStringList{"Offset + Finalists > 56 / Error Detected"});
-    EXPECT_EQ(SequencePending, kFalse);
-    EXPECT_EQ(SequenceDriverNames[0], TestEntrantName(0));
+    struct Case {
+        int rows;
+        const char* offset;
+        const char* message;  // nullptr: the final is written
+    };
+    const Case cases[] = {
+        {70, "60", nullptr},  // places 61 to 63 of a 70-row list
+        {110, "101", nullptr},
+        {110, "102", "Offset + Finalists > 104 / Error Detected"},
+    };
+    for (const Case& c : cases) {
+        SetUpEntrants(48, 4);
+        ASSERT_TRUE(CheckScheme(1));
+        ASSERT_TRUE(WriteSequenceDefinition(LastAutoSequencePath));
+        ResetSequenceModel();
+        messages_.boxes.clear();
+        QFile::remove(folder_.file("seqfinal.txt"));
+        QFile::remove(folder_.file("mseqfinal.txt"));
+        SequencePending = kFalse;
+        FinalSequence = kFalse;
+        Rows(c.rows);
+        const bool written = GenerateFinalFromList("3", c.offset, kPointsFinals);
+        const int first = QString::fromLatin1(c.offset).toInt();
+        if (c.message) {
+            EXPECT_FALSE(written) << c.offset;
+            EXPECT_EQ(Texts(), QStringList{c.message});
+            EXPECT_EQ(SequencePending, kFalse);
+            EXPECT_EQ(SequenceDriverNames[0], TestEntrantName(0)) << "the model is untouched";
+            EXPECT_FALSE(folder_.exists("seqfinal.txt"));
+            EXPECT_FALSE(folder_.exists("mseqfinal.txt"));
+            continue;
+        }
+        ASSERT_TRUE(written) << c.offset << " " << Texts().join("; ").toStdString();
+        const QString automatic = QString::fromUtf8(folder_.read("seqfinal.txt"));
+        const QString manual = QString::fromUtf8(folder_.read("mseqfinal.txt"));
+        EXPECT_TRUE(manual.contains(QStringLiteral("HT  1 \r\n %1 \r\n %2 \r\n %3 \r\n")
+                                        .arg(first).arg(first + 1).arg(first + 2)))
+            << manual.toStdString();
+        for (int k = 0; k < 3; ++k) {
+            const QString pair = QStringLiteral("DRV%1 R%2\r\n").arg(first + k + 1).arg(first + k);
+            EXPECT_TRUE(automatic.contains(QStringLiteral("TRK%1 %2 \r\n").arg(k + 1).arg(first + k + 1)))
+                << automatic.toStdString();
+            EXPECT_TRUE(automatic.contains(pair)) << pair.toStdString();
+            EXPECT_TRUE(manual.contains(pair)) << pair.toStdString();
+        }
+    }
 }
 
 TEST_F(Finals, ManualFinalReachesTheManualFilesNames)

@@ -71,6 +71,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     e.places[0] = " 0";
     e.places[1] = "12.5";
     e.places[2] = "1.25";
+    e.places[3] = " 6,5";
     e.laneNames[2] = "";
     e.laneNames[3] = "RED";
     e.best = " 3";
@@ -85,6 +86,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     SetLine(expected, "P1", "\" 0\"");
     SetLine(expected, "P2", "\"12.5\"");
     SetLine(expected, "P3", "\"1.25\"");  // as typed
+    SetLine(expected, "P4", "\" 6.5\"");  // a decimal comma as the point the reader takes
     SetLine(expected, "N3", "\"\"");
     SetLine(expected, "N4", "\"RED\"");
     SetLine(expected, "PB", "\" 3\"");
@@ -107,6 +109,7 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     EXPECT_EQ(PositionPoints[0], 0);
     EXPECT_EQ(PositionPoints[1], 12);
     EXPECT_EQ(PositionPoints[2], 1);
+    EXPECT_EQ(PositionPoints[3], 6);
     EXPECT_EQ(LaneNames[2], "");
     EXPECT_EQ(BestLapBonus, 3);
     EXPECT_EQ(TrackLength, 12);
@@ -118,8 +121,9 @@ TEST_F(SetupSettings, OfflineWriterTakesTheWindowsTypedTextsAndWorkingCopies)
     // A text that is not a number is refused before anything is written.
     const QByteArray stored = folder.read("online.txt");
     for (const auto& [place, track, message] :
-         {std::tuple{"abc", "303", "First Place out of Range (-32768 to 32767)"},
-          {"1,5", "303", "First Place out of Range (-32768 to 32767)"},
+         {std::tuple{"abc", "303", "First Place is not a number"},
+          {"-1", "303", "First Place out of Range (0 to 32767)"},
+          {"8", "", "Track Length not defined"},
           {"8", "12abc", "Track Length in Miles times1000 is not a number"}}) {
         messages.boxes.clear();
         e.places[0] = place;
@@ -136,7 +140,7 @@ TEST_F(SetupSettings, OnlineWriterTakesTheListsHoldoffAndPendingChoices)
     QStringList expected = Lines(SettingsFileBytes(SettingsWriter::OnlineSetup));
     OnlineSetupEntries e = OnlineEntriesFromSettings();
     e.raceLaps = "12.5";
-    e.raceTime = "";
+    e.raceTime = "25";
     e.holdoff = "0,5";
     e.timeout = "7";
     e.marshals = "3";
@@ -148,8 +152,8 @@ TEST_F(SetupSettings, OnlineWriterTakesTheListsHoldoffAndPendingChoices)
     PendingRaceByTime = kTrue;
     ASSERT_TRUE(StoreOnlineSetup(e));
 
-    SetLine(expected, "RL", "12.5");
-    SetLine(expected, "RT", "0");
+    SetLine(expected, "RL", "12");  // as the window reads it: 12.5 to even
+    SetLine(expected, "RT", "25");
     SetLine(expected, "HT", "5");
     SetLine(expected, "TT", "7");
     SetLine(expected, "MS", "3");
@@ -167,7 +171,7 @@ TEST_F(SetupSettings, OnlineWriterTakesTheListsHoldoffAndPendingChoices)
     SetBuiltInDefaults();
     ReadOnlineSettings();
     EXPECT_EQ(RaceLengthLaps, 12);  // 12.5 to even
-    EXPECT_EQ(RaceTimeMinutes, 0);
+    EXPECT_EQ(RaceTimeMinutes, 25);
     EXPECT_EQ(HoldoffTenths, 5);
     EXPECT_DOUBLE_EQ(HoldoffSeconds, 0.5);
     EXPECT_EQ(RaceByTime, kTrue);
@@ -198,7 +202,7 @@ TEST_F(SetupSettings, OfflineCommitRoundsPointsAndRefusesAZeroTrackLengthAfterSt
     e.divisor = "0";
     e.scale = 24;
     e.metric = kTrue;
-    for (const char* zero : {"", "0", "abc"}) {
+    for (const char* zero : {"", "0", " 0.4 "}) {
         SetBuiltInDefaults();
         messages.boxes.clear();
         e.trackLength = zero;
@@ -227,14 +231,19 @@ TEST_F(SetupSettings, OfflineCommitRefusesWhatTheSettingsCannotHoldBeforeCommitt
         const char* message;
     } table[] = {
         {-1, "12abc", "Track Length in Miles times1000 is not a number"},
-        {-1, "40000", "Track Length in Miles times1000 out of Range (-32768 to 32767)"},
-        {0, "40000", "First Place out of Range (-32768 to 32767)"},
-        {7, "-32769", "Eighth Place out of Range (-32768 to 32767)"},
-        {-2, "99999", "Scale factor x out of Range (1 to 32767)"},
+        {-1, "abc", "Track Length in Miles times1000 is not a number"},
+        {-1, "40000", "Track Length in Miles times1000 out of Range (1 to 32767)"},
+        {-1, "-5", "Track Length in Miles times1000 out of Range (1 to 32767)"},
+        {0, "40000", "First Place out of Range (0 to 32767)"},
+        {7, "-32769", "Eighth Place out of Range (0 to 32767)"},
+        {0, "-5", "First Place out of Range (0 to 32767)"},
+        {0, "", "First Place is empty"},
+        {-2, "99999", "Scale factor x out of Range (-32768 to 32767)"},
         // A text that is not a number is never taken as 0.
-        {0, "abc", "First Place out of Range (-32768 to 32767)"},
-        {3, "12abc", "Fourth Place out of Range (-32768 to 32767)"},
-        {-2, "abc", "Scale factor x out of Range (1 to 32767)"},
+        {0, "abc", "First Place is not a number"},
+        {0, "12abc", "First Place is not a number"},
+        {3, "12abc", "Fourth Place is not a number"},
+        {-2, "abc", "Scale factor x is not a number"},
     };
     for (const auto& row : table) {
         SetBuiltInDefaults();
@@ -276,18 +285,20 @@ TEST_F(SetupSettings, OnlineCommitTimeoutLimitHoldoffTenthsAndRanges)
         {"5", "0.35", "10", true, 4, nullptr},
         {"5", "", "10", true, 0, nullptr},
         {" 7 ", "0.5", " 12 ", true, 5, nullptr},
-        {"5", "0.5", "3000000000", false, 0,
-         "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
+        {"5", "0.5", "3000000000", false, 0, "Race Length in Laps out of Range (1 to 99999)"},
+        {"5", "0.5", "0", false, 0, "Race Length in Laps out of Range (1 to 99999)"},
         {"40000", "0.5", "10", false, 0, "Timeout Time Exceeds 500 minutes"},
-        {"-40000", "0.5", "10", false, 0, "Timeout Time in Minutes out of Range (-32768 to 32767)"},
-        {"5", "300000000", "10", false, 0,
-         "Holdoff Time in Seconds out of Range (-2147483648 to 2147483647)"},
+        {"-40000", "0.5", "10", false, 0, "Timeout Time in Minutes out of Range (0 to 500)"},
+        {"5", "300000000", "10", false, 0, "Holdoff Time in Seconds out of Range (0 to 100)"},
+        {"5", "-1", "10", false, 0, "Holdoff Time in Seconds out of Range (0 to 100)"},
+        // A decimal comma reads as a point in every region.
+        {"5", "2,5", "10", true, 25, nullptr},
         // A text that is not a number is never taken as 0.
-        {"5", "0.5", "abc", false, 0, "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
-        {"5", "0.5", "12abc", false, 0,
-         "Race Length in Laps out of Range (-2147483648 to 2147483647)"},
-        {"5", "x", "10", false, 0, "Holdoff Time in Seconds out of Range (-2147483648 to 2147483647)"},
-        {"abc", "0.5", "10", false, 0, "Timeout Time in Minutes out of Range (-32768 to 32767)"},
+        {"5", "0.5", "abc", false, 0, "Race Length in Laps is not a number"},
+        {"5", "0.5", "12abc", false, 0, "Race Length in Laps is not a number"},
+        {"5", "0.5", "", false, 0, "Race Length in Laps is empty"},
+        {"5", "x", "10", false, 0, "Holdoff Time in Seconds is not a number"},
+        {"abc", "0.5", "10", false, 0, "Timeout Time in Minutes is not a number"},
     };
     for (const auto& row : table) {
         SetBuiltInDefaults();

@@ -540,10 +540,15 @@ TEST(ViewEdit, LettersInANumberCellAreRefused)
     // Laps, position, average and best times, distance and lead laps: letters store
     // nothing and recompute nothing (no distance or elapsed time from a 0).
     for (int row : {2, 4, 5, 7, 9, 12}) {
-        for (const char* text : {"abc", "12abc", "1,5"}) {
+        for (const char* text : {"abc", "12abc", "1,2.5", "-"}) {
             const ChangeOutcome o = ChangeViewCell(ctx, e, row, 0, text);
             EXPECT_TRUE(o.refused) << row << " " << text;
             EXPECT_TRUE(o.cells.empty()) << row << " " << text;
+            // Letters are named; a text that may still become a number waits silently.
+            const bool letters = QString::fromLatin1(text).contains('a');
+            EXPECT_EQ(o.message, letters ? QString::fromLatin1(ViewRowCaption(row)) + " is not a number"
+                                         : QString())
+                << row << " " << text;
         }
     }
     EXPECT_EQ(e.EditLaps[0], before.EditLaps[0]);
@@ -554,6 +559,9 @@ TEST(ViewEdit, LettersInANumberCellAreRefused)
     // A number with blanks around it is still a number.
     EXPECT_FALSE(ChangeViewCell(ctx, e, 4, 0, " 12 ").refused);
     EXPECT_EQ(e.EditLaps[0], 12);
+    // A decimal comma reads as a point, as in every number box.
+    EXPECT_FALSE(ChangeViewCell(ctx, e, 4, 0, "12,5").refused);
+    EXPECT_EQ(e.EditLaps[0], 12.5);
 }
 
 // ---- Rewrite ----
