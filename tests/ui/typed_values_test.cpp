@@ -11,7 +11,7 @@
 #include "setup/class_names.h"
 #include "setup/conversions.h"
 #include "setup/fuel_set.h"
-#include "setup/handicap_list.h"
+#include "core/setup_shared.h"
 #include "setup/onsetup.h"
 #include "setup/perform.h"
 #include "setup/set_up.h"
