@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QWidget>
 
 QString PrintDateNow()
@@ -111,6 +112,21 @@ void SetGridBorder(Grid* grid)
 {
     grid->setFrameStyle(QFrame::Box | QFrame::Plain);
     grid->setLineWidth(1);
+}
+
+void FitGridToTexts(Grid* grid, int marginTwips, bool keepRightEdge)
+{
+    for (int c = 0; c < grid->Cols(); ++c)
+        grid->FitColWidth(c);
+    const int want = grid->ColsWidthPixels() + 2 * grid->frameWidth()
+                     + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) + 2;
+    if (want <= grid->width())
+        return;
+    const int margin = TwipsToPixels(marginTwips);
+    const int room = grid->parentWidget()->width() - margin;
+    const int wide = std::min(want, room - margin);
+    const int left = keepRightEdge ? grid->x() + grid->width() - wide : std::min(grid->x(), room - wide);
+    grid->setGeometry(std::max(margin, left), grid->y(), wide, grid->height());
 }
 
 void ShiftTwips(QWidget* widget, int dx, int dy)

@@ -70,5 +70,12 @@ void FitLeagueGrid(Grid* grid, int rows, int shown);
 // The grid's border one pixel wide (30 twips round it), as the heights allow for.
 void SetGridBorder(Grid* grid);
 
+// Widens each of the grid's columns to its texts (headings included), then the grid
+// to hold every column beside its vertical scroll bar as far as its window allows
+// with a margin of marginTwips either side: it grows to the right, and moves left only
+// where the window's edge stops it (with keepRightEdge it grows to the left, the
+// controls at its right staying clear). A grid still too narrow scrolls sideways.
+void FitGridToTexts(Grid* grid, int marginTwips = 120, bool keepRightEdge = false);
+
 // Moves a control by an offset in twips.
 void ShiftTwips(QWidget* widget, int dx, int dy);

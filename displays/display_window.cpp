@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 
 void SetUpDisplayWindow(QDialog* window, const char* name, const QString& caption, int width, int height)
@@ -51,6 +52,28 @@ QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& cap
     if (captionLabel)
         *captionLabel = c;
     return MakeNamedLabel(frame, valueName, text, valueX, y, valueWidth, 240);
+}
+
+void ShowSettingValue(QLabel* label, const QString& text)
+{
+    constexpr int kGap = 4;  // pixels kept before the next control and the frame's line
+    const QFontMetrics metrics(label->font());
+    const int need = metrics.size(Qt::TextSingleLine, text).width() + 2;
+    QWidget* parent = label->parentWidget();
+    int right = parent->width() - kGap - (qobject_cast<QGroupBox*>(parent) ? 2 : 0);
+    const QRect here = label->geometry();
+    for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != label && !other->isHidden() && other->x() > here.x() && other->y() < here.bottom()
+            && other->geometry().bottom() > here.y())
+            right = std::min(right, other->x() - kGap);
+    label->resize(std::max(label->width(), std::min(need, right - here.x())), label->height());
+    if (need <= label->width()) {
+        label->setText(text);
+        label->setToolTip(QString());
+    } else {
+        label->setText(metrics.elidedText(text, Qt::ElideRight, label->width() - 2));
+        label->setToolTip(text);
+    }
 }
 
 ScreenGrowth FillScreen(QWidget* window, int designWidth, int designHeight)

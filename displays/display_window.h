@@ -29,6 +29,11 @@ QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& cap
                        int valueWidth, const char* valueName, const QString& text,
                        QLabel** captionLabel = nullptr);
 
+// A setting's value shown whole: the label widens to its text as far as its frame's
+// inside and the controls on its right on the same line leave room; a text still too
+// long is cut with an ellipsis and shows whole under the pointer.
+void ShowSettingValue(QLabel* label, const QString& text);
+
 // The full-screen layout's first step: the window takes the whole screen at the top
 // left. Returns the screen's growth over the designed size in twips.
 struct ScreenGrowth {

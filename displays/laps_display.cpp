@@ -313,6 +313,7 @@ void disp_laps::disp_laps_Load()
         disp_box->SetTextMatrix(i + 1, 0, QStringLiteral("  ") + RowDrivers[i]);
         disp_box->SetTextMatrix(i + 1, 1, LapsCell(RowLaps[i]));
     }
+    FitGridToTexts(disp_box, 120, true);
     // 15.
     Drivername->setText(DriverFilter);
     class_name->setText(CurrentClassName);

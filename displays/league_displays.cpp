@@ -329,6 +329,7 @@ void LeagueDisplay::FillNameRows(const std::vector<QString>& names, int rows)
         disp_box->SetTextMatrix(r, 0, QStringLiteral("  ") + names[r - 1]);
         disp_box->SetTextMatrix(r, 1, PaddedPoints(RowPoints[r - 1]));
     }
+    FitGridToTexts(disp_box, 120, true);
 }
 
 
@@ -539,7 +540,7 @@ disp_cars::disp_cars(QWidget* parent)
 void disp_cars::disp_cars_Load()
 {
     LayoutAndGrid({Exitbox, Print_league, Exportbox, Frame1}, {Exitbox, Print_league, Exportbox, Frame1},
-                  Exitbox, TeamRows(), QStringLiteral("   Driver"));
+                  Exitbox, TeamRows(), QStringLiteral("   Car/Team"));
     ShowFilterLabels();
     carname->setText(CarFilter);
     class_name->setText(CurrentClassName);

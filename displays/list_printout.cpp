@@ -11,6 +11,9 @@
 
 namespace {
 
+// The least room between a column's rule and its texts once they move closer to it.
+constexpr int kColumnLead = 100;
+
 PrintFont Font(double points, bool bold = false, bool italic = false)
 {
     PrintFont f;
@@ -83,6 +86,7 @@ void ListPrinter::PrintParameterLine(const ParameterLine& line)
 
 void ListPrinter::PrintResultTable()
 {
+    PlanColumns();
     TableTop = ParameterBoxBottom + 800;
     PrintY = ParameterBoxBottom + 900;
     PrintTableHeadings();
@@ -115,7 +119,7 @@ void ListPrinter::PrintTableHeadings()
 {
     p_.SetFont(Font(11, true));
     for (const ListCell& c : out_.headings)
-        ColumnText(p_, TableX(c.x), PrintY, c.text, ColumnRight(c.x));
+        ColumnText(p_, PageX(c.x), PrintY, c.text, ColumnRight(c.x));
     p_.SetFont(Font(11));
     PrintY += 600;
 }
@@ -125,15 +129,15 @@ void ListPrinter::DrawTableRules()
     TableBottom = PrintY + 100;
     p_.SetPen(4, PenStyle::Solid);
     for (int y : {TableBottom, TableTop, TableTop + 450})
-        p_.Line(TableX(out_.ruleLeft), y, TableX(out_.ruleRight), y);
+        p_.Line(PageX(out_.ruleLeft), y, PageX(out_.ruleRight), y);
     for (int x : out_.verticalRules)
-        p_.Line(TableX(x), TableTop, TableX(x), TableBottom);
+        p_.Line(PageX(x), TableTop, PageX(x), TableBottom);
 }
 
 void ListPrinter::PrintResultRow(const std::vector<ListCell>& row)
 {
     for (const ListCell& c : row) {
-        int x = TableX(c.x);
+        int x = PageX(c.x);
         if (c.atDecimalPoint) {
             qsizetype point = c.text.indexOf(QLatin1Char('.'));
             if (point < 0)
@@ -157,7 +161,7 @@ int ListPrinter::ColumnRight(int x) const
     for (int rule : out_.verticalRules)
         if (rule > x && rule < right)
             right = rule;
-    return right == std::numeric_limits<int>::max() ? p_.PageWidth() : TableX(right);
+    return right == std::numeric_limits<int>::max() ? p_.PageWidth() : PageX(right);
 }
 
 int ListPrinter::TableX(int x) const
@@ -166,6 +170,115 @@ int ListPrinter::TableX(int x) const
     for (int rule : out_.verticalRules)
         right = std::max(right, rule);
     return FitWithin(x, out_.ruleLeft, right, p_.PageWidth() - kTableEdgeRoom);
+}
+
+int ListPrinter::ColumnOf(int x) const
+{
+    for (size_t i = 0; i + 1 < rules_.size(); ++i)
+        if (rules_[i] <= x && x < rules_[i + 1])
+            return int(i);
+    return -1;
+}
+
+int ListPrinter::PageX(int x) const
+{
+    if (rules_.size() < 2 || x < rules_.front())
+        return TableX(x);
+    if (x >= rules_.back())
+        return TableX(x) + placed_.back() - TableX(rules_.back());
+    const int i = ColumnOf(x);
+    if (x == rules_[size_t(i)])
+        return placed_[size_t(i)];  // the rule itself
+    return placed_[size_t(i)] + TableX(x) - TableX(rules_[size_t(i)]) - shift_[size_t(i)];
+}
+
+void ListPrinter::PlanColumns()
+{
+    rules_ = out_.verticalRules;
+    rules_.push_back(out_.ruleLeft);
+    rules_.push_back(out_.ruleRight);
+    std::sort(rules_.begin(), rules_.end());
+    rules_.erase(std::unique(rules_.begin(), rules_.end()), rules_.end());
+    placed_.clear();
+    for (int rule : rules_)
+        placed_.push_back(TableX(rule));
+    if (rules_.size() < 2)
+        return;
+    const size_t columns = rules_.size() - 1;
+    // The room each column's texts take from its left rule, their gap before the next
+    // rule included.
+    std::vector<int> need(columns, 0);
+    // The least distance of a column's texts from its rule.
+    std::vector<int> lead(columns, 0);
+    std::vector<bool> measured(columns, false);
+    const auto measure = [&](const ListCell& c) {
+        const int i = ColumnOf(c.x);
+        if (i < 0 || c.text.trimmed().isEmpty())
+            return;
+        int start = TableX(c.x) - placed_[size_t(i)];
+        if (c.atDecimalPoint) {
+            qsizetype point = c.text.indexOf(QLatin1Char('.'));
+            if (point < 0)
+                point = c.text.indexOf(QLatin1Char(','));
+            start -= p_.TextWidth(point < 0 ? c.text : c.text.left(point));
+        }
+        need[size_t(i)] = std::max(need[size_t(i)], start + p_.TextWidth(c.text) + kColumnTextGap);
+        lead[size_t(i)] = measured[size_t(i)] ? std::min(lead[size_t(i)], start) : start;
+        measured[size_t(i)] = true;
+    };
+    p_.SetFont(Font(11, true));
+    for (const ListCell& c : out_.headings)
+        measure(c);
+    p_.SetFont(Font(11));
+    for (const auto& row : out_.rows)
+        for (const ListCell& c : row)
+            measure(c);
+    // Each column's widths from its rules, grown where short: first into the page's
+    // free width, then from the column with the most room to spare. Returns the twips
+    // still missing.
+    std::vector<int> width(columns);
+    const auto plan = [&](const std::vector<int>& needs) {
+        for (size_t i = 0; i < columns; ++i)
+            width[i] = placed_[i + 1] - placed_[i];
+        int free = std::max(0, p_.PageWidth() - kTableEdgeRoom - placed_.back());
+        int short_ = 0;
+        for (size_t i = 0; i < columns; ++i) {
+            int missing = needs[i] - width[i];
+            const int fromPage = std::clamp(missing, 0, free);
+            width[i] += fromPage;
+            free -= fromPage;
+            missing -= fromPage;
+            while (missing > 0) {
+                size_t donor = columns;
+                int spare = 0;
+                for (size_t j = 0; j < columns; ++j)
+                    if (j != i && width[j] - needs[j] > spare) {
+                        donor = j;
+                        spare = width[j] - needs[j];
+                    }
+                if (donor == columns)
+                    break;
+                const int take = std::min(missing, spare);
+                width[donor] -= take;
+                width[i] += take;
+                missing -= take;
+            }
+            short_ += std::max(missing, 0);
+        }
+        return short_;
+    };
+    shift_.assign(columns, 0);
+    if (plan(need) > 0) {
+        // Still short: every column's texts move left to a little past its rule.
+        std::vector<int> closer = need;
+        for (size_t i = 0; i < columns; ++i) {
+            shift_[i] = std::max(0, lead[i] - kColumnLead);
+            closer[i] -= shift_[i];
+        }
+        plan(closer);
+    }
+    for (size_t i = 0; i < columns; ++i)
+        placed_[i + 1] = placed_[i] + width[i];
 }
 
 ListPrintout LandscapeListPrintout(const QString& jobName, const QString& title, int titleX, int printedOnX,

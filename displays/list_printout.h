@@ -82,6 +82,15 @@ public:
     // on a page as wide as the table, else narrowed in proportion from the table's left
     // rule, so that its right rule and every column stay within the printable width.
     int TableX(int x) const;
+    // Where a table position prints once the columns are planned (PlanColumns): a
+    // column too narrow for its widest text grows, first into the page's free width
+    // right of the table, then into the room other columns leave beside their widest
+    // texts; the positions inside a column keep their distance from its left rule, or,
+    // where the page is too narrow even then, all move to a little past it.
+    int PageX(int x) const;
+    // Measures every heading and row text in the font it prints in and plans the
+    // columns; PrintResultTable does it before the headings.
+    void PlanColumns();
 
     int PrintY = 0;
     int ParameterBoxBottom = 0;
@@ -95,8 +104,15 @@ private:
     // position) stands in: the first rule to its right, else the page's edge.
     int ColumnRight(int x) const;
 
+    // The column of a layout position: the index of the rule at its left, or -1
+    // outside the table's rules.
+    int ColumnOf(int x) const;
+
     PrintSurface& p_;
     const ListPrintout& out_;
+    std::vector<int> rules_;   // the layout's rules, left to right
+    std::vector<int> placed_;  // where each prints
+    std::vector<int> shift_;   // how far each column's texts move left towards its rule
 };
 
 // The landscape layout the race position and total race time printouts share: title,

@@ -376,9 +376,9 @@ void R_sort::R_sort_Load()
     disp_box->setFont(gridFont);
 
     // 2. Settings labels.
-    Drivername->setText(DriverFilter);
-    carname->setText(CarFilter);
-    class_name->setText(CurrentClassName);
+    ShowSettingValue(Drivername, DriverFilter);
+    ShowSettingValue(carname, CarFilter);
+    ShowSettingValue(class_name, CurrentClassName);
     heatname->setText(HeatSelectText(HeatSelect));
     if (LaneFilter >= 1 && LaneFilter <= 14)
         Labeltrk->setText(LaneFilterText(LaneFilter, false));
@@ -439,6 +439,7 @@ void R_sort::R_sort_Load()
     }
     for (int r = 1; r < disp_box->Rows(); ++r)
         disp_box->SetRowHeight(r, place.rowHeight);
+    FitGridToTexts(disp_box);
 
     // 6. Finals boxes.
     finals.FillBoxes();

@@ -395,6 +395,8 @@ void Summary::FillSummaryGrid()
     }
     for (int r = 0; r <= list.SummaryRowCount; ++r)
         disp_box->SetRowHeight(r, 270);
+    for (int c = 0; c < disp_box->Cols(); ++c)
+        disp_box->FitColWidth(c);
     if (list.SummaryRowCount >= 1)
         disp_box->SetRow(1);
 }

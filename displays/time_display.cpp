@@ -12,6 +12,7 @@
 #include "core/skimmed_item.h"
 #include "displays/certificate.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "displays/final_generation.h"
 #include "displays/time_files.h"
 #include "files/text_items.h"
@@ -33,7 +34,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -455,7 +455,9 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
         QLabel* c = MakeNamedLabel(Frame1, "", caption, left, top, 1065, 280);
         if (captionLabel)
             *captionLabel = c;
-        return MakeNamedLabel(Frame1, name, text, left + 1065, top, col < 2 ? 900 : 765, 280);
+        QLabel* value = MakeNamedLabel(Frame1, name, text, left + 1065, top, col < 2 ? 900 : 765, 280);
+        settings_.push_back({col, c, value});
+        return value;
     };
     drivername = pair(0, 0, QStringLiteral("Driver        ="), "drivername", QStringLiteral("driver"));
     carname = pair(0, 1, QStringLiteral("Car/Team  ="), "carname", QStringLiteral("car"));
@@ -537,6 +539,7 @@ void disp_time::Layout()
             ShiftTwips(b, dw, down);
         ShiftTwips(FinalsFrame, dw, down);
         ShiftTwips(Frame1, 0, down);
+        SpreadSettings();
         step = 330;
         if (wide) {
             PlaceTwips(disp_box, 3000, 100, 9300, 8285);
@@ -548,6 +551,9 @@ void disp_time::Layout()
             PlaceTwips(disp_box, 1000, 100, 9300, 5315);
             visible = 17;
         }
+        // On a low wide screen the rows stop above the settings frame.
+        const int room = PixelsToTwips(Frame1->y()) - 100 - 60;
+        visible = std::min(visible, (room - 35) / step - 1);
     } else {
         CentreOnScreen(this);
     }
@@ -573,10 +579,25 @@ void disp_time::Layout()
     RowStep = step;
 }
 
+void disp_time::SpreadSettings()
+{
+    const int room = FinalsFrame->x() - TwipsToPixels(100) - Frame1->x();
+    if (room <= Frame1->width())
+        return;
+    Frame1->resize(room, Frame1->height());
+    const int pitch = (room - TwipsToPixels(240)) / 3;
+    for (const SettingPair& s : settings_) {
+        const int left = TwipsToPixels(120) + s.column * pitch;
+        s.caption->move(left, s.caption->y());
+        s.value->setGeometry(s.caption->geometry().right() + 1, s.value->y(), pitch - s.caption->width(),
+                             s.value->height());
+    }
+}
+
 void disp_time::disp_time_Load()
 {
     Layout();
-    class_name->setText(CurrentClassName);
+    ShowSettingValue(class_name, CurrentClassName);
     if (SelectedSequenceNumber > 0)
         seqbox->setText(QString::number(SelectedSequenceNumber));
     if (LastHeatsFilter > 0) {
@@ -609,26 +630,10 @@ void disp_time::disp_time_Load()
         disp_box->SetTextMatrix(0, c, columns[c].first);
         disp_box->SetColWidth(c, std::max(columns[c].second, TemplateWidth(f, columns[c].first + QLatin1Char(' '))));
     }
-    // On a full screen the grid widens to show every column where the window has room,
-    // moving left if it must, so the times need no sideways scrolling.
-    if (FullScreenLayout == kTrue) {
-        int columnsWidth = 0;
-        for (int c = 0; c < 7; ++c)
-            columnsWidth += TwipsToPixels(disp_box->ColWidth(c));
-        const int want = columnsWidth + 2 * disp_box->frameWidth() +
-                         disp_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-        const int margin = TwipsToPixels(120);
-        if (want > disp_box->width()) {
-            const int wide = std::min(want, width() - 2 * margin);
-            disp_box->setGeometry(std::min(disp_box->x(), width() - margin - wide), disp_box->y(), wide,
-                                  disp_box->height());
-        }
-    }
-
-    drivername->setText(DriverFilter);
-    carname->setText(CarFilter);
-    startname->setText(RangeStartDate);
-    stopname->setText(RangeEndDate);
+    ShowSettingValue(drivername, DriverFilter);
+    ShowSettingValue(carname, CarFilter);
+    ShowSettingValue(startname, RangeStartDate);
+    ShowSettingValue(stopname, RangeEndDate);
     if (LaneFilter >= 1 && LaneFilter <= 14)
         Labeltrk->setText(LaneFilterText(LaneFilter, false));
     const QString heats = HeatSelectText(HeatSelect);
@@ -644,6 +649,9 @@ void disp_time::disp_time_Load()
                     MsgIcon::Information, this);
     }
     FillTimeGrid();
+    // Every name whole: the columns widen to their texts and the grid with them, where
+    // the window has room, so the times need no sideways scrolling.
+    FitGridToTexts(disp_box);
     SetFileCommandsEnabled(RowCount > 0);
     FillNumberList(*ht_box, 20);
     FillNumberList(*OF_box, 10);

@@ -93,5 +93,14 @@ public:
 
 private:
     void Layout();
+    // On a full screen the settings frame reaches to the finals frame and its three
+    // columns of settings spread over it, so names and dates show whole.
+    void SpreadSettings();
+    struct SettingPair {
+        int column;
+        QLabel* caption;
+        QLabel* value;
+    };
+    std::vector<SettingPair> settings_;
     void SetFileCommandsEnabled(bool enabled);
 };

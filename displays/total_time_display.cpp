@@ -233,9 +233,9 @@ void Total_st::Total_st_Load()
     disp_box->setFont(gridFont);
 
     // 3. Settings labels.
-    Drivername->setText(DriverFilter);
-    carname->setText(CarFilter);
-    class_name->setText(CurrentClassName);
+    ShowSettingValue(Drivername, DriverFilter);
+    ShowSettingValue(carname, CarFilter);
+    ShowSettingValue(class_name, CurrentClassName);
     const QString heats = HeatSelectText(HeatSelect);
     if (!heats.isEmpty())
         heatname->setText(heats);
@@ -286,6 +286,7 @@ void Total_st::Total_st_Load()
     FillTotalsGrid();
     for (int r = 1; r < disp_box->Rows(); ++r)
         disp_box->SetRowHeight(r, place.rowHeight);
+    FitGridToTexts(disp_box, 120, true);
 
     // 7. Finals boxes.
     finals.FillBoxes();

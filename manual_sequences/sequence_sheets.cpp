@@ -107,10 +107,10 @@ void SequenceSheet::PrintBlockCell(const QString& text)
 void SequenceSheet::DrawBlockFrame()
 {
     for (int j = 0; j < C; ++j) {
-        const int x0 = static_cast<int>(L) + 1500 + 1000 * j;
-        s_.Line(BlockX(x0 + 930), T, BlockX(x0 + 930), B);
+        const int x0 = static_cast<int>(L) + 1500 + step * j;
+        s_.Line(BlockX(x0 + step - 70), T, BlockX(x0 + step - 70), B);
         for (long y : {T, B, T + 420})
-            s_.Line(BlockX(x0 - 70), y, BlockX(x0 + 930), y);
+            s_.Line(BlockX(x0 - 70), y, BlockX(x0 + step - 70), y);
     }
     for (long y : {T, B, T + 420})
         s_.Line(BlockX(L + 50), y, BlockX(L + 1500), y);
@@ -120,7 +120,7 @@ void SequenceSheet::DrawBlockFrame()
 
 int SequenceSheet::BlockX(long x) const
 {
-    const long right = C > 0 ? L + 1500 + 1000 * (C - 1) + 930 : L + 1500;
+    const long right = C > 0 ? L + 1500 + step * C - 70 : L + 1500;
     return FitWithin(int(x), int(L + 50), int(right), s_.PageWidth() - kTableEdgeRoom);
 }
 
@@ -134,26 +134,48 @@ void SequenceSheet::NewPage()
 
 void SequenceSheet::PrintBlock(const SheetRows& rows)
 {
-    L = (9 - C) * 600 + 500;
+    // Narrow heat columns stand further right the fewer they are; wide ones from the left.
+    L = step == 1000 ? (9 - C) * 600 + 500 : 500;
     B = T + r * 320 + 300;
     SetFont(9);
     ColumnText(s_, BlockX(L + 400), T + 100, QStringLiteral("Position"), BlockX(L + 1500));
     for (int j = 0; j < C; ++j)
-        ColumnText(s_, BlockX(L + 1700 + 1000 * j), T + 100, QStringLiteral("Heat %1").arg(F + j),
-                   BlockX(L + 1500 + 1000 * j + 930));
+        ColumnText(s_, BlockX(L + 1700 + step * j), T + 100, QStringLiteral("Heat %1").arg(F + j),
+                   BlockX(L + 1500 + step * j + step - 70));
     X = BlockX(L + 200);
     Y = T + 450;
     Right = BlockX(L + 1500);
     for (int i = 1; i <= r; ++i)
         PrintBlockCell(rows.label(i));
     for (int j = 0; j < C; ++j) {
-        X = BlockX(L + rows.cellOffset + 1000 * j);
+        X = BlockX(L + rows.cellOffset + step * j);
         Y = T + 450;
-        Right = BlockX(L + 1500 + 1000 * j + 930);
+        Right = BlockX(L + 1500 + step * j + step - 70);
         for (int i = 1; i <= r; ++i)
             PrintBlockCell(rows.cell(i, F + j));
     }
     DrawBlockFrame();
+}
+
+void SequenceSheet::PlanHeatColumns(const SheetRows& rows, int heats)
+{
+    // A name takes at most 10 characters: the columns grow for names that long, and
+    // a longer text is cut at its column's rule.
+    constexpr int kNameCharacters = 10;
+    SetFont(9);
+    int widest = 0;
+    for (int i = 1; i <= rows.rows; ++i)
+        for (int h = 1; h <= heats; ++h)
+            widest = std::max(widest, s_.TextWidth(rows.cell(i, h).left(kNameCharacters)));
+    // A cell's room runs from its offset to its column's rule, less the gap before it.
+    const int need = rows.cellOffset - 1500 + widest + kColumnTextGap + 70;
+    step = std::max(1000, need);
+    heatsPerBlock = 9;
+    if (step == 1000)
+        return;
+    // As many heats as lie on the page at full width.
+    while (heatsPerBlock > 1 && 500 + 1500 + step * heatsPerBlock - 70 > s_.PageWidth() - kTableEdgeRoom)
+        --heatsPerBlock;
 }
 
 void SequenceSheet::PageRun(int t0, PageRule rule, const SheetRows& rows)
@@ -164,6 +186,7 @@ void SequenceSheet::PageRun(int t0, PageRule rule, const SheetRows& rows)
     const int heats = Heats();
     if (heats < 1)
         return;
+    PlanHeatColumns(rows, heats);
     F = 1;
     C = std::min(heats, heatsPerBlock);
     T = t0 + 600;

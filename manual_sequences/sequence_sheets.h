@@ -53,6 +53,9 @@ public:
     int F = 1, C = 0;
     int heatsPerBlock = 9;
     int r = 0;
+    // The pitch of the heat columns: 1000, or wider for names that need it, with as
+    // many heats to a block as the page then holds.
+    int step = 1000;
 
 private:
     void PrintBlock(const SheetRows& rows);
@@ -60,6 +63,9 @@ private:
     // heat columns, else narrowed in proportion from the block's left rule.
     int BlockX(long x) const;
     void SetFont(double points, bool bold = false, bool italic = false);
+    // The pitch and the heats to a block for the run's rows: each heat column holds
+    // the widest of its cells whole.
+    void PlanHeatColumns(const SheetRows& rows, int heats);
 
     PrintSurface& s_;
 };

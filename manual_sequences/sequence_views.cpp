@@ -53,10 +53,9 @@ SequenceView::SequenceView(QWidget* parent, const QString& caption, const QStrin
     setFont(f);
 
     if (FullScreenLayout == kTrue) {
-        const QSize screen = ScreenSizeTwips();
-        gain_ = std::max(0, screen.width() - kDesignWidth);
-        resize(TwipsToPixels(screen.width()), TwipsToPixels(screen.height()));
-        move(0, 0);
+        // The whole screen, title bar and frame included.
+        const QSize inside = FillScreenWithFrame(this);
+        gain_ = std::max(0, inside.width() - kDesignWidth);
         rowLimit_ = ScreenAtLeast1024 ? 30 : 21;
         colLimit_ = ScreenAtLeast1024 ? 12 : 9;
     } else {
@@ -130,8 +129,11 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     const int width = rowsFit_ ? (c + 1) * kColumnTwips : c * kColumnTwips + 1330;
     const QFontMetrics m(font());
     const int pixel = PixelsToTwips(1);
-    dispbox->SetColWidth(0, PixelsToTwips(m.horizontalAdvance("  Positions  ")) + 2 * pixel);
-    const int heatWidth = PixelsToTwips(m.horizontalAdvance("T.Brenolix  ")) + 2 * pixel;
+    dispbox->SetColWidth(0, std::max(PixelsToTwips(m.horizontalAdvance("  Positions  ")) + 2 * pixel,
+                                     dispbox->ColTextWidth(0, 1)));
+    int heatWidth = PixelsToTwips(m.horizontalAdvance("T.Brenolix  ")) + 2 * pixel;
+    for (int h = 1; h <= heats; ++h)
+        heatWidth = std::max(heatWidth, dispbox->ColTextWidth(h, 1));
     for (int h = 1; h <= heats; ++h) {
         dispbox->SetColWidth(h, heatWidth);
         topbox->SetColWidth(h - 1, heatWidth);
@@ -259,6 +261,7 @@ disp2_seq::disp2_seq(QWidget* parent)
     const int visible = std::min(Positions(), RowLimit());
     LayoutGrid(visible, Positions());
     FillLaneGrid();
+    LayoutGrid(visible, Positions());
     InstallHoverBold(this);
     InstallFunctionKeys(this, kHelpContext);
 }
@@ -292,6 +295,7 @@ void disp2_seq::teamcom_Click()
         Label9->setText("Teams and Marshalls");
     }
     FillLaneGrid();
+    LayoutGrid(std::min(Positions(), RowLimit()), Positions());
 }
 
 void disp2_seq::keyPressEvent(QKeyEvent* event)
@@ -343,6 +347,7 @@ disp3_seq::disp3_seq(QWidget* parent)
     const int visible = std::min(CountLeadingEntrants(), RowLimit());
     LayoutGrid(visible, Positions());
     FillDriverGrid();
+    LayoutGrid(visible, Positions());
     InstallHoverBold(this);
     InstallFunctionKeys(this, kHelpContext);
 }

@@ -42,7 +42,9 @@ public slots:
 protected:
     SequenceView(QWidget* parent, const QString& caption, const QString& cornerText);
     // Lays the grid out for `visibleRows` rows in view; `widthRows` decides the room
-    // for the grid's own vertical scroll bar.
+    // for the grid's own vertical scroll bar. The heat columns, all alike, and the
+    // first column are as wide as the texts the grid holds need, the templates' at
+    // least: lay it out again once it is filled.
     void LayoutGrid(int visibleRows, int widthRows);
     // Moves the controls right by the window's gain in width on a full screen.
     void MoveRight(QWidget* control);

@@ -2,17 +2,33 @@
 
 #include "platform/twips.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
 constexpr int kDefaultColTwips = 960;
 constexpr int kDefaultRowTwips = 240;
 constexpr int kTextPadding = 2;  // pixels between a cell's edge and its text
+
+// The text as it takes room in its cell: blanks on the side its alignment leaves open
+// fall outside.
+QString InkText(QString text, Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight) {
+        while (text.startsWith(QLatin1Char(' ')))
+            text.remove(0, 1);
+    } else if (!(alignment & Qt::AlignHCenter)) {
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+    }
+    return text;
+}
 }  // namespace
 
 Grid::Grid(QWidget* parent)
@@ -239,6 +255,51 @@ void Grid::SetScrollBars(ScrollBars bars)
 int Grid::ColWidth(int col) const
 {
     return (col >= 0 && col < cols_) ? colTwips_[col] : 0;
+}
+
+int Grid::ColTextWidth(int col, int firstRow) const
+{
+    int pixels = 0;
+    for (int r = std::max(firstRow, 0); r < rows_ && col >= 0 && col < cols_; ++r) {
+        const QString text = InkText(TextMatrix(r, col), CellAlignment(r, col));
+        if (!text.trimmed().isEmpty())
+            pixels = std::max(pixels, QFontMetrics(CellFont(r, col)).horizontalAdvance(text) + 2 * kTextPadding + 1);
+    }
+    return pixels * kTwipsPerPixel;
+}
+
+void Grid::FitColWidth(int col, int firstRow)
+{
+    const int need = ColTextWidth(col, firstRow);
+    if (TwipsToPixels(ColWidth(col)) < TwipsToPixels(need))
+        SetColWidth(col, need);
+}
+
+int Grid::ColsWidthPixels() const
+{
+    int pixels = 0;
+    for (int c = 0; c < cols_; ++c)
+        pixels += Px(colTwips_[c]);
+    return pixels;
+}
+
+bool Grid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        int row = -1, col = -1;
+        HitTest(pos, &row, &col);
+        const QString text = row >= 0 && col >= 0 ? TextMatrix(row, col) : QString();
+        const QRect cell = row >= 0 && col >= 0 ? CellRect(row, col) : QRect();
+        const int need = QFontMetrics(CellFont(row, col)).horizontalAdvance(InkText(text, CellAlignment(row, col)))
+                         + 2 * kTextPadding + 1;
+        if (!text.trimmed().isEmpty() && need > cell.width())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text.trimmed(), viewport(), cell);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 int Grid::RowHeight(int row) const

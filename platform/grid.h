@@ -81,6 +81,14 @@ public:
     int LeftCol() const { return leftCol_; }
     void SetTopRow(int row);
     void SetLeftCol(int col);
+    // The twips column col needs to show the text of every cell from row firstRow on
+    // whole, each in its cell's font with the cell's padding; blanks on the side the
+    // cell's alignment leaves open do not count.
+    int ColTextWidth(int col, int firstRow = 0) const;
+    // Widens column col to ColTextWidth when it is narrower; never narrows it.
+    void FitColWidth(int col, int firstRow = 0);
+    // The pixels all columns take side by side.
+    int ColsWidthPixels() const;
     // The cell's rectangle in viewport pixels (empty when scrolled out of view).
     QRect CellRect(int row, int col) const;
     // Trims a control laid over this grid (a sibling) to lie inside the grid's frame,
@@ -152,6 +160,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A cell too narrow for its text shows the whole text under the pointer.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Cell {

@@ -51,6 +51,8 @@ QString DriverName(Source& src, int index)
 
 struct Generator {
     Source src;
+    QStringList driverNames;
+    QStringList carNames;
     QDate day{2020, 1, 1};
     int minute = 0;
     int sessionsLeft = 0;
@@ -100,6 +102,10 @@ struct Generator {
             ResultsLane l;
             l.driver = DriverName(src, drivers[i]);
             l.car = QStringLiteral("Team %1").arg(drivers[i] % kTeams, 3, 10, QLatin1Char('0'));
+            if (!driverNames.isEmpty())
+                l.driver = driverNames[drivers[i] % driverNames.size()];
+            if (!carNames.isEmpty())
+                l.car = carNames[drivers[i] % kTeams % carNames.size()];
             if (type != QLatin1String("UP"))
                 l.place = src.Chance(3) ? 9 : places[i];
             const int laps = src.Between(10, 60);
@@ -129,6 +135,13 @@ struct Generator {
         return s;
     }
 
+    // Lanes drawn from 4 to 8; all 8 when the names are given.
+    int Lanes()
+    {
+        const int lanes = src.Between(4, 8);
+        return driverNames.isEmpty() ? lanes : 8;
+    }
+
     std::vector<int> Field(int lanes)
     {
         std::vector<int> drivers;
@@ -148,7 +161,7 @@ struct Generator {
 
     void Sequence(int heats, bool size1)
     {
-        const int lanes = src.Between(4, 8);
+        const int lanes = Lanes();
         const std::vector<int> field = Field(lanes);
         const QString cls = QString::fromLatin1(kClasses[src.Below(9)]);
         for (int h = 1; h <= heats && sessionsLeft > 0; ++h) {
@@ -182,7 +195,7 @@ struct Generator {
             } else if (kind < 55) {
                 Sequence(src.Between(4, 12), false);
             } else {
-                const int lanes = src.Between(4, 8);
+                const int lanes = Lanes();
                 const QString cls = QString::fromLatin1(kClasses[src.Below(9)]);
                 const QString type = kind < 75 ? QStringLiteral("RACE")
                                      : kind < 88 ? QStringLiteral("TP") : QStringLiteral("UP");
@@ -199,7 +212,7 @@ struct Generator {
 
 QByteArray GenerateResultsFile(const ResultsGeneratorOptions& options)
 {
-    Generator g{Source(options.seed), QDate(2020, 1, 1), 0, 0, false, QByteArray()};
+    Generator g{Source(options.seed), options.drivers, options.cars, QDate(2020, 1, 1), 0, 0, false, QByteArray()};
     g.Run(options.sessions);
     return g.out;
 }

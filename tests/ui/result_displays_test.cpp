@@ -368,7 +368,7 @@ void ResultDisplaysTest::constructorsDisplayCertifiesTheFirstTeam()
     disp_cars w;
     ExpectWholeCells(w);
     QCOMPARE(w.windowTitle(), QString("Constructors Points Display"));
-    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Driver"));
+    QCOMPARE(w.disp_box->TextMatrix(0, 0), QString("   Car/Team"));
     QCOMPARE(w.disp_box->TextMatrix(1, 0), QString("  Corvexa"));
     QCOMPARE(w.carname->text(), QString("Any"));
     kit_->popups.Answer(1);

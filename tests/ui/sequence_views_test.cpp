@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -94,8 +95,12 @@ void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
     QVERIFY(QTest::qWaitForWindowExposed(&v));
     v.HScroll1->setValue(v.HScroll1->maximum());
     QVERIFY(v.dispbox->CellRect(0, 20).right() < v.dispbox->viewport()->width());
-    // The buttons keep their distance to the right edge.
-    QCOMPARE(v.printcom->x(), TwipsToPixels(6120) + TwipsToPixels(800 * 15 - 9480));
+    // The window with its title bar and frame takes the screen, no more, and the
+    // buttons keep their distance to its right edge.
+    const int frame = v.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &v);
+    const int title = v.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &v);
+    QCOMPARE(v.size() + QSize(2 * frame, title + 2 * frame), QSize(800, 600));
+    QCOMPARE(v.printcom->x(), TwipsToPixels(6120) + TwipsToPixels(PixelsToTwips(v.width()) - 9480));
 }
 
 namespace {

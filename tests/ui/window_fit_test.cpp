@@ -45,6 +45,10 @@
 #include "sorts/online_standings.h"
 #include "sorts/sort_windows.h"
 #include "support/caption_fit.h"
+#include "support/message_recorder.h"
+#include "support/recording_wave_player.h"
+#include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 #include "support/window_openers.h"
 #include "support/window_test_kit.h"
 #include "viewer/disp_view.h"
@@ -71,7 +75,28 @@
 
 namespace {
 
-const QSize kScreens[] = {{800, 600}, {1024, 768}, {1280, 1024}};
+struct ScreenSize {
+    const char* name;
+    QSize size;  // in device-independent pixels, as the program sees it
+};
+
+// The screens race PCs have: 4:3 and wide. A desktop scaled to 150 %
+// (QT_SCALE_FACTOR=1.5) shows the program its screen in device-independent pixels,
+// fonts and twips scaled alike, so 1920x1080 at 150 % is a screen of 1280x720 to
+// every layout: the screen-size setter stands for it with that size.
+const ScreenSize kScreens[] = {
+    {"800x600", {800, 600}},     {"1024x768", {1024, 768}},   {"1280x1024", {1280, 1024}},
+    {"1280x720", {1280, 720}},   {"1366x768", {1366, 768}},   {"1920x1080", {1920, 1080}},
+    {"1920x1080 at 150 %", {1280, 720}},
+};
+// The 4:3 screens, where the race window is tried here (its wide screens are tried
+// with its own layouts).
+constexpr int kSquareScreens = 3;
+
+bool IsRaceWindow(const char* name)
+{
+    return QByteArray(name) == "Online Control";
+}
 
 // The program's screen flags for a screen of this size, as the main menu sets them.
 void UseScreen(QSize screen)
@@ -141,9 +166,10 @@ private slots:
     {
         QTest::addColumn<WindowOpener>("open");
         QTest::addColumn<QSize>("screen");
-        for (const QSize screen : kScreens)
+        for (int i = 0; i < int(std::size(kScreens)); ++i)
             for (const auto& [name, open] : EveryWindow())
-                QTest::addRow("%s at %dx%d", name, screen.width(), screen.height()) << open << screen;
+                if (i < kSquareScreens || !IsRaceWindow(name))
+                    QTest::addRow("%s at %s", name, kScreens[i].name) << open << kScreens[i].size;
     }
 
     void everyWindowLiesOnTheScreen()
@@ -181,6 +207,36 @@ private slots:
         QFETCH(QSize, screen);
         const std::unique_ptr<QWidget> window = ShownAt(open, screen);
         const QStringList found = CrowdedControls(window.get());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The windows that list drivers, cars and classes, filled from a results file of
+    // many sessions whose names take their whole 10 characters in wide letters: every
+    // name and heading shows whole, and the window still fits its screen uncrowded.
+    void everyNameShowsWhole_data()
+    {
+        QTest::addColumn<WindowOpener>("open");
+        QTest::addColumn<QSize>("screen");
+        for (const ScreenSize& screen : kScreens)
+            for (const auto& [name, open] : WindowsShowingNames())
+                QTest::addRow("%s at %s", name, screen.name) << open << screen.size;
+    }
+
+    void everyNameShowsWhole()
+    {
+        QFETCH(WindowOpener, open);
+        QFETCH(QSize, screen);
+        UseWideNamesResults(folder->path());
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
+        QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->boxes.value(0).text));
+        bool listed = false;
+        for (Grid* grid : window->findChildren<Grid*>())
+            listed = listed || (grid->isVisibleTo(window.get()) && grid->Rows() > grid->FixedRows());
+        QVERIFY2(listed, "no rows listed");
+        QStringList found = ClippedGridCells(window.get(), true);
+        found += ClippedCaptions(window.get(), {.boldButtons = true});
+        found += CrowdedControls(window.get());
+        found += OffTheScreen(window.get(), screen);
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
@@ -225,10 +281,10 @@ private slots:
             {"Online Sort", SortAtSequenceEnd, {"Seq_Box", "Printcom", "exitbox"}},
             {"Online Control", RaceOnFourLanes, {"Label15", "Label5", "Exitbox", "Printbox", "Editcom"}},
         };
-        for (const QSize screen : kScreens)
+        for (int i = 0; i < int(std::size(kScreens)); ++i)
             for (const auto& w : windows)
-                QTest::addRow("%s at %dx%d", w.name, screen.width(), screen.height())
-                    << w.open << screen << w.controls;
+                if (i < kSquareScreens || !IsRaceWindow(w.name))
+                    QTest::addRow("%s at %s", w.name, kScreens[i].name) << w.open << kScreens[i].size << w.controls;
     }
 
     void captionsFitBoldIncluded()
@@ -252,8 +308,8 @@ private slots:
     void gridsHoldTheirColumns_data()
     {
         QTest::addColumn<QSize>("screen");
-        for (const QSize screen : kScreens)
-            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+        for (const ScreenSize& screen : kScreens)
+            QTest::addRow("%s", screen.name) << screen.size;
     }
 
     void gridsHoldTheirColumns()
@@ -281,8 +337,8 @@ private slots:
     void lapsDisplayButtonsClearOfALongGrid_data()
     {
         QTest::addColumn<QSize>("screen");
-        for (const QSize screen : kScreens)
-            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+        for (const ScreenSize& screen : kScreens)
+            QTest::addRow("%s", screen.name) << screen.size;
     }
 
     void lapsDisplayButtonsClearOfALongGrid()

@@ -19,6 +19,7 @@
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -66,6 +67,21 @@ void FillRowArrays(int n, bool fromOne)
         RowLaps[k] = 12345.67;
         RowTotalTimes[k] = 123456.78;
         RowPoints[k] = 123456;
+    }
+}
+
+// Rows whose drivers, cars, classes and lanes take their whole length in wide letters.
+void FillWideRows(int n, bool fromOne)
+{
+    FillRowArrays(n, fromOne);
+    UseWideLaneNames();
+    for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i + (fromOne ? 1 : 0));
+        RowDrivers[k] = kWideDrivers[i % kWideDrivers.size()];
+        RowCars[k] = kWideCars[i % kWideCars.size()];
+        RowClasses[k] = kWideClass;
+        RowLaneNames[k] = LaneNames[size_t(i % 8)];
+        RowSessionTypes[k] = QStringLiteral("Timed Practice");
     }
 }
 
@@ -200,6 +216,62 @@ TEST_F(ListPrintouts, EveryRowOnceAndWithinItsPageAndColumn)
     }
 }
 
+// Every name of 10 characters in wide letters prints whole on every page a printer
+// offers, in every list that shows it: no cut start of a name, every name printed.
+TEST_F(ListPrintouts, WideNamesPrintWhole)
+{
+    const Member wide[] = {
+        {"Time Sort", [] { FillWideRows(40, true); return TimePrintout(); }},
+        {"League Table", [] { FillWideRows(40, false); return PointsPrintout(); }},
+        {"Drivers League", [] {
+             FillWideRows(40, false);
+             ClassRowCount = 40;
+             return ClassesPrintout();
+         }},
+        {"Constructors", [] {
+             FillWideRows(40, false);
+             TeamRowCount = 40;
+             return TeamsPrintout();
+         }},
+        {"Position Table", [] {
+             FillWideRows(40, false);
+             std::vector<std::vector<QString>> grid;
+             for (int i = 0; i < 40; ++i)
+                 grid.push_back({"17/12/2023 10:30", RowDrivers[size_t(i)], RowCars[size_t(i)], "Second",
+                                 "12345.678", "12345.67", "123456.789"});
+             ViewCount = 41;
+             return PositionsPrintout(grid);
+         }},
+        {"Total Race Time", [] { FillWideRows(40, false); return TotalsPrintout(); }},
+        {"Lap Count Table", [] { FillWideRows(40, false); return LapsPrintout(); }},
+    };
+    QStringList names = kWideDrivers + kWideCars;
+    names << kWideClass;
+    for (int i = 0; i < 8; ++i)
+        names << QString(kWideLaneNames[i]);
+    for (const Page& page : kPages) {
+        if (!page.wideEnough)
+            continue;
+        for (const Member& member : wide) {
+            SCOPED_TRACE(testing::Message() << member.name << " on " << page.name);
+            PrintRecorder printer;
+            printer.portraitPage = page.portrait;
+            const ListPrintout layout = member.printout();
+            ASSERT_TRUE(PrintListJob(layout, nullptr));
+            const RecordedPrintJob& job = printer.Last();
+            QStringList listed;
+            for (const auto& row : layout.rows)
+                for (const ListCell& cell : row)
+                    if (names.contains(cell.text.trimmed()))
+                        listed << cell.text.trimmed();
+            const QStringList faults = NameFaults(job, names, listed);
+            EXPECT_FALSE(listed.isEmpty());
+            EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                          << faults.mid(0, 8).join(u'\n').toStdString();
+        }
+    }
+}
+
 // The parts of a name that fit are kept: a cut text is the longest start of the name
 // that ends before its column's rule.
 TEST_F(ListPrintouts, ACutNameKeepsAllThatFits)
@@ -216,17 +288,22 @@ TEST_F(ListPrintouts, ACutNameKeepsAllThatFits)
     const QString longName = LongName(1);
     int cut = 0;
     for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
-        if (c.x != 5400)
-            continue;  // the car column, from 5300 to 6700
+        if (!longName.startsWith(c.text) || c.text.size() < 3)
+            continue;  // the car and the class column
         ++cut;
-        ASSERT_TRUE(longName.startsWith(c.text));
         ASSERT_LT(c.text.size(), longName.size());
-        EXPECT_LE(c.x + c.width, 6700 - kColumnTextGap);
+        // The column's rule: the first vertical rule beside the text on its right.
+        int rule = c.pageSize.width();
+        for (const PrintCall& line : job.Calls(PrintCallKind::Line))
+            if (line.x == line.x2 && line.x > c.x && line.page == c.page
+                && std::min(line.y, line.y2) <= c.y && c.y <= std::max(line.y, line.y2))
+                rule = std::min(rule, line.x);
+        EXPECT_LE(c.x + c.width, rule - kColumnTextGap);
         RecordingPrintSurface measure(std::make_shared<RecordedPrintJob>());
         measure.SetFont(c.font);
-        EXPECT_GT(c.x + measure.TextWidth(longName.left(c.text.size() + 1)), 6700 - kColumnTextGap);
+        EXPECT_GT(c.x + measure.TextWidth(longName.left(c.text.size() + 1)), rule - kColumnTextGap);
     }
-    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(cut, 2);
 }
 
 // The statistics page: its table, and the driver's name after "Statistics For ", stay

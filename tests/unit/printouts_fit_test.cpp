@@ -3,6 +3,7 @@
 // beyond the printable width or height of its page, no text runs over a column's rule
 // or into another text, and every name still prints its start.
 #include "core/ranking.h"
+#include "core/result_rows.h"
 #include "core/setup_shared.h"
 #include "core/shared.h"
 #include "displays/certificate.h"
@@ -20,6 +21,7 @@
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
 #include "support/viewed_records.h"
+#include "support/wide_names.h"
 #include "viewer/laps/lap_history.h"
 #include "viewer/performance/performance_printout.h"
 #include "viewer/view_display.h"
@@ -361,4 +363,75 @@ TEST_F(PrintoutsFit, LapHistoryBreaksItsPagesEarlyOnAShortPage)
     const QStringList texts = job.Texts();
     for (int k = 1; k <= h.LapFileLapTotal; ++k)
         EXPECT_EQ(texts.count(QStringLiteral("Lap No.  %1").arg(k)), 1) << k;
+}
+
+// Names of 10 characters in wide letters print whole: the lane sheet of 8 lanes by 8
+// heats pinned up for the marshals (drivers and teams), the driver sheet, and the
+// statistics with the fastest car and lane.
+TEST_F(PrintoutsFit, WideNamesPrintWhole)
+{
+    const auto planWide = [] {
+        ResetSequenceModel();
+        PlanRotatingHeats(8, 8, 8, 1);
+        for (int e = 0; e < 8; ++e) {
+            SequenceDriverNames[size_t(e)] = kWideDrivers[e];
+            SequenceCarNames[size_t(e)] = kWideCars[e % kWideCars.size()];
+        }
+        SequenceClass = kWideClass;
+    };
+    const Printout printouts[] = {
+        {"Track Sequence Display",
+         [&] {
+             planWide();
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetAll(s, false); });
+         },
+         kWideDrivers},
+        {"Track Sequence Display of lanes",
+         [&] {
+             planWide();
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetDrivers(s, false); });
+         },
+         kWideDrivers + kWideLaneNames},
+        {"Track Sequence Display of teams",
+         [&] {
+             planWide();
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetDrivers(s, true); });
+         },
+         kWideCars + kWideLaneNames},
+        {"Driver Sequence Display",
+         [&] {
+             planWide();
+             RunPrintJob(QStringLiteral("Driver Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintDriverSheet(s); });
+         },
+         kWideDrivers},
+        {"Driver Statistics",
+         [] {
+             DriverFilter = kWideDrivers[0];
+             CurrentClassName = kWideClass;
+             BestTimeCar = kWideCars[0];
+             DriverStatsFigures f;
+             f.FastestLaneName = kWideLaneNames[3];
+             f.BestSpeedCaption = QStringLiteral("Best Speed (MPH)");
+             PrintStatistics(f, nullptr);
+         },
+         {kWideDrivers[0], QStringLiteral("Team Mwmwm"), kWideLaneNames[3]}},
+    };
+    for (const Printout& printout : printouts) {
+        for (const Paper& paper : kPapers) {
+            SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
+            UseWideLaneNames();
+            PrintRecorder printer;
+            printer.portraitPage = paper.portrait;
+            printout.print();
+            ASSERT_EQ(printer.jobs.size(), 1u);
+            const RecordedPrintJob& job = printer.Last();
+            const QStringList faults = NameFaults(job, printout.marks, printout.marks);
+            EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                          << faults.mid(0, 8).join(u'\n').toStdString();
+        }
+    }
 }

@@ -1,0 +1,34 @@
+// Names at their full length of 10 characters in wide letters, 8 named lanes, and a
+// results file of many sessions on 8 lanes that uses them: what the tests of names
+// shown whole on screen and on paper fill the windows and printouts with.
+#pragma once
+
+#include "support/window_openers.h"
+
+struct RecordedPrintJob;
+
+#include <QString>
+#include <QStringList>
+
+// Drivers, cars and the class, as the operator types them.
+extern const QStringList kWideDrivers;
+extern const QStringList kWideCars;
+extern const QString kWideClass;
+
+// Lane names in capitals, eight of them, and the step that gives the lanes them.
+extern const QStringList kWideLaneNames;
+void UseWideLaneNames();
+
+// Writes the results file of many sessions with the wide names into the program
+// folder, makes it the active results file and sets the filters so every sort finds
+// its rows in it (every date, session type and lane; the driver filter a wide name).
+void UseWideNamesResults(const QString& programFolder);
+
+// The windows that list the wide names, each opened as its sort or editor leaves it
+// after UseWideNamesResults.
+const std::vector<std::pair<const char*, WindowOpener>>& WindowsShowingNames();
+
+// What a printout did wrong with names: a text that is a cut start of one of the
+// names, a name of `whole` not printed whole, and a text off the page, over a rule or
+// over another text; one line each.
+QStringList NameFaults(const RecordedPrintJob& job, const QStringList& names, const QStringList& whole);
