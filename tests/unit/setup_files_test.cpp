@@ -199,7 +199,10 @@ TEST_F(SetupFiles, RetrieveTakesHandicapsOfNamesInTheListOnly)
 
 TEST_F(SetupFiles, ImportClosesTheGapAndAppendsNewNames)
 {
-    folder.write("names.csv", "Smith,Jones,Brown\r\nwhite\r\n\"Long, Name\"\r\n");
+    // Names of white space alone (blanks, tabs, vertical tabs, form feeds, no-break
+    // and other Unicode spaces) are no names.
+    folder.write("names.csv", "Smith,Jones,Brown\r\nwhite\r\n \v \v\r\n\t,\f\r\n\xC2\xA0\xE3\x80\x80\r\n"
+                              "\xE2\x80\xA8,\xC2\x85\r\n\"Long, Name\"\r\n");
     List({{"SMITH", 3}, {"Adams", 2}, {" ", 0}, {"Moore", 7}});
     EXPECT_EQ(ImportHandicapNames(folder.file("names.csv")), NamesRead::Read);
     const QStringList expected = {"SMITH", "Adams", "Moore",     "Jones",
