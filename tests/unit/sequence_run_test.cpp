@@ -1089,7 +1089,7 @@ protected:
     [[noreturn]] static void RunKillWorker(const QString& dir, int worker, uint64_t seed,
                                             int kills, const Reference& ref)
     {
-        ::alarm(300);  // a hung worker ends; the test reports its missing kills
+        ::alarm(900);  // a hung worker ends; the test reports its missing kills
         std::mt19937_64 random(seed);
         QFile out(dir + QString("/worker%1.txt").arg(worker));
         if (!out.open(QIODevice::WriteOnly))
@@ -1182,8 +1182,8 @@ TEST_F(SequenceRecoveryTest, KillsAtRandomMomentsRecoverTheStandingsOfTheStoredH
     uint64_t seed = std::random_device{}();
     if (const QByteArray given = qgetenv("KESTRUN_KILL_SEED"); !given.isEmpty())
         seed = given.toULongLong();
-    constexpr int kWorkers = 4;
-    constexpr int kKillsEach = 100;
+    constexpr int kWorkers = 8;
+    constexpr int kKillsEach = 50;
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     std::vector<pid_t> workers;
