@@ -1182,8 +1182,8 @@ TEST_F(SequenceRecoveryTest, KillsAtRandomMomentsRecoverTheStandingsOfTheStoredH
     uint64_t seed = std::random_device{}();
     if (const QByteArray given = qgetenv("KESTRUN_KILL_SEED"); !given.isEmpty())
         seed = given.toULongLong();
-    constexpr int kWorkers = 8;
-    constexpr int kKillsEach = 50;
+    constexpr int kWorkers = 4;
+    constexpr int kKillsEach = 100;
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     std::vector<pid_t> workers;
