@@ -494,6 +494,8 @@ public:
     // sequence, the totals file). False when the record could not be written: the
     // director has been told and nothing changed.
     bool StoreSessionResults();
+    // The entrants' totals as a section of the totals file.
+    QByteArray SequenceTotalsSection() const;
     // Store All: the last heat, then the whole sequence results file, into the
     // temporary results file.
     void storeallbox_Click();
@@ -609,6 +611,14 @@ public:
     // ---- Recovery of an interrupted sequence ----
     void ReloadSequenceForRecovery();
     void RecoverSequence(int silent);
+    // The totals of the stored heats: the totals file's section that covers them, and
+    // the heats it misses added from their records (every stored heat when the file is
+    // missing).
+    void RecoverSequenceTotals();
+    // Adds the stored heats first to last (sequence heat numbers) of the sequence
+    // results file to the totals, from their records: points, laps, times and the
+    // heat's places as the entrants' positions.
+    void AddStoredHeatsToTotals(int first, int last);
     // The controls of a complete sequence whose every heat a recovery found stored.
     void ShowRecoveredCompletion();
 

@@ -41,14 +41,16 @@ int CompactNames(QString* names, int32_t* values, int slotCount)
 
 NameAdd AddNewName(QString* names, int32_t* values, int& count, int capacity, const QString& raw)
 {
-    const QString key = raw.trimmed().toUpper();
+    QString name = raw.trimmed();
+    const QString key = name.toUpper();
+    if (key.isEmpty())
+        return NameAdd::Listed;
     for (int i = 0; i < count; ++i) {
         if (names[i].trimmed().toUpper() == key)
             return NameAdd::Listed;
     }
     if (count >= capacity)
         return NameAdd::Full;
-    QString name = raw;
     names[count] = ProperName(name);
     if (values)
         values[count] = 0;

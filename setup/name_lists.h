@@ -18,10 +18,11 @@ int CompactNames(QString* names, int32_t* values, int slotCount);
 
 enum class NameAdd { Added, Listed, Full };
 
-// Appends a name read from a file unless it is listed already among the first count
-// entries (compared upper-cased, before the name rule): the slot count receives
-// ProperName of it (and value 0) and count grows. Full when count has reached
-// capacity; nothing is added then.
+// Appends a name read from a file, trimmed of every white-space character, unless it
+// is listed already among the first count entries (compared upper-cased, before the
+// name rule) or nothing is left of it (Listed): the slot count receives ProperName of
+// it (and value 0) and count grows. Full when count has reached capacity; nothing is
+// added then.
 NameAdd AddNewName(QString* names, int32_t* values, int& count, int capacity, const QString& raw);
 
 enum class NamesRead { Read, NotFound, Overflow, NoneFound };

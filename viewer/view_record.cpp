@@ -2,6 +2,7 @@
 
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
+#include "core/record_lines.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
 #include "core/shared.h"
@@ -19,6 +20,20 @@
 #include <limits>
 
 namespace {
+
+// Whether a number stands in front of the text, as ReadNumber reads one (blanks, a
+// sign, a point, then a digit), not the 0 it gives for no number.
+bool NumberInFront(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    if (i < text.size() && text[i] == u'.')
+        ++i;
+    return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
+}
 
 bool Finite(double value, double& out)
 {
@@ -156,11 +171,6 @@ void TakeRecord(const ItemReader& in, const ViewRecordNumbers& numbers, const Pe
     record.SpanBytes = in.Bytes().mid(record.SpanStart, record.SpanEnd - record.SpanStart);
 }
 
-QString NumberItem(double value)
-{
-    return (value < 0 ? QString() : QStringLiteral(" ")) + FormatDecimal(value, 0) + QStringLiteral(" ");
-}
-
 // A fuel quantity held in the window's unit, in litres for the file.
 double FuelLitres(double quantity)
 {
@@ -247,19 +257,24 @@ bool ReadViewRecord(ItemReader& in, ViewRecord& record)
             break;
         }
         case Key::Ht: {
+            // A heat line without a number in front leaves the heat read before it.
+            if (!NumberInFront(item.From(4)))
+                break;
             int16_t v = 0;
             if (!FitWhole(item.Number(4), v)) {
                 marks.bad = 1;
-            } else {
-                r.HeatNumber = v;
-                if (v >= r.FinalHeatOffset)
-                    marks.heat = HeatSelect == 2 ? 1 : 0;
-                else if (HeatSelect == 2)
-                    marks.heat = 0;
-                if (v > r.FinalHeatOffset) {
-                    r.FinalSequence = kTrue;
-                    r.HeatNumber = int16_t(v - r.FinalHeatOffset);
-                }
+                break;
+            }
+            // The last heat line decides, with the final offset in force where it stands.
+            r.HeatNumber = v;
+            r.FinalSequence = kFalse;
+            r.HeatOffsetAtHeat = r.FinalHeatOffset;
+            marks.heat = HeatSelect == 1 ? 1 : 0;
+            if (v >= r.FinalHeatOffset)
+                marks.heat = HeatSelect == 2 ? 1 : 0;
+            if (v > r.FinalHeatOffset) {
+                r.FinalSequence = kTrue;
+                r.HeatNumber = int16_t(v - r.FinalHeatOffset);
             }
             break;
         }
@@ -474,73 +489,75 @@ QByteArray WriteViewRecord(const ViewRecord& r, const QString& recLine, const QS
     // Texts go back as they were read, quoted where an unquoted item would not hold
     // them; a number goes back in a form that reads back as the same number.
     KeyedLineWriter out;
+    RecordLineWriter item(out);
     out.AddLine(TextLine(QString(), recLine));
     out.AddLine(TextLine(QStringLiteral("EDT "), editStamp));
-    if (r.FinalHeatOffset == 100)
-        out.AddLine(QStringLiteral("SIZE 1"));
-    if (r.HeatNumber != 0) {
-        const int64_t heat = r.FinalSequence != kFalse ? int64_t(r.HeatNumber) + r.FinalHeatOffset : r.HeatNumber;
-        out.AddNumber(QStringLiteral("HT "), heat);
-    }
+    // The heat line keeps its place beside the size line, so that it reads back under
+    // the final offset it was read with.
+    const bool heatFirst = r.HeatNumber != 0 && r.HeatOffsetAtHeat != r.FinalHeatOffset;
+    const auto size = [&] {
+        if (r.FinalHeatOffset == 100)
+            item.FinalSize();
+    };
+    if (!heatFirst)
+        size();
+    if (r.HeatNumber != 0)
+        item.Heat(r.FinalSequence != kFalse ? int64_t(r.HeatNumber) + r.HeatOffsetAtHeat : r.HeatNumber);
+    if (heatFirst)
+        size();
     // The heat count stays with the record even where its heat line reads 0.
     if (r.RecordHasHeatCount != kFalse)
-        out.AddNumber(QStringLiteral("HQ "), r.HeatCount);
+        item.HeatCount(r.HeatCount);
     if (r.RecordHasScheme != kFalse)
-        out.AddNumber(QStringLiteral("SCH "), r.RecordScheme);
+        item.Scheme(r.RecordScheme);
     // The handicap line keeps the kind read, known to the program or not.
     if (r.RecordIsHandicap != kFalse)
-        out.AddLine(QStringLiteral("CAP ") + QString::number(r.RecordHandicapKind));
+        item.Handicap(r.RecordHandicapKind);
     if (r.RecordHasFuel != kFalse)
-        out.AddLine(QStringLiteral("FL 1"));
+        item.FuelRace();
     out.AddLine(TextLine(QStringLiteral("TYPE "), r.RecordTypeText));
     out.AddLine(TextLine(QStringLiteral("CLAS "), r.RecordClassStored));
-    out.AddLine(QStringLiteral("TL ") + NumberItem(r.TrackLengthOfRecord));
+    item.TrackLength(r.TrackLengthOfRecord);
     const int n = std::clamp<int>(r.RecordLaneCount, 0, 8);
     const bool race = r.RecordTypeText == u"RACE";
-    if (race) {
-        out.AddNumber(QStringLiteral("RL "), r.RecordRaceLength);
-        out.AddLine(r.RecordRaceByLaps == kTrue ? QStringLiteral("LPS") : QStringLiteral("MIN"));
-    }
+    if (race)
+        item.RaceLength(r.RecordRaceLength, r.RecordRaceByLaps == kTrue);
     if (r.RecordHasLeadLaps != kFalse) {
         int32_t most = 0;
         for (int i = 0; i < n; ++i)
             most = std::max(most, r.RecordLeadLaps[i]);
-        out.AddNumber(QStringLiteral("MAXL "), most);
+        item.MostLeadLaps(most);
     }
-    out.AddLine(QStringLiteral("FT ") + FormatDecimal(r.RecordFastestLap, 3));
+    item.FastestLap(r.RecordFastestLap);
     if (r.RecordHasReactionTimes != kFalse) {
         double best = 1000;
         for (int i = 0; i < n; ++i)
             if (r.RowReactionTimes[i] < best)
                 best = r.RowReactionTimes[i];
-        out.AddLine(QStringLiteral("XT ") + FormatDecimal(best, 3));
+        item.BestReaction(best);
     }
     out.AddLine(TextLine(QStringLiteral("ET "), r.RecordElapsedText));
-    out.AddNumber(QStringLiteral("QTY "), r.RecordLaneCount);
+    item.LaneCount(r.RecordLaneCount);
     const bool freePractice = r.RecordSessionName == u"Free Practice";
     for (int i = 0; i < n; ++i) {
         out.AddLine(TextLine(QStringLiteral("DRV "), r.StoredDrivers[i]));
         if (!freePractice)
-            out.AddNumber(QStringLiteral("POS "), r.RowPositions[i]);
+            item.Position(r.RowPositions[i]);
         out.AddLine(TextLine(QStringLiteral("CAR "), r.StoredCars[i]));
-        out.AddLine(QStringLiteral("LAPS ") + FormatDecimal(r.RowLaps[i], 0));
+        item.Laps(r.RowLaps[i]);
         if (r.RecordHasLeadLaps != kFalse)
-            out.AddNumber(QStringLiteral("LLAP "), r.RecordLeadLaps[i]);
+            item.LeadLaps(r.RecordLeadLaps[i]);
         if (r.RecordHasReactionTimes != kFalse)
-            out.AddLine(QStringLiteral("RT ") + FormatDecimal(r.RowReactionTimes[i], 3));
-        out.AddLine(QStringLiteral("AT ") + FormatDecimal(r.RowAverageTimes[i], 3));
-        out.AddLine(QStringLiteral("BT ") + FormatDecimal(r.RowBestTimes[i], 3));
-        out.AddLine(QStringLiteral("TD ") + FormatDecimal(r.RowDistances[i], 1));
+            item.Reaction(r.RowReactionTimes[i]);
+        item.AverageLap(r.RowAverageTimes[i]);
+        item.BestLap(r.RowBestTimes[i]);
+        item.Distance(r.RowDistances[i]);
         // A record with a fuel line ends each lane at its PIT line, whatever its
         // session: a practice read with one keeps its fuel lines.
-        if (r.RecordHasFuel != kFalse) {
-            out.AddLine(QStringLiteral("FUEL ") + NumberItem(FuelLitres(r.LaneFuelLevels[i])));
-            out.AddLine(QStringLiteral("USED ") + NumberItem(FuelLitres(r.RecordFuelUsed[i])));
-            out.AddNumber(QStringLiteral("PIT "), r.LanePitStops[i]);
-        } else if (r.RecordSessionType == 0) {
-            out.AddLine(QStringLiteral("FUEL 0.0"));
-            out.AddLine(QStringLiteral("PIT 0"));
-        }
+        if (r.RecordHasFuel != kFalse)
+            item.Fuel(FuelLitres(r.LaneFuelLevels[i]), FuelLitres(r.RecordFuelUsed[i]), r.LanePitStops[i]);
+        else if (r.RecordSessionType == 0)
+            item.NoFuel();
     }
     return out.Bytes();
 }

@@ -43,6 +43,7 @@ bool FitWhole(double value, T& out)
 // record while it looks for one to accept (the texts are decoded only on acceptance).
 struct ViewRecordNumbers {
     int16_t FinalHeatOffset = 50;
+    int16_t HeatOffsetAtHeat = 50;    // the final offset in force at the heat line
     int16_t HeatNumber = 0;
     Flag FinalSequence = kFalse;
     int16_t HeatCount = 0;            // not reset at REC

@@ -13,6 +13,11 @@
 #include "race/race.h"
 #include "race/session/heat_setup_rules.h"
 #include "race/session/recovery_files.h"
+#include "core/ranking.h"
+#include "core/result_rows.h"
+#include "files/text_items.h"
+#include "files/text_writer.h"
+#include "results/results_scan.h"
 #include "sequences/heat_generation.h"
 #include "sequences/sequence_checks.h"
 #include "sequences/sequence_file.h"
@@ -22,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +45,50 @@ void RefuseRecovery(Race& race, int silent, const QString& text)
     if (silent == 0)
         race.runbox->setText("Run");
     ReportRecoveryError(&race, text);
+}
+
+// The entrants' totals and positions, kept while other totals are worked out.
+struct TotalsSnapshot {
+    std::array<double, kEntrantSlots> laps{};
+    std::array<double, kEntrantSlots> fractional{};
+    std::array<int16_t, kEntrantSlots> points{};
+    std::array<double, kEntrantSlots> times{};
+    std::array<int16_t, kEntrantSlots> overall{};
+    std::array<int16_t, kEntrantSlots> positions{};
+
+    static TotalsSnapshot Take()
+    {
+        return {EntrantTotalLaps, FractionalLapTotals, EntrantTotalPoints,
+                EntrantTotalTimes, EntrantOverallPositions, EntrantPositions};
+    }
+    void Restore() const
+    {
+        EntrantTotalLaps = laps;
+        FractionalLapTotals = fractional;
+        EntrantTotalPoints = points;
+        EntrantTotalTimes = times;
+        EntrantOverallPositions = overall;
+        EntrantPositions = positions;
+    }
+    // The same laps and points for each of the first `entrants` entrants.
+    bool SameLapsAndPoints(const TotalsSnapshot& other, int entrants) const
+    {
+        for (int e = 0; e < entrants; ++e)
+            if (std::fabs(laps[e] - other.laps[e]) > 1e-6 || points[e] != other.points[e])
+                return false;
+        return true;
+    }
+};
+
+// The entrant of the sequence whose name the record stores, or -1.
+int StoredEntrant(const QString& stored)
+{
+    const int entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
+    const QString name = stored.trimmed();
+    for (int j = 0; j < entrants; ++j)
+        if (SafeFileText(EntrantName(j)).trimmed() == name)
+            return j;
+    return -1;
 }
 
 }  // namespace
@@ -175,13 +225,9 @@ void Race::RecoverSequence(int silent)
         if (!best->driver.isEmpty())
             SequenceBestDriver = best->driver;
     }
-    // 12: the totals start cleared, so no totals of another sequence remain; a
-    // missing file is reported and the sequence goes on from nothing.
-    if (SessionType == 0) {
-        ClearSequenceTotals();
-        if (!ReadSequenceTotalsFile(st.TotalsFilePath))
-            ReportRecoveryError(this, "Stored File Not Found");
-    }
+    // 12: the totals of the stored heats, whatever moment the run was stopped at.
+    if (SessionType == 0)
+        RecoverSequenceTotals();
     ShowSequenceSummary(1);
     // 13, 14
     if (EliminationSequence != kTrue)
@@ -216,4 +262,95 @@ void Race::ShowRecoveredCompletion()
     Scores->setEnabled(SessionType == 0);
     Enhseq->setEnabled(false);
     Mseq->setEnabled(false);
+}
+
+void Race::RecoverSequenceTotals()
+{
+    // The totals start cleared, so no totals of another sequence remain.
+    ClearSequenceTotals();
+    const int stored = st.RecoveredHeat;
+    const QString& path = st.TotalsFilePath;
+    int covered = 0;  // the stored heats the totals read cover
+    const std::optional<TotalsFileCover> cover = ReadTotalsFileCover(path);
+    if (cover && cover->heats) {
+        const int heats = *cover->heats;
+        if (heats == stored + 1 && cover->before) {
+            // Stopped between the totals and the record of the next heat.
+            ReadSequenceTotalsFile(path, TotalsSection::BeforeLast);
+            covered = stored;
+        } else {
+            ReadSequenceTotalsFile(path);
+            covered = heats;
+            if (heats > stored) {
+                // Totals of heats the results file does not hold: its records only.
+                ClearSequenceTotals();
+                covered = 0;
+            }
+        }
+    } else if (cover) {
+        // A file without its heat count covers every stored heat, or all but the
+        // last when the run was stopped before it was rewritten: the heats' records
+        // tell which.
+        ReadSequenceTotalsFile(path);
+        covered = stored;
+        const TotalsSnapshot read = TotalsSnapshot::Take();
+        const int entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
+        for (const int heats : {stored, stored - 1}) {
+            ClearSequenceTotals();
+            AddStoredHeatsToTotals(1, heats);
+            if (TotalsSnapshot::Take().SameLapsAndPoints(read, entrants)) {
+                covered = heats;
+                break;
+            }
+        }
+        read.Restore();
+    }
+    AddStoredHeatsToTotals(std::max(covered, 0) + 1, stored);
+    st.StoredTotalsHeats = static_cast<int16_t>(stored);
+    st.StoredTotals = SequenceTotalsSection();
+}
+
+void Race::AddStoredHeatsToTotals(int first, int last)
+{
+    if (first > last)
+        return;
+    ItemReader reader;
+    if (!reader.Open(TempRacePath))
+        return;
+    // The scan leaves what the last record said in these shared values: they stay as
+    // the recovery set them.
+    const int16_t finalOffset = FinalHeatOffset;
+    const Flag inSequence = RecordInSequence;
+    const Flag sequenceFound = SequenceFound;
+    int heatInHand = 0;
+    ScanHooks hooks;
+    hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& lane) {
+        if (!rec.hasHeat || rec.heat < first || rec.heat > last)
+            return;
+        // An elimination step started its heat from cleared totals.
+        if (rec.heat != heatInHand) {
+            heatInHand = rec.heat;
+            if (EliminationSequence == kTrue && rec.heat <= kHeatTableHeats &&
+                EliminationHeats[rec.heat - 1] == kTrue)
+                ClearSequenceTotals();
+        }
+        const int j = StoredEntrant(lane.driver);
+        if (j < 0)
+            return;
+        HeatPointInputs in;
+        in.laps = lane.laps;
+        in.position = lane.place;
+        in.fastestLap = lane.bestIsFastest;
+        in.bestReaction = StartAfterSensors == 0 && lane.reactionIsBest;
+        in.leadLaps = lane.leadLaps;
+        in.mostLeadLaps = rec.maxLeadLaps >= 0 && lane.leadLaps == rec.maxLeadLaps;
+        EntrantOverallPositions[j] = static_cast<int16_t>(lane.place);
+        EntrantPositions[j] = static_cast<int16_t>(lane.place);
+        AddHeatToTotals(j, lane.laps, HeatPointsFor(in), lane.hasAverage ? lane.average : 0.0,
+                        false);
+    };
+    RunResultsScan(reader, ScanFilter(), ScanRules(), hooks);
+    FinalHeatOffset = finalOffset;
+    RecordInSequence = inSequence;
+    SequenceFound = sequenceFound;
 }

@@ -140,15 +140,43 @@ bool ResultsFileHoldsRecords(const QString& path, const QByteArray& records)
     return ReadRegularFile(path, results) == FileRead::Read && ResultsHoldRecords(results, records);
 }
 
-bool ReadSequenceTotalsFile(const QString& path)
+std::optional<TotalsFileCover> ReadTotalsFileCover(const QString& path)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return std::nullopt;
+    TotalsFileCover cover;
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("HEATS") && !cover.heats) {
+            if (const auto v = WholeFrom(item, 7))
+                cover.heats = *v;
+        } else if (item.startsWith("BEFORE")) {
+            cover.before = true;
+        }
+    }
+    return cover;
+}
+
+bool ReadSequenceTotalsFile(const QString& path, TotalsSection section)
 {
     ItemReader in;
     if (!in.Open(path))
         return false;
+    // The latest totals stand before the "BEFORE" line, the earlier ones after it.
+    bool reading = section == TotalsSection::Latest;
     int p = 0;
     int q = 0;
     while (!in.AtEnd()) {
         const QString item = in.Read();
+        if (item.startsWith("BEFORE")) {
+            if (reading)
+                break;
+            reading = true;
+            continue;
+        }
+        if (!reading)
+            continue;
         const bool entrant = p < kEntrantSlots;
         if (item.startsWith("TLAPS")) {
             if (const auto v = RealFrom(item, 7); v && entrant)
@@ -164,8 +192,10 @@ bool ReadSequenceTotalsFile(const QString& path)
                 EntrantTotalTimes[p] = *v;
         } else if (item.startsWith("TPOS")) {
             if (const auto v = WholeFrom(item, 6)) {
-                if (entrant)
+                if (entrant) {
+                    EntrantOverallPositions[p] = *v;
                     EntrantPositions[p] = *v;
+                }
                 ++p;
             }
         } else if (item.startsWith("ELIM")) {

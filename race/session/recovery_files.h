@@ -49,10 +49,23 @@ bool ResultsHoldRecords(const QByteArray& results, const QByteArray& records);
 // The same for the file at path; false when it cannot be read.
 bool ResultsFileHoldsRecords(const QString& path, const QByteArray& records);
 
-// Reads the totals file into EntrantTotalLaps, FractionalLapTotals, EntrantTotalPoints,
-// EntrantTotalTimes, EntrantPositions, EliminationSequence and EliminationHeats (which
-// the caller has cleared). False when the file cannot be opened.
-bool ReadSequenceTotalsFile(const QString& path);
+// What a totals file says of the heats its totals cover: the "HEATS" line (nullopt in
+// a file written before the line existed), and whether a "BEFORE" section holds the
+// totals of the heats before the last of them. nullopt when the file cannot be opened.
+struct TotalsFileCover {
+    std::optional<int> heats;
+    bool before = false;
+};
+std::optional<TotalsFileCover> ReadTotalsFileCover(const QString& path);
+
+// The totals of every heat the file covers, or those before its last heat.
+enum class TotalsSection { Latest, BeforeLast };
+// Reads one section of the totals file into EntrantTotalLaps, FractionalLapTotals,
+// EntrantTotalPoints, EntrantTotalTimes, the positions (each entrant's TPOS into both
+// EntrantOverallPositions and EntrantPositions), EliminationSequence and
+// EliminationHeats (which the caller has cleared). False when the file cannot be
+// opened.
+bool ReadSequenceTotalsFile(const QString& path, TotalsSection section = TotalsSection::Latest);
 // Reads the DRV items of the elimination back-up into order from entry 0 (at most 11).
 // False when the file cannot be opened.
 bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order);

@@ -1,6 +1,7 @@
 #include "race/session/results_record.h"
 
 #include "core/names_numbers.h"
+#include "core/record_lines.h"
 #include "core/rounding.h"
 #include "files/text_writer.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr int kMaxEntrants = 111;
 constexpr int kMaxHeatFlags = 102;
-
-QString Rounded(double value)
-{
-    return QString::number(RoundToInt(value));
-}
 
 }  // namespace
 
@@ -32,72 +28,69 @@ BuiltRecord BuildResultsRecord(const RecordInput& in)
 {
     BuiltRecord built;
     KeyedLineWriter out;
+    RecordLineWriter item(out);
     const bool race = in.sessionType == 0;
     const bool sequenceHeat = in.heatNumber != 100;
 
     out.AddText("REC ", in.recordStamp.trimmed());
     if (sequenceHeat && in.heatCount > 49) {
-        out.AddText("SIZE ", "1");
+        item.FinalSize();
         built.finalHeatOffset = 100;
     }
     if (sequenceHeat) {
         int heat = in.heatNumber - 1;
         if (in.finalSequence != 0)
             heat = in.heatNumber + built.finalHeatOffset - 1;
-        out.AddNumber("HT ", heat);
+        item.Heat(heat);
     } else if (in.finalSequence == kTrue && race) {
-        out.AddNumber("HT ", 50);
+        item.Heat(50);
         built.singleFinal = true;
     }
     if (sequenceHeat)
-        out.AddNumber("HQ ", in.heatCount);
-    out.AddNumber("SCH ", in.sequenceScheme);
+        item.HeatCount(in.heatCount);
+    item.Scheme(in.sequenceScheme);
     if (in.driverHandicaps == kTrue && in.laneHandicaps == 0)
-        out.AddText("CAP ", "1");
+        item.Handicap(1);
     else if (in.driverHandicaps == 0 && in.laneHandicaps == kTrue)
-        out.AddText("CAP ", "2");
+        item.Handicap(2);
     else if (in.driverHandicaps == kTrue && in.laneHandicaps == kTrue)
-        out.AddText("CAP ", "3");
+        item.Handicap(3);
     // Fuel runs only in races: the fuel line promises each lane its FUEL, USED and
     // PIT lines, which readers take as the lane's end.
     const bool fuel = race && in.fuelEnabled == kTrue;
     if (fuel)
-        out.AddText("FL ", "1");
+        item.FuelRace();
     out.AddText("TYPE ", race ? "RACE" : in.sessionType == 1 ? "TP" : "UP");
     out.AddText("CLAS ", in.className);
-    out.AddNumber("TL ", in.trackLength);
+    item.TrackLength(in.trackLength);
     if (race) {
-        out.AddNumber("RL ", in.raceByTime != 0 ? in.raceTimeMinutes : in.raceLengthLaps);
-        out.AddLine(in.raceByTime != 0 ? "MIN" : "LPS");
-        out.AddNumber("MAXL ", in.mostLeadLaps);
+        item.RaceLength(in.raceByTime != 0 ? in.raceTimeMinutes : in.raceLengthLaps, in.raceByTime == 0);
+        item.MostLeadLaps(in.mostLeadLaps);
     }
-    out.AddLine("FT " + FormatDecimal(in.fastestLap, 3));
+    item.FastestLap(in.fastestLap);
     if (in.reactionTimesUsed)
-        out.AddLine("XT " + FormatDecimal(in.bestReaction, 3));
+        item.BestReaction(in.bestReaction);
     out.AddText("ET ", in.elapsedTimeText);
-    out.AddNumber("QTY ", static_cast<int64_t>(in.lanes.size()));
+    item.LaneCount(static_cast<int64_t>(in.lanes.size()));
 
     for (const RecordLane& lane : in.lanes) {
         out.AddText("DRV ", lane.driver);
         if (in.sessionType == 0 || in.sessionType == 1)
-            out.AddNumber("POS ", lane.position);
+            item.Position(lane.position);
         out.AddText("CAR ", lane.car);
-        out.AddLine("LAPS " + FormatDecimal(lane.laps, 0));
+        item.Laps(lane.laps);
         if (race)
-            out.AddLine("LLAP " + Rounded(lane.leadLaps));
+            item.LeadLaps(lane.leadLaps);
         if (in.reactionTimesUsed)
-            out.AddLine("RT " + FormatDecimal(lane.reactionTime, 3));
-        out.AddLine("AT " + FormatDecimal(lane.averageLap, 3));
-        out.AddLine("BT " + FormatDecimal(lane.bestLap, 3));
-        out.AddLine("TD " + FormatDecimal(lane.distanceMiles, 1));
-        if (fuel) {
-            out.AddLine("FUEL " + Rounded(lane.fuelLeftLitres));
-            out.AddLine("USED " + Rounded(lane.fuelUsedLitres));
-            out.AddNumber("PIT ", lane.pitStops);
-        } else if (race) {
-            out.AddLine("FUEL 0.0");
-            out.AddLine("PIT 0");
-        }
+            item.Reaction(lane.reactionTime);
+        item.AverageLap(lane.averageLap);
+        item.BestLap(lane.bestLap);
+        item.Distance(lane.distanceMiles);
+        // The record keeps whole litres.
+        if (fuel)
+            item.Fuel(RoundHalfEven(lane.fuelLeftLitres), RoundHalfEven(lane.fuelUsedLitres), lane.pitStops);
+        else if (race)
+            item.NoFuel();
     }
     built.bytes = out.Bytes();
     return built;
@@ -135,6 +128,20 @@ QByteArray BuildTotalsFile(const TotalsInput& in)
             out.AddText("EFLG ", in.eliminationHeats[q] == kTrue ? "1" : "0");
     }
     return out.Bytes();
+}
+
+QByteArray BuildSequenceTotalsFile(int heats, const QByteArray& totals,
+                                   const std::optional<QByteArray>& before)
+{
+    KeyedLineWriter head;
+    head.AddNumber("HEATS ", heats);
+    QByteArray file = head.Bytes() + totals;
+    if (before) {
+        KeyedLineWriter mark;
+        mark.AddLine("BEFORE");
+        file += mark.Bytes() + *before;
+    }
+    return file;
 }
 
 QByteArray BuildEliminationBackup(const QString& recordStamp,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One lane's values as the record holds them (fuel already in litres, the distance
@@ -85,6 +86,12 @@ struct TotalsInput {
     const Flag* eliminationHeats = nullptr;
 };
 QByteArray BuildTotalsFile(const TotalsInput& in);
+// The totals file a sequence writes before each heat's record: "HEATS " + the heats
+// its totals cover, those totals, then "BEFORE" and the totals of the heats before the
+// last one when they are known. Whichever of the totals file and the record a kill
+// lets through, a recovery finds the totals of the heats the results file holds.
+QByteArray BuildSequenceTotalsFile(int heats, const QByteArray& totals,
+                                   const std::optional<QByteArray>& before);
 
 // The elimination back-up: "REC " + the trimmed stamp, then "DRV " + each of the
 // first `lanes` names of the elimination order.

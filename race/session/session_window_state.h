@@ -3,6 +3,7 @@
 
 #include "core/shared.h"
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -23,6 +24,10 @@ struct RaceSessionWindowState {
     // ---- Storing ----
     Flag ReactionTimesUsed = kFalse;      // worked out at every store
     Flag HeatResultsStored = kTrue;       // the heat just run is in "slot_tp.txt"
+    // The totals section of the heats "slot_tp.txt" holds (StoredTotalsHeats of them),
+    // kept for the "BEFORE" section of the next heat's totals file.
+    int16_t StoredTotalsHeats = 0;
+    QByteArray StoredTotals;
     // The drivers in overall-position order at the last elimination step (entry k-1
     // holds position k); the move-up of the next stage takes them from here.
     std::array<QString, 11> EliminationOrder{};

@@ -76,10 +76,45 @@ RecordInput Race::CollectRecordInput() const
     return in;
 }
 
+QByteArray Race::SequenceTotalsSection() const
+{
+    TotalsInput totals;
+    totals.entrants = PositionsPerHeat;
+    totals.totalLaps = EntrantTotalLaps.data();
+    totals.fractionalLaps = FractionalLapTotals.data();
+    totals.totalPoints = EntrantTotalPoints.data();
+    totals.totalTimes = EntrantTotalTimes.data();
+    totals.overallPositions = EntrantOverallPositions.data();
+    totals.elimination = EliminationSequence == kTrue;
+    // One flag per heat, so a recovery has every heat's flag.
+    totals.flagCount = std::max<int>(PositionsPerHeat, HeatCount);
+    totals.eliminationHeats = EliminationHeats.data();
+    return BuildTotalsFile(totals);
+}
+
 bool Race::StoreSessionResults()
 {
     st.ReactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType) ? kTrue : kFalse;
     const BuiltRecord record = BuildResultsRecord(CollectRecordInput());
+
+    // A race heat of a sequence writes the totals first, with the heats they cover and
+    // the totals before this heat: a kill before the record reaches "slot_tp.txt"
+    // leaves a file whose earlier totals match the stored heats. A failed totals write
+    // is reported; the record is stored all the same, and a recovery adds the heats
+    // the totals miss from their records.
+    const bool totalsFollow = HeatNumber != 100 && SessionType == 0;
+    const int heats = HeatNumber - 1;
+    QByteArray totals;
+    if (totalsFollow) {
+        totals = SequenceTotalsSection();
+        std::optional<QByteArray> before;
+        if (heats == 1)
+            before = QByteArray();
+        else if (st.StoredTotalsHeats == heats - 1)
+            before = st.StoredTotals;
+        if (!ReplaceFile(st.TotalsFilePath, BuildSequenceTotalsFile(heats, totals, before)))
+            ReportUnableToCreate();
+    }
 
     // The whole record goes into its file in one safe write, or nothing changes.
     bool written = false;
@@ -93,6 +128,10 @@ bool Race::StoreSessionResults()
         ReportUnableToCreate();
         return false;
     }
+    if (totalsFollow) {
+        st.StoredTotalsHeats = static_cast<int16_t>(heats);
+        st.StoredTotals = totals;
+    }
 
     SessionStored = kTrue;
     FinalHeatOffset = record.finalHeatOffset;
@@ -100,24 +139,6 @@ bool Race::StoreSessionResults()
         FinalSequence = kFalse;
         if (Racegrid != nullptr)
             WriteGridCell(Racegrid, 7, 0, "");
-    }
-
-    // After a race heat of a sequence the totals follow. A failed totals write is
-    // reported; the record stays stored and the next heat's rewrite repairs the file.
-    if (HeatNumber != 100 && SessionType == 0) {
-        TotalsInput totals;
-        totals.entrants = PositionsPerHeat;
-        totals.totalLaps = EntrantTotalLaps.data();
-        totals.fractionalLaps = FractionalLapTotals.data();
-        totals.totalPoints = EntrantTotalPoints.data();
-        totals.totalTimes = EntrantTotalTimes.data();
-        totals.overallPositions = EntrantOverallPositions.data();
-        totals.elimination = EliminationSequence == kTrue;
-        // One flag per heat, so a recovery has every heat's flag.
-        totals.flagCount = std::max<int>(PositionsPerHeat, HeatCount);
-        totals.eliminationHeats = EliminationHeats.data();
-        if (!ReplaceFile(st.TotalsFilePath, BuildTotalsFile(totals)))
-            ReportUnableToCreate();
     }
     return true;
 }

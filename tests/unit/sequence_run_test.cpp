@@ -38,7 +38,9 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <random>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -542,7 +544,8 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
          {"Scheme Number recovered does not much current sequence loaded"}},
         {"class mismatch", StoredHeatsText(1, 2, 1, "Juniors"), true, 0,
          {"Class name recovered does not much current sequence loaded"}},
-        {"missing totals", StoredHeatsText(1, 4), false, 5, {"Stored File Not Found"}},
+        // The totals come from the stored heats' records (these hold no lanes).
+        {"missing totals", StoredHeatsText(1, 4), false, 5, {}},
         {"no heat number", "REC 14/12/2026\r\nSCH  1 \r\nCLAS Open\r\n", true, 0,
          {"Stored File Not Found"}},
     };
@@ -783,6 +786,494 @@ TEST_F(SequenceKillTest, KillWhileAHeatRunsAndRecoverInANewProcess)
     r.storeallbox_Click();
     const QByteArray recovered = h.folder().read(QFileInfo(TempResultsPath).fileName());
     EXPECT_TRUE(WithoutStamps(recovered) == WithoutStamps(uninterrupted));
+}
+
+// ---- Standings after a kill at any moment: the stored heats are the truth ----
+
+namespace {
+
+// What the standings of a sequence show: both views of the Scores window, the
+// entrants' totals and positions, and the drivers a final from them takes.
+struct Standings {
+    QStringList scores;
+    std::vector<double> laps, fractional, times;
+    std::vector<int> points, overall, positions;
+    QStringList finalists;  // the lane and marshal lines of the final
+};
+
+// The standings as they stand now; the final is written to finalPath.
+Standings ReadStandings(const QString& finalPath)
+{
+    Standings s;
+    const Flag shown = ShowTotalPoints;
+    for (const Flag byPoints : {kFalse, kTrue}) {
+        ShowTotalPoints = byPoints;
+        Sort scores;
+        for (int row = 0; row < scores.disp_box->Rows(); ++row)
+            for (int col = 0; col < scores.disp_box->Cols(); ++col)
+                s.scores << scores.disp_box->TextMatrix(row, col);
+    }
+    ShowTotalPoints = shown;
+    MatchFinalEntrants();  // the points ranking, read last
+    if (WriteStandingsAutoFinal(finalPath)) {
+        QFile f(finalPath);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("TRK") || line.startsWith("MAR"))
+                    s.finalists << QString::fromUtf8(line.trimmed());
+    }
+    for (int e = 0; e < PositionsPerHeat; ++e) {
+        s.laps.push_back(EntrantTotalLaps[e]);
+        s.fractional.push_back(FractionalLapTotals[e]);
+        s.times.push_back(EntrantTotalTimes[e]);
+        s.points.push_back(EntrantTotalPoints[e]);
+        s.overall.push_back(EntrantOverallPositions[e]);
+        s.positions.push_back(EntrantPositions[e]);
+    }
+    return s;
+}
+
+// What differs between two standings ("" when nothing does). The heat positions of
+// the entrants are compared only while a heat is still to come: after the last heat
+// no Continue copies them.
+QString StandingsDifferences(const Standings& got, const Standings& want, bool positions)
+{
+    QStringList d;
+    const auto join = [](const auto& values) {
+        QStringList t;
+        for (const auto v : values)
+            t << QString::number(v, 'g', 10);
+        return t.join(' ');
+    };
+    const auto near = [](const std::vector<double>& a, const std::vector<double>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-6)
+                return false;
+        return true;
+    };
+    if (got.scores != want.scores)
+        d << "Scores [" + got.scores.join('|') + "] want [" + want.scores.join('|') + "]";
+    if (!near(got.laps, want.laps))
+        d << "laps " + join(got.laps) + " want " + join(want.laps);
+    if (!near(got.fractional, want.fractional))
+        d << "fractional laps " + join(got.fractional) + " want " + join(want.fractional);
+    if (!near(got.times, want.times))
+        d << "times " + join(got.times) + " want " + join(want.times);
+    if (got.points != want.points)
+        d << "points " + join(got.points) + " want " + join(want.points);
+    if (got.overall != want.overall)
+        d << "overall positions " + join(got.overall) + " want " + join(want.overall);
+    if (positions && got.positions != want.positions)
+        d << "positions " + join(got.positions) + " want " + join(want.positions);
+    if (got.finalists != want.finalists)
+        d << "finalists " + got.finalists.join(' ') + " want " + want.finalists.join(' ');
+    return d.join("; ");
+}
+
+// The temporary program folders in memory while it lives, where the system has a
+// memory file system: a synced write then costs no disk time.
+class FoldersInMemory {
+public:
+    FoldersInMemory() : kept_(qgetenv("TMPDIR"))
+    {
+        if (QFileInfo("/dev/shm").isDir() && QFileInfo("/dev/shm").isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+    }
+    ~FoldersInMemory()
+    {
+        if (kept_.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", kept_);
+    }
+
+private:
+    QByteArray kept_;
+};
+
+class SequenceRecoveryTest : public SequenceKillTest {
+protected:
+    FoldersInMemory inMemory_;
+    static constexpr int kHeats = 4;
+    // Four lanes without power control: no lane power settles before the lights, so
+    // a run takes no time but the program's own; the clock moves half a millisecond at
+    // every reading.
+    static RaceHarnessOptions Options()
+    {
+        RaceHarnessOptions o = Lanes(4);
+        o.powerControl = false;
+        o.clockStepNanos = 500'000;  // fewer passes of the run loop, the same crossings
+        return o;
+    }
+    // A program folder as the run left it: every file's bytes by name.
+    using FolderFiles = std::map<QString, QByteArray>;
+
+    // The uninterrupted run: the standings once 0 to 4 heats are stored (the heat
+    // after them called up; after heat 4, before Store All) and the results stored.
+    struct Reference {
+        std::array<Standings, kHeats + 1> at;
+        std::array<FolderFiles, kHeats> folders;  // by the heats stored, 1 to 3
+        QByteArray results;
+    };
+
+    static void CopyFolder(const QString& from, RaceHarness& h)
+    {
+        for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files)) {
+            QFile::remove(h.folder().file(file.fileName()));
+            QFile::copy(file.filePath(), h.folder().file(file.fileName()));
+        }
+    }
+    static QString FinalPath(RaceHarness& h) { return h.folder().file("standings_final.txt"); }
+    static QByteArray Results(RaceHarness& h)
+    {
+        return h.folder().read(QFileInfo(TempResultsPath).fileName());
+    }
+
+    // The sequence from its start to Store All. With a reference, the standings are
+    // taken at every stored heat.
+    static void RunWholeSequence(RaceHarness& h, Reference* ref)
+    {
+        StartSequence(h.race());
+        if (ref)
+            ref->at[0] = ReadStandings(FinalPath(h));
+        RunSequenceFromRun(h, ref);
+    }
+    // The accepted sequence from Run to Store All.
+    static void RunSequenceFromRun(RaceHarness& h, Reference* ref)
+    {
+        Race& r = h.race();
+        RunHeat(h, true);
+        for (int heat = 2; heat <= kHeats; ++heat) {
+            r.runbox_Click();
+            if (ref) {
+                ref->at[heat - 1] = ReadStandings(FinalPath(h));
+                ref->folders[heat - 1] = Files(h);
+            }
+            RunHeat(h, false);
+        }
+        if (ref)
+            ref->at[kHeats] = ReadStandings(FinalPath(h));
+        r.storeallbox_Click();
+    }
+
+    static Reference RunReference()
+    {
+        Reference ref;
+        RaceHarness h(Options());
+        RunWholeSequence(h, &ref);
+        ref.results = Results(h);
+        return ref;
+    }
+
+    // Recovers the folder a run left in a harness as a new start finds it, checks the
+    // standings against the uninterrupted run's with as many heats stored, finishes
+    // the sequence and checks the results and the final standings. The state found
+    // goes into state; the return is "" or what was wrong.
+    static QString RecoverAndFinish(RaceHarness& h, const QString& left, const Reference& ref, QString& state)
+    {
+        CopyFolder(left, h);
+        Race& r = h.race();
+        QStringList wrong;
+        const bool slot = h.folder().exists("slot_tp.txt");
+        if (!slot) {
+            if (WithoutStamps(Results(h)) == WithoutStamps(ref.results)) {
+                state = "sequence stored";
+                return {};
+            }
+            // Nothing stored: nothing to recover; a new start runs the sequence afresh,
+            // as the uninterrupted run did.
+            state = "no heat stored";
+            return Results(h).contains("REC") ? QString("a part of the results stored") : QString();
+        } else {
+            const std::optional<TotalsFileCover> cover = ReadTotalsFileCover(h.folder().file("totals.txt"));
+            ResetSequenceModel();
+            TempRaceFileExists = kTrue;
+            r.Seqbox_Click();
+            r.runbox_Click();
+            if (!h.messages.Texts().isEmpty())
+                wrong << "messages: " + h.messages.Texts().join(" / ");
+            const int stored = SequenceComplete == kTrue ? kHeats : HeatNumber - 1;
+            state = QString("%1 heats stored, totals %2").arg(stored).arg(
+                !cover ? QString("missing") : cover->heats ? QString("of %1").arg(*cover->heats)
+                                                            : QString("untagged"));
+            if (stored < 1 || stored > kHeats)
+                return state + ": recovered at heat " + QString::number(HeatNumber);
+            const QString d = StandingsDifferences(ReadStandings(FinalPath(h)), ref.at[stored], stored < kHeats);
+            if (!d.isEmpty())
+                wrong << "after the recovery: " + d;
+            if (stored < kHeats) {
+                RunHeat(h, false);
+                for (int heat = stored + 2; heat <= kHeats; ++heat) {
+                    r.runbox_Click();
+                    RunHeat(h, false);
+                }
+            }
+            const Standings end = ReadStandings(FinalPath(h));
+            r.storeallbox_Click();
+            const QString e = StandingsDifferences(end, ref.at[kHeats], false);
+            if (!e.isEmpty())
+                wrong << "after the last heat: " + e;
+        }
+        if (WithoutStamps(Results(h)) != WithoutStamps(ref.results))
+            wrong << "the results file differs";
+        return wrong.join("; ");
+    }
+
+    static FolderFiles Files(RaceHarness& h)
+    {
+        FolderFiles files;
+        for (const QFileInfo& file : QDir(h.folder().path()).entryInfoList(QDir::Files))
+            files[file.fileName()] = h.folder().read(file.fileName());
+        return files;
+    }
+
+    // Starts the child of the kill loop on the worker's harness and waits until its
+    // sequence is ready to run: the child's process id, or -1. The child runs the
+    // sequence from Run to Store All and ends without its destructors.
+    static pid_t StartChild(RaceHarness& h)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            Reset();
+            StartSequence(h.race());
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1)
+                ::_exit(3);
+            RunSequenceFromRun(h, nullptr);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = child > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        return started ? child : -1;
+    }
+
+    // The folder as the harness made it, every file the children left taken away.
+    static void ClearFolder(RaceHarness& h, const FolderFiles& made)
+    {
+        QDir folder(h.folder().path());
+        for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.isDir())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        for (const auto& [name, bytes] : made)
+            h.folder().write(name, bytes);
+    }
+
+    static int64_t NowNanos()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // One worker of the kill loop: kills children at random moments of the whole
+    // sequence and recovers each in a new child; one line per kill into its file.
+    // Its children start from its harness, made once, as a new start of the program
+    // would make it: no child sees another's run.
+    [[noreturn]] static void RunKillWorker(const QString& dir, int worker, uint64_t seed,
+                                            int kills, const Reference& ref)
+    {
+        ::alarm(900);  // a hung worker ends; the test reports its missing kills
+        std::mt19937_64 random(seed);
+        QFile out(dir + QString("/worker%1.txt").arg(worker));
+        if (!out.open(QIODevice::WriteOnly))
+            ::_exit(2);
+        const QString left = dir + QString("/left%1").arg(worker);
+        Reset();
+        auto* h = new RaceHarness(Options());
+        const FolderFiles made = Files(*h);
+        const auto end = [&](int status) {
+            QDir(h->folder().path()).removeRecursively();
+            ::_exit(status);
+        };
+        // How long a child's sequence runs, from its start to its end: the kills fall
+        // anywhere in it.
+        int64_t span = 0;
+        {
+            const pid_t child = StartChild(*h);
+            const int64_t from = NowNanos();
+            int status = 0;
+            if (child > 0)
+                ::waitpid(child, &status, 0);
+            span = NowNanos() - from;
+            ClearFolder(*h, made);
+            if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                end(4);
+        }
+        int done = 0;
+        for (int attempt = 0; done < kills && attempt < 5 * kills; ++attempt) {
+            // Over half as long again as the measured run (a busy machine slows the
+            // children down, and a kill after the end is tried again); one kill in four
+            // about the run's end, where the last heat is stored and Store All runs.
+            const int64_t delay = random() % 4 == 0
+                                      ? span - span / 5 + int64_t(random() % uint64_t(span / 5 + 1))
+                                      : int64_t(random() % uint64_t(span + span / 2 + 1));
+            const pid_t child = StartChild(*h);
+            if (child <= 0)
+                end(5);
+            const timespec wait{time_t(delay / 1'000'000'000), long(delay % 1'000'000'000)};
+            ::nanosleep(&wait, nullptr);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            // What the killed run left, kept aside; the folder made afresh.
+            QDir(left).removeRecursively();
+            QDir().mkpath(left);
+            for (const QFileInfo& file : QDir(h->folder().path()).entryInfoList(QDir::Files))
+                QFile::copy(file.filePath(), left + "/" + file.fileName());
+            ClearFolder(*h, made);
+            if (!killed)
+                continue;  // the sequence ended before the kill
+            ++done;
+            const QString line =
+                QString("kill %1-%2 after %3 ms: ").arg(worker).arg(attempt).arg(delay / 1e6, 0, 'f', 3);
+            // The recovery in a new process, as a new start of the program.
+            const QString result = dir + QString("/result%1-%2.txt").arg(worker).arg(attempt);
+            const pid_t recovery = ::fork();
+            if (recovery == 0) {
+                ::alarm(120);
+                Reset();
+                QString state;
+                const QString wrong = RecoverAndFinish(*h, left, ref, state);
+                QFile f(result);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write((state + "\t" + wrong).toUtf8());
+                f.close();
+                ::_exit(0);
+            }
+            ::waitpid(recovery, &status, 0);
+            ClearFolder(*h, made);
+            QString outcome = QString::fromUtf8(ReadAll(result));
+            if (outcome.isEmpty())
+                outcome = QString("recovery ended without a word (status %1)\tcrashed").arg(status);
+            out.write((line + outcome.replace('\n', ' ') + "\n").toUtf8());
+            out.flush();
+        }
+        out.close();
+        end(0);
+        ::_exit(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(SequenceRecoveryTest, KillsAtRandomMomentsRecoverTheStandingsOfTheStoredHeats)
+{
+    const Reference ref = RunReference();
+    ASSERT_EQ(ref.results.count("REC"), kHeats);
+    ASSERT_NE(ref.at[2].points, ref.at[3].points);
+    uint64_t seed = std::random_device{}();
+    if (const QByteArray given = qgetenv("KESTRUN_KILL_SEED"); !given.isEmpty())
+        seed = given.toULongLong();
+    constexpr int kWorkers = 4;
+    constexpr int kKillsEach = 100;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    std::vector<pid_t> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            RunKillWorker(scratch.path(), w, seed + uint64_t(w), kKillsEach, ref);
+        workers.push_back(pid);
+    }
+    for (const pid_t pid : workers)
+        ::waitpid(pid, nullptr, 0);
+
+    // Every kill's outcome, counted by the state it left.
+    std::map<QString, int> states;
+    QStringList failures;
+    int kills = 0;
+    for (int w = 0; w < kWorkers; ++w) {
+        const QByteArray lines = ReadAll(scratch.filePath(QString("worker%1.txt").arg(w)));
+        for (const QByteArray& line : lines.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            ++kills;
+            const QString text = QString::fromUtf8(line);
+            const QString what = text.section(": ", 1, -1);
+            ++states[what.section('\t', 0, 0)];
+            if (!what.section('\t', 1).isEmpty())
+                failures << text;
+        }
+    }
+    QString summary;
+    for (const auto& [state, count] : states)
+        summary += QString("  %1: %2\n").arg(state).arg(count);
+    std::cout << "kill loop, seed " << seed << ", " << kills << " kills:\n" << summary.toStdString();
+    EXPECT_EQ(kills, kWorkers * kKillsEach) << "seed " << seed;
+    EXPECT_TRUE(failures.isEmpty()) << "seed " << seed << " (KESTRUN_KILL_SEED repeats it):\n"
+                                    << failures.mid(0, 10).join('\n').toStdString();
+}
+
+TEST_F(SequenceRecoveryTest, StoredHeatsAndTotalsThatDisagreeRecoverTheStoredHeatsStandings)
+{
+    const Reference ref = RunReference();
+    // The totals as a file written before it carried its heat count: the latest
+    // section alone.
+    const auto untagged = [](const QByteArray& totals) {
+        QByteArray old;
+        for (const QByteArray& line : totals.split('\n')) {
+            if (line.startsWith("BEFORE"))
+                break;
+            if (!line.startsWith("HEATS") && !line.isEmpty())
+                old += line + '\n';
+        }
+        return old;
+    };
+    const QByteArray none = "none";
+    const auto totalsOf = [&](int heats) { return ref.folders[heats].at("totals.txt"); };
+    struct Case {
+        const char* name;
+        int stored;          // heats in "slot_tp.txt"
+        QByteArray totals;   // none: no totals file
+    };
+    const Case cases[] = {
+        {"3 heats beside the totals of 2", 3, untagged(totalsOf(2))},
+        {"2 heats beside the totals of 1", 2, untagged(totalsOf(1))},
+        {"4 heats beside the totals of 3, Store All cut short", 4, untagged(totalsOf(3))},
+        {"1 heat and no totals file", 1, none},
+        {"3 heats and no totals file", 3, none},
+        {"2 heats beside their totals, overall positions as stored", 2, untagged(totalsOf(2))},
+        {"2 heats beside the totals of 3 and the 2 before", 2, totalsOf(3)},
+        {"3 heats beside the totals of 2 with their heat count", 3, totalsOf(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        QTemporaryDir dir;
+        const FolderFiles& base = ref.folders[std::min(c.stored, kHeats - 1)];
+        for (const auto& [name, bytes] : base) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(name == "slot_tp.txt" && c.stored == kHeats ? ref.results
+                    : name == "totals.txt"                      ? c.totals
+                                                                : bytes);
+        }
+        if (c.totals == none)
+            QFile::remove(dir.filePath("totals.txt"));
+        QString state;
+        RaceHarness h(Options());
+        EXPECT_EQ(RecoverAndFinish(h, dir.path(), ref, state), QString()) << state.toStdString();
+        EXPECT_TRUE(state.startsWith(QString::number(c.stored) + " heats stored")) << state.toStdString();
+    }
 }
 
 TEST_F(SequenceRunTest, EveryWaitSetRunsTheSequenceWithoutAButtonButRunAndStoreAll)

@@ -199,16 +199,21 @@ TEST_F(SetupFiles, RetrieveTakesHandicapsOfNamesInTheListOnly)
 
 TEST_F(SetupFiles, ImportClosesTheGapAndAppendsNewNames)
 {
-    folder.write("names.csv", "Smith,Jones,Brown\r\nwhite\r\n\"Long, Name\"\r\n");
+    // Names of white space alone (blanks, tabs, vertical tabs, form feeds, no-break
+    // and other Unicode spaces) are no names.
+    // and other Unicode spaces) are no names; a name is taken trimmed of them all.
+    folder.write("names.csv", "Smith,Jones,Brown\r\nwhite\r\n \v \v\r\n\t,\f\r\n\xC2\xA0\xE3\x80\x80\r\n"
+                              "\xE2\x80\xA8,\xC2\x85\r\n\"Long, Name\"\r\n\v grey \v\r\n"
+                              "\v\v\v\v\v\v\v\v\v\v\vTail\r\n");
     List({{"SMITH", 3}, {"Adams", 2}, {" ", 0}, {"Moore", 7}});
     EXPECT_EQ(ImportHandicapNames(folder.file("names.csv")), NamesRead::Read);
-    const QStringList expected = {"SMITH", "Adams", "Moore",     "Jones",
-                                  "Brown", "White", "Long, Name"};
+    const QStringList expected = {"SMITH", "Adams", "Moore",      "Jones", "Brown",
+                                  "White", "Long, Name", "Grey", "Tail", ""};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(HandicapNames[i], expected[i]) << i;
     EXPECT_EQ(HandicapValues[2], 7);  // Moore keeps its handicap after the gap closes
     EXPECT_EQ(HandicapValues[3], 0);
-    EXPECT_EQ(HandicapCount, 7);
+    EXPECT_EQ(HandicapCount, 9);
     EXPECT_EQ(ImportHandicapNames(folder.file("none.csv")), NamesRead::NotFound);
 }
 

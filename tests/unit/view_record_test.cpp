@@ -747,7 +747,7 @@ TEST(ViewRewrite, WrittenLinesFollowTheRecord)
     r.RecordHasReactionTimes = kTrue;
     r.RowReactionTimes = {0.512, 0.498, 1000};
     b = WriteViewRecord(r, "REC 01/03/2024 10:00", "s");
-    EXPECT_TRUE(b.contains("\r\nFUEL  7.5708 \r\n"));
+    EXPECT_TRUE(b.contains("\r\nFUEL 7.5708\r\n"));
     EXPECT_TRUE(b.contains("\r\nMAXL  7 \r\n"));
     EXPECT_TRUE(b.contains("\r\nXT 0.498\r\n"));
     r.RowReactionTimes = {1000, 1001, 1000};
@@ -930,6 +930,19 @@ std::string WritesBackAsShown(const ViewRecord& shown, const QByteArray& written
     return {};
 }
 
+// Whether the finals-only and the no-finals views show the first record of the bytes.
+QString FinalsViews(const QByteArray& bytes)
+{
+    const int16_t kept = HeatSelect;
+    QString views;
+    for (const int16_t select : {1, 2}) {
+        HeatSelect = select;
+        views += ReadBack(bytes) ? "shown " : "hidden ";
+    }
+    HeatSelect = kept;
+    return views;
+}
+
 }  // namespace
 
 // Records damaged by power loss or changed by hand: each reads as the record its own
@@ -977,7 +990,7 @@ TEST(ViewRewrite, DamagedRecordsWriteBackAsShown)
          false,
          [](const ViewRecord& r, const QByteArray& written) {
              EXPECT_EQ(r.RecordHasFuel, kTrue);
-             EXPECT_TRUE(written.endsWith("\r\nTD 3.0\r\nFUEL  12 \r\nUSED  3 \r\nPIT  1 \r\n"));
+             EXPECT_TRUE(written.endsWith("\r\nTD 3.0\r\nFUEL 12\r\nUSED 3\r\nPIT  1 \r\n"));
          }},
         {"a position beyond 16 bits",
          Crlf("REC 01/03/2024 10:00\n") + head + Crlf("DRV Ann\nPOS 70000\nCAR Red\nLAPS 10\nAT 4.500\n"
@@ -1027,7 +1040,28 @@ TEST(ViewRewrite, DamagedRecordsWriteBackAsShown)
          Crlf("REC 01/03/2024 10:00\nHT 103\nSIZE 1\nHQ 60\n") + head + lane, false,
          [](const ViewRecord& r, const QByteArray& written) {
              EXPECT_EQ(r.HeatNumber, 53);
-             EXPECT_TRUE(written.contains("\r\nSIZE 1\r\nHT  153 \r\nHQ  60 \r\n"));
+             EXPECT_TRUE(written.contains("\r\nHT  103 \r\nSIZE 1\r\nHQ  60 \r\n"));
+         }},
+        {"a single final before its size line",
+         Crlf("REC 01/03/2024 10:00\nHT 50\nSIZE 1\nHQ 60\n") + head + lane, false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.HeatNumber, 50);
+             EXPECT_EQ(r.FinalSequence, kFalse);
+             EXPECT_TRUE(written.contains("\r\nHT  50 \r\nSIZE 1\r\nHQ  60 \r\n"));
+         }},
+        {"a final's heat line, then one without a number",
+         Crlf("REC 01/03/2024 10:00\nHT 51\nHT A1\nHQ 12\n") + head + lane, false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.HeatNumber, 1);
+             EXPECT_EQ(r.FinalSequence, kTrue);
+             EXPECT_TRUE(written.contains("\r\nHT  51 \r\nHQ  12 \r\n"));
+         }},
+        {"a final's heat line, then a heat's",
+         Crlf("REC 01/03/2024 10:00\nHT 51\nHT 3\nHQ 12\n") + head + lane, false,
+         [](const ViewRecord& r, const QByteArray& written) {
+             EXPECT_EQ(r.HeatNumber, 3);
+             EXPECT_EQ(r.FinalSequence, kFalse);
+             EXPECT_TRUE(written.contains("\r\nHT  3 \r\nHQ  12 \r\n"));
          }},
     };
     for (const Case& c : cases) {
@@ -1044,6 +1078,7 @@ TEST(ViewRewrite, DamagedRecordsWriteBackAsShown)
             const QByteArray written = WriteBack(r);
             c.check(r, written);
             EXPECT_EQ(WritesBackAsShown(r, written), "") << c.name;
+            EXPECT_EQ(FinalsViews(written), FinalsViews(c.bytes)) << c.name;
         }
     }
 }
@@ -1218,6 +1253,59 @@ TEST(ViewRoundTrip, RaceRecordsReadWholeAndWriteBackUnchanged)
         const std::optional<ViewRecord> edited = ReadBack(QuoteTextsByHand(bytes, v));
         ASSERT_TRUE(edited) << n;
         ASSERT_EQ(WritesBackAsShown(*edited, WriteBack(*edited)), "") << "hand-edited record " << n;
+    }
+}
+
+// Edit, then Update with nothing typed: the viewer writes every line of a race's
+// record as the race wrote it, the stamps aside.
+TEST(ViewRoundTrip, AnUpdateWithNothingTypedWritesTheLinesTheRaceWrote)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    for (const bool fuel : {false, true}) {
+        ViewEverything();
+        RecordInput in;
+        in.recordStamp = "01/03/2024 10:00";
+        in.heatNumber = 3;
+        in.heatCount = 4;
+        in.sequenceScheme = 1;
+        in.fuelEnabled = fuel ? kTrue : kFalse;
+        in.className = "GT";
+        in.trackLength = 303;
+        in.raceLengthLaps = 10;
+        in.mostLeadLaps = 7;
+        in.fastestLap = 4.1;
+        in.reactionTimesUsed = true;
+        in.bestReaction = 0.25;
+        in.elapsedTimeText = "00:01:00";
+        for (int i = 0; i < 3; ++i) {
+            RecordLane lane;
+            lane.driver = QString("Driver %1").arg(i);
+            lane.position = int16_t(i + 1);
+            lane.car = "Red";
+            lane.laps = 10 - i;
+            lane.leadLaps = i == 0 ? 7 : 0;
+            lane.reactionTime = 0.25 + i;
+            lane.averageLap = 4.5 + i;
+            lane.bestLap = 4.1 + i;
+            lane.distanceMiles = 3 - i;
+            lane.fuelLeftLitres = 12 - i;
+            lane.fuelUsedLitres = 3 + i;
+            lane.pitStops = int16_t(i);
+            in.lanes.push_back(lane);
+        }
+        const QByteArray bytes = BuildResultsRecord(in).bytes;
+        const std::optional<ViewRecord> shown = ReadBack(bytes);
+        ASSERT_TRUE(shown);
+        const QByteArray written = WriteBack(*shown);
+        const auto lines = [](const QByteArray& record) {
+            QList<QByteArray> kept;
+            for (const QByteArray& line : record.split('\n'))
+                if (!line.startsWith("REC") && !line.startsWith("EDT"))
+                    kept << line;
+            return kept;
+        };
+        EXPECT_EQ(lines(written), lines(bytes)) << "fuel " << fuel << ":\n" << written.toStdString();
     }
 }
 
