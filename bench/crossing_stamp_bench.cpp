@@ -2,8 +2,8 @@
 // clock: a race on a simulated PCI card with the window shown, 8 lanes, each lane's
 // crossings spaced by gaps drawn from 5 to 200 ms (about 10,000 crossings, some two
 // minutes), every crossing's texts drawn as in any race. Beside it, for as long as the
-// race runs, a bare loop on its own thread only reads the clock: the longest gaps the
-// machine itself puts in a busy loop at that time.
+// race runs, a bare loop on its own thread at the run loop's priority only reads the
+// clock: the longest gaps the machine itself puts in a busy thread at that time.
 //
 // Two runs of the same race:
 //   BM_OwnedBoard   the board has its owner thread, as the program's own boards do;
@@ -26,6 +26,7 @@
 #include "core/menu_state.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
+#include "platform/priority.h"
 #include "race/engine/race_engine_state.h"
 #include "support/race_harness.h"
 #include "track/board_owner.h"
@@ -218,6 +219,8 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
 
     std::atomic<bool> raceRunning{true};
     std::thread bare([&] {
+        // At the priority the run loop and the board's owner take (set per thread).
+        SetProcessPriorityClass(kHighPriorityClass);
         int64_t last = Clock().Counter();
         while (raceRunning.load(std::memory_order_relaxed)) {
             const int64_t now = Clock().Counter();

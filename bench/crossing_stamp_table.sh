@@ -21,14 +21,6 @@ offscreenRuns=${2:-1}
 filter=${CROSSING_STAMP_RACES:-.}
 [ -x "$bench" ] || { echo "no $bench: build first (scripts/build.sh)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xpids=
-cleanup() {
-    for pid in $xpids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$top/bench/x_display.sh"
 
 # One line per race and run: "row <run> <owned|loop> <platform> <stamp error x4>

@@ -20,14 +20,6 @@ runs=${1:-5}
 filter=${RUN_LOOP_RACES:-.}
 [ -x "$bench" ] || { echo "no $bench: build first (scripts/build.sh)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xpids=
-cleanup() {
-    for pid in $xpids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$top/bench/x_display.sh"
 
 # One line per race and run: "row <race> <platform> <race gap x4> <bare gap x4>

@@ -1,8 +1,15 @@
-# Sourced by the bench table scripts: starts Xvfb on a free display with openbox for
-# the xcb rows. Needs $work (a scratch folder) and $xpids; sets $display and
-# $platforms ("offscreen", or "offscreen xcb" once the server runs). The caller's exit
-# trap kills $xpids. When Xvfb or openbox is missing it says so and leaves the
-# offscreen rows only.
+# Sourced by the bench table scripts: a scratch folder $work, removed at exit, and
+# Xvfb on a free display with openbox for the xcb rows, stopped at exit. Sets $display
+# and $platforms ("offscreen", or "offscreen xcb" once the server runs). When Xvfb or
+# openbox is missing it says so and leaves the offscreen rows only.
+work=$(mktemp -d)
+xpids=
+cleanup() {
+    for pid in $xpids; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
 platforms="offscreen"
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "Xvfb is missing (Debian package xvfb): no X server, so no xcb rows."
