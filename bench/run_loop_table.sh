@@ -20,33 +20,7 @@ runs=${1:-5}
 filter=${RUN_LOOP_RACES:-.}
 [ -x "$bench" ] || { echo "no $bench: build first (scripts/build.sh)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xpids=
-cleanup() {
-    for pid in $xpids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-platforms="offscreen"
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "Xvfb is missing (Debian package xvfb): no X server, so no xcb rows."
-elif ! command -v openbox >/dev/null 2>&1; then
-    echo "openbox is missing (Debian package openbox): no window manager, so no xcb rows."
-else
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-    xpids="$!"
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    if [ -s "$work/display" ]; then
-        display=":$(cat "$work/display")"
-        DISPLAY=$display openbox >/dev/null 2>&1 &
-        xpids="$! $xpids"
-        echo "Started Xvfb on $display with openbox for the xcb rows."
-        platforms="offscreen xcb"
-    else
-        echo "Xvfb did not start: no xcb rows."
-    fi
-fi
+. "$top/bench/x_display.sh"
 
 # One line per race and run: "row <race> <platform> <race gap x4> <bare gap x4>
 # <stamp error x4> <stamps> <late> <missed> <passes/s> <race, bare gap p99.9 by time>

@@ -19,15 +19,19 @@ int32_t Wrap32(int64_t value)
 }
 }  // namespace
 
+int32_t SessionMsAt(int64_t count)
+{
+    // Without a frequency ("&Online" refuses to race then) the counter adds nothing.
+    const double counterMs =
+        PerfFrequency > 0 ? double(count - ClockZeroCount) / double(PerfFrequency) * 1000.0
+                          : 0.0;
+    return Wrap32(RoundToInt(counterMs) + int64_t(ClockOffsetMs));
+}
+
 int32_t ElapsedMilliseconds()
 {
     ClockNowCount = Clock().Counter();
-    // Without a frequency ("&Online" refuses to race then) the counter adds nothing.
-    const double counterMs =
-        PerfFrequency > 0
-            ? double(ClockNowCount - ClockZeroCount) / double(PerfFrequency) * 1000.0
-            : 0.0;
-    RaceClockMs = Wrap32(RoundToInt(counterMs) + int64_t(ClockOffsetMs));
+    RaceClockMs = SessionMsAt(ClockNowCount);
     return RaceClockMs;
 }
 

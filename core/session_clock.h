@@ -20,6 +20,9 @@ extern int32_t RaceClockMs;     // the session clock; written only by ElapsedMil
 // the counter time since ClockZeroCount rounded to whole milliseconds (halves to
 // even) plus ClockOffsetMs.
 int32_t ElapsedMilliseconds();
+// The session clock at an earlier counter reading (a stamp taken by the board's
+// owner thread), on the clock's present zero and offset.
+int32_t SessionMsAt(int64_t count);
 
 // Reads the counter frequency into PerfFrequency; 0 (and false) when the machine
 // has no high-resolution counter, in which case no race window may open.

@@ -1,6 +1,7 @@
 #include "race/race.h"
 
 #include "race/screen/race_screen_shared.h"
+#include "track/board_owner.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -9,8 +9,10 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 
+class BoardOwner;
 class Grid;
 class PicturePanel;
 class QCheckBox;
@@ -483,6 +485,12 @@ private:
     void ShowRecordRows(const QString& caption);
     class InputFilter;
     QObject* inputFilter_ = nullptr;
+    // The register board's owner thread while the run loop runs (none for the USB
+    // module, or for a simulated board in a test): the loop takes its sensor
+    // readings from it.
+    std::unique_ptr<BoardOwner> boardOwner_;
+    void TakeBoardOwner();
+    void ReleaseBoardOwner();
 
 public:
 

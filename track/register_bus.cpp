@@ -27,3 +27,13 @@ RegisterBus& IsaBus()
 {
     return isaOverride ? *isaOverride : IsaPortBus::Instance();
 }
+
+RegisterBus* PciBusOverride()
+{
+    return pciOverride;
+}
+
+RegisterBus* IsaBusOverride()
+{
+    return isaOverride;
+}

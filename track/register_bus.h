@@ -31,9 +31,13 @@ public:
 // ownership.
 void SetPciBus(RegisterBus* bus);
 RegisterBus& PciBus();
+// The bus put in place of the card's own (nullptr: none).
+RegisterBus* PciBusOverride();
 
 // The bus of the ISA board (used when neither the PCI card nor the USB module is in
 // use). nullptr restores the port bus of the board at PortAddress. The caller keeps
 // ownership.
 void SetIsaBus(RegisterBus* bus);
 RegisterBus& IsaBus();
+// The bus put in place of the board's own (nullptr: none).
+RegisterBus* IsaBusOverride();

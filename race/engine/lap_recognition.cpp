@@ -6,6 +6,7 @@
 #include "race/engine/lap_rules.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "track/board_owner.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -44,6 +45,9 @@ int16_t Race::ReadLaneSensors()
         return st.SensorByte;
     ElapsedMilliseconds();
     uint8_t value = 255;
+    // With an owner thread on the board, the reading it took last, with when each
+    // sensor bit took its value.
+    std::optional<SensorReading> owned;
     if (UsbInUse) {
         if (!ReadUsbReportAlive())
             return st.SensorByte;
@@ -56,7 +60,15 @@ int16_t Race::ReadLaneSensors()
             TakeUsbAnalogue();
             second = UsbValidSensorBits(UsbInReport);
         }
+        // A read waits until the module's report comes: what it shows is stamped
+        // when it came.
+        ElapsedMilliseconds();
         value = UsbSensorValue(first, second, SensorReadPurpose::Stamp);
+    } else if (boardOwner_) {
+        owned = boardOwner_->Latest();
+        ElapsedMilliseconds();
+        value = CardSensorValue(owned->byte ? RegisterValue(*owned->byte) : RegisterValue(),
+                                PciRegisterMap != kFalse, SensorReadPurpose::Stamp);
     } else {
         value = CardSensorValue(ReadRegister(TriggerRegister), PciRegisterMap != kFalse,
                                 SensorReadPurpose::Stamp);
@@ -66,10 +78,13 @@ int16_t Race::ReadLaneSensors()
         if (st.SensorByte & LaneBit(i))
             continue;
         if (st.ManualLapFlag[i] || !st.CrossingStamped[i]) {
-            if (!st.CrossingStamped[i])
+            const bool newCar = !st.CrossingStamped[i];
+            if (newCar)
                 st.LastStampMs = RaceClockMs;
             st.CrossingStamped[i] = kTrue;
-            st.CrossingStampMs[i] = RaceClockMs;
+            // The owner's stamp of a new car is its first read that saw it.
+            st.CrossingStampMs[i] =
+                owned ? SessionMsAt(newCar ? owned->since[i] : owned->readCount) : RaceClockMs;
         }
     }
     return st.SensorByte;

@@ -7,16 +7,27 @@
 // that the desktop sees the window alive. No handler of ours is reached by input
 // during the loop.
 //
-// How the timing is kept while the screen changes: every pass reads and stamps all
-// lanes before it processes any of them, and every text drawn while a lap is
-// processed is followed by another read. A text is only drawn into its panel's
-// picture (a few hundredths of a millisecond); it reaches the screen later, through
-// the event pump: the panels' updates are queued while the loop runs and each pass
-// without a crossing hands one text to the window system and lets it paint, so a
-// paint costs one text's rectangle between two passes, never a synchronous repaint
-// that waits for an X server. For 10 ms after a stamp nothing is painted at all,
-// so the other cars of a close finish are read with nothing in the way. A lap's
-// texts still reach the screen within a few milliseconds of that.
+// How the timing is kept while the screen changes: on the PCI card and the ISA board
+// the loop does not read the sensor register itself. For as long as the loop runs, the
+// board has one owner, a thread that alone reads and writes it (track/board_owner):
+// it reads the sensor register over and over and notes, for each lane, the clock at
+// the first read that saw the lane's present state. The loop takes the owner's latest
+// reading wherever it read the register before (each pass, and after each text drawn),
+// and a car it finds new is stamped with the owner's clock at that first read, however
+// long the loop was away drawing or waiting for the window system. Every other access
+// (channel resets, re-arm reads, lights, power, lamps, converter) is handed to the
+// owner and made there in the loop's order, the loop waiting for each. The USB module
+// has no owner thread: a read waits for the module's next report, and a crossing it
+// shows is stamped when the report came. A simulated board in a test has no owner
+// either, so a scripted race runs on one thread, the same every time.
+//
+// A text is only drawn into its panel's picture (a few hundredths of a millisecond);
+// it reaches the screen later, through the event pump: the panels' updates are queued
+// while the loop runs and each pass without a crossing hands one text to the window
+// system and lets it paint, never a synchronous repaint that waits for an X server.
+// For 10 ms after a stamp nothing is painted at all, so the loop turns a close
+// finish's crossings into laps with nothing in the way (and on the USB module reads
+// its reports). A lap's texts still reach the screen within a few milliseconds of that.
 #include "core/menu_state.h"
 #include "core/session_clock.h"
 #include "platform/grid.h"
@@ -25,6 +36,7 @@
 #include "platform/priority.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "track/board_owner.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -69,6 +81,17 @@ void Race::PumpRunLoopEvents()
         return;
     st.LastPumpMs = RaceClockMs;
     PumpPendingEvents();
+}
+
+void Race::TakeBoardOwner()
+{
+    if (BoardOwnerWanted() && TriggerRegister >= 0)
+        boardOwner_ = std::make_unique<BoardOwner>(std::size_t(TriggerRegister));
+}
+
+void Race::ReleaseBoardOwner()
+{
+    boardOwner_.reset();
 }
 
 void Race::RunSession()
@@ -236,17 +259,20 @@ void Race::RunSession()
     st.LastStampMs = RaceClockMs - kQuietAfterStampMs;
     st.RunLoopActive = true;
     QueuePanelUpdates(true);
+    TakeBoardOwner();
 
     // 17. The loop.
     while (ClockRunning == kTrue) {
         PollOnce();
         if (!InterfaceBusy) {
+            ReleaseBoardOwner();
             st.RunLoopActive = false;
             QueuePanelUpdates(false);
             ChangePriority(kNormalPriorityClass);
             return;
         }
     }
+    ReleaseBoardOwner();
     st.RunLoopActive = false;
     QueuePanelUpdates(false);
 

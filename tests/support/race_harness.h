@@ -36,6 +36,7 @@ public:
         return nanos_;
     }
     void AdvanceMs(int64_t ms) { nanos_ += ms * 1'000'000; }
+    void AdvanceNanos(int64_t nanos) { nanos_ += nanos; }
     void SetStepNanos(int64_t step) { step_ = step; }
     int64_t NowNanos() const { return nanos_; }
 
@@ -82,6 +83,8 @@ public:
     // The Continue button.
     void Continue();
 
+    // The stepping clock (nullptr with the machine's clock).
+    SteppingClock* clock() { return clock_.get(); }
     Race& race() { return *race_; }
     RaceState& st() { return race_->st; }
     SimulatedLanes& lanes() { return *lanes_; }

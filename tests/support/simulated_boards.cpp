@@ -377,8 +377,16 @@ uint8_t SimulatedUsbModule::Status(bool valid, int lane) const
                    (powerFitted_ ? 0 : 0x10) | (lane & 0x0F));
 }
 
+void SimulatedUsbModule::DelayReports(int64_t nanos, std::function<void(int64_t)> passTime)
+{
+    reportDelay_ = nanos;
+    passTime_ = std::move(passTime);
+}
+
 int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
 {
+    if (timeoutMs > 0 && stale_ == 0 && reportDelay_ > 0 && passTime_)
+        passTime_(reportDelay_);
     RunDue();
     if (!open_ || !plugged_)
         return -1;

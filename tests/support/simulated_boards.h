@@ -276,6 +276,9 @@ public:
     void SetIds(uint16_t vendorId, uint16_t productId);
     // Each report read or written advances the clock by this much (nullptr: no cost).
     void SetAccessCost(ManualClock* clock, int64_t nanosPerReport);
+    // A read that waits for a report gets it this long after it began, the time passed
+    // on by passTime (the test's clock): what happens meanwhile is in the report.
+    void DelayReports(int64_t nanos, std::function<void(int64_t nanos)> passTime);
 
     // ---- What the program did ----
     const std::vector<UsbReportWrite>& Writes() const { return writes_; }
@@ -313,4 +316,6 @@ private:
     int opens_ = 0;
     ManualClock* costClock_ = nullptr;
     int64_t costNanos_ = 0;
+    int64_t reportDelay_ = 0;
+    std::function<void(int64_t)> passTime_;
 };

@@ -712,6 +712,24 @@ TEST_F(RunLoopTest, QueuedUsbReportsAndStampsBeforeTheZeroGiveNoCrossing)
     EXPECT_FALSE(h.st().CrossingStamped[0]);
 }
 
+TEST_F(RunLoopTest, AUsbCrossingIsStampedWhenItsReportArrives)
+{
+    RaceHarness h(Options(RaceBoard::Usb, 1));
+    // Every report comes 5 ms after its read began; the car arrives during a wait.
+    h.usb()->DelayReports(5'000'000, [&h](int64_t nanos) { h.clock()->AdvanceNanos(nanos); });
+    h.At(1000, [&] { h.lanes().SetCarOnSensor(0, true); });
+    int64_t delivered = -1;
+    h.OnEveryAccess([&] {
+        if (delivered < 0 && h.lanes().CarOnSensor(0))
+            delivered = h.SessionMsNow();
+    });
+    h.At(1200, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    ASSERT_GE(delivered, 1000);
+    ASSERT_TRUE(h.st().CrossingStamped[0]);
+    EXPECT_NEAR(h.st().CrossingStampMs[0], double(delivered), 1.0);
+}
+
 TEST_F(RunLoopTest, AStampTakenBeforeTheZeroIsDropped)
 {
     RaceHarness h(Options(RaceBoard::Pci, 2));

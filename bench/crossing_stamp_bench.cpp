@@ -1,0 +1,319 @@
+// Stamps of crossings at random moments while the race window draws, on the machine's
+// clock: a race on a simulated PCI card with the window shown, 8 lanes, each lane's
+// crossings spaced by gaps drawn from 5 to 200 ms (about 10,000 crossings, some two
+// minutes), every crossing's texts drawn as in any race. Beside it, for as long as the
+// race runs, a bare loop on its own thread at the run loop's priority only reads the
+// clock: the longest gaps the machine itself puts in a busy thread at that time.
+//
+// Two runs of the same race:
+//   BM_OwnedBoard   the board has its owner thread, as the program's own boards do;
+//   BM_LoopReads    no owner: the run loop reads the sensor register itself (what a
+//                   simulated board in a test gets, and what the program did before).
+//
+// Each prints one line starting with "row " on the standard error (the figures below,
+// for bench/crossing_stamp_table.sh):
+//   stamp_err  a crossing's stamp minus the crossing's time, rounded to the session
+//              clock's milliseconds (ms): p50, p99, p99.9, max;
+//   bare_gap   the bare loop's gaps between two clock readings: p99.9, max;
+//   read_gap   the gaps between two accesses to the board: p99.9, max;
+// then the crossings stamped, those never stamped (missed), and those that came while
+// their lane's sensor still held the crossing before (a lap shorter than the loop took
+// to re-arm the lane: not counted as missed, they are no lap on any track).
+//
+// It runs on the offscreen platform unless QT_QPA_PLATFORM names another;
+// bench/crossing_stamp_table.sh runs it offscreen and under Xvfb + openbox with xcb.
+// CROSSING_STAMP_SEED sets the random seed (else one from the machine).
+#include "core/menu_state.h"
+#include "core/session_clock.h"
+#include "core/shared.h"
+#include "platform/priority.h"
+#include "race/engine/race_engine_state.h"
+#include "support/race_harness.h"
+#include "track/board_owner.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kLanes = 8;
+constexpr int kCrossingsPerLane = 1260;
+// The car stays on the sensor this long: the lane's next crossing comes 5 ms later at
+// the soonest, so the loop has time to re-arm it.
+constexpr double kOnSensorMs = 0.3;
+
+struct Crossing {
+    int lane;
+    double sessionMs;
+    bool early = false;  // came while the lane's sensor still held the crossing before
+};
+
+// Values kept whole, for percentiles.
+class Distribution {
+public:
+    void Add(double v) { values_.push_back(v); }
+    double Percentile(double p)
+    {
+        if (values_.empty())
+            return 0;
+        if (!sorted_) {
+            std::sort(values_.begin(), values_.end());
+            sorted_ = true;
+        }
+        const std::size_t i = std::size_t(std::ceil(p * double(values_.size())));
+        return values_[std::min(values_.size() - 1, i == 0 ? 0 : i - 1)];
+    }
+    double Max() { return Percentile(1.0); }
+    std::size_t Count() const { return values_.size(); }
+
+private:
+    std::vector<double> values_;
+    bool sorted_ = false;
+};
+
+// Gaps over 0.1 ms only (a busy loop makes millions of shorter ones), with how many
+// gaps there were in all, so the percentiles count every gap.
+class GapRecord {
+public:
+    void Add(int64_t nanos)
+    {
+        ++all_;
+        if (nanos > 100'000)
+            long_.push_back(double(nanos) / 1e6);
+    }
+    double Percentile(double p)
+    {
+        std::sort(long_.begin(), long_.end());
+        const uint64_t shortOnes = all_ - long_.size();
+        const uint64_t wanted = uint64_t(std::ceil(p * double(all_)));
+        if (wanted <= shortOnes || long_.empty())
+            return 0.1;
+        return long_[std::min<std::size_t>(long_.size() - 1, std::size_t(wanted - shortOnes - 1))];
+    }
+    double Max() const { return long_.empty() ? 0 : *std::max_element(long_.begin(), long_.end()); }
+
+private:
+    uint64_t all_ = 0;
+    std::vector<double> long_;
+};
+
+std::vector<Crossing> RandomCrossings(std::mt19937_64& random)
+{
+    std::uniform_real_distribution<double> gap(5.0, 200.0);
+    std::uniform_real_distribution<double> first(700.0, 900.0);
+    std::vector<Crossing> plan;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        double at = first(random);
+        for (int k = 0; k < kCrossingsPerLane; ++k) {
+            plan.push_back({lane, at});
+            at += gap(random);
+        }
+    }
+    std::sort(plan.begin(), plan.end(),
+              [](const Crossing& a, const Crossing& b) { return a.sessionMs < b.sessionMs; });
+    return plan;
+}
+
+double SessionMsExact()
+{
+    return double(Clock().Counter() - ClockZeroCount) / 1e6 + ClockOffsetMs;
+}
+
+struct Figures {
+    Distribution stampErrors;
+    GapRecord bareGaps;
+    GapRecord readGaps;
+    int missed = 0;
+    int early = 0;
+};
+
+// The lane's stamps, oldest first, from its last crossing and the table of its laps.
+std::vector<double> LaneStamps(RaceHarness& h, int lane)
+{
+    const int laps = int(std::lround(LapCounts[lane]));
+    std::vector<double> stamps(std::size_t(laps) + 1);
+    double at = h.st().PreviousCrossingMs[lane];
+    for (int k = laps; k >= 1; --k) {
+        stamps[std::size_t(k)] = at;
+        at -= std::round(h.st().LapTimeTable[std::size_t(k)][lane] * 1000.0);
+    }
+    stamps[0] = at;
+    return stamps;
+}
+
+void RunRace(bool owned, uint64_t seed, Figures& out)
+{
+    std::mt19937_64 random(seed);
+    std::vector<Crossing> plan = RandomCrossings(random);
+
+    RaceHarnessOptions options;
+    options.board = RaceBoard::Pci;
+    options.lanes = kLanes;
+    options.realClock = true;
+    RaceHarness h(options);
+    SetBoardOwnerForSimulatedBoards(owned);
+    // No lane finishes: the race ends when the last car has passed.
+    RaceLengthLaps = 5000;
+    LapTimeStorage = kTrue;
+    // The shortest lock-out, so that a lane 5 ms after its last crossing counts.
+    HoldoffTenths = 0;
+    SequencePending = kFalse;
+    h.race().show();
+    QCoreApplication::processEvents();
+
+    SimulatedPciCard& card = *h.pci();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::size_t next = 0;
+    std::array<double, kLanes> leaves{};
+    std::array<bool, kLanes> onSensor{};
+    int64_t lastAccess = 0;
+    std::atomic<bool> allPassed{false};
+    // Runs at every access to the board, on whichever thread makes it: it touches the
+    // board and its own figures only.
+    card.OnEveryAccess([&] {
+        if (std::this_thread::get_id() == windowThread && !h.st().RunLoopActive)
+            return;
+        const int64_t nowNanos = Clock().Counter();
+        if (lastAccess != 0)
+            out.readGaps.Add(nowNanos - lastAccess);
+        lastAccess = nowNanos;
+        const double now = SessionMsExact();
+        while (next < plan.size() && plan[next].sessionMs <= now) {
+            Crossing& c = plan[next++];
+            if (card.Latched(c.lane)) {
+                c.early = true;
+                continue;
+            }
+            card.SetCarOnSensor(c.lane, true);
+            onSensor[c.lane] = true;
+            leaves[c.lane] = c.sessionMs + kOnSensorMs;
+        }
+        bool anyOn = false;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (onSensor[lane] && now >= leaves[lane]) {
+                card.SetCarOnSensor(lane, false);
+                onSensor[lane] = false;
+            }
+            anyOn = anyOn || onSensor[lane];
+        }
+        if (next == plan.size() && !anyOn && now > plan.back().sessionMs + 300)
+            allPassed.store(true);
+    });
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (allPassed.load() && h.st().RunLoopActive)
+            ClockRunning = kFalse;
+    });
+    stopper.start(5);
+
+    std::atomic<bool> raceRunning{true};
+    std::thread bare([&] {
+        // At the priority the run loop and the board's owner take (set per thread).
+        SetProcessPriorityClass(kHighPriorityClass);
+        int64_t last = Clock().Counter();
+        while (raceRunning.load(std::memory_order_relaxed)) {
+            const int64_t now = Clock().Counter();
+            if (now != last)
+                out.bareGaps.Add(now - last);
+            last = now;
+        }
+    });
+    h.Start(0);
+    raceRunning.store(false);
+    bare.join();
+    card.OnEveryAccess(nullptr);
+    SetBoardOwnerForSimulatedBoards(false);
+
+    // Each stamp against the latest crossing of its lane at or before it.
+    for (int lane = 0; lane < kLanes; ++lane) {
+        std::vector<double> crossings;
+        for (const Crossing& c : plan)
+            if (c.lane == lane && !c.early)
+                crossings.push_back(c.sessionMs);
+        std::vector<bool> matched(crossings.size(), false);
+        for (double stamp : LaneStamps(h, lane)) {
+            auto it = std::upper_bound(crossings.begin(), crossings.end(), stamp + 0.5);
+            if (it == crossings.begin())
+                continue;
+            const std::size_t i = std::size_t(it - crossings.begin()) - 1;
+            matched[i] = true;
+            out.stampErrors.Add(stamp - std::round(crossings[i]));
+        }
+        out.missed += int(std::count(matched.begin(), matched.end(), false));
+    }
+    out.early = int(std::count_if(plan.begin(), plan.end(), [](const Crossing& c) { return c.early; }));
+}
+
+uint64_t Seed()
+{
+    const QByteArray given = qgetenv("CROSSING_STAMP_SEED");
+    bool ok = false;
+    const qulonglong value = given.toULongLong(&ok);
+    return ok ? value : (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+}
+
+void RunBenchmark(benchmark::State& state, bool owned)
+{
+    for (auto _ : state) {
+        Figures f;
+        const uint64_t seed = Seed();
+        RunRace(owned, seed, f);
+        const double values[] = {f.stampErrors.Percentile(0.5), f.stampErrors.Percentile(0.99),
+                                 f.stampErrors.Percentile(0.999), f.stampErrors.Max(),
+                                 f.bareGaps.Percentile(0.999), f.bareGaps.Max(),
+                                 f.readGaps.Percentile(0.999), f.readGaps.Max()};
+        const char* names[] = {"stamp_err_p50", "stamp_err_p99", "stamp_err_p999", "stamp_err_max",
+                               "bare_gap_p999", "bare_gap_max", "read_gap_p999", "read_gap_max"};
+        std::string line = std::string("row ") + (owned ? "owned" : "loop") + " " +
+                           QGuiApplication::platformName().toStdString();
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            state.counters[names[i]] = values[i];
+            char part[32];
+            std::snprintf(part, sizeof part, " %.3f", values[i]);
+            line += part;
+        }
+        state.counters["stamps"] = double(f.stampErrors.Count());
+        state.counters["missed"] = f.missed;
+        state.counters["early"] = f.early;
+        char tail[96];
+        std::snprintf(tail, sizeof tail, " %zu %d %d %llu", f.stampErrors.Count(), f.missed, f.early,
+                      static_cast<unsigned long long>(seed));
+        std::fprintf(stderr, "%s%s\n", line.c_str(), tail);
+    }
+}
+
+void BM_OwnedBoard(benchmark::State& state)
+{
+    RunBenchmark(state, true);
+}
+BENCHMARK(BM_OwnedBoard)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LoopReads(benchmark::State& state)
+{
+    RunBenchmark(state, false);
+}
+BENCHMARK(BM_LoopReads)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
