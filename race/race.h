@@ -28,9 +28,14 @@ class QTimer;
 struct RecordInput;
 struct SessionPrintData;
 
-// The caption of the Edit button while its menu offers more than editing. Its access
-// key is N: O belongs to "St&ore" beside it.
+// The Edit button's captions. While its menu offers more than editing it reads
+// "Options". Its access key is the one letter of its caption that no control shown
+// beside it has: with the race controls "St&ore", "&Transfer" and "T&imed" show, with
+// the sequence controls "R&erun" and "Ma&n".
 inline constexpr const char* kOptionsCaption = "Optio&ns";
+inline constexpr const char* kEditCaption = "&Edit";
+inline constexpr const char* kSequenceOptionsCaption = "Op&tions";
+inline constexpr const char* kSequenceEditCaption = "E&dit";
 
 class Race : public QDialog {
     Q_OBJECT
@@ -127,7 +132,7 @@ public:
     QPushButton* frame_exit = nullptr;
     QLabel* Frame_start = nullptr;
     // Buttons at the bottom right.
-    QPushButton* Editcom = nullptr;  // "&Edit", or kOptionsCaption while its menu offers more
+    QPushButton* Editcom = nullptr;  // Edit, or Options while its menu offers more: SetEditCaption
     QPushButton* Printbox = nullptr;
     QPushButton* Exitbox = nullptr;
     // Start lights: the picture box with the stretched image, its abort button and
@@ -245,10 +250,18 @@ public:
     // A close is refused while a run is in progress (unless the link was lost).
     void reject() override;
 
+    // The Edit button reads Options while its menu offers more than editing; its access
+    // key follows the control panel shown beside it.
+    void SetEditCaption(bool offersOptions);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the Edit button's access key apart from the sequence controls' when they
+    // are shown or hidden.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool EditOffersOptions = false;
     // One read of the lane sensor byte for re-arming (bit clear: car still there),
     // lanes outside the mask read as no car; empty when the USB link was lost.
     std::optional<int16_t> ReadRearmSensorByte();

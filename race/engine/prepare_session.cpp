@@ -72,10 +72,10 @@ void Race::PrepareSessionScreen()
         CaptureSampleCount = static_cast<int16_t>(count);
         CaptureSamplesA.assign(9, std::vector<int16_t>(std::size_t(count) + 2, 0));
         CaptureSamplesB.assign(9, std::vector<int16_t>(std::size_t(count) + 2, 0));
-        Editcom->setText(kOptionsCaption);
+        SetEditCaption(true);
         ShowPerformanceExport(true);
     } else {
-        Editcom->setText("&Edit");
+        SetEditCaption(false);
         ShowPerformanceExport(false);
     }
     // 8.

@@ -153,7 +153,7 @@ void Race::EndSession()
     // 20
     if (st.PartialLapsOffered == kTrue) {
         ForcePartial->setVisible(true);
-        Editcom->setText(kOptionsCaption);
+        SetEditCaption(true);
     } else {
         ForcePartial->setVisible(false);
     }
@@ -368,5 +368,5 @@ void Race::ConvertToPartialLaps()
     st.PartialLapsOffered = kFalse;
     ForcePartial->setVisible(false);
     if (ThrottleCaptureEnabled != kTrue)
-        Editcom->setText("&Edit");
+        SetEditCaption(false);
 }

@@ -78,7 +78,7 @@ void Race::WriteLapTimesFile()
     LastLapTimesPath = path;
     LapTimesFileWritten = kTrue;
     Show_all_laps->setVisible(true);
-    Editcom->setText(kOptionsCaption);
+    SetEditCaption(true);
 }
 
 bool Race::WriteThrottleReport(const QString& path)

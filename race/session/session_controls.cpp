@@ -35,8 +35,26 @@
 #include <QPushButton>
 #include <QTimer>
 
+void Race::SetEditCaption(bool offersOptions)
+{
+    EditOffersOptions = offersOptions;
+    const bool sequence = seqcontrols->isVisibleTo(this);
+    Editcom->setText(QString::fromLatin1(
+        offersOptions ? (sequence ? kSequenceOptionsCaption : kOptionsCaption)
+                      : (sequence ? kSequenceEditCaption : kEditCaption)));
+}
+
+bool Race::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == seqcontrols
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        SetEditCaption(EditOffersOptions);
+    return QDialog::eventFilter(watched, event);
+}
+
 void Race::ConnectSessionHandlers()
 {
+    seqcontrols->installEventFilter(this);
     Options_Menu = new QMenu(this);
     Options_Menu->setObjectName("Options_Menu");
     Edit_record = Options_Menu->addAction("Edit Record");

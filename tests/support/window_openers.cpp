@@ -61,13 +61,19 @@ std::unique_ptr<QWidget> RaceOnFourLanes()
 
 std::unique_ptr<QWidget> RaceWithOptions()
 {
+    return RaceWithEditButton(true, false);
+}
+
+std::unique_ptr<QWidget> RaceWithEditButton(bool offersOptions, bool sequenceControls)
+{
     LanesFound = 8;
     const auto power = PowerControlAvailable;
     PowerControlAvailable = kTrue;
     auto race = std::make_unique<Race>();
     PowerControlAvailable = power;
-    race->racecontrol->show();
-    race->Editcom->setText(QString::fromLatin1(kOptionsCaption));
+    race->SetEditCaption(offersOptions);
+    race->racecontrol->setVisible(!sequenceControls);
+    race->seqcontrols->setVisible(sequenceControls);
     for (QWidget* shown : std::initializer_list<QWidget*>{race->Editcom, race->Printbox, race->Exitbox})
         shown->show();
     return race;

@@ -30,4 +30,8 @@ std::unique_ptr<QWidget> RaceOnFourLanes();
 // button offers its options menu: the race controls, "Optio&ns", Print and Exit shown.
 std::unique_ptr<QWidget> RaceWithOptions();
 
+// The same after a race of a sequence or a single race, the Edit button offering its
+// options or editing only; the panel shown beside it is switched after its caption is set.
+std::unique_ptr<QWidget> RaceWithEditButton(bool offersOptions, bool sequenceControls);
+
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindow();

@@ -96,27 +96,37 @@ private slots:
     }
 
     // The race window in each of its screen layouts, on the normal and the big screen,
-    // after a race whose Edit button offers its options ("St&ore" beside it).
+    // after a single race ("St&ore" beside the Edit button) and after a heat of a
+    // sequence ("R&erun" and "Ma&n" beside it), its Edit button offering its options
+    // or editing only.
     void raceWindowInEveryLayout_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<bool>("bigScreen");
+        QTest::addColumn<bool>("sequence");
+        QTest::addColumn<bool>("options");
         for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1152, 864), QSize(1280, 1024),
-                                   QSize(1440, 900), QSize(1920, 1080)})
+                                   QSize(1440, 900), QSize(1920, 1080), QSize(1280, 720), QSize(1366, 768)})
             for (const bool big : {false, true})
-                QTest::addRow("%dx%d%s", screen.width(), screen.height(), big ? " big screen" : "")
-                    << screen << big;
+                for (const bool sequence : {false, true})
+                    for (const bool options : {false, true})
+                        QTest::addRow("%dx%d%s%s%s", screen.width(), screen.height(),
+                                      big ? " big screen" : "", sequence ? " sequence" : " single race",
+                                      options ? " options" : " edit")
+                            << screen << big << sequence << options;
     }
 
     void raceWindowInEveryLayout()
     {
         QFETCH(QSize, screen);
         QFETCH(bool, bigScreen);
+        QFETCH(bool, sequence);
+        QFETCH(bool, options);
         SetScreenSizeForTest(screen);
         ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
         const auto big = BigScreen;
         BigScreen = bigScreen ? kTrue : kFalse;
-        const std::unique_ptr<QWidget> window = RaceWithOptions();
+        const std::unique_ptr<QWidget> window = RaceWithEditButton(options, sequence);
         BigScreen = big;
         window->show();
         const QStringList shared = SharedAccessKeys(window.get());

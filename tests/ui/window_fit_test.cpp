@@ -45,9 +45,6 @@
 #include "sorts/online_standings.h"
 #include "sorts/sort_windows.h"
 #include "support/caption_fit.h"
-#include "support/message_recorder.h"
-#include "support/recording_wave_player.h"
-#include "support/temp_program_folder.h"
 #include "support/wide_names.h"
 #include "support/window_openers.h"
 #include "support/window_test_kit.h"
@@ -226,9 +223,9 @@ private slots:
     {
         QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
-        UseWideNamesResults(folder->path());
+        UseWideNamesResults(kit->folder.path());
         const std::unique_ptr<QWidget> window = ShownAt(open, screen);
-        QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->boxes.value(0).text));
+        QVERIFY2(kit->messages.boxes.isEmpty(), qPrintable(kit->messages.boxes.value(0).text));
         bool listed = false;
         for (Grid* grid : window->findChildren<Grid*>())
             listed = listed || (grid->isVisibleTo(window.get()) && grid->Rows() > grid->FixedRows());
