@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "core/race_shared.h"
 #include "core/rounding.h"
+#include "core/setup_shared.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "race/screen/race_screen_shared.h"
@@ -11,14 +12,11 @@
 #include "setup/class_names.h"
 #include "setup/conversions.h"
 #include "setup/fuel_set.h"
-#include "core/setup_shared.h"
 #include "setup/onsetup.h"
 #include "setup/perform.h"
 #include "setup/set_up.h"
-#include "support/message_recorder.h"
-#include "support/recording_wave_player.h"
 #include "support/regional_locale.h"
-#include "support/temp_program_folder.h"
+#include "support/window_test_kit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,23 +28,11 @@
 class TypedValuesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<RecordingWavePlayer> player;
+    std::unique_ptr<WindowTestKit> kit;
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TempProgramFolder>();
-        messages = std::make_unique<MessageRecorder>();
-        player = std::make_unique<RecordingWavePlayer>();
-    }
-    void cleanup()
-    {
-        player.reset();
-        messages.reset();
-        folder.reset();
-    }
+    void init() { kit = std::make_unique<WindowTestKit>(); }
+    void cleanup() { kit.reset(); }
 
     void offlineSetupNamesThePointsBoxThatIsWrong_data()
     {
@@ -65,8 +51,8 @@ private slots:
         w.show();
         w.First->setEditText(typed);
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{message});
-        QCOMPARE(messages->boxes[0].title, QString("Error Detected"));
+        QCOMPARE(kit->messages.Texts(), QStringList{message});
+        QCOMPARE(kit->messages.boxes[0].title, QString("Error Detected"));
         QVERIFY(w.isVisible());
         QCOMPARE(PositionPoints[0], int16_t(8));
     }
@@ -93,12 +79,12 @@ private slots:
         w.htimebox->setText(holdoff);
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
         if (message.isEmpty()) {
-            QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->Texts().join("; ")));
+            QVERIFY2(kit->messages.boxes.isEmpty(), qPrintable(kit->messages.Texts().join("; ")));
             QCOMPARE(HoldoffTenths, 25);
             QCOMPARE(RaceLengthLaps, 10);
             return;
         }
-        QCOMPARE(messages->Texts(), QStringList{message});
+        QCOMPARE(kit->messages.Texts(), QStringList{message});
         QVERIFY(w.isVisible());
         QCOMPARE(RaceLengthLaps, 10);
     }
@@ -109,7 +95,7 @@ private slots:
         w.show();
         w.IdleBox->setText("abc");
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{"Set Between Heats Idle Time is not a number"});
+        QCOMPARE(kit->messages.Texts(), QStringList{"Set Between Heats Idle Time is not a number"});
         QVERIFY(w.isVisible());
     }
 
@@ -119,18 +105,18 @@ private slots:
         w.show();
         w.Count("full_l")->setText("abc");
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{"Full Straight 34.9cm is not a number"});
-        messages->boxes.clear();
+        QCOMPARE(kit->messages.Texts(), QStringList{"Full Straight 34.9cm is not a number"});
+        kit->messages.boxes.clear();
         w.Count("full_l")->setText("10");
         w.piece2->setText("2,5x");
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{"Corner Piece Length in cm is not a number"});
-        messages->boxes.clear();
+        QCOMPARE(kit->messages.Texts(), QStringList{"Corner Piece Length in cm is not a number"});
+        kit->messages.boxes.clear();
         w.piece2->setText("12,5");
         w.qty2->setText("4");
         SetupScaleFactor = 32;
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->Texts().join("; ")));
+        QVERIFY2(kit->messages.boxes.isEmpty(), qPrintable(kit->messages.Texts().join("; ")));
         QCOMPARE(SetupTrackLength,
                  int16_t(RoundHalfEven(TrackLengthFromCentimetres(10 * 34.9 + 4 * 12.5, 32))));
     }
@@ -155,7 +141,7 @@ private slots:
         w.burnbox->setText("2,5");
         w.expbox->setText("1.5");
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QVERIFY2(messages->boxes.isEmpty(), qPrintable(messages->Texts().join("; ")));
+        QVERIFY2(kit->messages.boxes.isEmpty(), qPrintable(kit->messages.Texts().join("; ")));
         QCOMPARE(FuelTankSize, 200);  // 200.5 to even
         QCOMPARE(FuelBurnRate, 2.5);
         QCOMPARE(VoltageExponent, 1.5);
@@ -169,7 +155,7 @@ private slots:
         w.show();
         w.tankbox->setText("abc");
         QTest::mouseClick(w.Exitbox, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{"Tank Size Incorrectly Specified"});
+        QCOMPARE(kit->messages.Texts(), QStringList{"Tank Size Incorrectly Specified"});
     }
 
     // Enter while a class is typed ends the typing; it does not press Exit.
@@ -188,7 +174,7 @@ private slots:
         QVERIFY(!w.editbox->isVisible());
         QCOMPARE(ClassNames[0], QString("Gt Pro"));
         QTest::mouseClick(w.Store_box, Qt::LeftButton);
-        QVERIFY(folder->read("Classnam.txt").contains("Gt Pro"));
+        QVERIFY(kit->folder.read("Classnam.txt").contains("Gt Pro"));
     }
 };
 
