@@ -440,3 +440,16 @@ QStringList CrowdedControls(QWidget* window)
     }
     return found;
 }
+
+QStringList LabelsOverFrameLine(QGroupBox* frame)
+{
+    QStringList found;
+    const QRect inside = FrameInside(frame);
+    for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect text = LabelTextRect(label);
+        if (IsPlainLabel(label) && text.top() < inside.top())
+            found << QStringLiteral("%1 \"%2\" at %3 lies over the line of %4 (inside %5)")
+                         .arg(Name(label), label->text(), RectText(text), Name(frame), RectText(inside));
+    }
+    return found;
+}

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+class QGroupBox;
 class QWidget;
 
 struct CaptionFitOptions {
@@ -25,3 +26,7 @@ QStringList ClippedGridCells(QWidget* window, bool bodyRows = false);
 // label's text, not its box, counts; pictures and frames may lie under others), and
 // a combo box or edit box too narrow or too low for the text it shows.
 QStringList CrowdedControls(QWidget* window);
+
+// The labels of the frame whose line of text (its letters with the font's room above
+// them) starts above the inside of the frame's line.
+QStringList LabelsOverFrameLine(QGroupBox* frame);

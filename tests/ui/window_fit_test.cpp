@@ -341,6 +341,20 @@ private slots:
                  qPrintable(QStringLiteral("%1 > %2").arg(columns(records.disp_box)).arg(records.disp_box->viewport()->width())));
     }
 
+    // The settings frames' first line of text starts below the frame's line.
+    void settingsClearTheirFrameLine_data() { gridsHoldTheirColumns_data(); }
+
+    void settingsClearTheirFrameLine()
+    {
+        QFETCH(QSize, screen);
+        UseWideNamesResults(folder->path());
+        const std::unique_ptr<QWidget> laps = ShownAt(Plain<disp_laps>(), screen);
+        const std::unique_ptr<QWidget> total = ShownAt(Plain<Total_st>(), screen);
+        QStringList found = LabelsOverFrameLine(static_cast<disp_laps*>(laps.get())->Frame1);
+        found += LabelsOverFrameLine(static_cast<Total_st*>(total.get())->Frame1);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
     // A long list of driver laps keeps its grid clear of the buttons at the foot.
     void lapsDisplayButtonsClearOfALongGrid_data()
     {
