@@ -21,6 +21,10 @@ QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options = {});
 // on the side a cell's alignment leaves open are allowed to fall outside.
 QStringList ClippedGridCells(QWidget* window, bool bodyRows = false);
 
+// Grid cells (shown or scrolled away) too low for their text: the letters, their
+// descenders and accents included, run past the cell's top or its line below.
+QStringList GridCellsCutBelowOrAbove(QWidget* window);
+
 // Controls that get in each other's way: a control that crosses its frame's line or
 // lies under the frame's caption, two controls beside each other that overlap (a
 // label's text, not its box, counts; pictures and frames may lie under others), and

@@ -15,6 +15,7 @@
 #include "track/hw_found.h"
 #include "track/hw_notfound.h"
 #include "viewer/performance/view_graph.h"
+#include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -352,6 +353,30 @@ private slots:
         const std::unique_ptr<QWidget> total = ShownAt(Plain<Total_st>(), screen);
         QStringList found = LabelsOverFrameLine(static_cast<disp_laps*>(laps.get())->Frame1);
         found += LabelsOverFrameLine(static_cast<Total_st*>(total.get())->Frame1);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // Class names show whole in their grid, descenders included, and in the box that
+    // edits them, at every screen.
+    void classNamesShowWhole_data() { gridsHoldTheirColumns_data(); }
+
+    void classNamesShowWhole()
+    {
+        QFETCH(QSize, screen);
+        const auto names = ClassNames;
+        for (int slot = 0; slot < kClassListSlots; ++slot)
+            ClassNames[size_t(slot)] = slot % 2 ? kWideClass : QStringLiteral("Mwangi-Wm");
+        const std::unique_ptr<QWidget> window = ShownAt(Plain<Class_set>(), screen);
+        auto* classes = static_cast<Class_set*>(window.get());
+        classes->Gridseq1->SetRow(2);
+        classes->Gridseq1->SetCol(3);
+        classes->Gridseq1_Click();
+        QVERIFY(classes->editbox->isVisible());
+        QStringList found = GridCellsCutBelowOrAbove(window.get());
+        found += ClippedGridCells(window.get(), true);
+        found += CrowdedControls(window.get());
+        found += OffTheScreen(window.get(), screen);
+        ClassNames = names;
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
