@@ -380,6 +380,44 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
+    // The finals' number boxes hold their widest number, at every screen.
+    void finalsBoxesHoldTheirNumbers_data() { everyWindowLiesOnTheScreen_data(); }
+
+    void finalsBoxesHoldTheirNumbers()
+    {
+        QFETCH(WindowOpener, open);
+        QFETCH(QSize, screen);
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
+        int boxes = 0;
+        for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+            if (frame->title() != QStringLiteral("Finals Setup"))
+                continue;
+            for (QComboBox* box : frame->findChildren<QComboBox*>()) {
+                int widest = -1;
+                for (int i = 0, most = -1; i < box->count(); ++i)
+                    if (const int w = box->fontMetrics().horizontalAdvance(box->itemText(i)); w > most) {
+                        most = w;
+                        widest = i;
+                    }
+                QVERIFY2(widest >= 0, qPrintable(box->objectName()));
+                box->setCurrentIndex(widest);
+                ++boxes;
+                // The number, the cursor after it and two pixels clear of the arrow
+                // inside the edit's own margins of two pixels either side.
+                const int need = box->fontMetrics().horizontalAdvance(box->currentText()) + 1 + 2;
+                const int room = box->lineEdit()->width() - 2 * 2;
+                if (need > room)
+                    QFAIL(qPrintable(QStringLiteral("%1 shows \"%2\": needs %3, has %4")
+                                         .arg(box->objectName(), box->currentText()).arg(need).arg(room)));
+            }
+        }
+        if (boxes == 0)
+            QSKIP("no finals");
+
+        const QStringList found = CrowdedControls(window.get()).filter(QStringLiteral("QComboBox"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
     // A long list of driver laps keeps its grid clear of the buttons at the foot.
     void lapsDisplayButtonsClearOfALongGrid_data()
     {
