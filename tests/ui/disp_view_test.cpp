@@ -91,6 +91,8 @@ private slots:
     void editThenUpdateKeepsTheStoredNames();
     void escapeDoesNothingWhileEditing();
     void freePracticeKeepsTheLagTexts();
+    void laneNamesShowWholeOrUnderThePointer_data();
+    void laneNamesShowWholeOrUnderThePointer();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -543,4 +545,47 @@ void DispViewTest::freePracticeKeepsTheLagTexts()
 }
 
 QTEST_MAIN(DispViewTest)
+// Lane names of ten wide letters: each lane's box shows its name whole; only where
+// the grid already reaches the window's right margin (800x600, 1024x768) may a name
+// show cut, and then whole under the pointer.
+void DispViewTest::laneNamesShowWholeOrUnderThePointer_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("large");
+    QTest::newRow("800x600") << QSize(800, 600) << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    QTest::newRow("1280x720") << QSize(1280, 720) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+}
+
+void DispViewTest::laneNamesShowWholeOrUnderThePointer()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, large);
+    SetScreenSizeForTest(screen);
+    ScreenAtLeast1024 = large ? kTrue : kFalse;
+    const auto lanes = LaneNames;
+    const QStringList names = {"MWANGI-WUM", "MORTIMERWM", "MAXIMILIAN", "WILHELMINA",
+                               "MONTGOMERY", "WOLFHAMWMW", "MWENDA-MWM", "WEMBLEYWMW"};
+    for (int i = 0; i < 8; ++i)
+        LaneNames[size_t(i)] = names[i];
+    WriteFile({Session("01/03/2024 10:00", "RACE", false)});
+    disp_view w;
+    w.show();
+    QStringList found;
+    const bool full = w.disp_box->geometry().right() + 1 >= w.width() - TwipsToPixels(120);
+    for (int i = 0; i < 8; ++i) {
+        QLabel* box = w.Trackboxes[size_t(i)];
+        const bool fits = box->fontMetrics().horizontalAdvance(box->text()) + 2 <= box->contentsRect().width();
+        if (!fits)
+            found << QStringLiteral("lane %1 \"%2\" does not fit its box").arg(i + 1).arg(box->text());
+        else if (box->text() != names[i] && (!full || box->toolTip() != names[i]))
+            found << QStringLiteral("lane %1 shows \"%2\", under the pointer \"%3\"")
+                         .arg(i + 1)
+                         .arg(box->text(), box->toolTip());
+    }
+    LaneNames = lanes;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
 #include "disp_view_test.moc"
