@@ -16,6 +16,7 @@
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 #include "viewer/disp_view.h"
 
 #include <QLabel>
@@ -544,7 +545,6 @@ void DispViewTest::freePracticeKeepsTheLagTexts()
     QCOMPARE(w.shown.LagTexts[1], QString("1 Lap"));
 }
 
-QTEST_MAIN(DispViewTest)
 // Lane names of ten wide letters: each lane's box shows its name whole; only where
 // the grid already reaches the window's right margin (800x600, 1024x768) may a name
 // show cut, and then whole under the pointer.
@@ -565,8 +565,9 @@ void DispViewTest::laneNamesShowWholeOrUnderThePointer()
     SetScreenSizeForTest(screen);
     ScreenAtLeast1024 = large ? kTrue : kFalse;
     const auto lanes = LaneNames;
-    const QStringList names = {"MWANGI-WUM", "MORTIMERWM", "MAXIMILIAN", "WILHELMINA",
-                               "MONTGOMERY", "WOLFHAMWMW", "MWENDA-MWM", "WEMBLEYWMW"};
+    QStringList names;  // lane names are typed in capitals
+    for (const QString& name : kWideDrivers)
+        names << name.toUpper();
     for (int i = 0; i < 8; ++i)
         LaneNames[size_t(i)] = names[i];
     WriteFile({Session("01/03/2024 10:00", "RACE", false)});
@@ -588,4 +589,5 @@ void DispViewTest::laneNamesShowWholeOrUnderThePointer()
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
 
+QTEST_MAIN(DispViewTest)
 #include "disp_view_test.moc"
