@@ -67,11 +67,18 @@ void ShowSettingValue(QLabel* label, const QString& text)
             && other->geometry().bottom() > here.y())
             right = std::min(right, other->x() - kGap);
     label->resize(std::max(label->width(), std::min(need, right - here.x())), label->height());
-    if (need <= label->width()) {
+    ShowWholeOrElided(label, text);
+}
+
+void ShowWholeOrElided(QLabel* label, const QString& text)
+{
+    const QFontMetrics metrics(label->font());
+    const int room = label->contentsRect().width() - 2;
+    if (metrics.horizontalAdvance(text) <= room) {
         label->setText(text);
         label->setToolTip(QString());
     } else {
-        label->setText(metrics.elidedText(text, Qt::ElideRight, label->width() - 2));
+        label->setText(metrics.elidedText(text, Qt::ElideRight, room));
         label->setToolTip(text);
     }
 }

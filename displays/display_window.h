@@ -34,6 +34,10 @@ QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& cap
 // long is cut with an ellipsis and shows whole under the pointer.
 void ShowSettingValue(QLabel* label, const QString& text);
 
+// The text whole where the label holds it at its font; else cut with an ellipsis, the
+// whole text under the pointer.
+void ShowWholeOrElided(QLabel* label, const QString& text);
+
 // The full-screen layout's first step: the window takes the whole screen at the top
 // left. Returns the screen's growth over the designed size in twips.
 struct ScreenGrowth {

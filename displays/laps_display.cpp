@@ -179,8 +179,10 @@ disp_laps::disp_laps(QWidget* parent) : QDialog(parent)
     SetUpDisplayWindow(this, "disp_laps", QStringLiteral("Display Driver Laps"), kDesignWidth, kDesignHeight);
     disp_box = MakeDisplayGrid(this, 240, 120, 4200, 5640);
     Frame1 = MakeSettingsFrame(this, 4680, 120, 2700, 3855);
+    // The lines start a little below the frame's line, clear of it at its caption's font.
+    constexpr int kDrop = 75;
     auto pair = [&](int y, const char* caption, const char* name, const QString& text, QLabel** captionLabel = nullptr) {
-        return AddSettingPair(Frame1, 120, y, QString::fromLatin1(caption), 1430, 1200, name, text, captionLabel);
+        return AddSettingPair(Frame1, 120, y + kDrop, QString::fromLatin1(caption), 1430, 1200, name, text, captionLabel);
     };
     Drivername = pair(240, "Driver       =", "Drivername", QString());
     class_name = pair(480, "Class         = ", "class_name", QString());
@@ -193,10 +195,10 @@ disp_laps::disp_laps(QWidget* parent) : QDialog(parent)
     Exclude_value = pair(1920, "Exclude      =", "Exclude_value", QStringLiteral("None"), &Exclude_lable);
     Exclude_lable->setObjectName("Exclude_lable");
     Labeltrk = pair(2160, "Lane         =", "Labeltrk", QStringLiteral("All"));
-    SegLabel = MakeNamedLabel(Frame1, "SegLabel", QStringLiteral("Segmented Scores"), 120, 2520, 2400, 240);
+    SegLabel = MakeNamedLabel(Frame1, "SegLabel", QStringLiteral("Segmented Scores"), 120, 2520 + kDrop, 2400, 240);
     SegLabel->setVisible(false);
-    MakeNamedLabel(Frame1, "Label7", QStringLiteral("Handicap Settings"), 120, 2880, 2400, 240);
-    Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 3120, 2400, 240);
+    MakeNamedLabel(Frame1, "Label7", QStringLiteral("Handicap Settings"), 120, 2880 + kDrop, 2400, 240);
+    Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 3120 + kDrop, 2400, 240);
 
     finals.automaticCaption = QStringLiteral("Create from Last Automatic Sequence");
     finals.manualCaption = QStringLiteral("Create from Last Manual Sequence");

@@ -445,7 +445,7 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
     Frame1 = new QGroupBox(QStringLiteral("Input Sort Settings"), this);
     Frame1->setObjectName("Frame1");
     Frame1->setFont(small);
-    PlaceTwips(Frame1, 120, 5040, 5960, 1650);
+    PlaceTwips(Frame1, 120, 5040, 5810, 1650);
     auto pair = [this](int col, int row, const QString& caption, const char* name, const QString& text,
                        QLabel** captionLabel = nullptr) {
         // A caption with its padding spaces takes a little over 1000 twips in this
@@ -483,21 +483,22 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
     FinalsFrame = new QGroupBox(QStringLiteral("Finals Setup"), this);
     FinalsFrame->setObjectName("FinalsFrame");
     FinalsFrame->setFont(small);
-    PlaceTwips(FinalsFrame, 6180, 5040, 1560, 1650);
-    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 40, 320, 840, 285);
+    // Wide enough for its caption and number boxes beside each other, inside its line.
+    PlaceTwips(FinalsFrame, 6030, 5040, 1710, 1650);
+    MakeNamedLabel(FinalsFrame, "Label10", QStringLiteral("No. of Hts"), 90, 320, 840, 285);
     ht_box = new QComboBox(FinalsFrame);
     ht_box->setObjectName("ht_box");
     ht_box->setEditable(true);
     ht_box->setToolTip(QStringLiteral("Specify number of Heats for the final"));
-    PlaceTwips(ht_box, 880, 280, 620, 330);
-    MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 80, 700, 800, 285);
+    PlaceTwips(ht_box, 960, 280, 700, 330);
+    MakeNamedLabel(FinalsFrame, "Label11", QStringLiteral("Offset"), 90, 700, 840, 285);
     OF_box = new QComboBox(FinalsFrame);
     OF_box->setObjectName("OF_box");
     OF_box->setEditable(true);
     OF_box->setToolTip(QStringLiteral("Specify  Offset from Best"));
-    PlaceTwips(OF_box, 880, 660, 620, 330);
+    PlaceTwips(OF_box, 960, 660, 700, 330);
     Seq_Box = MakeCommandButton(FinalsFrame, "Seq_Box", QStringLiteral("&Generate"),
-                                QStringLiteral("Generate Final  Sequence"), 120, 1100, 1320, 400);
+                                QStringLiteral("Generate Final  Sequence"), 195, 1100, 1320, 400);
     Seq_Box->setDefault(true);
 
     Updatebox = MakeCommandButton(this, "Updatebox", QStringLiteral("&Update"),

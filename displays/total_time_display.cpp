@@ -170,8 +170,10 @@ Total_st::Total_st(QWidget* parent) : QDialog(parent)
     SetUpDisplayWindow(this, "Total_st", QStringLiteral("Total Race Time Display"), kDesignWidth, kDesignHeight);
     disp_box = MakeDisplayGrid(this, 240, 120, 3735, 4215);
     Frame1 = MakeSettingsFrame(this, 4680, 120, 2535, 3855);
+    // The lines start a little below the frame's line, clear of it at its caption's font.
+    constexpr int kDrop = 75;
     auto pair = [&](int y, const char* caption, const char* name, const QString& text, QLabel** captionLabel = nullptr) {
-        return AddSettingPair(Frame1, 120, y, QString::fromLatin1(caption), 1230, 1250, name, text, captionLabel);
+        return AddSettingPair(Frame1, 120, y + kDrop, QString::fromLatin1(caption), 1230, 1250, name, text, captionLabel);
     };
     Drivername = pair(240, "Driver       =", "Drivername", QStringLiteral("driver"));
     carname = pair(480, "Car/Team =", "carname", QStringLiteral("car"));
@@ -185,10 +187,10 @@ Total_st::Total_st(QWidget* parent) : QDialog(parent)
     Lapbox = pair(2400, "Lap Qty    =", "Lapbox", QString(), &Label4);
     Label4->setObjectName("Label4");
     Labeltrk = pair(2640, "Lane         =", "Labeltrk", QStringLiteral("All"));
-    SegLabel = MakeNamedLabel(Frame1, "SegLabel", QStringLiteral("Segmented Scores"), 120, 3000, 2300, 240);
+    SegLabel = MakeNamedLabel(Frame1, "SegLabel", QStringLiteral("Segmented Scores"), 120, 3000 + kDrop, 2300, 240);
     SegLabel->setVisible(false);
-    MakeNamedLabel(Frame1, "Label7", QStringLiteral("Handicap Settings"), 120, 3240, 2300, 240);
-    Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 3480, 2300, 240);
+    MakeNamedLabel(Frame1, "Label7", QStringLiteral("Handicap Settings"), 120, 3240 + kDrop, 2300, 240);
+    Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 3480 + kDrop, 2300, 240);
 
     finals.automaticCaption = QStringLiteral("Create From Last Automatic Sequence");
     finals.manualCaption = QStringLiteral("Create From Last Manual  Sequence");

@@ -18,6 +18,15 @@ QSize ScreenSizePixels()
     return QSize(800, 600);
 }
 
+QRect AvailableScreenPixels()
+{
+    if (g_override.isValid())
+        return QRect(QPoint(0, 0), g_override);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 800, 600);
+}
+
 QSize ScreenSizeTwips()
 {
     const QSize px = ScreenSizePixels();

@@ -298,7 +298,13 @@ void ShowHelp(int contextId)
         browser->setObjectName(QStringLiteral("helpBrowser"));
         browser->setOpenExternalLinks(false);
         layout->addWidget(browser);
-        window->resize(640, 480);
+        // 640x480 where the screen's room allows, centred in it with its title bar and
+        // frame; smaller on a smaller screen.
+        const QRect room = AvailableScreenPixels();
+        const QSize extra = FrameExtra(window);
+        window->resize(std::min(640, room.width() - extra.width()), std::min(480, room.height() - extra.height()));
+        window->move(room.x() + std::max(0, (room.width() - window->width() - extra.width()) / 2),
+                     room.y() + std::max(0, (room.height() - window->height() - extra.height()) / 2));
         // Esc closes the help and leaves the window that asked for it as it was.
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         escape->setContext(Qt::WindowShortcut);

@@ -607,6 +607,7 @@ void Seqenhanced::ShowEntrantList()
             Gridseq1->SetTextMatrix(r, 8, SequenceCarNames[r + 65]);
         }
     }
+    FitEntrantColumns();
 }
 
 void Seqenhanced::ShowSequenceHeader()
@@ -664,21 +665,67 @@ void Seqenhanced::SetEntrantGridHeadings()
         Gridseq1->SetColWidth(c + 2, TextTwips(metrics, g == 0 ? "T.Brenolix " : "T.Brenolix  ") +
                                          b * p);
     }
-    // Each number grid lies over its group's number column as the entrant grid draws
-    // it, its cells on the column's cells, so the names beside it stay whole and
-    // clickable whatever the font's widths.
-    for (int g = 0; g < groups; ++g) {
-        Grid* numbers = g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1;
-        const QRect cell = Gridseq1->CellRect(1, 3 * g);
-        const int inset = Gridseq1->frameWidth() - numbers->frameWidth();
-        numbers->move(Gridseq1->x() + inset + cell.x(), Gridseq1->y() + inset + cell.y());
-    }
+    PlaceNumberGrids();
     for (int i = 0; i < GroupRows; ++i) {
         dummy1->SetTextMatrix(i, 0, QString::number(i + 1));
         dummy2->SetTextMatrix(i, 0, QString::number(i + SecondGroupFirstNumber));
         if (Layout.Large())
             dummy3->SetTextMatrix(i, 0, QString::number(i + 67));
     }
+}
+
+void Seqenhanced::PlaceNumberGrids()
+{
+    // Each number grid lies over its group's number column as the entrant grid draws
+    // it, its cells on the column's cells, so the names beside it stay whole and
+    // clickable whatever the font's widths.
+    const int groups = Layout.Large() ? 3 : 2;
+    for (int g = 0; g < groups; ++g) {
+        Grid* numbers = g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1;
+        const QRect cell = Gridseq1->CellRect(1, 3 * g);
+        const int inset = Gridseq1->frameWidth() - numbers->frameWidth();
+        numbers->move(Gridseq1->x() + inset + cell.x(), Gridseq1->y() + inset + cell.y());
+    }
+}
+
+void Seqenhanced::FitEntrantColumns()
+{
+    // The grid never scrolls: its name columns widen to the names they show in the
+    // grid's font as far as the room up to the frames on its right allows, sharing it
+    // in proportion when it is short; a name still cut shows whole under the pointer.
+    constexpr int kMargin = 4;  // pixels kept clear of the frames on the right
+    const QRect grid = Gridseq1->geometry();
+    int right = width() - kMargin;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QGroupBox*>(w) && !w->isHidden() && w->x() > grid.center().x()
+            && w->y() < grid.bottom() && w->geometry().bottom() > grid.top())
+            right = std::min(right, w->x() - kMargin);
+    std::vector<int> cols, extra;
+    int wanted = 0;
+    for (int c = 0; c < Gridseq1->Cols(); ++c) {
+        if (c % 3 == 0)
+            continue;  // a number column
+        const int more = TwipsToPixels(Gridseq1->ColTextWidth(c)) - TwipsToPixels(Gridseq1->ColWidth(c));
+        if (more > 0) {
+            cols.push_back(c);
+            extra.push_back(more);
+            wanted += more;
+        }
+    }
+    if (wanted == 0)
+        return;
+    const int used = Gridseq1->ColsWidthPixels() + 2 * Gridseq1->frameWidth();
+    const int given = std::clamp(right - grid.x() - used, 0, wanted);
+    int grown = 0;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int more = int(int64_t(extra[i]) * given / wanted);
+        Gridseq1->SetColWidth(cols[i], PixelsToTwips(TwipsToPixels(Gridseq1->ColWidth(cols[i])) + more));
+        grown += more;
+    }
+    Gridseq1->resize(std::max(grid.width(), used + grown), grid.height());
+    PlaceNumberGrids();
+    if (editbox->isVisible() && EditRow > 0)
+        Gridseq1->PlaceOverCell(*editbox, EditRow, EditCol);
 }
 
 void Seqenhanced::ColourSlotList(OneRowList* list)
@@ -828,6 +875,7 @@ void Seqenhanced::editbox_Change()
     QString& entry = cell.car ? SequenceCarNames[cell.entry] : SequenceDriverNames[cell.entry];
     entry = EntrantText(editbox->text());
     Gridseq1->SetTextMatrix(row, col, entry.left(10));
+    FitEntrantColumns();
 }
 
 void Seqenhanced::Gridseq1_Scroll()

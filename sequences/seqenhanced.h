@@ -108,6 +108,8 @@ public:
     void ShowEntrantList();
     void ShowSequenceHeader();
     void SetEntrantGridHeadings();
+    void PlaceNumberGrids();
+    void FitEntrantColumns();
     void LayoutSlotFrames();
     void CommitSlotLists();
     void ClearSlotLists();

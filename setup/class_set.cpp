@@ -109,6 +109,20 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
         dummy1->SetTextMatrix(r, 0, QString::number(r + 1));
         dummy2->SetTextMatrix(r, 0, QString::number(r + 24));
     }
+    // Rows as high as the font's letters, descenders included, with a pixel either
+    // side; the grids and the window grow with them.
+    const int rowPixels = std::max(TwipsToPixels(Gridseq1->RowHeight(0)), QFontMetrics(font()).height() + 2);
+    for (int r = 0; r < Gridseq1->Rows(); ++r)
+        Gridseq1->SetRowHeight(r, PixelsToTwips(rowPixels));
+    for (Grid* numbers : {dummy1, dummy2}) {
+        for (int r = 0; r < kRowsPerColumn; ++r)
+            numbers->SetRowHeight(r, PixelsToTwips(rowPixels));
+        numbers->resize(numbers->width(), std::max(numbers->height(), kRowsPerColumn * rowPixels));
+    }
+    Gridseq1->resize(Gridseq1->width(),
+                     std::max(Gridseq1->height(), Gridseq1->Rows() * rowPixels + 2 * Gridseq1->frameWidth()));
+    const int bottomMargin = TwipsToPixels(6750 - 120 - 6495);
+    setFixedHeight(std::max(height(), Gridseq1->y() + Gridseq1->height() + bottomMargin));
     // The grids and buttons placed by the widths the font gives the columns.
     const int gridWidth = FitGridToColumns(Gridseq1, 3435);
     for (Grid* numbers : {dummy1, dummy2})
@@ -160,7 +174,8 @@ void Class_set::Gridseq1_Click()
     }
     editSlot_ = slot;
     const QRect cell = Gridseq1->CellRect(row, col);
-    editbox->setGeometry(cell.left() + 2, cell.top() + 2, TwipsToPixels(850),
+    // The cell's width and height inside its lines: a whole name shows while typed.
+    editbox->setGeometry(cell.left() + 2, cell.top() + 1, std::max(cell.width() - 3, TwipsToPixels(850)),
                          std::max(cell.height() - 2, 10));
     editbox->setText(ClassNames[slot]);
     editbox->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "core/shared.h"
 #include "core/typed_number.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "files/text_items.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
@@ -286,6 +287,27 @@ void disp_view::showEvent(QShowEvent* event)
     StandCaptionsOnRows();
 }
 
+void disp_view::WidenForLaneNames()
+{
+    // The lanes' columns as wide as their longest name in its box's font needs, the
+    // grid growing with them as far as the window's right margin allows.
+    const double points = ScreenAtLeast1024 == kTrue ? 12 : 11.25;
+    int need = 0;
+    for (int i = 0; i < 8; ++i) {
+        QLabel* box = Trackboxes[size_t(i)];
+        SetWidgetFontPoints(box, points, LaneColoursNormalScreen == kTrue);
+        need = std::max(need, box->fontMetrics().horizontalAdvance(LaneNames[size_t(i)].left(11)) + 2);
+    }
+    const int colTwips = PixelsToTwips(need) + 70;  // the box's inset, the last lane's the wider
+    const int extra = 2 * disp_box->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, disp_box);
+    const int room = width() - TwipsToPixels(120) - disp_box->x();
+    const int wide = std::min(room, 8 * TwipsToPixels(colTwips) + extra);
+    if (wide > disp_box->width())
+        disp_box->resize(wide, disp_box->height());
+    for (int col = 0; col < 8; ++col)
+        disp_box->SetColWidth(col, std::max(disp_box->ColWidth(col), colTwips));
+}
+
 void disp_view::PlaceLaneNameBoxes()
 {
     // All eight boxes over the heading row, whatever the record's lanes; the last one
@@ -303,8 +325,10 @@ void disp_view::PlaceLaneNameBoxes()
         pal.setColor(QPalette::WindowText, LaneTextColour(i));
         pal.setColor(QPalette::Window, kLaneBoxGrey);
         box->setPalette(pal);
-        box->setText(LaneNames[size_t(i)].left(11));
         SetWidgetFontPoints(box, points, LaneColoursNormalScreen == kTrue);
+        // The columns share the grid's width: a name longer than its box shows cut,
+        // whole under the pointer.
+        ShowWholeOrElided(box, LaneNames[size_t(i)].left(11));
         box->show();
         box->raise();
     }
@@ -373,6 +397,7 @@ void disp_view::disp_view_Load()
         disp_box->SetColWidth(col, colWidth);
     if (ScreenAtLeast1024 == kTrue)
         LayoutLargeScreen();
+    WidenForLaneNames();
     // Eight lanes side by side inside the grid, beside its scroll bar: lane 8 is never
     // cut at the grid's edge.
     const int inside = disp_box->width() - 2 * disp_box->frameWidth()

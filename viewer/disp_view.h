@@ -115,6 +115,7 @@ private:
     void disp_view_Load();
     void LayoutLargeScreen();
     void PlaceLaneNameBoxes();
+    void WidenForLaneNames();
     // Stands each row caption level with its grid row, as the grid draws it.
     void StandCaptionsOnRows();
     void SetGridHeight(int twips);

@@ -440,3 +440,47 @@ QStringList CrowdedControls(QWidget* window)
     }
     return found;
 }
+
+QStringList LabelsOverFrameLine(QGroupBox* frame)
+{
+    QStringList found;
+    const QRect inside = FrameInside(frame);
+    for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect text = LabelTextRect(label);
+        if (IsPlainLabel(label) && text.top() < inside.top())
+            found << QStringLiteral("%1 \"%2\" at %3 lies over the line of %4 (inside %5)")
+                         .arg(Name(label), label->text(), RectText(text), Name(frame), RectText(inside));
+    }
+    return found;
+}
+
+QStringList GridCellsCutBelowOrAbove(QWidget* window)
+{
+    QStringList found;
+    for (Grid* grid : window->findChildren<Grid*>()) {
+        if (!grid->isVisibleTo(window))
+            continue;
+        for (int r = 0; r < grid->Rows(); ++r) {
+            for (int c = 0; c < grid->Cols(); ++c) {
+                const QRect cell = grid->CellRect(r, c);
+                const QString text = grid->TextMatrix(r, c).trimmed();
+                if (cell.isEmpty() || text.isEmpty())
+                    continue;
+                // The grid centres the text in the cell above its line and clips it
+                // there: the letters' ink, descenders included, must lie inside.
+                const QFontMetrics metrics(grid->CellFont(r, c));
+                const QRect ink = metrics.tightBoundingRect(text);
+                const int baseline = cell.top() + (cell.height() - 1 - metrics.height()) / 2 + metrics.ascent();
+                if (baseline + ink.top() < cell.top() || baseline + ink.bottom() > cell.bottom() - 1)
+                    found << QStringLiteral("%1 cell %2,%3 \"%4\" needs height %5, has %6")
+                                 .arg(Name(grid))
+                                 .arg(r)
+                                 .arg(c)
+                                 .arg(text)
+                                 .arg(metrics.height())
+                                 .arg(cell.height());
+            }
+        }
+    }
+    return found;
+}

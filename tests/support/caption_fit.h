@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+class QGroupBox;
 class QWidget;
 
 struct CaptionFitOptions {
@@ -20,8 +21,16 @@ QStringList ClippedCaptions(QWidget* window, CaptionFitOptions options = {});
 // on the side a cell's alignment leaves open are allowed to fall outside.
 QStringList ClippedGridCells(QWidget* window, bool bodyRows = false);
 
+// Grid cells (shown or scrolled away) too low for their text: the letters, their
+// descenders and accents included, run past the cell's top or its line below.
+QStringList GridCellsCutBelowOrAbove(QWidget* window);
+
 // Controls that get in each other's way: a control that crosses its frame's line or
 // lies under the frame's caption, two controls beside each other that overlap (a
 // label's text, not its box, counts; pictures and frames may lie under others), and
 // a combo box or edit box too narrow or too low for the text it shows.
 QStringList CrowdedControls(QWidget* window);
+
+// The labels of the frame whose line of text (its letters with the font's room above
+// them) starts above the inside of the frame's line.
+QStringList LabelsOverFrameLine(QGroupBox* frame);

@@ -6,10 +6,12 @@
 #include "platform/grid.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
+#include "support/caption_fit.h"
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 #include "viewer/laps/all_laps.h"
 
 #include <QGroupBox>
@@ -20,7 +22,8 @@
 
 namespace {
 
-QByteArray LapFile(int lanes, int laps, const char* first = "ALLTIMES")
+QByteArray LapFile(int lanes, int laps, const char* first = "ALLTIMES", const QStringList& laneNames = {},
+                   const QStringList& drivers = {})
 {
     QByteArray b = QByteArray("\"") + first + "\"\r\n\"Record Date\",\"05/03/2024 14:30\"\r\n\"Lanes Enabled\"," +
                    QByteArray::number(lanes) + "\r\n\"Heat Number\",\"N/A\"\r\n\"Session\",\"Race\"\r\n"
@@ -30,7 +33,9 @@ QByteArray LapFile(int lanes, int laps, const char* first = "ALLTIMES")
     for (int r = 0; r < 7; ++r) {
         b += QByteArray("\"") + labels[r] + "\"";
         for (int n = 1; n <= lanes; ++n)
-            b += r == 0 ? ",\"Red Lane Long\"" : r == 1 ? ",\"Christopher\"" : ",\"4.50" + QByteArray::number(n) + "\"";
+            b += r == 0 ? ",\"" + laneNames.value(n - 1, QStringLiteral("Red Lane Long")).toLatin1() + "\""
+                 : r == 1 ? ",\"" + drivers.value(n - 1, QStringLiteral("Christopher")).toLatin1() + "\""
+                          : ",\"4.50" + QByteArray::number(n) + "\"";
         b += "\r\n";
     }
     b += "\"Lap Number\",\"Lap Times\"\r\n";
@@ -57,6 +62,8 @@ private slots:
     void printsPagesOfTwentyFiveThenFortyFive();
     void importedLapsStayClearOfTheOtherControls_data();
     void importedLapsStayClearOfTheOtherControls();
+    void headingsAndNamesShowWhole_data();
+    void headingsAndNamesShowWhole();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -206,6 +213,41 @@ void AllLapsTest::importedLapsStayClearOfTheOtherControls()
                                 .arg(w.disp_box->width()).arg(w.disp_box->height())));
     }
     SetScreenSizeForTest({});
+}
+
+// Eight lanes of wide names: every row heading, lane name and driver shows whole in
+// its cell at each screen, a grid too wide for the screen scrolling sideways.
+void AllLapsTest::headingsAndNamesShowWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 1024), QSize(1280, 720),
+                               QSize(1366, 768), QSize(1920, 1080)})
+        QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+}
+
+void AllLapsTest::headingsAndNamesShowWhole()
+{
+    QFETCH(QSize, screen);
+    SetScreenSizeForTest(screen);
+    ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+    folder_->write("h.txt", LapFile(8, 30, "ALLTIMES", kWideLaneNames, kWideDrivers));
+    all_laps w;
+    w.show();
+    w.filebox->setText(folder_->file("h.txt"));
+    w.Exportcom->click();
+    QVERIFY(w.disp_box->isVisible());
+    QStringList found;
+    // Every column in turn scrolled into view.
+    for (int c = 1; c < w.disp_box->Cols(); ++c) {
+        w.disp_box->SetLeftCol(c);
+        found += ClippedGridCells(&w, true);
+    }
+    w.disp_box->SetLeftCol(1);
+    found += ClippedGridCells(&w, true);
+    found.removeDuplicates();
+    QVERIFY2(w.rect().contains(w.disp_box->geometry()), "the grid lies outside the window");
+    SetScreenSizeForTest({});
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
 
 void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()

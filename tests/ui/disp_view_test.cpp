@@ -16,6 +16,7 @@
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 #include "viewer/disp_view.h"
 
 #include <QLabel>
@@ -92,6 +93,8 @@ private slots:
     void escapeDoesNothingWhileEditing();
     void freePracticeKeepsTheLagTexts();
     void lettersInANumberCellAreNamed();
+    void laneNamesShowWholeOrUnderThePointer_data();
+    void laneNamesShowWholeOrUnderThePointer();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -543,8 +546,49 @@ void DispViewTest::freePracticeKeepsTheLagTexts()
     QCOMPARE(w.shown.LagTexts[1], QString("1 Lap"));
 }
 
-QTEST_MAIN(DispViewTest)
-#include "disp_view_test.moc"
+// Lane names of ten wide letters: each lane's box shows its name whole; only where
+// the grid already reaches the window's right margin (800x600, 1024x768) may a name
+// show cut, and then whole under the pointer.
+void DispViewTest::laneNamesShowWholeOrUnderThePointer_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("large");
+    QTest::newRow("800x600") << QSize(800, 600) << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    QTest::newRow("1280x720") << QSize(1280, 720) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+}
+
+void DispViewTest::laneNamesShowWholeOrUnderThePointer()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, large);
+    SetScreenSizeForTest(screen);
+    ScreenAtLeast1024 = large ? kTrue : kFalse;
+    const auto lanes = LaneNames;
+    QStringList names;  // lane names are typed in capitals
+    for (const QString& name : kWideDrivers)
+        names << name.toUpper();
+    for (int i = 0; i < 8; ++i)
+        LaneNames[size_t(i)] = names[i];
+    WriteFile({Session("01/03/2024 10:00", "RACE", false)});
+    disp_view w;
+    w.show();
+    QStringList found;
+    const bool full = w.disp_box->geometry().right() + 1 >= w.width() - TwipsToPixels(120);
+    for (int i = 0; i < 8; ++i) {
+        QLabel* box = w.Trackboxes[size_t(i)];
+        const bool fits = box->fontMetrics().horizontalAdvance(box->text()) + 2 <= box->contentsRect().width();
+        if (!fits)
+            found << QStringLiteral("lane %1 \"%2\" does not fit its box").arg(i + 1).arg(box->text());
+        else if (box->text() != names[i] && (!full || box->toolTip() != names[i]))
+            found << QStringLiteral("lane %1 shows \"%2\", under the pointer \"%3\"")
+                         .arg(i + 1)
+                         .arg(box->text(), box->toolTip());
+    }
+    LaneNames = lanes;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
 
 // Letters in a number cell are refused with a message naming the row; the box goes back
 // to the cell's value. A text that may still become a number waits silently, and a
@@ -571,3 +615,6 @@ void DispViewTest::lettersInANumberCellAreNamed()
     QVERIFY(messages_->boxes.isEmpty());
     QCOMPARE(w.disp_box->TextMatrix(4, 1), ShortestNumber(18.5));
 }
+
+QTEST_MAIN(DispViewTest)
+#include "disp_view_test.moc"

@@ -1,9 +1,11 @@
 // The help window: opens the help document at a context's section; no document, no window.
+#include "platform/screen.h"
 #include "platform/window_support.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -67,6 +69,40 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(first));
         QTest::keyClick(browser, Qt::Key_Escape);
         QTRY_VERIFY(HelpWindow() == nullptr);
+    }
+
+    // The help window lies whole on the screen, title bar and frame included, opened
+    // from a window low on the right of the screen; on a screen too small for its
+    // usual size it shrinks to the screen.
+    void liesWholeOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("640x400") << QSize(640, 400);
+    }
+
+    void liesWholeOnTheScreen()
+    {
+        QFETCH(QSize, screen);
+        SetScreenSizeForTest(screen);
+        QWidget owner;
+        owner.setGeometry(screen.width() - 300, screen.height() - 200, 280, 160);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        SetHelpDocumentPath(QStringLiteral(KESTRUN_SOURCE_DIR "/resources/kestrun_help.html"));
+        ShowHelp(0);
+        SetScreenSizeForTest({});
+        QWidget* help = HelpWindow();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const int frame = help->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, help);
+        const int title = help->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, help);
+        const QRect outer(help->pos(), help->size() + QSize(2 * frame, title + 2 * frame));
+        QVERIFY2(QRect(QPoint(0, 0), screen).contains(outer),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())));
+        QVERIFY(help->height() > screen.height() / 2);  // still a window to read in
     }
 
     // The shipped document: F1 in each landed window opens its own section, with the

@@ -13,22 +13,27 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/sequence_openers.h"
+#include "support/caption_fit.h"
 #include "support/file_dialog_recorder.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -329,6 +334,56 @@ private slots:
         QTest::keyClicks(w->editbox, "bobby");
         QCOMPARE(SequenceDriverNames[1], QString("Bobby"));
         QCOMPARE(SequenceCarNames[0], QString("Ferrari"));
+    }
+
+    // Wide names of ten letters typed in every group's driver and car columns show
+    // whole, the number grids still over their own columns and the grid clear of the
+    // frames beside it; where the grid has grown to the frame on its right (800x600,
+    // 1280x1024) a name still cut shows whole under the pointer.
+    void wideNamesShowWhole_data() { numberColumnsLieOverTheirOwnColumns_data(); }
+
+    void wideNamesShowWhole()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        const int groups = w->Layout.Large() ? 3 : 2;
+        for (int g = 0; g < groups; ++g)
+            for (int r = 1; r <= 4; ++r) {
+                TypeInCell(*w, r, 3 * g + 1, kWideDrivers[(r + g) % kWideDrivers.size()]);
+                TypeInCell(*w, r, 3 * g + 2, kWideCars[(r + g) % kWideCars.size()]);
+            }
+        QStringList found;
+        const QRect grid = w->Gridseq1->geometry();
+        int room = w->width();
+        for (QGroupBox* frame : w->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+            if (frame->isVisible() && frame->x() > grid.center().x() && frame->y() < grid.bottom())
+                room = std::min(room, frame->x());
+        const bool grown = grid.right() + 1 + 4 >= room;
+        for (const QString& cut : ClippedGridCells(w.get(), true)) {
+            const QRegularExpressionMatch m = QRegularExpression(" cell (\\d+),(\\d+) ").match(cut);
+            const int row = m.captured(1).toInt();
+            const int col = m.captured(2).toInt();
+            const QRect cell = w->Gridseq1->CellRect(row, col);
+            QHelpEvent help(QEvent::ToolTip, cell.center(), w->Gridseq1->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(w->Gridseq1->viewport(), &help);
+            if (!grown || QToolTip::text() != w->Gridseq1->TextMatrix(row, col).trimmed())
+                found << cut + QStringLiteral(" (under the pointer \"%1\")").arg(QToolTip::text());
+        }
+        for (int g = 0; g < groups; ++g) {
+            Grid* numbers = g == 2 ? w->dummy3 : g == 1 ? w->dummy2 : w->dummy1;
+            const QRect column = CellInWindow(*w, 1, 3 * g);
+            const QRect first(numbers->viewport()->mapTo(w.get(), numbers->CellRect(0, 0).topLeft()),
+                              numbers->CellRect(0, 0).size());
+            if (first.topLeft() != column.topLeft() || numbers->geometry().right() >= CellInWindow(*w, 1, 3 * g + 1).left())
+                found << QStringLiteral("number grid %1 off its column").arg(g + 1);
+        }
+        if (!w->rect().contains(grid))
+            found << QStringLiteral("the grid leaves the window");
+        for (QGroupBox* frame : w->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+            if (frame->isVisible() && frame->geometry().intersects(grid))
+                found << QStringLiteral("the grid lies over %1").arg(frame->objectName());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
     void numberColumnsLieOverTheirOwnColumns_data()

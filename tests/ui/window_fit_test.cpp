@@ -15,6 +15,7 @@
 #include "track/hw_found.h"
 #include "track/hw_notfound.h"
 #include "viewer/performance/view_graph.h"
+#include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -328,6 +329,82 @@ private slots:
         records.show();
         QVERIFY2(columns(records.disp_box) <= records.disp_box->viewport()->width(),
                  qPrintable(QStringLiteral("%1 > %2").arg(columns(records.disp_box)).arg(records.disp_box->viewport()->width())));
+    }
+
+    // The settings frames' first line of text starts below the frame's line.
+    void settingsClearTheirFrameLine_data() { gridsHoldTheirColumns_data(); }
+
+    void settingsClearTheirFrameLine()
+    {
+        QFETCH(QSize, screen);
+        UseWideNamesResults(folder->path());
+        const std::unique_ptr<QWidget> laps = ShownAt(Plain<disp_laps>(), screen);
+        const std::unique_ptr<QWidget> total = ShownAt(Plain<Total_st>(), screen);
+        QStringList found = LabelsOverFrameLine(static_cast<disp_laps*>(laps.get())->Frame1);
+        found += LabelsOverFrameLine(static_cast<Total_st*>(total.get())->Frame1);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // Class names show whole in their grid, descenders included, and in the box that
+    // edits them, at every screen.
+    void classNamesShowWhole_data() { gridsHoldTheirColumns_data(); }
+
+    void classNamesShowWhole()
+    {
+        QFETCH(QSize, screen);
+        const auto names = ClassNames;
+        for (int slot = 0; slot < kClassListSlots; ++slot)
+            ClassNames[size_t(slot)] = slot % 2 ? kWideClass : QStringLiteral("Mwangi-Wm");
+        const std::unique_ptr<QWidget> window = ShownAt(Plain<Class_set>(), screen);
+        auto* classes = static_cast<Class_set*>(window.get());
+        classes->Gridseq1->SetRow(2);
+        classes->Gridseq1->SetCol(3);
+        classes->Gridseq1_Click();
+        QVERIFY(classes->editbox->isVisible());
+        QStringList found = GridCellsCutBelowOrAbove(window.get());
+        found += ClippedGridCells(window.get(), true);
+        found += CrowdedControls(window.get());
+        found += OffTheScreen(window.get(), screen);
+        ClassNames = names;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The finals' number boxes hold their widest number, at every screen.
+    void finalsBoxesHoldTheirNumbers_data() { everyWindowLiesOnTheScreen_data(); }
+
+    void finalsBoxesHoldTheirNumbers()
+    {
+        QFETCH(WindowOpener, open);
+        QFETCH(QSize, screen);
+        const std::unique_ptr<QWidget> window = ShownAt(open, screen);
+        int boxes = 0;
+        for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+            if (frame->title() != QStringLiteral("Finals Setup"))
+                continue;
+            for (QComboBox* box : frame->findChildren<QComboBox*>()) {
+                int widest = -1;
+                for (int i = 0, most = -1; i < box->count(); ++i)
+                    if (const int w = box->fontMetrics().horizontalAdvance(box->itemText(i)); w > most) {
+                        most = w;
+                        widest = i;
+                    }
+                QVERIFY2(widest >= 0, qPrintable(box->objectName()));
+                box->setCurrentIndex(widest);
+                ++boxes;
+                // The number, the cursor after it and two pixels clear of the arrow
+                // inside the edit's own margins of two pixels either side.
+                const int need = box->fontMetrics().horizontalAdvance(box->currentText()) + 1 + 2;
+                const int room = box->lineEdit()->width() - 2 * 2;
+                if (need > room)
+                    QFAIL(qPrintable(QStringLiteral("%1 shows \"%2\": needs %3, has %4")
+                                         .arg(box->objectName(), box->currentText()).arg(need).arg(room)));
+            }
+        }
+        if (boxes == 0)
+            QSKIP("no finals");
+
+        const QStringList found = CrowdedControls(window.get()).filter(QStringLiteral("QComboBox"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
     // A long list of driver laps keeps its grid clear of the buttons at the foot.

@@ -3,6 +3,7 @@
 #include "core/menu_state.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "displays/display_common.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/fonts.h"
@@ -241,6 +242,10 @@ void all_laps::ShowHistory()
         for (int n = 1; n <= lanes; ++n)
             disp_box->SetTextMatrix(7 + k, n, " " + h.LapFileLapTexts[size_t(k - 1)][size_t(n)]);
     }
+    // The columns widen to their texts in the grid's font, the grid with them as far
+    // as the window allows; a grid still too narrow scrolls sideways.
+    disp_box->SetScrollBars(Grid::ScrollBars::Both);
+    FitGridToTexts(disp_box);
 }
 
 void all_laps::printbox_Click()
