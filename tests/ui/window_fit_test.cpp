@@ -337,7 +337,7 @@ private slots:
     void settingsClearTheirFrameLine()
     {
         QFETCH(QSize, screen);
-        UseWideNamesResults(folder->path());
+        UseWideNamesResults(kit->folder.path());
         const std::unique_ptr<QWidget> laps = ShownAt(Plain<disp_laps>(), screen);
         const std::unique_ptr<QWidget> total = ShownAt(Plain<Total_st>(), screen);
         QStringList found = LabelsOverFrameLine(static_cast<disp_laps*>(laps.get())->Frame1);
