@@ -309,9 +309,12 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
 {
     SetUpDisplayWindow(this, "R_sort", QStringLiteral("Race Position Display"), kDesignWidth, kDesignHeight);
     disp_box = MakeDisplayGrid(this, 360, 240, 8655, 4215);
-    Frame1 = MakeSettingsFrame(this, 0, 4920, 7575, 1500);
+    // The frame's line a little higher than the settings, clear of the first line of
+    // them at its caption's font; the frame ends where it did.
+    constexpr int kDrop = 60;
+    Frame1 = MakeSettingsFrame(this, 0, 4920 - kDrop, 7575, 1500 + kDrop);
     auto pair = [&](int x, int y, const char* caption, int valueX, const char* name, const QString& text) {
-        return AddSettingPair(Frame1, x, y, QString::fromLatin1(caption), valueX, 1300, name, text);
+        return AddSettingPair(Frame1, x, y + kDrop, QString::fromLatin1(caption), valueX, 1300, name, text);
     };
     Drivername = pair(120, 240, "Driver       =", 1200, "Drivername", QString());
     carname = pair(120, 480, "Car/Team =", 1200, "carname", QString());
@@ -333,7 +336,7 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
         // Three columns of place boxes, each tall and wide enough for its caption
         // beside the box, the first row below the frame's line, clear of the dates
         // beside them; the last column ends inside the frame.
-        PlaceTwips(box, 4560 + (i / 3) * 990, 270 + (i % 3) * 285, 1005, 315);
+        PlaceTwips(box, 4560 + (i / 3) * 990, 270 + kDrop + (i % 3) * 285, 1005, 315);
         PlaceBoxes[i] = box;
     }
 

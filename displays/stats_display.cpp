@@ -325,9 +325,12 @@ void disp_Stats::disp_Stats_Load()
         Pos_box->SetTextMatrix(r, 0, places[r].first);
         Pos_box->SetTextMatrix(r, 1, places[r].second);
     }
-    // Each grid at least as wide as its columns and its scroll bar, and inside the
-    // window: no heading or value is cut at its edge.
+    // Each row as high as its letters need, descenders included (a grid whose rows
+    // then outgrow it scrolls); each grid at least as wide as its columns and its scroll
+    // bar, and inside the window: no heading or value is cut at its edge.
     for (Grid* grid : {Disp_box, Pos_box}) {
+        for (int r = 0; r < grid->Rows(); ++r)
+            grid->FitRowHeight(r);
         int pixels = 2 * grid->frameWidth();
         if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             pixels += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);

@@ -275,6 +275,21 @@ void Grid::FitColWidth(int col, int firstRow)
         SetColWidth(col, need);
 }
 
+int Grid::RowTextHeight(int row) const
+{
+    int pixels = 0;
+    for (int c = 0; row >= 0 && row < rows_ && c < cols_; ++c)
+        pixels = std::max(pixels, QFontMetrics(CellFont(row, c)).height() + 2);
+    return pixels * kTwipsPerPixel;
+}
+
+void Grid::FitRowHeight(int row)
+{
+    const int need = RowTextHeight(row);
+    if (TwipsToPixels(RowHeight(row)) < TwipsToPixels(need))
+        SetRowHeight(row, need);
+}
+
 int Grid::ColsWidthPixels() const
 {
     int pixels = 0;

@@ -87,6 +87,12 @@ public:
     int ColTextWidth(int col, int firstRow = 0) const;
     // Widens column col to ColTextWidth when it is narrower; never narrows it.
     void FitColWidth(int col, int firstRow = 0);
+    // The twips row needs to show its letters whole, descenders and accents included:
+    // the tallest font among its cells, with a pixel clear above the text and its grid
+    // line below it.
+    int RowTextHeight(int row) const;
+    // Raises row's height to RowTextHeight when it is lower; never lowers it.
+    void FitRowHeight(int row);
     // The pixels all columns take side by side.
     int ColsWidthPixels() const;
     // The cell's rectangle in viewport pixels (empty when scrolled out of view).

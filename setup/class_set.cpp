@@ -111,7 +111,7 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
     }
     // Rows as high as the font's letters, descenders included, with a pixel either
     // side; the grids and the window grow with them.
-    const int rowPixels = std::max(TwipsToPixels(Gridseq1->RowHeight(0)), QFontMetrics(font()).height() + 2);
+    const int rowPixels = TwipsToPixels(std::max(Gridseq1->RowHeight(0), Gridseq1->RowTextHeight(0)));
     for (int r = 0; r < Gridseq1->Rows(); ++r)
         Gridseq1->SetRowHeight(r, PixelsToTwips(rowPixels));
     for (Grid* numbers : {dummy1, dummy2}) {

@@ -88,8 +88,9 @@ void Handcap::BuildControls()
     editbox->hide();
 
     QGroupBox* files = MakeFrame(this, "Frame1", "File Select", 7920, 0, 3855, 1455);
-    MakeNamedLabel(files, "Label1", "Handicap File", 1080, 240, 2000, 240);
-    handname = MakeTextBox(files, "handname", {}, 240, 480, 3375, 330);
+    // The caption below the frame's line, the box below the caption.
+    MakeNamedLabel(files, "Label1", "Handicap File", 1080, 300, 2000, 240);
+    handname = MakeTextBox(files, "handname", {}, 240, 540, 3375, 330);
     Store = MakeCommandButton(files, "Store", " &Store", "Store Handicap Parameters", 120, 960, 855,
                               375);
     load = MakeCommandButton(files, "load", " &Load", "Load Handicap Parameters from File", 1080,

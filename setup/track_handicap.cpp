@@ -71,8 +71,9 @@ Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
     Units = MakeNamedLabel(this, "Units", {}, 1800, 3240, 800, 330);
 
     QGroupBox* hframe = MakeFrame(this, "hframe", "File Select", 3600, 480, 3255, 1575);
-    MakeNamedLabel(hframe, "Label1", "Handicap File", 240, 300, 2000, 285);
-    handname = MakeTextBox(hframe, "handname", {}, 240, 600, 2895, 405);
+    // The caption below the frame's line, the box below the caption.
+    MakeNamedLabel(hframe, "Label1", "Handicap File", 240, 345, 2000, 285);
+    handname = MakeTextBox(hframe, "handname", {}, 240, 615, 2895, 405);
     load = MakeCommandButton(hframe, "load", " &Load", "Load a stored File", 360, 1080, 1095, 375);
     load->setDefault(true);
     browse = MakeCommandButton(hframe, "browse", " &Browse", "Find a Stored File", 1920, 1080, 1095,

@@ -157,13 +157,14 @@ Time_Total::Time_Total(QWidget* parent)
     Segbox = AddCheck(KindFrame, "Segbox", "  Segmented Scoring", "Sort assuming that the races were segmented", 2,
                       &SegmentedScores);
     DistanceFrame = AddRightFrame("Race Dis&tance", 700);
-    lengthlab = MakeNamedLabel(DistanceFrame, "lengthlab", "Length in Time", 120, 300, 1500, 270);
+    // The row starts below the frame's line at its caption's font.
+    lengthlab = MakeNamedLabel(DistanceFrame, "lengthlab", "Length in Time", 120, 345, 1500, 270);
     Lapbox = new QComboBox(DistanceFrame);
     Lapbox->setObjectName("Lapbox");
     Lapbox->setEditable(true);
     Lapbox->setToolTip("Specify race time / length");
-    PlaceTwips(Lapbox, 1650, 300, 900, 360);
-    units = MakeNamedLabel(DistanceFrame, "units", "Mins", 2600, 300, 500, 270);
+    PlaceTwips(Lapbox, 1650, 345, 900, 360);
+    units = MakeNamedLabel(DistanceFrame, "units", "Mins", 2600, 345, 500, 270);
     TeamFrame = AddRightFrame("Se&lect Driver/Team", 920);
     Drivers = AddOption(TeamFrame, "Drivers", "  Drivers", "Sort on Driver's Names", 0);
     Teams = AddOption(TeamFrame, "Teams", "  Teams", "Sort on Team Names", 1);

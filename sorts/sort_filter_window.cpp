@@ -141,7 +141,8 @@ void SortFilterWindow::Build(int widthTwips, int heightTwips)
     Frame1 = new QGroupBox("Enter Sort &Fields", this);
     Frame1->setObjectName("Frame1");
 
-    int y = 300;
+    // The first row starts below the frame's line at its caption's font.
+    int y = 345;
     if (members_.dates) {
         StartLabel = MakeNamedLabel(Frame1, "StartLabel", "Enter Start Date", 120, y, 2400, kFieldLabelHeight);
         StartLabel->setToolTip("Limit sort from one date");

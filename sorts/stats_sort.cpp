@@ -24,13 +24,13 @@ Stats::Stats(QWidget* parent) : SortFilterWindow("Stats", "Drivers Statistics", 
     Soption->setToolTip("Use current sequence in progess");
 
     TimedFrame = AddRightFrame("&Timed Race Maximum Laps", 1000);
-    // Below the frame's caption and above the box.
-    Label6 = MakeNamedLabel(TimedFrame, "Label6", "Enter Race Time in Minutes", 120, 300, 2760, 270);
+    // Below the frame's line at its caption's font, and above the box.
+    Label6 = MakeNamedLabel(TimedFrame, "Label6", "Enter Race Time in Minutes", 120, 345, 2760, 270);
     Timebox = new QComboBox(TimedFrame);
     Timebox->setObjectName("Timebox");
     Timebox->setEditable(true);
     Timebox->setToolTip("Set time for timed races");
-    PlaceTwips(Timebox, 120, 580, 1400, 360);
+    PlaceTwips(Timebox, 120, 615, 1400, 360);
     ClearSelectionOnLeave(Timebox);
     FinishWindow();
 

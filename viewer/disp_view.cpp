@@ -106,8 +106,11 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     Frame2 = new QGroupBox("Race Information", this);
     Frame2->setObjectName("Frame2");
     PlaceTwips(Frame2, 0, 6000, 3375, 2535);
+    // The rows start below the frame's line at its caption's font.
+    constexpr int kBelowFrameLine = 30;
     auto infoRow = [this](const char* caption, const char* captionName, const char* valueName, int top,
                           const char* unitName, QLabel** unit) {
+        top += kBelowFrameLine;
         auto* c = MakeNamedLabel(Frame2, captionName, caption, 120, top, 1440, 240);
         SetWidgetFontPoints(c, 9.75);
         auto* v = MakeNamedLabel(Frame2, valueName, QString(), 1560, top, 1760, 240);
@@ -118,7 +121,6 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
         }
         return std::pair(c, v);
     };
-    // The rows start below the frame's caption.
     QLabel* none = nullptr;
     racedate = infoRow("Date and Time =", "Label2", "racedate", 300, nullptr, &none).second;
     session = infoRow("Session            =", "Label3", "session", 540, nullptr, &none).second;
@@ -153,19 +155,23 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     // The rows start below the frame's caption; the frame starts a little higher and
     // ends where it did.
     PlaceTwips(Frame1, 5640, 6540, 3975, 1995);
-    auto filterRow = [this](const char* caption, const char* valueName, int top, int valueLeft = 1400) {
+    // The rows start below the frame's line at its caption's font, a little closer
+    // together than the frame's other rows, so the last ends where it did, clear of the
+    // check boxes below.
+    auto filterRow = [this](const char* caption, const char* valueName, int row, int valueLeft = 1400) {
+        const int top = 300 + kBelowFrameLine + row * 232;
         auto* c = MakeNamedLabel(Frame1, "", caption, 120, top, valueLeft - 120, 220);
         SetWidgetFontPoints(c, 8.25);
         auto* v = MakeNamedLabel(Frame1, valueName, QString(), valueLeft, top, 3930 - valueLeft, 220);
         SetWidgetFontPoints(v, 8.25);
         return v;
     };
-    nameclass = filterRow("Class          = ", "nameclass", 300);
-    startname = filterRow("Start Date  = ", "startname", 540);
-    stopname = filterRow("Stop Date  = ", "stopname", 780);
-    heatname = filterRow("Heats         =", "heatname", 1020);
+    nameclass = filterRow("Class          = ", "nameclass", 0);
+    startname = filterRow("Start Date  = ", "startname", 1);
+    stopname = filterRow("Stop Date  = ", "stopname", 2);
+    heatname = filterRow("Heats         =", "heatname", 3);
     // The file's caption is the longest: its path starts further right.
-    filelabel = filterRow("Results File Name   =", "filelabel", 1260, 1620);
+    filelabel = filterRow("Results File Name   =", "filelabel", 4, 1620);
     editlable = MakeNamedLabel(Frame1, "editlable", "File Edited on  =", 120, 1710, 1300, 220);
     edit_box = MakeNamedLabel(Frame1, "edit_box", QString(), 1560, 1710, 2300, 220);
     SetWidgetFontPoints(editlable, 8.25);

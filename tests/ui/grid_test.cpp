@@ -1,7 +1,9 @@
 // The grid control: shape changes keep cells, twip geometry, the current cell
 // under the mouse and the keys, fixed cells staying put while the rest scrolls,
-// the edit box laid over a cell, and every cell's place after sizes and counts change.
+// the edit box laid over a cell, every cell's place after sizes and counts change, and
+// rows raised to the letters of their cells' fonts.
 #include "platform/grid.h"
+#include "support/caption_fit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,6 +23,7 @@ private slots:
     void FixedRowsStayWhileTheRestScrolls();
     void GridLinesOutsideTheCellsSpaceRowsAndColumns();
     void CellPlacesFollowSizeAndCountChanges();
+    void RowsRiseToTheTallestFontAmongTheirCells();
     void FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled();
     void FormatsFallBackFromCellToColumnToGrid();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
@@ -389,6 +392,34 @@ void GridTest::CellPlacesFollowSizeAndCountChanges()
         const QString mismatch = PlaceMismatch(g, line);
         QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(name, mismatch)));
     }
+}
+
+// Each row rises to hold the letters of its tallest cell font, descenders included,
+// and a row already higher keeps its height.
+void GridTest::RowsRiseToTheTallestFontAmongTheirCells()
+{
+    QWidget window;
+    auto* g = new Grid(&window);
+    g->resize(400, 300);
+    g->SetRows(3);
+    g->SetCols(2);
+    QFont big = g->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    for (int r = 0; r < 3; ++r)
+        g->SetTextMatrix(r, 1, QStringLiteral("Typing gj"));
+    g->SetCellFont(1, 0, big);  // an empty cell's font counts too: text may come later
+    g->SetTextMatrix(1, 0, QStringLiteral(" "));
+    g->SetCellFont(2, 1, big);
+    g->SetRowHeight(0, 1200);
+    window.show();
+    QVERIFY(!GridCellsCutBelowOrAbove(&window).isEmpty());
+    for (int r = 0; r < 3; ++r)
+        g->FitRowHeight(r);
+    QCOMPARE(g->RowHeight(0), 1200);
+    QCOMPARE(TwipsToPixels(g->RowHeight(1)), QFontMetrics(big).height() + 2);
+    g->SetTextMatrix(1, 0, QStringLiteral("Jig"));
+    const QStringList cut = GridCellsCutBelowOrAbove(&window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
 }
 
 QTEST_MAIN(GridTest)

@@ -112,6 +112,16 @@ std::unique_ptr<QWidget> ShownAt(const WindowOpener& open, QSize screen)
     return window;
 }
 
+// The labels of every frame of the window whose text starts above the inside of its line.
+QStringList LabelsOverFrameLines(QWidget* window)
+{
+    QStringList found;
+    for (QGroupBox* frame : window->findChildren<QGroupBox*>())
+        if (frame->isVisibleTo(window))
+            found += LabelsOverFrameLine(frame);
+    return found;
+}
+
 QString Name(const QWidget* w)
 {
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
@@ -192,7 +202,7 @@ private slots:
         const QStringList found = ClippedCaptions(window.get(), {.boldButtons = true})
                                       .filter(QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid disp_box$)"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
-        const QStringList cells = ClippedGridCells(window.get(), true);
+        const QStringList cells = ClippedGridCells(window.get(), true) + GridCellsCutBelowOrAbove(window.get());
         QVERIFY2(cells.isEmpty(), qPrintable(cells.join("\n")));
     }
 
@@ -204,7 +214,7 @@ private slots:
         QFETCH(WindowOpener, open);
         QFETCH(QSize, screen);
         const std::unique_ptr<QWidget> window = ShownAt(open, screen);
-        const QStringList found = CrowdedControls(window.get());
+        const QStringList found = CrowdedControls(window.get()) + LabelsOverFrameLines(window.get());
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
@@ -232,7 +242,9 @@ private slots:
             listed = listed || (grid->isVisibleTo(window.get()) && grid->Rows() > grid->FixedRows());
         QVERIFY2(listed, "no rows listed");
         QStringList found = ClippedGridCells(window.get(), true);
+        found += GridCellsCutBelowOrAbove(window.get());
         found += ClippedCaptions(window.get(), {.boldButtons = true});
+        found += LabelsOverFrameLines(window.get());
         found += CrowdedControls(window.get());
         found += OffTheScreen(window.get(), screen);
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
