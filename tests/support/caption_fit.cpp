@@ -447,7 +447,7 @@ QStringList LabelsOverFrameLine(QGroupBox* frame)
     const QRect inside = FrameInside(frame);
     for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         const QRect text = LabelTextRect(label);
-        if (IsPlainLabel(label) && text.top() < inside.top())
+        if (IsPlainLabel(label) && (text.top() < inside.top() || text.bottom() > inside.bottom()))
             found << QStringLiteral("%1 \"%2\" at %3 lies over the line of %4 (inside %5)")
                          .arg(Name(label), label->text(), RectText(text), Name(frame), RectText(inside));
     }

@@ -32,5 +32,5 @@ QStringList GridCellsCutBelowOrAbove(QWidget* window);
 QStringList CrowdedControls(QWidget* window);
 
 // The labels of the frame whose line of text (its letters with the font's room above
-// them) starts above the inside of the frame's line.
+// them) starts above the inside of the frame's line, or ends below it.
 QStringList LabelsOverFrameLine(QGroupBox* frame);

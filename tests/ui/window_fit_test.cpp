@@ -1,8 +1,9 @@
 // The windows at each screen size the program accepts: the window, title bar and
 // frame included, lies on the screen, every control lies inside its window or frame,
 // captions that were cut fit, bold under the pointer included, grids hold their
-// columns and their row captions, and no control crosses its frame's line, overlaps
-// a control beside it or is too narrow for its text.
+// columns and their row captions and rows as high as their letters, and no control
+// crosses its frame's line (a label's text included), overlaps a control beside it or
+// is too narrow for its text.
 #include "app/main_layout.h"
 #include "app/main_window.h"
 #include "displays/export_window.h"
@@ -189,7 +190,8 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
-    // Every caption of every window fits, bold under the pointer included.
+    // Every caption of every window fits, bold under the pointer included, and every
+    // grid cell's text, its letters whole from top to descenders.
     void everyCaptionFits_data() { everyWindowLiesOnTheScreen_data(); }
 
     void everyCaptionFits()
@@ -206,7 +208,8 @@ private slots:
         QVERIFY2(cells.isEmpty(), qPrintable(cells.join("\n")));
     }
 
-    // No control crosses its frame or another control, and every text box holds its text.
+    // No control crosses its frame or another control, no label's text runs over its
+    // frame's line, and every text box holds its text.
     void noControlIsCrowded_data() { everyCaptionFits_data(); }
 
     void noControlIsCrowded()
