@@ -65,8 +65,6 @@ private slots:
     void importedLapsStayClearOfTheOtherControls();
     void headingsAndNamesShowWhole_data();
     void headingsAndNamesShowWhole();
-    void cutNamesShowWholeUnderThePointer_data();
-    void cutNamesShowWholeUnderThePointer();
     void printedNamesStayInTheirColumns();
 
 private:
@@ -220,7 +218,8 @@ void AllLapsTest::importedLapsStayClearOfTheOtherControls()
 }
 
 // Eight lanes of wide names: every row heading, lane name and driver shows whole in
-// its cell at each screen, a grid too wide for the screen scrolling sideways.
+// its cell at each screen, a grid too wide for the screen scrolling sideways, or, cut
+// to the lane count's length, whole under the pointer.
 void AllLapsTest::headingsAndNamesShowWhole_data()
 {
     QTest::addColumn<QSize>("screen");
@@ -249,27 +248,9 @@ void AllLapsTest::headingsAndNamesShowWhole()
     w.disp_box->SetLeftCol(1);
     found += ClippedGridCells(&w, true);
     found.removeDuplicates();
-    QVERIFY2(w.rect().contains(w.disp_box->geometry()), "the grid lies outside the window");
-    SetScreenSizeForTest({});
-    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
-}
-
-// Eight lanes keep lane and driver names to six characters in their cells: each name
-// cut shows whole under the pointer; a name shown whole has no tip of its own.
-void AllLapsTest::cutNamesShowWholeUnderThePointer_data() { headingsAndNamesShowWhole_data(); }
-
-void AllLapsTest::cutNamesShowWholeUnderThePointer()
-{
-    QFETCH(QSize, screen);
-    SetScreenSizeForTest(screen);
-    ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
-    folder_->write("h.txt", LapFile(8, 30, "ALLTIMES", kWideLaneNames, kWideDrivers));
-    all_laps w;
-    w.show();
-    w.filebox->setText(folder_->file("h.txt"));
-    w.Exportcom->click();
+    // Eight lanes keep names to six characters: each name cut shows whole under the
+    // pointer; a name shown whole has no tip of its own.
     Grid* grid = w.disp_box;
-    QStringList found;
     int cut = 0;
     for (int row : {0, 1}) {
         const QStringList& names = row == 0 ? kWideLaneNames : kWideDrivers;
@@ -290,6 +271,7 @@ void AllLapsTest::cutNamesShowWholeUnderThePointer()
                 found << cell + " shows \"" + QToolTip::text() + "\" under the pointer";
         }
     }
+    QVERIFY2(w.rect().contains(w.disp_box->geometry()), "the grid lies outside the window");
     SetScreenSizeForTest({});
     QCOMPARE(cut, 9);  // every driver and "MAGENTA"
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
