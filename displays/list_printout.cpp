@@ -60,16 +60,24 @@ void ListPrinter::PrintPageHead()
 void ListPrinter::PrintSortParameters()
 {
     PrintY = 2600;
+    // A value wider than its cell widens the box to the right, into the page's free
+    // width; only a value wider than that is cut at the page's edge.
+    ParameterBoxRight = out_.boxRight;
+    for (const ParameterLine& line : out_.parameters) {
+        p_.SetFont(Font(11, line.bold));
+        ParameterBoxRight = RightEdgeFor(p_, out_.valueX, p_.TextWidth(line.value), ParameterBoxRight);
+    }
     p_.SetFont(Font(11));
     for (const ParameterLine& line : out_.parameters) {
         PrintParameterLine(line);
         ParameterBoxBottom += line.grow;
     }
     const int b = ParameterBoxBottom;
+    const int right = ParameterBoxRight;
     p_.SetPen(4, PenStyle::Solid);
-    p_.Line(out_.boxLeft, 2500, out_.boxRight, 2500);
-    p_.Line(out_.boxLeft, b, out_.boxRight, b);
-    for (int x : {out_.boxDivider, out_.boxLeft, out_.boxRight})
+    p_.Line(out_.boxLeft, 2500, right, 2500);
+    p_.Line(out_.boxLeft, b, right, b);
+    for (int x : {out_.boxDivider, out_.boxLeft, right})
         p_.Line(x, 2500, x, b);
 }
 
@@ -78,7 +86,7 @@ void ListPrinter::PrintParameterLine(const ParameterLine& line)
     if (line.bold)
         p_.SetFont(Font(11, true));
     ColumnText(p_, out_.labelX, PrintY, line.label, out_.boxDivider);
-    ColumnText(p_, out_.valueX, PrintY, line.value, out_.boxRight);
+    ColumnText(p_, out_.valueX, PrintY, line.value, ParameterBoxRight);
     if (line.bold)
         p_.SetFont(Font(11));
     PrintY += 250;

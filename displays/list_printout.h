@@ -68,7 +68,7 @@ public:
     // The whole document on the surface (begun by the caller, ended after it).
     void PrintAllResults();
     // The printer set-up, title, second line, "Input Sort Parameters" and the parameter
-    // box with its rules; sets ParameterBoxBottom.
+    // box with its rules; sets ParameterBoxBottom and ParameterBoxRight.
     void PrintPageHead();
     void PrintSortParameters();
     void PrintParameterLine(const ParameterLine& line);
@@ -94,6 +94,8 @@ public:
 
     int PrintY = 0;
     int ParameterBoxBottom = 0;
+    // The box's right rule: the layout's, or right of it where a value needs the room.
+    int ParameterBoxRight = 0;
     int TableTop = 0;
     int TableBottom = 0;
 

@@ -79,21 +79,27 @@ void SequenceSheet::PrintSheetHeader(const QString& title)
     s_.Text(3800, 1000, QStringLiteral("View Printed on ") + SheetStamp());
     SetFont(11);
     Y = 1500;
-    PrintParameterLine(QStringLiteral("Session"), SessionName(SequenceType));
-    PrintParameterLine(QStringLiteral("Race Class"), SequenceClass);
-    PrintParameterLine(QStringLiteral("Scheme"), QString::number(SequenceScheme));
+    const std::pair<QString, QString> lines[] = {{QStringLiteral("Session"), SessionName(SequenceType)},
+                                                 {QStringLiteral("Race Class"), SequenceClass},
+                                                 {QStringLiteral("Scheme"), QString::number(SequenceScheme)}};
+    // A value wider than its cell widens the box to the right, into the page's free width.
+    BoxRight = 7500;
+    for (const auto& [label, value] : lines)
+        BoxRight = RightEdgeFor(s_, 6000, s_.TextWidth(value), BoxRight);
+    for (const auto& [label, value] : lines)
+        PrintParameterLine(label, value);
     s_.SetColour(Qt::black);
-    s_.Line(3000, 1500, 7500, 1500);
-    s_.Line(3000, 2800, 7500, 2800);
+    s_.Line(3000, 1500, BoxRight, 1500);
+    s_.Line(3000, 2800, BoxRight, 2800);
     s_.Line(5200, 1500, 5200, 2800);
     s_.Line(3000, 1500, 3000, 2800);
-    s_.Line(7500, 1500, 7500, 2800);
+    s_.Line(BoxRight, 1500, BoxRight, 2800);
 }
 
 void SequenceSheet::PrintParameterLine(const QString& label, const QString& value)
 {
     ColumnText(s_, 3800, Y, label, 5200);
-    ColumnText(s_, 6000, Y, value, 7500);
+    ColumnText(s_, 6000, Y, value, BoxRight);
     Y += 250;
 }
 

@@ -34,6 +34,7 @@ public:
 
     // The first page's header: title, print date, parameter box. Leaves T = 2800.
     void PrintSheetHeader(const QString& title);
+    // A line of the parameter box: the value cut at the box's right rule BoxRight.
     void PrintParameterLine(const QString& label, const QString& value);
     // The text at (X, Y) in 9 point, cut at the column's right rule Right, then Y moves
     // 300 down.
@@ -50,6 +51,7 @@ public:
     long T = 0, B = 0, L = 0;
     int X = 0, Y = 0;
     int Right = 0;
+    int BoxRight = 7500;  // the parameter box's right rule
     int F = 1, C = 0;
     int heatsPerBlock = 9;
     int r = 0;

@@ -154,7 +154,10 @@ QString Grid::TextMatrix(int row, int col) const
 void Grid::SetTextMatrix(int row, int col, const QString& text)
 {
     Cell* cell = CellAt(row, col);
-    if (!cell || cell->text == text)
+    if (!cell)
+        return;
+    cell->tip.clear();
+    if (cell->text == text)
         return;
     cell->text = text;
     const QRect rect = CellRect(row, col);
@@ -164,9 +167,23 @@ void Grid::SetTextMatrix(int row, int col, const QString& text)
 
 void Grid::Clear()
 {
-    for (Cell& cell : cells_)
+    for (Cell& cell : cells_) {
         cell.text.clear();
+        cell.tip.clear();
+    }
     viewport()->update();
+}
+
+void Grid::SetCellToolTip(int row, int col, const QString& text)
+{
+    if (Cell* cell = CellAt(row, col))
+        cell->tip = text;
+}
+
+QString Grid::CellToolTip(int row, int col) const
+{
+    const Cell* cell = CellAt(row, col);
+    return cell ? cell->tip : QString();
 }
 
 // ---- Current cell ----
@@ -306,6 +323,11 @@ bool Grid::viewportEvent(QEvent* event)
         HitTest(pos, &row, &col);
         const QString text = row >= 0 && col >= 0 ? TextMatrix(row, col) : QString();
         const QRect cell = row >= 0 && col >= 0 ? CellRect(row, col) : QRect();
+        const QString tip = CellToolTip(row, col);
+        if (!tip.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, viewport(), cell);
+            return true;
+        }
         const int need = QFontMetrics(CellFont(row, col)).horizontalAdvance(InkText(text, CellAlignment(row, col)))
                          + 2 * kTextPadding + 1;
         if (!text.trimmed().isEmpty() && need > cell.width())

@@ -41,6 +41,11 @@ public:
     void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
     // Empties every cell's text (formats stay).
     void Clear();
+    // The text the cell shows under the pointer in place of its own, such as the whole
+    // of a name the cell shows cut; a new text for the cell drops it. Without one, a
+    // cell too narrow for its text shows that text whole under the pointer.
+    void SetCellToolTip(int row, int col, const QString& text);
+    QString CellToolTip(int row, int col) const;
 
     // ---- Current cell. Clicking a scrolling cell or the arrow keys move it. ----
     int Row() const { return row_; }
@@ -166,12 +171,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // A cell too narrow for its text shows the whole text under the pointer.
+    // A cell shows its own tip under the pointer, else, too narrow for its text, the
+    // whole text.
     bool viewportEvent(QEvent* event) override;
 
 private:
     struct Cell {
         QString text;
+        QString tip;
         std::optional<Qt::Alignment> alignment;
         std::optional<QColor> back;
         std::optional<QColor> fore;

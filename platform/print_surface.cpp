@@ -369,6 +369,11 @@ void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int ri
     surface.Text(x, y, TextCutToWidth(surface, text, right - kColumnTextGap - x));
 }
 
+int RightEdgeFor(const PrintSurface& surface, int x, int width, int right)
+{
+    return std::max(right, std::min(x + width + kColumnTextGap, surface.PageWidth() - kTableEdgeRoom));
+}
+
 int FitWithin(int position, int first, int last, int limit)
 {
     if (last <= limit || last <= first || limit <= first)

@@ -103,6 +103,11 @@ void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int ri
 // pen of the rule drawn there.
 inline constexpr int kTableEdgeRoom = 20;
 
+// The right edge of a column that starts its texts at x, for a text `width` twips wide
+// in it: right where the column holds it, else as far right as the text and its gap
+// need, up to the printable width less kTableEdgeRoom. Never left of right.
+int RightEdgeFor(const PrintSurface& surface, int x, int width, int right);
+
 // Where a position of a layout prints when the layout's positions from first to last
 // must lie within limit: the same position when last already does, else moved towards
 // first in proportion, so that last lands on limit. A page wide (or tall) enough for

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void importedLapsStayClearOfTheOtherControls();
     void headingsAndNamesShowWhole_data();
     void headingsAndNamesShowWhole();
+    void printedNamesStayInTheirColumns();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -216,7 +218,8 @@ void AllLapsTest::importedLapsStayClearOfTheOtherControls()
 }
 
 // Eight lanes of wide names: every row heading, lane name and driver shows whole in
-// its cell at each screen, a grid too wide for the screen scrolling sideways.
+// its cell at each screen, a grid too wide for the screen scrolling sideways, or, cut
+// to the lane count's length, whole under the pointer.
 void AllLapsTest::headingsAndNamesShowWhole_data()
 {
     QTest::addColumn<QSize>("screen");
@@ -245,9 +248,62 @@ void AllLapsTest::headingsAndNamesShowWhole()
     w.disp_box->SetLeftCol(1);
     found += ClippedGridCells(&w, true);
     found.removeDuplicates();
+    // Eight lanes keep names to six characters: each name cut shows whole under the
+    // pointer; a name shown whole has no tip of its own.
+    Grid* grid = w.disp_box;
+    int cut = 0;
+    for (int row : {0, 1}) {
+        const QStringList& names = row == 0 ? kWideLaneNames : kWideDrivers;
+        for (int lane = 1; lane <= 8; ++lane) {
+            const QString name = names[lane - 1];
+            const QString cell = QStringLiteral("row %1 lane %2 \"%3\"").arg(row).arg(lane).arg(grid->TextMatrix(row, lane));
+            if (grid->TextMatrix(row, lane).trimmed() == name) {
+                if (!grid->CellToolTip(row, lane).isEmpty())
+                    found << cell + " has a tip: " + grid->CellToolTip(row, lane);
+                continue;
+            }
+            ++cut;
+            grid->SetLeftCol(lane);
+            const QRect rect = grid->CellRect(row, lane);
+            QHelpEvent help(QEvent::ToolTip, rect.center(), grid->viewport()->mapToGlobal(rect.center()));
+            QApplication::sendEvent(grid->viewport(), &help);
+            if (rect.isEmpty() || QToolTip::text() != name)
+                found << cell + " shows \"" + QToolTip::text() + "\" under the pointer";
+        }
+    }
     QVERIFY2(w.rect().contains(w.disp_box->geometry()), "the grid lies outside the window");
     SetScreenSizeForTest({});
+    QCOMPARE(cut, 9);  // every driver and "MAGENTA"
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
+// The printout keeps names to seven characters, fewer where wide letters would reach
+// the next lane's rule: no name runs over a rule or into its neighbour, on any paper.
+void AllLapsTest::printedNamesStayInTheirColumns()
+{
+    folder_->write("h.txt", LapFile(8, 30, "ALLTIMES", kWideLaneNames, kWideDrivers));
+    all_laps w;
+    w.filebox->setText(folder_->file("h.txt"));
+    w.Exportcom->click();
+    for (const QSize page : {QSize(11180, 16120), QSize(10466, 15398), QSize(11520, 15120), QSize(10800, 14400)}) {
+        PrintRecorder printer;
+        printer.portraitPage = page;
+        w.printbox->click();
+        const RecordedPrintJob& job = printer.Last();
+        QStringList found;
+        for (const PrintCall& c : job.TextsOffThePage() + job.TextsOverRules() + job.TextsOverTexts())
+            found << QStringLiteral("\"%1\" at %2, %3").arg(c.text).arg(c.x).arg(c.y);
+        for (int lane = 0; lane < 8; ++lane)
+            for (const QString& name : {kWideLaneNames[lane], kWideDrivers[lane]}) {
+                bool printed = false;
+                for (const PrintCall& c : job.Calls(PrintCallKind::Text))
+                    printed = printed || (c.text.size() >= 4 && name.left(7).startsWith(c.text));
+                if (!printed)
+                    found << name + " not printed";
+            }
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(page.width()).arg(page.height())
+                                             + found.join("\n")));
+    }
 }
 
 void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()

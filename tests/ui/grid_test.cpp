@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
 #include <utility>
@@ -26,6 +27,7 @@ private slots:
     void RowsRiseToTheTallestFontAmongTheirCells();
     void FewerFixedRowsAndColumnsShowTheFirstCellsUnlessScrolled();
     void FormatsFallBackFromCellToColumnToGrid();
+    void UnderThePointerACellsOwnTipOrItsCutText();
     void EditBoxCommitsOnReturnAndCancelsOnEscape();
     void DragSelectsARangeThatMovingTheCurrentCellCollapses();
     void ScrollBarSettingAndMouseAndKeySignals();
@@ -174,6 +176,39 @@ void GridTest::FormatsFallBackFromCellToColumnToGrid()
     const QImage image = g.viewport()->grab().toImage();
     QCOMPARE(QColor(image.pixel(g.CellRect(2, 2).topLeft() + QPoint(2, 2))), QColor(Qt::red));
     QCOMPARE(QColor(image.pixel(g.CellRect(0, 1).topLeft() + QPoint(2, 2))), QColor(Qt::gray));
+}
+
+// A cell with a tip of its own shows it under the pointer, even where its text fits;
+// a cell too narrow for its text shows the text whole. A new text for the cell, the
+// same text included, or clearing the grid drops the tip.
+void GridTest::UnderThePointerACellsOwnTipOrItsCutText()
+{
+    Grid g;
+    g.SetRows(2);
+    g.SetCols(2);
+    g.SetColWidth(0, 1500);
+    g.SetColWidth(1, 600);
+    g.resize(300, 100);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const auto underThePointer = [&](int row, int col) {
+        const QPoint centre = g.CellRect(row, col).center();
+        QHelpEvent help(QEvent::ToolTip, centre, g.viewport()->mapToGlobal(centre));
+        QApplication::sendEvent(g.viewport(), &help);
+        return QToolTip::text();
+    };
+    g.SetTextMatrix(1, 0, "  Mwangi");
+    g.SetCellToolTip(1, 0, "Mwangi-Wum");
+    QCOMPARE(underThePointer(1, 0), QString("Mwangi-Wum"));
+    g.SetTextMatrix(1, 1, " Wolfhamwmw Mortimerwm");
+    QCOMPARE(underThePointer(1, 1), QString("Wolfhamwmw Mortimerwm"));
+    g.SetTextMatrix(1, 0, "  Mwangi");
+    QCOMPARE(g.CellToolTip(1, 0), QString());
+    g.SetCellToolTip(1, 0, "Mwangi-Wum");
+    g.Clear();
+    QCOMPARE(g.CellToolTip(1, 0), QString());
+    g.SetCellToolTip(5, 5, "outside");  // ignored
+    QCOMPARE(g.CellToolTip(5, 5), QString());
 }
 
 void GridTest::EditBoxCommitsOnReturnAndCancelsOnEscape()

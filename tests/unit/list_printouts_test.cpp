@@ -272,6 +272,95 @@ TEST_F(ListPrintouts, WideNamesPrintWhole)
     }
 }
 
+// The texts of a list's parameter box, labels and values, after printing the list.
+QStringList PrintedBox(const ListPrintout& layout)
+{
+    EXPECT_TRUE(PrintListJob(layout, nullptr));
+    QStringList texts;
+    for (const ParameterLine& line : layout.parameters)
+        texts << line.label << line.value;
+    return texts;
+}
+
+// Filters of wide names at their full length, a lane name of 11 capitals and the
+// "Select Best" or "Exclude Worst" line: every list prints each label and value of its
+// parameter box whole, the box growing into the page's free width, with nothing over
+// the box's rules, into another text or off the page.
+TEST_F(ListPrintouts, WideFilterValuesPrintWholeInTheirBox)
+{
+    struct Filters {
+        const char* name;
+        QString driver, car, cls, lane;
+        Flag selectBest;
+    };
+    const Filters filters[] = {
+        {"wide names", kWideDrivers[0], kWideCars[0], kWideDrivers[1], "WEMBLEYWMWM", kTrue},
+        {"wide names, worst excluded", kWideDrivers[5], kWideCars[1], kWideDrivers[4], "MAXIMILIANW", kFalse},
+        {"the widest letters", "MWMWMWMWMW", "MWMWMWMWMW", "Mwmwmwmwmw", "WMWMWMWMWMW", kTrue},
+    };
+    struct Case {
+        const char* name;
+        bool fromOne;  // the rows' arrays start at 1
+        std::function<QStringList()> print;
+    };
+    const Case cases[] = {
+        {"Time Sort", true, [] { return PrintedBox(TimePrintout()); }},
+        {"League Table", false, [] { return PrintedBox(PointsPrintout()); }},
+        {"Drivers League", false, [] {
+             ClassRowCount = 8;
+             return PrintedBox(ClassesPrintout());
+         }},
+        {"Constructors", false, [] {
+             TeamRowCount = 8;
+             return PrintedBox(TeamsPrintout());
+         }},
+        {"Position Table", false, [] {
+             ViewCount = 1;
+             return PrintedBox(PositionsPrintout({}));
+         }},
+        {"Total Race Time", false, [] { return PrintedBox(TotalsPrintout()); }},
+        {"Lap Count Table", false, [] { return PrintedBox(LapsPrintout()); }},
+        {"Lap Count Table, best per race", false, [] {
+             LapSortBestPerRace = kTrue;
+             return PrintedBox(LapsPrintout());
+         }},
+        {"Summary View", true, [] { return PrintedBox(SummaryPrintout(SummaryList{})); }},
+        {"Driver Statistics", true, [] {
+             EXPECT_TRUE(PrintStatistics(DriverStatsFigures{}, nullptr));
+             return QStringList{"Driver", DriverFilter, "Race Class", CurrentClassName, SelectExcludeLine().label,
+                                QString::number(SelectExcludeCount)};
+         }},
+    };
+    for (const Filters& f : filters) {
+        for (const Page& page : kPages) {
+            if (!page.wideEnough)
+                continue;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << " with " << f.name << " on " << page.name);
+                DriverFilter = f.driver;
+                CarFilter = f.car;
+                CurrentClassName = f.cls;
+                LaneFilter = 3;
+                SelectBestMode = f.selectBest;
+                SelectExcludeCount = 3;
+                LapSortBestPerRace = kFalse;
+                FillWideRows(8, c.fromOne);
+                LaneNames[2] = f.lane;
+                PrintRecorder printer;
+                printer.portraitPage = page.portrait;
+                QStringList box = c.print();
+                ASSERT_EQ(printer.jobs.size(), 1u);
+                // Numbers and dates are no names: "3" is no cut "31/12/2024".
+                box.removeIf([](const QString& t) { return !t.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))); });
+                EXPECT_TRUE(box.contains(f.driver) || box.contains(f.car) || box.contains(f.cls));
+                const QStringList faults = NameFaults(printer.Last(), box, box);
+                EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                              << faults.mid(0, 8).join(u'\n').toStdString();
+            }
+        }
+    }
+}
+
 // The parts of a name that fit are kept: a cut text is the longest start of the name
 // that ends before its column's rule.
 TEST_F(ListPrintouts, ACutNameKeepsAllThatFits)

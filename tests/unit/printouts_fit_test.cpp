@@ -366,8 +366,8 @@ TEST_F(PrintoutsFit, LapHistoryBreaksItsPagesEarlyOnAShortPage)
 }
 
 // Names of 10 characters in wide letters print whole: the lane sheet of 8 lanes by 8
-// heats pinned up for the marshals (drivers and teams), the driver sheet, and the
-// statistics with the fastest car and lane.
+// heats pinned up for the marshals (drivers and teams), the driver sheet and the class
+// in its parameter box, and the statistics with the fastest car and lane.
 TEST_F(PrintoutsFit, WideNamesPrintWhole)
 {
     const auto planWide = [] {
@@ -401,6 +401,14 @@ TEST_F(PrintoutsFit, WideNamesPrintWhole)
                          [](PrintSurface& s) { PrintLaneSheetDrivers(s, true); });
          },
          kWideCars + kWideLaneNames},
+        {"Driver Sequence Display of the widest class",
+         [&] {
+             planWide();
+             SequenceClass = QStringLiteral("Mwmwmwmwmw");
+             RunPrintJob(QStringLiteral("Driver Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintDriverSheet(s); });
+         },
+         {QStringLiteral("Mwmwmwmwmw")}},
         {"Driver Sequence Display",
          [&] {
              planWide();

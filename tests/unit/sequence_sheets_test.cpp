@@ -200,7 +200,8 @@ TEST_F(SheetTest, LongNamesAreCutAtTheirColumn)
         SequenceDriverNames[e] = QStringLiteral("P%1 Wolfeschlegelsteinhausen").arg(e + 1);
         SequenceCarNames[e] = QStringLiteral("T%1 Scuderia Extraordinaire").arg(e + 1);
     }
-    SequenceClass = "Championship Open Wheel Extra Long Class";
+    // A class wider than the box can grow to on the page.
+    SequenceClass = "Championship Open Wheel Extra Long Class of the Grand National Endurance Series";
     const struct { const char* sheet; std::function<void(PrintSurface&)> print; } sheets[] = {
         {"lane sheet", [](PrintSurface& s) { PrintLaneSheetAll(s, false); }},
         {"lane sheet of teams", [](PrintSurface& s) { PrintLaneSheetAll(s, true); }},
@@ -215,7 +216,7 @@ TEST_F(SheetTest, LongNamesAreCutAtTheirColumn)
         int names = 0;
         for (const PrintCall& c : job->Calls(PrintCallKind::Text)) {
             if (c.text.endsWith("hausen") || c.text.endsWith("Extraordinaire") || c.text.endsWith("straight")
-                || c.text.endsWith("Long Class"))
+                || c.text.endsWith("Series"))
                 ADD_FAILURE() << "not cut: " << c.text.toStdString();
             names += c.text.startsWith(QLatin1Char('P')) || c.text.startsWith(QLatin1Char('T'))
                      || c.text.startsWith(QLatin1String("Lane"));

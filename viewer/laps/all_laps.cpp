@@ -224,14 +224,16 @@ void all_laps::ShowHistory()
         disp_box->SetTextMatrix(r, 0, headings[r]);
         for (int n = 1; n <= lanes; ++n) {
             const QString& v = (*rows[r])[size_t(n)];
-            QString text;
-            if (r == 0)
-                text = "   " + v.left(rule.nameLength);
-            else if (r == 1)
-                text = "  " + v.left(rule.nameLength);
-            else
-                text = " " + v;
-            disp_box->SetTextMatrix(r, n, text);
+            if (r > 1) {
+                disp_box->SetTextMatrix(r, n, " " + v);
+                continue;
+            }
+            // Names keep the lane count's length in the cell; one cut shows whole under
+            // the pointer.
+            const QString name = v.left(rule.nameLength);
+            disp_box->SetTextMatrix(r, n, (r == 0 ? "   " : "  ") + name);
+            if (name.trimmed() != v.trimmed())
+                disp_box->SetCellToolTip(r, n, v.trimmed());
         }
     }
     disp_box->SetTextMatrix(7, 0, "   Lap No.");
