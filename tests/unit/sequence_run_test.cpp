@@ -1104,8 +1104,11 @@ protected:
         };
         // How long a child's sequence runs, from its start to its end: the kills fall
         // anywhere in it.
+        // Measured again whenever a kill comes after the end: the machine's load can
+        // change while the loop runs, and a span measured on a busier machine would
+        // put most kills after the end.
         int64_t span = 0;
-        {
+        const auto measure = [&] {
             const pid_t child = StartChild(*h);
             const int64_t from = NowNanos();
             int status = 0;
@@ -1115,7 +1118,8 @@ protected:
             ClearFolder(*h, made);
             if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 end(4);
-        }
+        };
+        measure();
         int done = 0;
         for (int attempt = 0; done < kills && attempt < 5 * kills; ++attempt) {
             // Over half as long again as the measured run (a busy machine slows the
@@ -1139,8 +1143,10 @@ protected:
             for (const QFileInfo& file : QDir(h->folder().path()).entryInfoList(QDir::Files))
                 QFile::copy(file.filePath(), left + "/" + file.fileName());
             ClearFolder(*h, made);
-            if (!killed)
-                continue;  // the sequence ended before the kill
+            if (!killed) {
+                measure();  // the sequence ended before the kill
+                continue;
+            }
             ++done;
             const QString line =
                 QString("kill %1-%2 after %3 ms: ").arg(worker).arg(attempt).arg(delay / 1e6, 0, 'f', 3);
