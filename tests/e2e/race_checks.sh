@@ -1,4 +1,4 @@
-# Steps and checks of the end-to-end races on the FUSE fake card (sourced after
+# Steps and checks of the end-to-end races on the fake card (sourced after
 # card_session.sh).
 
 # The red light (lights 1) has been written after the n-th green light the card saw.
@@ -164,4 +164,59 @@ check_laps() {
     [ "$3" -gt 0 ] && card_seen "$3" >"$work/seen"
     judge_laps "$work/laps" "$work/seen" "$n" "$1" ||
         { tr -d '\r"' <"$file"; grep ' seen ' "$card_log" 2>/dev/null; fail "the stored laps do not match the card"; }
+}
+
+# judge_start_lights LOG: the start lights in the log of the plain-file card, up to
+# the go: the red light, the lamps of the light tree's bar stepping 1, 3, 7, 15, 31 (a
+# step every 750 ms), then green. Prints what the card saw; false, saying what is
+# wrong, where the program dropped a step, stepped back or went green early.
+# This card polls the mapped file, so it sees a value only if it is there when the
+# card looks: a card held off its core for as long as a step lasts misses the step.
+# Right before each change it saw after such a hold, the card logs the hold ("blind
+# N ms"), and a value it missed lay wholly within the hold before the value that
+# replaced it. So a step the card did not see counts as shown only where the line
+# after it follows a hold of $blind_least_ms or more: a step stays on the lamps for
+# 750 ms, so a card held for less missed none (unless the machine also held the
+# program 650 ms between a step's clock and its write). A program that drops a step
+# or goes green early thus fails unless a card of raised priority was held that long
+# at just that step.
+blind_least_ms=${blind_least_ms:-100}
+judge_start_lights() {
+    sed '/ lights 2$/q' "$1" | LC_ALL=C awk -v least="$blind_least_ms" '
+        BEGIN { n = split("1 3 7 15 31", bar, " ") }
+        function fail(why) { print why; bad = 1; exit 1 }
+        # The hold before this line, if it is one, and what the card missed there.
+        function missed(what) {
+            if (held < least) return 0
+            shown = shown " (" what " unseen: the card held " held " ms)"
+            return 1
+        }
+        $2 == "blind" { held = $3; next }
+        $2 == "lights" && $3 == 1 { red = 1 }
+        # Another light (a detection tests the register) or none: the start lights follow.
+        $2 == "lights" && $3 != 1 && $3 != 2 { red = 0; k = 0; shown = "" }
+        $2 == "lights" && $3 == 2 {
+            if (!red && !missed("red"))
+                fail("green without the red light before it")
+            if (k < n && !missed("lamps " bar[k + 1] (k + 1 < n ? " to " bar[n] : "")))
+                fail("green while the lamps read " (k ? bar[k] : "no step") ", before lamps " bar[k + 1])
+            green = 1
+            exit
+        }
+        $2 == "lamps" && red {
+            for (j = 1; j <= n && bar[j] != $3; j++) {}
+            if (j > n) fail("lamps " $3 " before the go: no step of the bar")
+            if (j <= k) fail("lamps " $3 " after lamps " bar[k] ": the bar stepped back")
+            if (j > k + 1 && !missed("lamps " bar[k + 1] (j > k + 2 ? " to " bar[j - 1] : "")))
+                fail("lamps " $3 " after " (k ? "lamps " bar[k] : "the red light") \
+                     ": lamps " bar[k + 1] " never shown")
+            shown = shown " " $3
+            k = j
+        }
+        { held = 0 }
+        END {
+            if (bad) exit 1
+            if (!green) { print "no green light"; exit 1 }
+            print "red, lamps" shown ", green"
+        }'
 }

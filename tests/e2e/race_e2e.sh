@@ -7,8 +7,9 @@
 # with 5 laps and a best lap near the card's lap time, every lap in the lap-times
 # file is the lap the card's log shows within $lap_plan_ms (race_checks.sh: this card
 # writes a plain file, it sees no read, so only the FUSE card's races judge the
-# stamps to the millisecond), and the card's log shows the start lights stepping,
-# green, then red. Usage: race_e2e.sh <build folder>.
+# stamps to the millisecond), and the card's log shows the start lights stepping
+# (every step seen, or missed only while the machine held the card off its core:
+# judge_start_lights), green, then red. Usage: race_e2e.sh <build folder>.
 # Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 
@@ -56,11 +57,11 @@ best_ms=$(echo "$best" | LC_ALL=C awk '{ printf "%d", $1 * 1000 + 0.5 }')
 played=$(grep 'crossing ' "$card_log" | LC_ALL=C awk '{ if (NR > 1) printf "%d ", $1 - last; last = $1 }')
 check_laps 1 "$played"
 
-# The card's log: the red lights stepping (the bar of the light tree), green, the start
-# crossing and five laps, then red.
+# The start lights as the card saw them (race_checks.sh), then the start crossing and
+# five laps, then red.
+steps=$(judge_start_lights "$card_log") || card_fail "the start lights: $steps"
+echo "the start lights as the card saw them: $steps"
 events=$(sed 's/^[0-9]* //' "$card_log" | tr '\n' ';')
-echo "$events" | grep -q 'lights 1;lamps 1;lamps 3;lamps 7;lamps 15;lamps 31;\(.*;\)\{0,1\}lights 2;' ||
-    card_fail "the log lacks the red steps and the green light"
-echo "$events" | grep -q 'green: race zero;crossing start;\(.*;\)\{0,1\}crossing lap 5;\(.*;\)\{0,1\}lights 1;' ||
+echo "$events" | grep -q 'green: race zero;\(.*;\)\{0,1\}crossing start;\(.*;\)\{0,1\}crossing lap 5;\(.*;\)\{0,1\}lights 1;' ||
     card_fail "the log lacks the laps and the red light after them"
 echo "race end to end: passed"

@@ -25,6 +25,10 @@
 // `laps` laps. A channel reset of lane 1 writes 0 to byte 0, so the bit is set again
 // while the dwell lasts. Every crossing and every change of bytes 9 to 11 (lights,
 // lamps, relays) goes to the log with its time in ms from the start of the program.
+// The card sees a change only by polling: one seen after the card was held off for
+// more than a ms comes right after a line "blind N ms" (the time it did not look),
+// for a check to tell a value the card could not see from one the program never
+// wrote.
 // It ends when the lights read red again after the race, or at the time-out.
 //
 // In both modes the card first raises its own priority above the program's race loop
@@ -122,19 +126,35 @@ public:
         regs_ = static_cast<volatile uint8_t*>(p);
         for (int i = 0; i < 3; ++i)
             seen_[i] = regs_[9 + i];
+        lastLook_ = NowNanos();
         return true;
     }
 
     // Polls the outputs and logs their changes; false once the time-out has passed.
+    // The card sees only the value a register holds when it looks: where more than
+    // kBlindNs passed between two looks (the card held off its core on a busy
+    // machine), each change the later look saw comes right after a line "blind N ms",
+    // N the ms from the start of the look before to the end of this one. Values
+    // written and replaced in that time went unseen.
     bool Poll()
     {
+        const int64_t lookStart = NowNanos();
+        // Bytes 8 to 11 in one aligned load: the outputs as they stood at one moment,
+        // never the lights from before a write of the program and the lamps from after.
+        const uint32_t word = *reinterpret_cast<const volatile uint32_t*>(regs_ + 8);
+        uint8_t bytes[4];
+        std::memcpy(bytes, &word, sizeof bytes);
+        const uint8_t* values = bytes + 1;
+        const int64_t blindNs = NowNanos() - lastLook_;
+        lastLook_ = lookStart;
         for (int i = 0; i < 3; ++i) {
-            const uint8_t value = regs_[9 + i];
-            if (value != seen_[i]) {
-                seen_[i] = value;
-                static const char* const kNames[] = {"lights", "lamps", "relays"};
-                Log("%s %u", kNames[i], unsigned(value));
-            }
+            if (values[i] == seen_[i])
+                continue;
+            if (blindNs > kBlindNs)
+                Log("blind %lld ms", static_cast<long long>(blindNs / 1'000'000));
+            seen_[i] = values[i];
+            static const char* const kNames[] = {"lights", "lamps", "relays"};
+            Log("%s %u", kNames[i], unsigned(values[i]));
         }
         return ElapsedMs() < o_.timeoutS * 1000;
     }
@@ -177,6 +197,9 @@ public:
 
 private:
     static constexpr std::size_t kLength = 128;
+    // Far above the time between two looks of the busy loop (microseconds, a log
+    // line's write included), and below any time a program holds a light.
+    static constexpr int64_t kBlindNs = 1'000'000;
 
     int64_t ElapsedMs() const { return (NowNanos() - start_) / 1'000'000; }
 
@@ -200,6 +223,7 @@ private:
     int64_t start_;
     volatile uint8_t* regs_ = nullptr;
     uint8_t seen_[3]{};
+    int64_t lastLook_ = 0;
 };
 
 }  // namespace
