@@ -175,9 +175,11 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     } else {
         HScroll1->hide();
     }
-    // The heading strip starts over the grid's first heat column as the grid draws it
-    // and covers the heat columns in view, no further.
-    topbox->move(dispbox->viewport()->mapTo(this, dispbox->CellRect(0, 1).topLeft()));
+    // The heading strip starts where the grid draws its heat columns, right of the
+    // positions column (heat 1 may be scrolled out of view), and covers the heat
+    // columns in view, no further.
+    const QRect corner = dispbox->CellRect(0, 0);
+    topbox->move(dispbox->viewport()->mapTo(this, QPoint(corner.x() + corner.width(), corner.y())));
     topbox->resize(std::max(0, ViewportWidth() - TwipsToPixels(dispbox->ColWidth(0))),
                    topbox->height());
     topbox->raise();

@@ -56,6 +56,7 @@ private slots:
     void EveryHeatCanBeScrolledIntoViewUnderItsHeading();
     void NarrowSequenceOnACentredWindowMovesRight();
     void TeamsSwitchCaptionsAndNames();
+    void TeamsSwitchedWhileScrolledKeepTheHeadingsOverTheirHeats();
     void DriverViewPlacesEveryEntrant();
     void DriverViewShowsTheLeadingEntrants();
     void PrintAllWithoutPrinterWritesAPdf();
@@ -228,6 +229,25 @@ void SequenceViewsTest::TeamsSwitchCaptionsAndNames()
     v.teamcom->click();
     QCOMPARE(v.Label9->text(), QString("Drivers and Marshalls"));
     QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("P1"));
+}
+
+void SequenceViewsTest::TeamsSwitchedWhileScrolledKeepTheHeadingsOverTheirHeats()
+{
+    Setting s({800, 600}, true);
+    Plan(8, 12, 20);
+    disp2_seq v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.HScroll1->setValue(3);
+    // Both ways, with the heats scrolled: the heading strip stays beside the
+    // positions column, its headings over their heats, the bar where the grid is.
+    for (int i = 0; i < 2; ++i) {
+        v.teamcom->click();
+        QCOMPARE(v.topbox->x(),
+                 v.dispbox->viewport()->mapTo(&v, QPoint(TwipsToPixels(v.dispbox->ColWidth(0)), 0)).x());
+        CheckHeadingsOverTheHeatsInView(v, "after the team switch");
+        QCOMPARE(v.HScroll1->value(), v.dispbox->LeftCol() - 1);
+    }
 }
 
 void SequenceViewsTest::DriverViewPlacesEveryEntrant()
