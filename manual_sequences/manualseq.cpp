@@ -751,9 +751,12 @@ void Manualseq::FitEntryTable()
 
 void Manualseq::PlaceEditor()
 {
+    // Over the cell, as wide as the cell inside its lines where a name has widened it,
+    // so the name typed shows whole.
     const QRect cell = Gridseq1->CellRect(editRow_, editCol_);
     const QPoint at = Gridseq1->viewport()->mapTo(this, cell.topLeft());
     editbox->move(at.x() + 2, at.y() + 2);
+    editbox->resize(std::max(TwipsToPixels(layout_.editorWidth), cell.width() - 3), editbox->height());
 }
 
 void Manualseq::ResetSequenceHeader()

@@ -601,6 +601,8 @@ void ManualseqTest::WideNamesInTheEntryTableShowWhole()
         type(r, 1, kWideDrivers[r - 1]);
         type(r, 2, kWideCars[(r - 1) % kWideCars.size()]);
     }
+    // The editor over the last cell typed holds the name whole.
+    QVERIFY(QFontMetrics(w.editbox->font()).horizontalAdvance(w.editbox->text()) + 4 <= w.editbox->width());
     QStringList found = check(true);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     for (int c = 3; c < columns; c += 3)
