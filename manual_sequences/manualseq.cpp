@@ -617,7 +617,18 @@ void Manualseq::LayoutHeatGrid()
     mangrid->SetCols(ManualHeatCount + 1);
     GridPositions = static_cast<int16_t>(ManualTrackCount + ManualMarshalCount);
     const int rowLimit = layout_.rowLimit;
-    const int colLimit = layout_.colLimit;
+    // The heat columns are as wide as the widest entrant name in the grid's font, a
+    // ten-letter name at least (its text and the cell's padding and line); as many of
+    // them show at once as the designed width of colLimit columns holds, the rest
+    // scroll.
+    const int designedColWidth = TextWidthTwips("T.Brenolix ") + PixelsToTwips(3);
+    const QFontMetrics names(mangrid->font());
+    int widest = 0;
+    for (const QString& name : SequenceDriverNames)
+        widest = std::max(widest, names.horizontalAdvance(name.left(10).trimmed()));
+    const int colWidth = std::max(designedColWidth, PixelsToTwips(widest + 5));
+    const int colLimit = std::clamp((designedColWidth + 15) * (layout_.colLimit + 1) / (colWidth + 15) - 1, 1,
+                                    layout_.colLimit);
     const bool rowsFit = GridPositions <= rowLimit;
     const bool heatsFit = ManualHeatCount <= colLimit;
     VisibleRows = static_cast<int16_t>(rowsFit ? GridPositions : rowLimit);
@@ -635,7 +646,6 @@ void Manualseq::LayoutHeatGrid()
     mangrid->SetRows(GridPositions + 1);
     mangrid->SetFixedRows(std::min(1, mangrid->Rows()));
     mangrid->SetFixedCols(std::min(1, mangrid->Cols()));
-    const int colWidth = TextWidthTwips("T.Brenolix ") + PixelsToTwips(3);
     for (int c = 0; c <= ManualHeatCount; ++c)
         mangrid->SetColWidth(c, colWidth);
     const int width = (mangrid->ColWidth(0) + 15) * (VisibleHeats + 1) + RowScrollMargin + 30;

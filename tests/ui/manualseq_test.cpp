@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +152,8 @@ private slots:
     void OpensInTheLayoutOfTheScreen();
     void WideNamesInTheEntryTableShowWhole_data();
     void WideNamesInTheEntryTableShowWhole();
+    void WideNamesInTheHeatGridShowWhole_data();
+    void WideNamesInTheHeatGridShowWhole();
     void FromTheRaceWindowLanesAreLimited();
     void SetGridLimits_data();
     void SetGridLimits();
@@ -611,6 +614,43 @@ void ManualseqTest::WideNamesInTheEntryTableShowWhole()
             type(r, c + 2, kWideCars[(r + c) % kWideCars.size()]);
         }
     found = check(false);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
+void ManualseqTest::WideNamesInTheHeatGridShowWhole_data()
+{
+    OpensInTheLayoutOfTheScreen_data();
+}
+
+// Eight entrants with names of ten wide letters in every heat of an 8-lane grid of 12
+// heats: every name shows whole in its cell, the heats beyond the grid's width come
+// into view by its scroll bar, and the grid keeps clear of the frames on its right.
+void ManualseqTest::WideNamesInTheHeatGridShowWhole()
+{
+    QFETCH(QSize, screen);
+    Setting s(screen);
+    Manualseq w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Entrants(w, kWideDrivers);
+    SetGrid(w, 8, 0, 12);
+    for (int h = 1; h <= 12; ++h)
+        for (int r = 1; r <= 8; ++r)
+            w.mangrid->SetTextMatrix(r, h, kWideDrivers[(r + h) % 8]);
+    QStringList found;
+    for (int left = 1; left <= 12; ++left) {
+        w.mangrid->SetLeftCol(left);
+        for (const QString& cut : ClippedGridCells(&w, true))
+            if (cut.contains("mangrid"))
+                found << cut;
+    }
+    QVERIFY(w.mangrid->CellRect(1, 12).right() < w.mangrid->viewport()->width());
+    for (QGroupBox* frame : {w.Frame1, w.Frame2, w.Frame3, w.Frame4})
+        if (frame->isVisible() && frame->geometry().intersects(w.mangrid->geometry()))
+            found << QStringLiteral("the grid lies under %1").arg(frame->objectName());
+    if (!w.rect().contains(w.mangrid->geometry()))
+        found << QStringLiteral("the grid leaves the window");
+    found.removeDuplicates();
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
 
