@@ -28,6 +28,7 @@
 #include <limits>
 #include <QRadioButton>
 #include <algorithm>
+#include <numeric>
 #include <vector>
 #include <cmath>
 
@@ -404,15 +405,17 @@ void Manualseq::LayoutEntryTable()
         dummy[g]->raise();
         dummy[g]->SetColWidth(0, numberWidth);
     }
-    // Each name column's designed width, and the least that keeps its heading and a
-    // ten-letter name whole; where the designed widths overrun the table, the name
-    // columns give up their extra room evenly.
+    // Each name column's least width, its heading's; what it wants, the least and the
+    // names it shows now; and its designed width, room for a ten-letter name at least.
+    // The columns get what they want and share what is left towards their designed
+    // widths; where the table cannot hold what they want, each gets its least and a
+    // share of the rest in proportion (a name cut shows whole under the pointer).
     QString driverHeading = l.headingPrefix + "   Driver";
     QString carHeading = l.headingPrefix + "Car/Team";
     const QString name = QStringLiteral("T.Brenolix");
     const int room = PixelsToTwips(Gridseq1->width() - 2 * Gridseq1->frameWidth());
-    // Where even the least widths overrun the table, the headings lose their leading
-    // blanks first.
+    // Where even a ten-letter name and the headings overrun the table, the headings
+    // lose their leading blanks first.
     const int groupLeast = numberWidth + 2 * padding +
         std::max(ShownWidthTwips(driverHeading), ShownWidthTwips(name)) +
         std::max(ShownWidthTwips(carHeading), ShownWidthTwips(name));
@@ -420,31 +423,42 @@ void Manualseq::LayoutEntryTable()
         driverHeading = driverHeading.trimmed();
         carHeading = carHeading.trimmed();
     }
-    std::vector<int> least(size_t(3 * l.groups)), designed(size_t(3 * l.groups));
+    const size_t count = size_t(3 * l.groups);
+    std::vector<int> least(count), wanted(count), designed(count);
     for (int g = 0; g < l.groups; ++g) {
         const int c = 3 * g;
-        least[c] = designed[c] = numberWidth;
+        least[c] = wanted[c] = designed[c] = numberWidth;
         const QString measure = (g % 2 == 1 || g == 4) ? "T.Brenolix  " : "T.Brenolix ";
-        least[c + 1] = std::max(ShownWidthTwips(driverHeading), ShownWidthTwips(name)) + padding;
-        designed[c + 1] = std::max(TextWidthTwips("T.Brenolix ") + l.driverPixels * pixel, least[c + 1]);
-        least[c + 2] = std::max(ShownWidthTwips(carHeading), ShownWidthTwips(name)) + padding;
-        designed[c + 2] = std::max(TextWidthTwips(measure) + l.carPixels * pixel, least[c + 2]);
+        least[c + 1] = ShownWidthTwips(driverHeading) + padding;
+        least[c + 2] = ShownWidthTwips(carHeading) + padding;
+        for (int k = c + 1; k <= c + 2; ++k)
+            wanted[k] = std::max(least[k], Gridseq1->ColTextWidth(k, 1));
+        designed[c + 1] = std::max({TextWidthTwips("T.Brenolix ") + l.driverPixels * pixel,
+                                    ShownWidthTwips(name) + padding, wanted[c + 1]});
+        designed[c + 2] = std::max({TextWidthTwips(measure) + l.carPixels * pixel,
+                                    ShownWidthTwips(name) + padding, wanted[c + 2]});
     }
-    int leastSum = 0, designedSum = 0;
-    for (size_t i = 0; i < least.size(); ++i) {
-        leastSum += least[i];
-        designedSum += designed[i];
-    }
-    const double share = designedSum <= room || designedSum == leastSum
-        ? 1.0
-        : std::clamp(double(room - leastSum) / double(designedSum - leastSum), 0.0, 1.0);
+    const auto sum = [](const std::vector<int>& widths) {
+        return std::accumulate(widths.begin(), widths.end(), 0);
+    };
+    // Each column from its width in `from` towards `to`, all by the share of the gap
+    // that the room leaves.
+    const auto spread = [&](const std::vector<int>& from, const std::vector<int>& to) {
+        const int gap = sum(to) - sum(from);
+        const double share = gap <= 0 ? 1.0 : std::clamp(double(room - sum(from)) / gap, 0.0, 1.0);
+        std::vector<int> widths(count);
+        for (size_t k = 0; k < count; ++k)
+            widths[k] = from[k] + int((to[k] - from[k]) * share);
+        return widths;
+    };
+    const std::vector<int> widths = sum(wanted) <= room ? spread(wanted, designed) : spread(least, wanted);
     for (int g = 0; g < l.groups; ++g) {
         const int c = 3 * g;
         Gridseq1->SetTextMatrix(0, c, "No.");
         Gridseq1->SetTextMatrix(0, c + 1, driverHeading);
         Gridseq1->SetTextMatrix(0, c + 2, carHeading);
         for (int k = c; k < c + 3; ++k)
-            Gridseq1->SetColWidth(k, least[k] + int((designed[k] - least[k]) * share));
+            Gridseq1->SetColWidth(k, widths[size_t(k)]);
     }
     for (int g = 0; g < l.groups; ++g) {
         for (int r = 0; r < l.rowsPerGroup; ++r)
@@ -603,7 +617,18 @@ void Manualseq::LayoutHeatGrid()
     mangrid->SetCols(ManualHeatCount + 1);
     GridPositions = static_cast<int16_t>(ManualTrackCount + ManualMarshalCount);
     const int rowLimit = layout_.rowLimit;
-    const int colLimit = layout_.colLimit;
+    // The heat columns are as wide as the widest entrant name in the grid's font, a
+    // ten-letter name at least (its text and the cell's padding and line); as many of
+    // them show at once as the designed width of colLimit columns holds, the rest
+    // scroll.
+    const int designedColWidth = TextWidthTwips("T.Brenolix ") + PixelsToTwips(3);
+    const QFontMetrics names(mangrid->font());
+    int widest = 0;
+    for (const QString& name : SequenceDriverNames)
+        widest = std::max(widest, names.horizontalAdvance(name.left(10).trimmed()));
+    const int colWidth = std::max(designedColWidth, PixelsToTwips(widest + 5));
+    const int colLimit = std::clamp((designedColWidth + 15) * (layout_.colLimit + 1) / (colWidth + 15) - 1, 1,
+                                    layout_.colLimit);
     const bool rowsFit = GridPositions <= rowLimit;
     const bool heatsFit = ManualHeatCount <= colLimit;
     VisibleRows = static_cast<int16_t>(rowsFit ? GridPositions : rowLimit);
@@ -621,7 +646,6 @@ void Manualseq::LayoutHeatGrid()
     mangrid->SetRows(GridPositions + 1);
     mangrid->SetFixedRows(std::min(1, mangrid->Rows()));
     mangrid->SetFixedCols(std::min(1, mangrid->Cols()));
-    const int colWidth = TextWidthTwips("T.Brenolix ") + PixelsToTwips(3);
     for (int c = 0; c <= ManualHeatCount; ++c)
         mangrid->SetColWidth(c, colWidth);
     const int width = (mangrid->ColWidth(0) + 15) * (VisibleHeats + 1) + RowScrollMargin + 30;
@@ -710,6 +734,7 @@ void Manualseq::ShowEntryTable()
             Gridseq1->SetTextMatrix(r, 3 * g + 2, SequenceCarNames[slot]);
         }
     }
+    FitEntryTable();
 }
 
 void Manualseq::ShowNoDriverInEntryTable()
@@ -722,6 +747,26 @@ void Manualseq::ShowNoDriverInEntryTable()
     const int col = 3 * (layout_.groups - 1);
     Gridseq1->SetTextMatrix(last, col + 1, SequenceDriverNames[slot]);
     Gridseq1->SetTextMatrix(last, col + 2, SequenceCarNames[slot]);
+    FitEntryTable();
+}
+
+void Manualseq::FitEntryTable()
+{
+    // The name columns take their widths again from the names they now show; the
+    // editor follows its cell.
+    LayoutEntryTable();
+    if (editbox->isVisible())
+        PlaceEditor();
+}
+
+void Manualseq::PlaceEditor()
+{
+    // Over the cell, as wide as the cell inside its lines where a name has widened it,
+    // so the name typed shows whole.
+    const QRect cell = Gridseq1->CellRect(editRow_, editCol_);
+    const QPoint at = Gridseq1->viewport()->mapTo(this, cell.topLeft());
+    editbox->move(at.x() + 2, at.y() + 2);
+    editbox->resize(std::max(TwipsToPixels(layout_.editorWidth), cell.width() - 3), editbox->height());
 }
 
 void Manualseq::ResetSequenceHeader()
@@ -889,10 +934,8 @@ void Manualseq::Gridseq1_Click()
     }
     editRow_ = row;
     editCol_ = col;
-    const QRect cell = Gridseq1->CellRect(row, col);
-    const QPoint at = Gridseq1->viewport()->mapTo(this, cell.topLeft());
     editbox->setEnabled(true);
-    editbox->move(at.x() + 2, at.y() + 2);
+    PlaceEditor();
     editbox->show();
     editbox->raise();
     const int slot = EntrySlot(row, col);
@@ -913,6 +956,7 @@ void Manualseq::editbox_Change()
     QString& target = car ? SequenceCarNames[slot] : SequenceDriverNames[slot];
     target = text.isEmpty() ? QStringLiteral(" ") : ProperName(text);
     Gridseq1->SetTextMatrix(editRow_, editCol_, target.left(10));
+    FitEntryTable();
 }
 
 void Manualseq::mangrid_Click()

@@ -194,6 +194,8 @@ private:
     void BuildControls();
     void LayoutWindow();
     void LayoutEntryTable();
+    void FitEntryTable();
+    void PlaceEditor();
     void Manualseq_Load();
     void DisableEditor();
     // Reads the three boxes (with their limits) and builds an empty heat grid for them.

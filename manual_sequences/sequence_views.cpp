@@ -156,8 +156,12 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     // the column limit, or beyond the room the window has for the columns.
     const int inView = HeatColumnsInView();
     const bool scrolls = heats > inView;
+    // The rows in view and, when the heats scroll, a row's height for the heat scroll
+    // bar, inside the grid's frame.
     const int height = (visibleRows + 1) * kRowTwips + (scrolls ? kRowTwips : 0);
-    dispbox->resize(dispbox->width(), TwipsToPixels(height));
+    const int frame = dispbox->frameWidth();
+    const int rowsHigh = (visibleRows + 1 + (scrolls ? 1 : 0)) * TwipsToPixels(kRowTwips);
+    dispbox->resize(dispbox->width(), rowsHigh + 2 * frame);
     PlaceTwips(topbox, left + 1095, top, c * kColumnTwips + 15, 280);
     for (int r = 0; r < dispbox->Rows(); ++r)
         dispbox->SetRowHeight(r, kRowTwips);
@@ -168,16 +172,19 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
         Label7->move(dispbox->x() + dispbox->width() / 2 - TwipsToPixels(1000),
                      dispbox->y() - TwipsToPixels(300));
     PlaceTwips(HScroll1, left, top + height - 255, (c + 1) * kColumnTwips, 255);
-    HScroll1->resize(dispbox->width(), HScroll1->height());
+    HScroll1->setGeometry(dispbox->x() + frame, dispbox->y() + frame + rowsHigh - HScroll1->height(),
+                          dispbox->width() - 2 * frame, HScroll1->height());
     if (scrolls) {
         HScroll1->setRange(0, heats - inView);
         HScroll1->show();
     } else {
         HScroll1->hide();
     }
-    // The heading strip starts over the grid's first heat column as the grid draws it
-    // and covers the heat columns in view, no further.
-    topbox->move(dispbox->viewport()->mapTo(this, dispbox->CellRect(0, 1).topLeft()));
+    // The heading strip starts where the grid draws its heat columns, right of the
+    // positions column (heat 1 may be scrolled out of view), and covers the heat
+    // columns in view, no further.
+    const QRect corner = dispbox->CellRect(0, 0);
+    topbox->move(dispbox->viewport()->mapTo(this, QPoint(corner.x() + corner.width(), corner.y())));
     topbox->resize(std::max(0, ViewportWidth() - TwipsToPixels(dispbox->ColWidth(0))),
                    topbox->height());
     topbox->raise();

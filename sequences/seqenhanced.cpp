@@ -691,8 +691,9 @@ void Seqenhanced::PlaceNumberGrids()
 void Seqenhanced::FitEntrantColumns()
 {
     // The grid never scrolls: its name columns widen to the names they show in the
-    // grid's font as far as the room up to the frames on its right allows, sharing it
-    // in proportion when it is short; a name still cut shows whole under the pointer.
+    // grid's font as far as the room up to the frames on its right allows, taken first
+    // from the columns still empty and shared in proportion when it is short; a name
+    // still cut shows whole under the pointer.
     constexpr int kMargin = 4;  // pixels kept clear of the frames on the right
     const QRect grid = Gridseq1->geometry();
     int right = width() - kMargin;
@@ -714,7 +715,16 @@ void Seqenhanced::FitEntrantColumns()
     }
     if (wanted == 0)
         return;
-    const int used = Gridseq1->ColsWidthPixels() + 2 * Gridseq1->frameWidth();
+    int used = Gridseq1->ColsWidthPixels() + 2 * Gridseq1->frameWidth();
+    if (right - grid.x() - used < wanted) {
+        // Short of room: the name columns that show no name yet give it up, down to
+        // their headings.
+        for (int c = 0; c < Gridseq1->Cols(); ++c)
+            if (c % 3 != 0 && Gridseq1->ColTextWidth(c, 1) == 0
+                && Gridseq1->ColTextWidth(c) < Gridseq1->ColWidth(c))
+                Gridseq1->SetColWidth(c, Gridseq1->ColTextWidth(c));
+        used = Gridseq1->ColsWidthPixels() + 2 * Gridseq1->frameWidth();
+    }
     const int given = std::clamp(right - grid.x() - used, 0, wanted);
     int grown = 0;
     for (size_t i = 0; i < cols.size(); ++i) {

@@ -26,15 +26,20 @@
 #include "support/recording_wave_player.h"
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
+#include <QRegularExpression>
+#include <QHelpEvent>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -145,6 +150,10 @@ class ManualseqTest : public QObject {
 private slots:
     void OpensInTheLayoutOfTheScreen_data();
     void OpensInTheLayoutOfTheScreen();
+    void WideNamesInTheEntryTableShowWhole_data();
+    void WideNamesInTheEntryTableShowWhole();
+    void WideNamesInTheHeatGridShowWhole_data();
+    void WideNamesInTheHeatGridShowWhole();
     void FromTheRaceWindowLanesAreLimited();
     void SetGridLimits_data();
     void SetGridLimits();
@@ -541,6 +550,108 @@ void ManualseqTest::EliminationRefusalsInOrder()
     QCOMPARE(w.heatbox->currentText(), QString("1"));
     QCOMPARE(w.Marshbox->currentText(), QString("97"));
     QCOMPARE(EliminationSequence, kFalse);
+}
+
+void ManualseqTest::WideNamesInTheEntryTableShowWhole_data()
+{
+    OpensInTheLayoutOfTheScreen_data();
+}
+
+// Names of ten wide letters typed into the first group show whole: the other groups'
+// empty name columns give up their room down to their headings. With every group
+// full, where the table cannot hold them all, a name cut shows whole under the
+// pointer. The number grids stay over their own columns and the table inside its box.
+void ManualseqTest::WideNamesInTheEntryTableShowWhole()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    Setting s(screen);
+    Manualseq w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto type = [&](int row, int col, const QString& text) {
+        ClickCell(w.Gridseq1, row, col);
+        QTest::keyClicks(w.editbox, text);
+    };
+    auto check = [&](bool allWhole) {
+        QStringList found;
+        for (const QString& cut : ClippedGridCells(&w, true)) {
+            if (!cut.contains("Gridseq1"))
+                continue;
+            const QRegularExpressionMatch m = QRegularExpression(" cell (\\d+),(\\d+) ").match(cut);
+            const int row = m.captured(1).toInt();
+            const int col = m.captured(2).toInt();
+            const QRect cell = w.Gridseq1->CellRect(row, col);
+            QHelpEvent help(QEvent::ToolTip, cell.center(), w.Gridseq1->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(w.Gridseq1->viewport(), &help);
+            if (allWhole || QToolTip::text() != w.Gridseq1->TextMatrix(row, col).trimmed())
+                found << cut + QStringLiteral(" (under the pointer \"%1\")").arg(QToolTip::text());
+        }
+        int tableWidth = 2 * w.Gridseq1->frameWidth();
+        for (int c = 0; c < columns; ++c)
+            tableWidth += TwipsToPixels(w.Gridseq1->ColWidth(c));
+        if (tableWidth > w.Gridseq1->width())
+            found << QStringLiteral("the columns take %1 of %2").arg(tableWidth).arg(w.Gridseq1->width());
+        for (int g = 0; g < columns / 3; ++g) {
+            const QPoint column = w.Gridseq1->viewport()->mapTo(&w, w.Gridseq1->CellRect(1, 3 * g).topLeft());
+            if (w.dummy[g]->x() != column.x())
+                found << QStringLiteral("number grid %1 at %2, its column at %3").arg(g + 1).arg(w.dummy[g]->x()).arg(column.x());
+        }
+        return found;
+    };
+    for (int r = 1; r <= 8; ++r) {
+        type(r, 1, kWideDrivers[r - 1]);
+        type(r, 2, kWideCars[(r - 1) % kWideCars.size()]);
+    }
+    // The editor over the last cell typed holds the name whole.
+    QVERIFY(QFontMetrics(w.editbox->font()).horizontalAdvance(w.editbox->text()) + 4 <= w.editbox->width());
+    QStringList found = check(true);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    for (int c = 3; c < columns; c += 3)
+        for (int r = 1; r < rows; ++r) {
+            type(r, c + 1, kWideDrivers[(r + c) % kWideDrivers.size()]);
+            type(r, c + 2, kWideCars[(r + c) % kWideCars.size()]);
+        }
+    found = check(false);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
+void ManualseqTest::WideNamesInTheHeatGridShowWhole_data()
+{
+    OpensInTheLayoutOfTheScreen_data();
+}
+
+// Eight entrants with names of ten wide letters in every heat of an 8-lane grid of 12
+// heats: every name shows whole in its cell, the heats beyond the grid's width come
+// into view by its scroll bar, and the grid keeps clear of the frames on its right.
+void ManualseqTest::WideNamesInTheHeatGridShowWhole()
+{
+    QFETCH(QSize, screen);
+    Setting s(screen);
+    Manualseq w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Entrants(w, kWideDrivers);
+    SetGrid(w, 8, 0, 12);
+    for (int h = 1; h <= 12; ++h)
+        for (int r = 1; r <= 8; ++r)
+            w.mangrid->SetTextMatrix(r, h, kWideDrivers[(r + h) % 8]);
+    QStringList found;
+    for (int left = 1; left <= 12; ++left) {
+        w.mangrid->SetLeftCol(left);
+        for (const QString& cut : ClippedGridCells(&w, true))
+            if (cut.contains("mangrid"))
+                found << cut;
+    }
+    QVERIFY(w.mangrid->CellRect(1, 12).right() < w.mangrid->viewport()->width());
+    for (QGroupBox* frame : {w.Frame1, w.Frame2, w.Frame3, w.Frame4})
+        if (frame->isVisible() && frame->geometry().intersects(w.mangrid->geometry()))
+            found << QStringLiteral("the grid lies under %1").arg(frame->objectName());
+    if (!w.rect().contains(w.mangrid->geometry()))
+        found << QStringLiteral("the grid leaves the window");
+    found.removeDuplicates();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
 
 void ManualseqTest::EditingPlacesTypedNames()

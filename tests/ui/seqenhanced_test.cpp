@@ -386,6 +386,29 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
+    // Wide names in the first group only show whole: the second group's empty name
+    // columns give up their room down to their headings.
+    void wideNamesInTheFirstGroupShowWhole_data() { numberColumnsLieOverTheirOwnColumns_data(); }
+
+    void wideNamesInTheFirstGroupShowWhole()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        auto w = Open(true);
+        for (int r = 1; r <= 8; ++r) {
+            TypeInCell(*w, r, 1, kWideDrivers[r - 1]);
+            TypeInCell(*w, r, 2, kWideCars[(r - 1) % kWideCars.size()]);
+        }
+        QStringList found;
+        for (const QString& cut : ClippedGridCells(w.get(), true))
+            if (cut.contains("Gridseq1"))
+                found << cut;
+        for (QGroupBox* frame : w->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+            if (frame->isVisible() && frame->geometry().intersects(w->Gridseq1->geometry()))
+                found << QStringLiteral("the grid lies over %1").arg(frame->objectName());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
     void numberColumnsLieOverTheirOwnColumns_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -56,6 +56,9 @@ private slots:
     void EveryHeatCanBeScrolledIntoViewUnderItsHeading();
     void NarrowSequenceOnACentredWindowMovesRight();
     void TeamsSwitchCaptionsAndNames();
+    void TeamsSwitchedWhileScrolledKeepTheHeadingsOverTheirHeats();
+    void TheLastPositionShowsWhole_data();
+    void TheLastPositionShowsWhole();
     void DriverViewPlacesEveryEntrant();
     void DriverViewShowsTheLeadingEntrants();
     void PrintAllWithoutPrinterWritesAPdf();
@@ -74,7 +77,8 @@ void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
     QCOMPARE(v.ColLimit(), 9);
     QCOMPARE(v.dispbox->Rows(), 13);
     QCOMPARE(v.dispbox->Cols(), 21);
-    QCOMPARE(v.dispbox->height(), TwipsToPixels((12 + 1) * 270 + 270));
+    // The rows in view and a row for the heat scroll bar, inside the grid's frame.
+    QCOMPARE(v.dispbox->height(), (12 + 1 + 1) * TwipsToPixels(270) + 2 * v.dispbox->frameWidth());
     // At least the designed width, and wider where the heat columns' texts need it,
     // inside the window.
     QVERIFY(v.dispbox->width() >= TwipsToPixels(10 * 1110));
@@ -230,6 +234,58 @@ void SequenceViewsTest::TeamsSwitchCaptionsAndNames()
     QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("P1"));
 }
 
+void SequenceViewsTest::TeamsSwitchedWhileScrolledKeepTheHeadingsOverTheirHeats()
+{
+    Setting s({800, 600}, true);
+    Plan(8, 12, 20);
+    disp2_seq v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.HScroll1->setValue(3);
+    // Both ways, with the heats scrolled: the heading strip stays beside the
+    // positions column, its headings over their heats, the bar where the grid is.
+    for (int i = 0; i < 2; ++i) {
+        v.teamcom->click();
+        QCOMPARE(v.topbox->x(),
+                 v.dispbox->viewport()->mapTo(&v, QPoint(TwipsToPixels(v.dispbox->ColWidth(0)), 0)).x());
+        CheckHeadingsOverTheHeatsInView(v, "after the team switch");
+        QCOMPARE(v.HScroll1->value(), v.dispbox->LeftCol() - 1);
+    }
+}
+
+void SequenceViewsTest::TheLastPositionShowsWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("heats");
+    QTest::newRow("1280x720, every heat in view") << QSize(1280, 720) << 8;
+    QTest::newRow("800x600, heats scrolled") << QSize(800, 600) << 12;
+    QTest::newRow("1920x1080, every heat in view") << QSize(1920, 1080) << 8;
+}
+
+// The grid's last row lies whole inside it, its letters clear of the grid's frame
+// and of the heat scroll bar, in both views.
+void SequenceViewsTest::TheLastPositionShowsWhole()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, heats);
+    Setting s(screen, true);
+    Plan(8, 8, heats);
+    disp2_seq lanes;
+    disp3_seq drivers;
+    for (SequenceView* v : {static_cast<SequenceView*>(&lanes), static_cast<SequenceView*>(&drivers)}) {
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const int last = v->dispbox->Rows() - 1;
+        const QRect cell = v->dispbox->CellRect(last, 0);
+        QVERIFY2(!cell.isEmpty() && cell.bottom() < v->dispbox->viewport()->height(),
+                 qPrintable(QStringLiteral("%1: row %2 ends at %3, the grid shows %4")
+                                .arg(v->windowTitle()).arg(last).arg(cell.bottom()).arg(v->dispbox->viewport()->height())));
+        if (!v->HScroll1->isHidden())
+            QVERIFY(v->dispbox->viewport()->mapTo(v, cell.bottomLeft()).y() < v->HScroll1->y());
+        QVERIFY(v->dispbox->geometry().bottom() < v->height());
+    }
+}
+
 void SequenceViewsTest::DriverViewPlacesEveryEntrant()
 {
     Setting s({800, 600}, true);
@@ -259,7 +315,7 @@ void SequenceViewsTest::DriverViewShowsTheLeadingEntrants()
     HeatTable[3][0] = 2;  // two "No_Driver" places after two drivers
     disp3_seq v;
     QCOMPARE(v.dispbox->Rows(), 5);
-    QCOMPARE(v.dispbox->height(), TwipsToPixels((2 + 1) * 270));
+    QCOMPARE(v.dispbox->height(), (2 + 1) * TwipsToPixels(270) + 2 * v.dispbox->frameWidth());
     // A placeholder gets no marshal place.
     HeatTable[3][1] = 3;
     v.FillDriverGrid();
