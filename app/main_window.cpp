@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/anipic.h"
+#include "app/help_icon.h"
 #include "app/main_layout.h"
 #include "app/online.h"
 #include "core/alert.h"
@@ -214,7 +215,7 @@ void Main::BuildControls()
 
     helpbox = new QPushButton(this);
     helpbox->setObjectName("helpbox");
-    helpbox->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    helpbox->setIcon(QuestionMarkIcon());
     helpbox->setToolTip("Get Online Help or Press F1 key");
     Place(helpbox, design.helpbox);
 

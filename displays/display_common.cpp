@@ -20,6 +20,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 QString PrintDateNow()
 {
     return WallClockNow().toString(DateOrder == 1 ? QStringLiteral("MM/dd/yyyy hh:mm")
@@ -114,6 +116,32 @@ void SetGridBorder(Grid* grid)
     grid->setLineWidth(1);
 }
 
+namespace {
+
+// Where the grid's columns miss fitting by shortfall pixels and the columns wider than
+// their texts have that much to spare between them, each gives up a share of its spare
+// room in proportion to it, so every text still shows whole and no column scrolls.
+void NarrowColumnsToTexts(Grid* grid, int shortfall)
+{
+    std::vector<int> spare(size_t(grid->Cols()));
+    int total = 0;
+    for (int c = 0; c < grid->Cols(); ++c) {
+        spare[size_t(c)] = std::max(0, TwipsToPixels(grid->ColWidth(c)) - TwipsToPixels(grid->ColTextWidth(c)));
+        total += spare[size_t(c)];
+    }
+    if (total < shortfall)
+        return;
+    int left = shortfall;
+    for (int c = 0; c < grid->Cols() && left > 0; ++c) {
+        // Rounded up, so the shares cover the shortfall before the last column.
+        const int take = std::min({left, spare[size_t(c)], (spare[size_t(c)] * shortfall + total - 1) / total});
+        grid->SetColWidth(c, PixelsToTwips(TwipsToPixels(grid->ColWidth(c)) - take));
+        left -= take;
+    }
+}
+
+}  // namespace
+
 void FitGridToTexts(Grid* grid, int marginTwips, bool keepRightEdge)
 {
     for (int c = 0; c < grid->Cols(); ++c)
@@ -125,6 +153,8 @@ void FitGridToTexts(Grid* grid, int marginTwips, bool keepRightEdge)
     const int margin = TwipsToPixels(marginTwips);
     const int room = grid->parentWidget()->width() - margin;
     const int wide = std::min(want, room - margin);
+    if (want > wide)
+        NarrowColumnsToTexts(grid, want - wide);
     const int left = keepRightEdge ? grid->x() + grid->width() - wide : std::min(grid->x(), room - wide);
     grid->setGeometry(std::max(margin, left), grid->y(), wide, grid->height());
 }

@@ -51,7 +51,17 @@ QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& cap
     QLabel* c = MakeNamedLabel(frame, "", caption, captionX, y, valueX - captionX, 240);
     if (captionLabel)
         *captionLabel = c;
-    return MakeNamedLabel(frame, valueName, text, valueX, y, valueWidth, 240);
+    QLabel* value = MakeNamedLabel(frame, valueName, text, valueX, y, valueWidth, 240);
+    // A caption longer than its place ("Last Heats   =") moves its value right, keeping
+    // the value's right edge, so the value keeps the gap after "=" the other lines have.
+    const QFontMetrics metrics(c->font());
+    const int captionEnd = c->x() + metrics.horizontalAdvance(caption.trimmed());
+    const int shift = captionEnd + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) - value->x();
+    if (shift > 0) {
+        c->resize(c->width() + shift, c->height());
+        value->setGeometry(value->x() + shift, value->y(), std::max(1, value->width() - shift), value->height());
+    }
+    return value;
 }
 
 void ShowSettingValue(QLabel* label, const QString& text)

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -299,6 +300,48 @@ private slots:
         QCOMPARE(player->log, QStringList({"stop", "close", "file:" + AppFolder + "stop.wav", "open", "pLAY"}));
         QCOMPARE(helpIds.size(), 3);
         QCOMPARE(ends, 0);
+    }
+
+    // The help text calls the help button "the question mark": whatever the desktop's
+    // theme draws for its help sign, the button shows a question mark of its own, drawn
+    // sharp at the screen's scale: a hook over a separate, narrower dot.
+    void helpButtonShowsAQuestionMarkAtEveryScale()
+    {
+        Main w(folder->path());
+        const QIcon icon = w.helpbox->icon();
+        const QIcon themes = w.style()->standardIcon(QStyle::SP_DialogHelpButton);
+        const QSize size = w.helpbox->iconSize();
+        for (qreal scale : {1.0, 1.5, 2.0}) {
+            const QImage image = icon.pixmap(size, scale).toImage();
+            QCOMPARE(image.size(), (QSizeF(size) * scale).toSize());
+            QVERIFY2(image != themes.pixmap(size, scale).toImage(), "the theme's help sign");
+            // Rows and width of ink, top to bottom.
+            QList<int> rowInk;
+            for (int y = 0; y < image.height(); ++y) {
+                int left = image.width(), right = -1;
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 96) {
+                        left = std::min(left, x);
+                        right = x;
+                    }
+                rowInk.append(right < 0 ? 0 : right - left + 1);
+            }
+            const int first = int(std::find_if(rowInk.begin(), rowInk.end(), [](int n) { return n > 0; }) - rowInk.begin());
+            int end = rowInk.size() - 1;
+            while (end >= 0 && rowInk[end] == 0)
+                --end;
+            QVERIFY2(first <= end, "no ink");
+            int gap = end;
+            while (gap > first && rowInk[gap] > 0)
+                --gap;
+            QVERIFY2(gap > first, "no gap between the hook and the dot");
+            const int hook = gap - first, dot = end - gap;
+            QVERIFY2(hook > 2 * dot, qPrintable(QStringLiteral("hook %1 rows, dot %2").arg(hook).arg(dot)));
+            QVERIFY(end - first + 1 >= image.height() * 3 / 4);  // fills the button's picture
+            const int hookWidth = *std::max_element(rowInk.begin() + first, rowInk.begin() + gap);
+            const int dotWidth = *std::max_element(rowInk.begin() + gap + 1, rowInk.begin() + end + 1);
+            QVERIFY(dotWidth < hookWidth);
+        }
     }
 
     void hoverMakesOneCaptionBoldAndTheRestOfTheWindowResetsIt()

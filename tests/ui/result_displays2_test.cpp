@@ -48,6 +48,7 @@ private slots:
     void lapsDisplayNumbersItsExports();
     void summaryListsAndOpensTheViewer();
     void summaryRefusesAnEmptyList();
+    void settingValuesStandClearOfTheirEquals();
 
 private:
     void TotalsRows();
@@ -253,6 +254,37 @@ void ResultDisplays2Test::totalsDisplayForTeams()
     kit_->popups.Answer(0);
     w.Print_league->click();
     QVERIFY(kit_->printer.Last().FindText("Car/Team"));
+}
+
+// Every settings line's value starts at least a space after the "=" of its caption,
+// the longest caption ("Last Heats   =") as well.
+void ResultDisplays2Test::settingValuesStandClearOfTheirEquals()
+{
+    LastHeatsFilter = 0;
+    Total_st total;
+    disp_laps laps;
+    R_sort position;
+    for (QGroupBox* frame : {total.Frame1, laps.Frame1, position.Frame1}) {
+        const QList<QLabel*> labels = frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        int lines = 0;
+        for (QLabel* caption : labels) {
+            const QString text = caption->text().trimmed();
+            if (!text.endsWith('='))
+                continue;
+            const QLabel* value = nullptr;
+            for (QLabel* other : labels)
+                if (other->y() == caption->y() && other->x() > caption->x() && (!value || other->x() < value->x()))
+                    value = other;
+            QVERIFY2(value, qPrintable(text));
+            const QFontMetrics metrics(caption->font());
+            const int gap = value->x() - (caption->x() + metrics.horizontalAdvance(text));
+            QVERIFY2(gap >= metrics.horizontalAdvance(' '),
+                     qPrintable(QStringLiteral("%1 \"%2\": value %3 px after the \"=\"")
+                                    .arg(frame->window()->windowTitle(), text).arg(gap)));
+            ++lines;
+        }
+        QVERIFY(lines >= 8);
+    }
 }
 
 void ResultDisplays2Test::lapsDisplayNumbersItsExports()

@@ -1,6 +1,7 @@
 // The result display windows offscreen: their grids and filter summaries from a few
 // rows, their print menus and buttons on the recording surface, the export dialog, and
 // the time display's file commands.
+#include "app/main_layout.h"
 #include "core/lists.h"
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
@@ -11,6 +12,8 @@
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "platform/grid.h"
+#include "platform/screen.h"
+#include "platform/twips.h"
 #include "sorts/sort_runs.h"
 #include "support/caption_fit.h"
 #include "support/display_window_kit.h"
@@ -25,12 +28,14 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +59,7 @@ private slots:
     void timeDisplayFileCommandsByMode();
     void timeDisplayWithoutItsFile();
     void timeDisplayGeneratesAFinal();
+    void timeDisplayFitsWideNamesWithoutScrollingSideways();
     void classDisplayPrintsAtOnce();
     void constructorsDisplayCertifiesTheFirstTeam();
     void statisticsDisplay();
@@ -331,6 +337,29 @@ void ResultDisplaysTest::timeDisplayGeneratesAFinal()
     QVERIFY(automatic.contains("TRK1 2 \r\nTRK2 3 \r\nTRK3 4 \r\n"));
     QVERIFY(kit_->folder.exists("mseqfinal.txt"));
     QCOMPARE(FinalFromManual, kFalse);
+}
+
+// With names at their full length in wide letters the time display's columns miss
+// the smaller screens by a little: the columns wider than their texts give up the
+// difference, so every text shows whole with no sideways scroll bar.
+void ResultDisplaysTest::timeDisplayFitsWideNamesWithoutScrollingSideways()
+{
+    UseWideNamesResults(kit_->folder.path());
+    const WindowOpener open = WindowsShowingNames().front().second;
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 720)}) {
+        SetScreenSizeForTest(screen);
+        ApplyScreenFlags(ScreenFlagsFor(screen * kTwipsPerPixel));
+        const std::unique_ptr<QWidget> window = open();
+        auto* w = qobject_cast<disp_time*>(window.get());
+        QVERIFY(w);
+        w->show();
+        QVERIFY2(w->disp_box->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("%1x%2: columns %3 px in %4")
+                                .arg(screen.width()).arg(screen.height())
+                                .arg(w->disp_box->ColsWidthPixels()).arg(w->disp_box->viewport()->width())));
+        ExpectWholeCells(*w);
+    }
+    SetScreenSizeForTest(QSize());
 }
 
 void ResultDisplaysTest::classDisplayPrintsAtOnce()
