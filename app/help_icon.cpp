@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 // Paints the sign on demand, so each screen scale gets it drawn sharp at its own
