@@ -163,7 +163,6 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     const int frame = dispbox->frameWidth();
     const int rowsHigh = (visibleRows + 1 + (scrolls ? 1 : 0)) * TwipsToPixels(kRowTwips);
     dispbox->resize(dispbox->width(), rowsHigh + 2 * frame);
-    PlaceTwips(topbox, left + 1095, top, c * kColumnTwips + 15, 280);
     for (int r = 0; r < dispbox->Rows(); ++r)
         dispbox->SetRowHeight(r, kRowTwips);
     topbox->SetRowHeight(0, 280);
