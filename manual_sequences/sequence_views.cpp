@@ -147,10 +147,11 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     // The columns are as wide as their texts in this font: the grid widens to show the
     // c heat columns whole, as far as the window leaves it room.
     const int bar = rowsFit_ ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dispbox);
+    const int room = this->width() - dispbox->x() - TwipsToPixels(kRightMargin);
+    FitColumnsInto(c, room - 2 * dispbox->frameWidth() - bar);
     int needed = 2 * dispbox->frameWidth() + bar + TwipsToPixels(dispbox->ColWidth(0));
     for (int h = 1; h <= c; ++h)
         needed += TwipsToPixels(dispbox->ColWidth(h));
-    const int room = this->width() - dispbox->x() - TwipsToPixels(kRightMargin);
     dispbox->resize(std::max(dispbox->width(), std::min(needed, room)), dispbox->height());
     // The heat scroll bar shows whenever a heat lies beyond the grid's width: beyond
     // the column limit, or beyond the room the window has for the columns.
@@ -162,7 +163,6 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     const int frame = dispbox->frameWidth();
     const int rowsHigh = (visibleRows + 1 + (scrolls ? 1 : 0)) * TwipsToPixels(kRowTwips);
     dispbox->resize(dispbox->width(), rowsHigh + 2 * frame);
-    PlaceTwips(topbox, left + 1095, top, c * kColumnTwips + 15, 280);
     for (int r = 0; r < dispbox->Rows(); ++r)
         dispbox->SetRowHeight(r, kRowTwips);
     topbox->SetRowHeight(0, 280);
@@ -180,16 +180,76 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     } else {
         HScroll1->hide();
     }
-    // The heading strip starts where the grid draws its heat columns, right of the
-    // positions column (heat 1 may be scrolled out of view), and covers the heat
-    // columns in view, no further.
-    const QRect corner = dispbox->CellRect(0, 0);
-    topbox->move(dispbox->viewport()->mapTo(this, QPoint(corner.x() + corner.width(), corner.y())));
-    topbox->resize(std::max(0, ViewportWidth() - TwipsToPixels(dispbox->ColWidth(0))),
-                   topbox->height());
+    PlaceHeadings();
     topbox->raise();
     Text1->raise();
     HScroll1->raise();
+}
+
+void SequenceView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    PlaceHeadings();
+}
+
+void SequenceView::FitColumnsInto(int columns, int room)
+{
+    int shortfall = TwipsToPixels(dispbox->ColWidth(0)) - room;
+    for (int h = 1; h <= columns; ++h)
+        shortfall += TwipsToPixels(dispbox->ColWidth(h));
+    if (shortfall <= 0 || columns <= 0)
+        return;
+    // What each column's texts need whole in their fonts: the heat columns, all alike,
+    // their names and headings; the first its names and the corner text laid over it
+    // (an edit box two pixels narrower than the column, with its own two pixels either
+    // side of the text).
+    int heatNeed = 0;
+    for (int h = 1; h < dispbox->Cols(); ++h)
+        heatNeed = std::max({heatNeed, TwipsToPixels(dispbox->ColTextWidth(h, 0)),
+                             TwipsToPixels(topbox->ColTextWidth(h - 1))});
+    const int cornerNeed = QFontMetrics(Text1->font()).horizontalAdvance(Text1->text()) + 2 * 2 + 2;
+    const int firstNeed = std::max(TwipsToPixels(dispbox->ColTextWidth(0, 1)), cornerNeed);
+    const int heatWidth = TwipsToPixels(dispbox->ColWidth(1));
+    const int firstWidth = TwipsToPixels(dispbox->ColWidth(0));
+    const int heatSpare = std::max(0, heatWidth - heatNeed);
+    const int firstSpare = std::max(0, firstWidth - firstNeed);
+    // Where even the texts' own widths miss the room, the heats scroll at their full width.
+    if (shortfall > columns * heatSpare + firstSpare)
+        return;
+    // The columns give up the blank beside their texts a pixel at a time, in turn, until
+    // the shortfall is made up.
+    int heatCut = 0;
+    int firstCut = 0;
+    while (shortfall > 0) {
+        if (firstCut < firstSpare) {
+            ++firstCut;
+            --shortfall;
+        }
+        if (shortfall > 0 && heatCut < heatSpare) {
+            ++heatCut;
+            shortfall -= columns;
+        }
+    }
+    dispbox->SetColWidth(0, PixelsToTwips(firstWidth - firstCut));
+    for (int h = 1; h < dispbox->Cols(); ++h) {
+        dispbox->SetColWidth(h, PixelsToTwips(heatWidth - heatCut));
+        topbox->SetColWidth(h - 1, PixelsToTwips(heatWidth - heatCut));
+    }
+}
+
+void SequenceView::PlaceHeadings()
+{
+    // The heading strip's cells lie on the grid's heading row, edge on edge with the heat
+    // columns in view (heat 1 may be scrolled out of view): its frame lies round them,
+    // over the grid's frame and the positions column's last pixel, and its view ends
+    // where the grid's view does.
+    const int frame = topbox->frameWidth();
+    const QRect first = dispbox->CellRect(0, dispbox->LeftCol());
+    const QPoint at = dispbox->viewport()->mapTo(this, first.topLeft());
+    const int headingLeft = at.x() - topbox->CellRect(0, topbox->LeftCol()).x();
+    const int viewRight = dispbox->viewport()->mapTo(this, QPoint(ViewportWidth(), 0)).x();
+    topbox->setGeometry(headingLeft - frame, at.y() - frame, std::max(0, viewRight - headingLeft) + 2 * frame,
+                        first.height() + 2 * frame);
 }
 
 int SequenceView::ViewportWidth() const
@@ -257,6 +317,11 @@ disp2_seq::disp2_seq(QWidget* parent)
         for (QWidget* w : std::initializer_list<QWidget*>{printcom, printdrv, prnt_att, teamcom,
                                                           exitcom, Label9, Label10, Label11})
             MoveRight(w);
+    // The team switch stands out to the window's right edge as designed: it keeps the
+    // margin Exit below it keeps, their right edges in line.
+    const int overhang = teamcom->geometry().right() - exitcom->geometry().right();
+    if (overhang > 0)
+        teamcom->move(teamcom->x() - overhang, teamcom->y());
 
     connect(printcom, &QPushButton::clicked, this, &disp2_seq::printcom_Click);
     connect(printdrv, &QPushButton::clicked, this, &disp2_seq::printdrv_Click);

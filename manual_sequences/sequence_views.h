@@ -48,6 +48,8 @@ protected:
     void LayoutGrid(int visibleRows, int widthRows);
     // Moves the controls right by the window's gain in width on a full screen.
     void MoveRight(QWidget* control);
+    // The grids lay out their views when they first show: the headings follow.
+    void showEvent(QShowEvent* event) override;
     int gain_ = 0;  // twips the window grew on a full screen
 
 private:
@@ -55,6 +57,12 @@ private:
     // and the heat columns wholly inside it beside the position column.
     int ViewportWidth() const;
     int HeatColumnsInView() const;
+    // Where the first column and `columns` heat columns miss `room` pixels by no more
+    // than the blanks beside their texts, narrows them to fit, every text still whole.
+    void FitColumnsInto(int columns, int room);
+    // Lays the heading strip's cells over the grid's heading row, edge on edge with the
+    // heat columns in view.
+    void PlaceHeadings();
 
     int rowLimit_ = 15;
     int colLimit_ = 7;

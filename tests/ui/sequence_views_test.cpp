@@ -1,6 +1,7 @@
 // The lane and driver sequence views: layout by screen class, the grids they fill
 // from the sequence model, the team switch, scrolling, and a printout that goes to a
 // PDF file in the program folder when no printer is set up.
+#include "core/names_numbers.h"
 #include "core/shared.h"
 #include "core/result_rows.h"
 #include "manual_sequences/sequence_views.h"
@@ -12,10 +13,14 @@
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
+#include "support/caption_fit.h"
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
+#include "support/wide_names.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -46,6 +51,49 @@ void Plan(int lanes, int positions, int heats)
     PlanRotatingHeats(lanes, positions, heats, 1);
 }
 
+// 8 lanes, as many entrants, with 10-character names in wide letters, and the lane
+// names as the settings file gives them.
+void PlanWideNames(int heats)
+{
+    Plan(8, 8, heats);
+    for (int p = 0; p < 8; ++p) {
+        SequenceDriverNames[p] = kWideDrivers[p];
+        SequenceCarNames[p] = kWideCars[p % kWideCars.size()];
+        QString lane = kWideLaneNames[p];
+        LaneNames[p] = ProperName(lane);
+    }
+}
+
+// The screens race PCs have; 1920x1080 with the desktop at 150 % shows the program
+// 1280x720 in device-independent pixels.
+const QSize kRaceScreens[] = {{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
+
+// Heading cells that do not lie edge on edge with their heat column: for each heat
+// column in view, the part of it the grid shows against the part of its heading the
+// strip shows, in the window's pixels.
+QStringList HeadingsOffTheirColumns(const SequenceView& v)
+{
+    QStringList faults;
+    const QRect gridView = v.dispbox->viewport()->rect();
+    const QRect stripView = v.topbox->viewport()->rect();
+    for (int h = v.dispbox->LeftCol(); h < v.dispbox->Cols(); ++h) {
+        const QRect cell = v.dispbox->CellRect(0, h) & gridView;
+        if (cell.isEmpty())
+            break;
+        const QRect column(v.dispbox->viewport()->mapTo(&v, cell.topLeft()), cell.size());
+        const QRect shown = v.topbox->CellRect(0, h - 1) & stripView;
+        const QRect heading = shown.isEmpty()
+                                  ? QRect()
+                                  : QRect(v.topbox->viewport()->mapTo(&v, shown.topLeft()), shown.size());
+        if (heading != column || v.topbox->TextMatrix(0, h - 1) != QStringLiteral("Heat %1").arg(h))
+            faults << QStringLiteral("%1 at %2: heading \"%3\" x %4..%5 y %6..%7, column x %8..%9 y %10..%11")
+                          .arg(v.windowTitle()).arg(h).arg(v.topbox->TextMatrix(0, h - 1))
+                          .arg(heading.left()).arg(heading.right()).arg(heading.top()).arg(heading.bottom())
+                          .arg(column.left()).arg(column.right()).arg(column.top()).arg(column.bottom());
+    }
+    return faults;
+}
+
 }  // namespace
 
 class SequenceViewsTest : public QObject {
@@ -59,6 +107,11 @@ private slots:
     void TeamsSwitchedWhileScrolledKeepTheHeadingsOverTheirHeats();
     void TheLastPositionShowsWhole_data();
     void TheLastPositionShowsWhole();
+    void HeadingsLieEdgeOnEdgeWithTheirColumns_data();
+    void HeadingsLieEdgeOnEdgeWithTheirColumns();
+    void TheTeamSwitchKeepsTheWindowsMargin();
+    void HeatsAFewPixelsShortFitWithEveryNameWhole_data();
+    void HeatsAFewPixelsShortFitWithEveryNameWhole();
     void DriverViewPlacesEveryEntrant();
     void DriverViewShowsTheLeadingEntrants();
     void PrintAllWithoutPrinterWritesAPdf();
@@ -208,8 +261,11 @@ void SequenceViewsTest::NarrowSequenceOnACentredWindowMovesRight()
     QCOMPARE(v.RowLimit(), 15);
     QCOMPARE(v.ColLimit(), 7);
     QCOMPARE(v.dispbox->x(), TwipsToPixels(260 + 1000));
-    // The heading strip stands over the first heat column.
-    QCOMPARE(v.topbox->x(), v.dispbox->viewport()->mapTo(&v, v.dispbox->CellRect(0, 1).topLeft()).x());
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    // The heading strip's cells lie over the heat columns.
+    const QStringList off = HeadingsOffTheirColumns(v);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join("\n")));
     QVERIFY(v.HScroll1->isHidden());
     QCOMPARE(v.dispbox->TextMatrix(0, 0), QString(" Positions"));
 }
@@ -246,8 +302,8 @@ void SequenceViewsTest::TeamsSwitchedWhileScrolledKeepTheHeadingsOverTheirHeats(
     // positions column, its headings over their heats, the bar where the grid is.
     for (int i = 0; i < 2; ++i) {
         v.teamcom->click();
-        QCOMPARE(v.topbox->x(),
-                 v.dispbox->viewport()->mapTo(&v, QPoint(TwipsToPixels(v.dispbox->ColWidth(0)), 0)).x());
+        const QStringList off = HeadingsOffTheirColumns(v);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join("\n")));
         CheckHeadingsOverTheHeatsInView(v, "after the team switch");
         QCOMPARE(v.HScroll1->value(), v.dispbox->LeftCol() - 1);
     }
@@ -284,6 +340,140 @@ void SequenceViewsTest::TheLastPositionShowsWhole()
             QVERIFY(v->dispbox->viewport()->mapTo(v, cell.bottomLeft()).y() < v->HScroll1->y());
         QVERIFY(v->dispbox->geometry().bottom() < v->height());
     }
+}
+
+namespace {
+
+// Every name, heading and the corner text whole in the view, the heats scrolled
+// through from the first to the last.
+QStringList NamesCutThroughTheHeats(SequenceView& v)
+{
+    QStringList cut = ClippedGridCells(&v, true);
+    for (int value = 1; value <= v.HScroll1->maximum(); ++value) {
+        v.HScroll1->setValue(value);
+        cut += ClippedGridCells(&v, true);
+    }
+    v.HScroll1->setValue(0);
+    const QFontMetrics m(v.Text1->font());
+    if (m.horizontalAdvance(v.Text1->text()) + 2 * 2 >
+        v.Text1->contentsRect().marginsRemoved(v.Text1->textMargins()).width())
+        cut << QStringLiteral("%1: corner text \"%2\"").arg(v.windowTitle(), v.Text1->text());
+    return cut;
+}
+
+}  // namespace
+
+void SequenceViewsTest::HeadingsLieEdgeOnEdgeWithTheirColumns_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("heats");
+    for (QSize screen : kRaceScreens)
+        for (int heats : {8, 14}) {
+            const QByteArray name = QByteArray::number(screen.width()) + "x" +
+                                    QByteArray::number(screen.height()) + ", " +
+                                    QByteArray::number(heats) + " heats";
+            QTest::newRow(name.constData()) << screen << heats;
+        }
+}
+
+// In both views, with the heats scrolled to every place and the lane view switched
+// to teams and back.
+void SequenceViewsTest::HeadingsLieEdgeOnEdgeWithTheirColumns()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, heats);
+    Setting s(screen, true);
+    PlanWideNames(heats);
+    disp2_seq lanes;
+    disp3_seq drivers;
+    for (SequenceView* v : {static_cast<SequenceView*>(&lanes), static_cast<SequenceView*>(&drivers)}) {
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QStringList faults = HeadingsOffTheirColumns(*v);
+        for (int value = 1; value <= v->HScroll1->maximum(); ++value) {
+            v->HScroll1->setValue(value);
+            faults += HeadingsOffTheirColumns(*v);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+    lanes.HScroll1->setValue(lanes.HScroll1->maximum());
+    for (int i = 0; i < 2; ++i) {
+        lanes.teamcom->click();
+        const QStringList faults = HeadingsOffTheirColumns(lanes);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+}
+
+void SequenceViewsTest::TheTeamSwitchKeepsTheWindowsMargin()
+{
+    for (bool fullScreen : {false, true})
+        for (QSize screen : kRaceScreens) {
+            Setting s(screen, fullScreen);
+            PlanWideNames(8);
+            disp2_seq v;
+            v.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&v));
+            auto gap = [&](const QWidget* w) { return v.width() - 1 - w->geometry().right(); };
+            for (QPushButton* b : v.findChildren<QPushButton*>())
+                QVERIFY2(gap(b) >= gap(v.exitcom),
+                         qPrintable(QStringLiteral("%1x%2 %3: %4 %5 px from the right edge, Exit %6 px")
+                                        .arg(screen.width()).arg(screen.height())
+                                        .arg(fullScreen ? "full screen" : "centred", b->objectName())
+                                        .arg(gap(b)).arg(gap(v.exitcom))));
+            QVERIFY(gap(v.exitcom) >= 10);
+        }
+}
+
+void SequenceViewsTest::HeatsAFewPixelsShortFitWithEveryNameWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("heats");
+    QTest::addColumn<bool>("lanesView");
+    QTest::addColumn<int>("scrolls");  // 1 yes, 0 no, -1 as the names allow
+    // The lane names miss the room by a few pixels at their templates' width.
+    QTest::newRow("driver view, 800x600, 8 heats") << QSize(800, 600) << 8 << false << 0;
+    QTest::newRow("driver view, 800x600, 9 heats") << QSize(800, 600) << 9 << false << 0;
+    // Ten heats are more than the view shows at 800x600; heats of wide names cannot
+    // share 800 pixels.
+    QTest::newRow("driver view, 800x600, 10 heats") << QSize(800, 600) << 10 << false << 1;
+    QTest::newRow("lane view, 800x600, 8 heats") << QSize(800, 600) << 8 << true << 1;
+    for (QSize screen : {QSize(1024, 768), QSize(1280, 720), QSize(1920, 1080)})
+        for (bool lanesView : {false, true}) {
+            const QByteArray name = QByteArray(lanesView ? "lane view, " : "driver view, ") +
+                                    QByteArray::number(screen.width()) + "x" +
+                                    QByteArray::number(screen.height()) + ", 8 heats";
+            QTest::newRow(name.constData()) << screen << 8 << lanesView << (screen.width() > 1024 ? 0 : -1);
+        }
+}
+
+// Where the heats miss the grid's room by a few pixels, the columns give up the blanks
+// beside their names and every heat shows without the heat scroll bar; where the
+// names cannot fit whole, the heats scroll and no name is cut.
+void SequenceViewsTest::HeatsAFewPixelsShortFitWithEveryNameWhole()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, heats);
+    QFETCH(bool, lanesView);
+    QFETCH(int, scrolls);
+    Setting s(screen, true);
+    PlanWideNames(heats);
+    std::unique_ptr<SequenceView> v;
+    if (lanesView)
+        v = std::make_unique<disp2_seq>();
+    else
+        v = std::make_unique<disp3_seq>();
+    v->show();
+    QVERIFY(QTest::qWaitForWindowExposed(v.get()));
+    if (scrolls >= 0)
+        QCOMPARE(!v->HScroll1->isHidden(), scrolls == 1);
+    if (v->HScroll1->isHidden())
+        QVERIFY2(v->dispbox->CellRect(0, heats).right() < v->dispbox->viewport()->width(),
+                 qPrintable(QStringLiteral("heat %1 ends at %2, the grid shows %3")
+                                .arg(heats).arg(v->dispbox->CellRect(0, heats).right())
+                                .arg(v->dispbox->viewport()->width())));
+    QVERIFY(v->dispbox->geometry().right() < v->width());
+    const QStringList cut = NamesCutThroughTheHeats(*v);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
 }
 
 void SequenceViewsTest::DriverViewPlacesEveryEntrant()
