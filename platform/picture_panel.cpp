@@ -71,8 +71,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        // The image is at the screen's pixels: drawn unscaled, pixel for pixel.
         QPainter p(this);
-        p.drawImage(event->rect(), panel_->image_, event->rect());
+        p.setClipRect(event->rect());
+        p.drawImage(QPoint(0, 0), panel_->image_);
     }
 
 private:
@@ -164,7 +166,7 @@ void PreparePanelGlyphs(const QFont& font, const QString& characters)
 
 void PicturePanel::Forget(const QRect& rect)
 {
-    const QRect r = rect.intersected(image_.rect());
+    const QRect r = rect.intersected(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
     if (r.isEmpty())
         return;
     QPainter p(&image_);
@@ -188,12 +190,16 @@ void PicturePanel::SetTextRecorder(std::function<void(const PanelText&)> recorde
 void PicturePanel::FitImage()
 {
     // A panel not shown yet gets no resize event: its size is taken from the geometry.
-    const QSize s = size().expandedTo(QSize(1, 1));
-    if (s.width() > image_.width() || s.height() > image_.height()) {
+    // The image holds the screen's pixels (on a scaled desktop more than the panel's
+    // own), so drawn texts show as sharp as the controls' texts.
+    const qreal ratio = devicePixelRatioF();
+    const QSize s = (QSizeF(size().expandedTo(QSize(1, 1))) * ratio).toSize();
+    if (s.width() > image_.width() || s.height() > image_.height() || ratio != image_.devicePixelRatio()) {
         QImage grown(s.expandedTo(image_.size()), QImage::Format_ARGB32_Premultiplied);
+        grown.setDevicePixelRatio(ratio);
         grown.fill(Qt::transparent);
         QPainter p(&grown);
-        p.drawImage(0, 0, image_);
+        p.drawImage(QPoint(0, 0), image_);
         p.end();
         image_ = grown;
     }

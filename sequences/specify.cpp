@@ -98,14 +98,15 @@ SPECIFY::SPECIFY(QWidget* parent) : QDialog(parent)
     for (int n = 0; n < kEntryLanes; ++n) {
         auto* frame = new QGroupBox(QStringLiteral("Lane &%1").arg(n + 1), this);
         frame->setObjectName(n == 0 ? QStringLiteral("Trkname1") : QStringLiteral("trkname%1").arg(n + 1));
-        PlaceTwips(frame, 0, 120 + 840 * n, 6015, 735);
+        PlaceTwips(frame, 0, 120 + 840 * n, 6495, 735);
         small(frame);
         Trkname[n] = frame;
-        // The row starts below the frame's line.
+        // The row starts below the frame's line. The boxes hold a name of 10 wide
+        // letters beside their arrows.
         DriverLabel[n] = MakeNamedLabel(frame, "DriverLabel", "Driver's Name", 120, 270, 1200, 345);
-        Drivbox[n] = MakeCombo(frame, QStringLiteral("Drivbox%1").arg(n), 1320, 270, 1575, 345);
-        TeamLabel[n] = MakeNamedLabel(frame, "TeamLabel", "Car / Team", 3120, 270, 1080, 345);
-        Teambox[n] = MakeCombo(frame, QStringLiteral("Teambox%1").arg(n), 4200, 270, 1575, 345);
+        Drivbox[n] = MakeCombo(frame, QStringLiteral("Drivbox%1").arg(n), 1320, 270, 1935, 345);
+        TeamLabel[n] = MakeNamedLabel(frame, "TeamLabel", "Car / Team", 3360, 270, 1080, 345);
+        Teambox[n] = MakeCombo(frame, QStringLiteral("Teambox%1").arg(n), 4440, 270, 1935, 345);
         Drivbox[n]->installEventFilter(this);
         Teambox[n]->installEventFilter(this);
     }

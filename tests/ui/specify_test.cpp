@@ -17,6 +17,8 @@
 #include "support/message_recorder.h"
 #include "support/popup_recorder.h"
 #include "support/temp_program_folder.h"
+#include "support/caption_fit.h"
+#include "support/wide_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +120,20 @@ private slots:
         QCOMPARE(SpecifyCancelled, kFalse);
         QCOMPARE(RowDrivers[1], QString("Driver 1"));
         QCOMPARE(w->result(), int(QDialog::Accepted));
+    }
+
+    // Every lane's driver and car box shows a name of the full 10 wide characters whole,
+    // and the class box its class.
+    void wideNamesShowWholeInTheirBoxes()
+    {
+        auto w = Open(8);
+        for (int n = 0; n < 8; ++n) {
+            w->Drivbox[n]->setEditText(kWideDrivers[n]);
+            w->Teambox[n]->setEditText(kWideCars[n % kWideCars.size()]);
+        }
+        w->Classbox->setEditText(kWideClass);
+        const QStringList found = CrowdedControls(w.get());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
     void sevenLaneTrackDisablesOnlyLaneEight()
