@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -142,11 +143,20 @@ public:
                 for (int c = 0; c < grid->Cols() && cell.isEmpty(); ++c)
                     if (grid->CellRect(r, c).contains(rect.topLeft()))
                         cell = grid->CellRect(r, c);
-            if (cell.isEmpty() || !cell.contains(rect) || !view->rect().contains(rect))
+            if (cell.isEmpty() || !cell.contains(rect) || !view->rect().contains(rect)) {
                 found << QStringLiteral("\"%1\" at %2 (%3 px) is outside its cell %4")
                              .arg(t.text, RectText(rect))
                              .arg(t.font.pixelSize())
                              .arg(RectText(cell));
+                continue;
+            }
+            // The background the text is drawn on covers its field: it may not reach the
+            // grid lines at the cell's right and foot.
+            const QRect field(rect.topLeft(), QSize(std::max(t.field.width(), rect.width()),
+                                                    std::max(t.field.height(), rect.height())));
+            if (!cell.adjusted(0, 0, -1, -1).contains(field))
+                found << QStringLiteral("\"%1\"'s field %2 covers the lines of its cell %3")
+                             .arg(t.text, RectText(field), RectText(cell));
         }
         found.removeDuplicates();
         return found;
