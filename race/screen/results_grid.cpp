@@ -29,9 +29,18 @@ void Race::FillResultsGrid(int16_t whichTimes)
         return;
     // 2: the overlay moves over the leader's column.
     disp_box->SetCol(leader);
-    // The column's position as the grid lays it out, grid lines included.
-    const int columnLeft = PixelsToTwips(disp_box->CellRect(0, leader).left());
-    MoveTwips(dummy, TwipsLeft(disp_box) + columnLeft, TwipsTop(dummy));
+    // The overlay lies cell on cell over the column below its header, as the grid lays
+    // it out: its rows as high as the grid's rows and its lines on the grid's lines, so
+    // no line of the grid is covered and none is drawn beside it.
+    const QRect below = disp_box->CellRect(1, leader);
+    if (!below.isEmpty()) {
+        for (int row = 0; row + 1 < disp_box->Rows() && row < dummy->Rows(); ++row)
+            dummy->SetRowHeight(row, disp_box->RowHeight(row + 1));
+        dummy->SetColWidth(0, disp_box->ColWidth(leader));
+        // The grid has no frame and no scroll bars: its cells start at its own corner.
+        const QPoint at = disp_box->pos() + below.topLeft();
+        dummy->setGeometry(at.x(), at.y(), below.width(), disp_box->height() - below.top());
+    }
     dummy->show();
     dummy->raise();
     const auto cell = [this](int row, const QString& text) { WriteGridCell(dummy, row, 0, text); };

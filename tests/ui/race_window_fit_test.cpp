@@ -166,6 +166,29 @@ private:
     std::vector<PanelText> texts_;
 };
 
+// Cells of the results overlay that do not lie exactly over the leader's cells of the
+// grid below it (a line of the grid covered, or a line of the overlay beside it).
+QStringList OverlayOffItsColumn(Race& race)
+{
+    QStringList found;
+    Grid* grid = race.disp_box;
+    Grid* overlay = race.dummy;
+    if (!overlay->isVisible())
+        return found;
+    const int leader = race.st.LeaderLane;
+    for (int r = 0; r < overlay->Rows() && r + 1 < grid->Rows(); ++r) {
+        const QRect o = overlay->CellRect(r, 0);
+        const QRect g = grid->CellRect(r + 1, leader);
+        if (o.isEmpty() || g.isEmpty())
+            continue;
+        const QRect on(overlay->viewport()->mapTo(race.Picture1, o.topLeft()), o.size());
+        const QRect under(grid->viewport()->mapTo(race.Picture1, g.topLeft()), g.size());
+        if (on != under)
+            found << QStringLiteral("overlay row %1 at %2 over grid cell %3").arg(r).arg(RectText(on), RectText(under));
+    }
+    return found;
+}
+
 }  // namespace
 
 class RaceWindowFitTest : public QObject {
@@ -280,7 +303,7 @@ void RaceWindowFitTest::aRaceOnEightLanesShowsEveryTextWhole()
     QVERIFY(!h.SafetyLimitHit());
     QStringList found = drawn.OutOfTheirCells(race);
     if (!big)
-        found << HiddenLanesAndRows(race);
+        found << HiddenLanesAndRows(race) << OverlayOffItsColumn(race);
     found << ClippedGridCells(&race, true).filter(QRegularExpression("disp_box|dummy"));
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
