@@ -180,8 +180,11 @@ void Race::disp_box_Click()
     }
     const QRect cell = disp_box->CellRect(row, c);
     editbox->setEnabled(true);
-    editbox->move(disp_box->viewport()->mapTo(editbox->parentWidget(), cell.topLeft()) +
-                  QPoint(2, 2));
+    // Inside the cell, clear of its lines: a name as long as the cell holds shows
+    // whole while it is typed, whatever the layout's column width.
+    editbox->setGeometry(
+        QRect(disp_box->viewport()->mapTo(editbox->parentWidget(), cell.topLeft()) + QPoint(2, 2),
+              cell.size() - QSize(3, 3)));
     editbox->show();
     editbox->raise();
     editbox->setText(start);  // a different text is a change: the cell takes its edit form

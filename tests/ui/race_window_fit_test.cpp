@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 #include <algorithm>
@@ -189,6 +191,33 @@ QStringList OverlayOffItsColumn(Race& race)
     return found;
 }
 
+// Names in the results edit that the edit box cannot show whole: each lane's driver
+// and car taken into the box in turn, measured in the room the box gives its text.
+QStringList NamesCutInTheEditBox(Race& race)
+{
+    QStringList found;
+    race.EnterEditMode();
+    QLineEdit* box = race.editbox;
+    for (const int row : {1, 3}) {
+        for (int lane = 0; lane < race.disp_box->Cols(); ++lane) {
+            race.disp_box->SetRow(row);
+            race.disp_box->SetCol(lane);
+            race.disp_box_Click();
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            // The line edit keeps two pixels each side of its text inside its frame.
+            const int room = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).width() - 4;
+            const int needs = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            if (needs > room)
+                found << QStringLiteral("\"%1\" needs %2 px in the edit box's %3").arg(box->text()).arg(needs).arg(room);
+        }
+    }
+    race.st.EditChanged = kFalse;  // only looked at: nothing to keep
+    race.Cancelbox_Click();
+    return found;
+}
+
 }  // namespace
 
 class RaceWindowFitTest : public QObject {
@@ -303,7 +332,7 @@ void RaceWindowFitTest::aRaceOnEightLanesShowsEveryTextWhole()
     QVERIFY(!h.SafetyLimitHit());
     QStringList found = drawn.OutOfTheirCells(race);
     if (!big)
-        found << HiddenLanesAndRows(race) << OverlayOffItsColumn(race);
+        found << HiddenLanesAndRows(race) << OverlayOffItsColumn(race) << NamesCutInTheEditBox(race);
     found << ClippedGridCells(&race, true).filter(QRegularExpression("disp_box|dummy"));
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
