@@ -89,9 +89,13 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     QFile logFile(log);
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     QStringList events;
-    for (const QByteArray& line : logFile.readAll().split('\n'))
-        if (!line.isEmpty())
-            events.append(QString::fromUtf8(line.mid(line.indexOf(' ') + 1)));
+    for (const QByteArray& line : logFile.readAll().split('\n')) {
+        const QString event = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+        // "blind N ms" notes how long a busy machine kept the card from looking: not
+        // the card's own doing.
+        if (!line.isEmpty() && !event.startsWith(QLatin1String("blind ")))
+            events.append(event);
+    }
     EXPECT_EQ(events.join(" | ").toStdString(),
               "lights 3 | lights 2 | green: race zero | crossing start | crossing lap 1 | "
               "crossing lap 2 | lights 1 | red: done");
