@@ -178,13 +178,10 @@ void Race::disp_box_Click()
     case 17: start = NumberWithSignBlank(st.EditPitStops[c]); break;
     default: break;
     }
-    const QRect cell = disp_box->CellRect(row, c);
     editbox->setEnabled(true);
-    // Inside the cell, clear of its lines: a name as long as the cell holds shows
-    // whole while it is typed, whatever the layout's column width.
-    editbox->setGeometry(
-        QRect(disp_box->viewport()->mapTo(editbox->parentWidget(), cell.topLeft()) + QPoint(2, 2),
-              cell.size() - QSize(3, 3)));
+    // Over the cell inside its lines: a name as long as the cell holds shows whole while
+    // it is typed, whatever the layout's column width.
+    disp_box->PlaceOverCell(*editbox, row, c);
     editbox->show();
     editbox->raise();
     editbox->setText(start);  // a different text is a change: the cell takes its edit form
