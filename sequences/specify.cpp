@@ -101,8 +101,8 @@ SPECIFY::SPECIFY(QWidget* parent) : QDialog(parent)
         PlaceTwips(frame, 0, 120 + 840 * n, 6495, 735);
         small(frame);
         Trkname[n] = frame;
-        // The row starts below the frame's line. The boxes hold a name of 10 wide
-        // letters beside their arrows.
+        // The row starts below the frame's line. Each box shows the longest name it
+        // takes, ten characters, whole beside its arrow, in the widest letters.
         DriverLabel[n] = MakeNamedLabel(frame, "DriverLabel", "Driver's Name", 120, 270, 1200, 345);
         Drivbox[n] = MakeCombo(frame, QStringLiteral("Drivbox%1").arg(n), 1320, 270, 1935, 345);
         TeamLabel[n] = MakeNamedLabel(frame, "TeamLabel", "Car / Team", 3360, 270, 1080, 345);

@@ -122,8 +122,8 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Accepted));
     }
 
-    // Every lane's driver and car box shows a name of the full 10 wide characters whole,
-    // and the class box its class.
+    // Ten-character names in wide letters show whole in every lane's driver and car
+    // box, and a class as long in the class box.
     void wideNamesShowWholeInTheirBoxes()
     {
         auto w = Open(8);
