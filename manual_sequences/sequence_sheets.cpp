@@ -106,27 +106,27 @@ void SequenceSheet::PrintParameterLine(const QString& label, const QString& valu
 void SequenceSheet::PrintBlockCell(const QString& text)
 {
     SetFont(9);
-    ColumnText(s_, X, Y, text, Right);
+    NameText(s_, X, Y, text, Right);
     Y += 300;
 }
 
 void SequenceSheet::DrawBlockFrame()
 {
     for (int j = 0; j < C; ++j) {
-        const int x0 = static_cast<int>(L) + 1500 + step * j;
+        const int x0 = static_cast<int>(L) + labels + step * j;
         s_.Line(BlockX(x0 + step - 70), T, BlockX(x0 + step - 70), B);
         for (long y : {T, B, T + 420})
             s_.Line(BlockX(x0 - 70), y, BlockX(x0 + step - 70), y);
     }
     for (long y : {T, B, T + 420})
-        s_.Line(BlockX(L + 50), y, BlockX(L + 1500), y);
-    s_.Line(BlockX(L + 1500), T, BlockX(L + 1500), B);
+        s_.Line(BlockX(L + 50), y, BlockX(L + labels), y);
+    s_.Line(BlockX(L + labels), T, BlockX(L + labels), B);
     s_.Line(BlockX(L + 50), T, BlockX(L + 50), B);
 }
 
 int SequenceSheet::BlockX(long x) const
 {
-    const long right = C > 0 ? L + 1500 + step * C - 70 : L + 1500;
+    const long right = C > 0 ? L + labels + step * C - 70 : L + labels;
     return FitWithin(int(x), int(L + 50), int(right), s_.PageWidth() - kTableEdgeRoom);
 }
 
@@ -142,21 +142,23 @@ void SequenceSheet::PrintBlock(const SheetRows& rows)
 {
     // Narrow heat columns stand further right the fewer they are; wide ones from the left.
     L = step == 1000 ? (9 - C) * 600 + 500 : 500;
+    // A wide label column moves the block left as far as the page needs.
+    L = std::max(500L, std::min(L, long(s_.PageWidth() - kTableEdgeRoom - (labels + step * C - 70))));
     B = T + r * 320 + 300;
     SetFont(9);
-    ColumnText(s_, BlockX(L + 400), T + 100, QStringLiteral("Position"), BlockX(L + 1500));
+    ColumnText(s_, BlockX(L + 400), T + 100, QStringLiteral("Position"), BlockX(L + labels));
     for (int j = 0; j < C; ++j)
-        ColumnText(s_, BlockX(L + 1700 + step * j), T + 100, QStringLiteral("Heat %1").arg(F + j),
-                   BlockX(L + 1500 + step * j + step - 70));
+        ColumnText(s_, BlockX(L + labels + 200 + step * j), T + 100, QStringLiteral("Heat %1").arg(F + j),
+                   BlockX(L + labels + step * j + step - 70));
     X = BlockX(L + 200);
     Y = T + 450;
-    Right = BlockX(L + 1500);
+    Right = BlockX(L + labels);
     for (int i = 1; i <= r; ++i)
         PrintBlockCell(rows.label(i));
     for (int j = 0; j < C; ++j) {
-        X = BlockX(L + rows.cellOffset + step * j);
+        X = BlockX(L + labels + rows.cellOffset - 1500 + step * j);
         Y = T + 450;
-        Right = BlockX(L + 1500 + step * j + step - 70);
+        Right = BlockX(L + labels + step * j + step - 70);
         for (int i = 1; i <= r; ++i)
             PrintBlockCell(rows.cell(i, F + j));
     }
@@ -166,21 +168,26 @@ void SequenceSheet::PrintBlock(const SheetRows& rows)
 void SequenceSheet::PlanHeatColumns(const SheetRows& rows, int heats)
 {
     // A name takes at most 10 characters: the columns grow for names that long, and
-    // a longer text is cut at its column's rule.
+    // a longer text is shortened at its column's rule.
     constexpr int kNameCharacters = 10;
     SetFont(9);
-    int widest = 0;
-    for (int i = 1; i <= rows.rows; ++i)
+    int widest = 0, widestLabel = 0;
+    for (int i = 1; i <= rows.rows; ++i) {
+        widestLabel = std::max(widestLabel, s_.TextWidth(rows.label(i).left(kNameCharacters)));
         for (int h = 1; h <= heats; ++h)
             widest = std::max(widest, s_.TextWidth(rows.cell(i, h).left(kNameCharacters)));
+    }
+    // The rows' labels start 200 right of the block's left edge, their rule 1500 from it
+    // or as far as the widest label needs.
+    labels = std::max(1500, 200 + widestLabel + kColumnTextGap);
     // A cell's room runs from its offset to its column's rule, less the gap before it.
     const int need = rows.cellOffset - 1500 + widest + kColumnTextGap + 70;
     step = std::max(1000, need);
     heatsPerBlock = 9;
-    if (step == 1000)
+    if (step == 1000 && labels == 1500)
         return;
     // As many heats as lie on the page at full width.
-    while (heatsPerBlock > 1 && 500 + 1500 + step * heatsPerBlock - 70 > s_.PageWidth() - kTableEdgeRoom)
+    while (heatsPerBlock > 1 && 500 + labels + step * heatsPerBlock - 70 > s_.PageWidth() - kTableEdgeRoom)
         --heatsPerBlock;
 }
 
@@ -299,27 +306,45 @@ void PrintDriverSheet(PrintSurface& surface)
 
 namespace {
 
-void PrintAttendanceColumn(PrintSurface& s, int x, int t, int first, int last)
+// A column of names from x, with its "Dues Paid" column from the rule at x + divider
+// to x + 2200.
+// Where a column's names end and its "Dues Paid" column ends, as laid out: 1100 and 2200
+// right of the names' start.
+constexpr int kAttendanceDivider = 1100;
+constexpr int kAttendanceRight = 2200;
+
+struct AttendanceColumns {
+    int divider = kAttendanceDivider;
+    int right = kAttendanceRight;
+};
+
+// A column of names from x, with its "Dues Paid" column after them.
+void PrintAttendanceColumn(PrintSurface& s, int x, int t, int first, int last, AttendanceColumns w)
 {
-    s.Line(x - 70, t + 350, x + 2200, t + 350);
-    s.Line(x - 70, t + 700, x + 2200, t + 700);
+    s.Line(x - 70, t + 350, x + w.right, t + 350);
+    s.Line(x - 70, t + 700, x + w.right, t + 700);
     PrintFont f;
     f.points = 9;
     s.SetFont(f);
-    s.Text(x, t + 450, QStringLiteral("  Driver               Dues Paid"));
+    if (w.divider == kAttendanceDivider) {
+        s.Text(x, t + 450, QStringLiteral("  Driver               Dues Paid"));
+    } else {
+        s.Text(x, t + 450, QStringLiteral("  Driver"));
+        s.Text(x + w.divider + 100, t + 450, QStringLiteral("Dues Paid"));
+    }
     int y = t + 750;
     int end = t + 850;
     for (int p = first; p <= last; ++p) {
         const QString n = HeatCellName(p, 1, false);
         if (n == QLatin1String(kFillerDriverName))
             continue;
-        ColumnText(s, x, y, n, x + 1100);
-        for (int vx : {x - 70, x + 1100, x + 2200})
+        NameText(s, x, y, n, x + w.divider);
+        for (int vx : {x - 70, x + w.divider, x + w.right})
             s.Line(vx, t + 350, vx, y + 300);
         end = y + 300;
         y += 300;
     }
-    s.Line(x - 70, end, x + 2200, end);
+    s.Line(x - 70, end, x + w.right, end);
 }
 
 }  // namespace
@@ -344,9 +369,22 @@ void PrintAttendanceList(PrintSurface& surface)
                                           {41, 60, 500, 5000},  {61, 80, 3000, 5000},
                                           {81, 99, 5500, 5000}};
     const int positions = Positions();
+    // The names' column grows for the widest name into the room between the columns
+    // (they stand 2500 apart), the "Dues Paid" column keeping room for its heading.
+    PrintFont nameFont;
+    nameFont.points = 9;
+    surface.SetFont(nameFont);
+    int widest = 0;
+    for (int p = 1; p <= std::min(positions, 99); ++p)
+        widest = std::max(widest, surface.TextWidth(HeatCellName(p, 1, false)));
+    const int dues = 200 + surface.TextWidth(QStringLiteral("Dues Paid"));
+    AttendanceColumns widths;
+    widths.divider = std::max(kAttendanceDivider, widest + kColumnTextGap);
+    widths.right = std::min(2400, std::max(kAttendanceRight, widths.divider + dues));
+    widths.divider = std::min(widths.divider, widths.right - dues);
     for (const Column& c : kColumns) {
         if (c.first > 1 && positions < c.first)
             break;
-        PrintAttendanceColumn(surface, c.x, c.t, c.first, std::min(positions, c.last));
+        PrintAttendanceColumn(surface, c.x, c.t, c.first, std::min(positions, c.last), widths);
     }
 }

@@ -36,7 +36,8 @@ public:
     void PrintSheetHeader(const QString& title);
     // A line of the parameter box: the value cut at the box's right rule BoxRight.
     void PrintParameterLine(const QString& label, const QString& value);
-    // The text at (X, Y) in 9 point, cut at the column's right rule Right, then Y moves
+    // The text at (X, Y) in 9 point, whole or shortened with "…" before the column's
+    // right rule Right, then Y moves
     // 300 down.
     void PrintBlockCell(const QString& text);
     void DrawBlockFrame();
@@ -58,6 +59,9 @@ public:
     // The pitch of the heat columns: 1000, or wider for names that need it, with as
     // many heats to a block as the page then holds.
     int step = 1000;
+    // From the block's left edge to the rule after the rows' labels: 1500, or wider for
+    // the widest label.
+    int labels = 1500;
 
 private:
     void PrintBlock(const SheetRows& rows);

@@ -369,9 +369,82 @@ void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int ri
     surface.Text(x, y, TextCutToWidth(surface, text, right - kColumnTextGap - x));
 }
 
+QString TextShortenedToWidth(const PrintSurface& surface, const QString& text, int width)
+{
+    if (surface.TextWidth(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    const QString start = TextCutToWidth(surface, text, width - surface.TextWidth(ellipsis));
+    return start.isEmpty() ? TextCutToWidth(surface, text, width) : start + ellipsis;
+}
+
+void NameText(PrintSurface& surface, int x, int y, const QString& text, int right)
+{
+    surface.Text(x, y, TextShortenedToWidth(surface, text, right - kColumnTextGap - x));
+}
+
 int RightEdgeFor(const PrintSurface& surface, int x, int width, int right)
 {
     return std::max(right, std::min(x + width + kColumnTextGap, surface.PageWidth() - kTableEdgeRoom));
+}
+
+int RecordTable::LaneRule(int i) const
+{
+    int x = labels + 30;
+    for (int k = 0; k < i && k < int(widths.size()); ++k)
+        x += widths[size_t(k)];
+    return x;
+}
+
+RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::vector<int>& widest,
+                            const std::vector<int>& widestLaneName, int captionsWidth)
+{
+    RecordTable t;
+    t.left = left;
+    const size_t lanes = widest.size();
+    if (lanes == 0)
+        return t;
+    const int limit = surface.PageWidth() - kTableEdgeRoom;
+    std::vector<int> needs(lanes);
+    const auto place = [&] {
+        for (size_t k = 0; k < lanes; ++k)
+            needs[k] = std::max({1400, 270 + widestLaneName[k] + kColumnTextGap, t.inset + widest[k] + kColumnTextGap});
+        t.widths = needs;
+        const int width = t.LaneRule(int(lanes));
+        if (t.left + width > limit)
+            t.left = std::max(kTableEdgeRoom - 50, limit - width);
+        return t.left + width <= limit;
+    };
+    if (place())
+        return t;
+    t.labels = std::min(t.labels, 200 + captionsWidth + kColumnTextGap);
+    t.inset = kColumnTextGap;
+    if (place())
+        return t;
+    // The lanes share the room: those needing less than an even share keep their need,
+    // the others share what is left evenly.
+    int room = limit - t.left - t.labels - 30;
+    std::vector<bool> shared(lanes, true);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        const int sharing = int(std::count(shared.begin(), shared.end(), true));
+        if (sharing == 0)
+            break;
+        const int share = room / sharing;
+        for (size_t k = 0; k < lanes; ++k) {
+            if (shared[k] && needs[k] <= share) {
+                shared[k] = false;
+                t.widths[k] = needs[k];
+                room -= needs[k];
+                settled = false;
+            }
+        }
+    }
+    const int sharing = int(std::count(shared.begin(), shared.end(), true));
+    for (size_t k = 0; k < lanes; ++k)
+        if (shared[k])
+            t.widths[k] = std::max(1400, room / std::max(1, sharing));
+    return t;
 }
 
 int FitWithin(int position, int first, int last, int limit)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -99,6 +100,14 @@ QString TextCutToWidth(const PrintSurface& surface, const QString& text, int wid
 // kColumnTextGap: a long name never runs over the next column or off the page.
 void ColumnText(PrintSurface& surface, int x, int y, const QString& text, int right);
 
+// The text whole when it is at most width twips wide in the surface's font, else its
+// longest start that fits with "…" after it.
+QString TextShortenedToWidth(const PrintSurface& surface, const QString& text, int width);
+
+// A name at x, y in a column whose right rule is at right: whole where the column holds
+// it, else shortened with "…" before the column's gap.
+void NameText(PrintSurface& surface, int x, int y, const QString& text, int right);
+
 // Room kept between a table's outer rule and the edge of the printable area, for the
 // pen of the rule drawn there.
 inline constexpr int kTableEdgeRoom = 20;
@@ -113,6 +122,30 @@ int RightEdgeFor(const PrintSurface& surface, int x, int width, int right);
 // first in proportion, so that last lands on limit. A page wide (or tall) enough for
 // the layout prints it as laid out; a narrower one narrows it from its first rule.
 int FitWithin(int position, int first, int last, int limit);
+
+// The driver table of a session's record: a captions' column, then one column a lane
+// whose texts stand `inset` right of its left rule and a lane's name 270 right of it.
+// As laid out the captions' column is 2100 twips wide and the lanes 1400 apart, the
+// table from `left` (its left rule 50 right of it) to its last lane's right rule
+// 30 + 1400 per lane right of the captions' rule.
+struct RecordTable {
+    int left = 0;
+    int labels = 2100;          // from left to the captions' right rule
+    int inset = 70;             // from a lane column's left rule to its texts
+    std::vector<int> widths;    // each lane column's, from its left rule to its right
+    // From left to lane i's left rule (i from 0; i = lanes gives the last right rule).
+    int LaneRule(int i) const;
+};
+
+// The record table for lanes whose widest texts (driver, car, ..., in every font the
+// column prints them) and lane names are that wide, and captions up to captionsWidth,
+// on the surface's page: each lane column grows for its widest text, the table moving
+// left to keep on the page; where that is not enough, the captions' column gives up
+// its blank and the texts stand nearer their left rule; where the page still cannot
+// hold every lane's texts, the lanes share its width, a lane that needs less than its
+// share keeping only what it needs (never less than 1400).
+RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::vector<int>& widest,
+                            const std::vector<int>& widestLaneName, int captionsWidth);
 
 // A whole printout: opens the job, begins it with the first page's orientation, lets
 // draw fill the pages, ends it, with the hourglass pointer meanwhile. A job that

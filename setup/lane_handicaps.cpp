@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 QString LaneHandicapFilePath(const QString& className)
 {
@@ -168,15 +170,42 @@ bool PrintHandicapList()
     page->Text(5000, 2500, QStringLiteral("Handicap Numbers"));
     page->Text(7200, 2500,
                HandicapAsStartDelay ? QStringLiteral("In Seconds") : QStringLiteral("In Laps"));
-    static const int kNameX[5] = {500, 3000, 5500, 8000, 10500};
-    static const int kHeadCapX[5] = {1800, 4300, 6800, 9300, 12000};
-    static const int kCapX[5] = {2000, 4500, 7000, 9500, 12000};
-    // The rules at the right of each block's name column.
-    static const int kNameRight[5] = {1500, 4000, 6500, 9000, 11900};
+    // Five blocks of a driver column and a handicap column, laid out with the driver
+    // columns 1000 twips wide; where a name needs more, every block is laid out alike
+    // with driver columns as wide as the widest name, the handicap columns narrower
+    // if the page needs it, and the names shortened with "…" only where the page
+    // cannot hold them.
+    struct Block { int nameX, headCapX, capX, nameRight; };
+    Block blocks[5] = {{500, 1800, 2000, 1500}, {3000, 4300, 4500, 4000}, {5500, 6800, 7000, 6500},
+                       {8000, 9300, 9500, 9000}, {10500, 12000, 12000, 11900}};
+    std::vector<int> rules = {200, 1500, 2700, 4000, 5300, 6500, 7800, 9000, 10300, 11900, 13200};
+    int widest = 0;
+    for (size_t slot = 0; slot < std::min<size_t>(110, HandicapNames.size()); ++slot)
+        widest = std::max(widest, page->TextWidth(HandicapNames[slot].trimmed()));
+    if (widest + kColumnTextGap > 1000) {
+        const int limit = page->PageWidth() - kTableEdgeRoom;
+        int lead = 300, caps = 1200;
+        int nameWidth = widest + kColumnTextGap;
+        if (200 + 5 * (lead + nameWidth + caps) > limit) {
+            lead = 100;
+            caps = 900;
+            nameWidth = std::max(1000, std::min(nameWidth, (limit - 200) / 5 - lead - caps));
+        }
+        rules = {200};
+        for (Block& b : blocks) {
+            const int left = rules.back();
+            b.nameX = left + lead;
+            b.nameRight = b.nameX + nameWidth;
+            b.headCapX = b.nameRight + 150;
+            b.capX = b.nameRight + 300;
+            rules.push_back(b.nameRight);
+            rules.push_back(b.nameRight + caps);
+        }
+    }
     page->SetFont(Font(11, true));
-    for (int b = 0; b < 5; ++b) {
-        page->Text(kNameX[b], 3900, QStringLiteral("Driver"));
-        page->Text(kHeadCapX[b], 3900, QStringLiteral("H/Cap"));
+    for (const Block& b : blocks) {
+        page->Text(b.nameX, 3900, QStringLiteral("Driver"));
+        page->Text(b.headCapX, 3900, QStringLiteral("H/Cap"));
     }
     page->SetFont(Font(11));
     int y = 4500;
@@ -186,14 +215,14 @@ bool PrintHandicapList()
             const QString name = HandicapNames[slot].trimmed();
             if (name.isEmpty())
                 continue;
-            ColumnText(*page, kNameX[b], y, name, kNameRight[b]);
-            page->Text(kCapX[b], y, QString::number(HandicapValues[slot]));
+            NameText(*page, blocks[b].nameX, y, name, blocks[b].nameRight);
+            page->Text(blocks[b].capX, y, QString::number(HandicapValues[slot]));
         }
     }
     const int bottom = y - 250 + 100 + 250;  // 100 below the last row's line
     for (int ruleY : {3800, 4250, bottom})
-        page->Line(200, ruleY, 13200, ruleY);
-    for (int x : {200, 1500, 2700, 4000, 5300, 6500, 7800, 9000, 10300, 11900, 13200})
+        page->Line(200, ruleY, rules.back(), ruleY);
+    for (int x : rules)
         page->Line(x, 3800, x, bottom);
     return page->End();
 }

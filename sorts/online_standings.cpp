@@ -163,24 +163,46 @@ PrintFont Font(double points, bool bold = false, bool italic = false)
     return f;
 }
 
-void PrintTableHeading(PrintSurface& p, int& y)
+// The standings table: the driver column from 5000 to its rule, then the points or laps
+// and the total time columns of 2000 each. The driver column grows for the widest name
+// into the page's free width, the columns after it moving right.
+struct StandingsTable {
+    int driverRule = 7000;
+    int Shift() const { return driverRule - 7000; }
+    int Right() const { return 11000 + Shift(); }
+};
+
+StandingsTable PlanStandingsTable(PrintSurface& p, int rows)
+{
+    StandingsTable t;
+    p.SetFont(Font(11));
+    int widest = 0;
+    for (int j = 0; j < rows; ++j)
+        widest = std::max(widest, p.TextWidth(RankNames[size_t(j)]));
+    const int room = p.PageWidth() - kTableEdgeRoom - t.Right();
+    // A blank's room more than the least gap before the rule, so a name stands clear of it.
+    t.driverRule = std::min(RightEdgeFor(p, 5500, widest + 60, 7000), 7000 + std::max(0, room));
+    return t;
+}
+
+void PrintTableHeading(PrintSurface& p, const StandingsTable& t, int& y)
 {
     p.SetFont(Font(11, true));
     p.Text(5500, y, QStringLiteral("Driver"));
-    p.Text(7500, y, ByPoints() ? QStringLiteral(" Points") : QStringLiteral(" Laps"));
-    p.Text(9500, y, QStringLiteral("Total Time"));
+    p.Text(7500 + t.Shift(), y, ByPoints() ? QStringLiteral(" Points") : QStringLiteral(" Laps"));
+    p.Text(9500 + t.Shift(), y, QStringLiteral("Total Time"));
     p.SetFont(Font(11));
     y += 600;
 }
 
-void DrawTableLines(PrintSurface& p, int tableTop, int y)
+void DrawTableLines(PrintSurface& p, const StandingsTable& t, int tableTop, int y)
 {
     const int bottom = y + 100;
     p.SetPen(4, PenStyle::Solid);
-    p.Line(5000, bottom, 11000, bottom);
-    p.Line(5000, tableTop, 11000, tableTop);
-    p.Line(5000, tableTop + 450, 11000, tableTop + 450);
-    for (int x : {5000, 7000, 9000, 11000})
+    p.Line(5000, bottom, t.Right(), bottom);
+    p.Line(5000, tableTop, t.Right(), tableTop);
+    p.Line(5000, tableTop + 450, t.Right(), tableTop + 450);
+    for (int x : {5000, t.driverRule, 9000 + t.Shift(), t.Right()})
         p.Line(x, tableTop, x, bottom);
 }
 
@@ -227,37 +249,42 @@ bool PrintStandings()
         {QStringLiteral("Session"), session},
         {QStringLiteral("Race Type"), FinalSequence != 0 ? QStringLiteral("Final") : QStringLiteral("Non Final")},
     };
+    // A value wider than its cell widens the box to the right, into the page's free width.
+    int boxRight = 10500;
+    for (const auto& [label, value] : rows)
+        boxRight = RightEdgeFor(p, 8800, p.TextWidth(value), boxRight);
     for (const auto& [label, value] : rows) {
         ColumnText(p, 6200, y, label, 8200);
-        ColumnText(p, 8800, y, value, 10500);
+        NameText(p, 8800, y, value, boxRight);
         y += 250;
     }
     p.SetPen(4, PenStyle::Solid);
-    p.Line(6000, 2500, 10500, 2500);
-    p.Line(6000, 4500, 10500, 4500);
-    for (int x : {8200, 6000, 10500})
+    p.Line(6000, 2500, boxRight, 2500);
+    p.Line(6000, 4500, boxRight, 4500);
+    for (int x : {8200, 6000, boxRight})
         p.Line(x, 2500, x, 4500);
 
     p.SetFont(Font(16, true));
     p.Text(7000, 4700, QStringLiteral("Sort Information"));
     int tableTop = 5300;
     y = 5400;
-    PrintTableHeading(p, y);
     const int n = RankedCount();
+    const StandingsTable table = PlanStandingsTable(p, n);
+    PrintTableHeading(p, table, y);
     int page = 1;
     int threshold = 18;  // the rows on the first page, then 30 on each further one
     for (int j = 0; j < n; ++j) {
-        // Each text is cut at its column's rule: a long name keeps its start.
-        ColumnText(p, 5500, y, RankNames[j], 7000);
+        // A name the page cannot give room to is shortened with "…" before its rule.
+        NameText(p, 5500, y, RankNames[j], table.driverRule);
         const QString value = ByPoints() ? QString::number(RankPoints[j]) : LapsText(RankKeys[j]);
-        ColumnText(p, 7500, y, QStringLiteral(" ") + value, 9000);
-        ColumnText(p, 9500, y, TimeText(RankSecondaryKeys[j]), 11000);
+        ColumnText(p, 7500 + table.Shift(), y, QStringLiteral(" ") + value, 9000 + table.Shift());
+        ColumnText(p, 9500 + table.Shift(), y, TimeText(RankSecondaryKeys[j]), table.Right());
         y += 250;
         // Fewer rows go on a page too short for them: the next row and the bottom rule
         // below it must fit.
         if (j + 1 >= threshold || y + 250 + 100 > p.PageHeight()) {
             threshold = j + 1 + 30;
-            DrawTableLines(p, tableTop, y);
+            DrawTableLines(p, table, tableTop, y);
             p.NewPage(PageOrientation::Landscape);
             ++page;
             p.SetFont(Font(16, true));
@@ -267,10 +294,10 @@ bool PrintStandings()
             p.Text(9000, 1000, QString::number(page));
             tableTop = 2000;
             y = 2100;
-            PrintTableHeading(p, y);
+            PrintTableHeading(p, table, y);
         }
     }
-    DrawTableLines(p, tableTop, y);
+    DrawTableLines(p, table, tableTop, y);
     return p.End();
 }
 

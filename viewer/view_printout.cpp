@@ -45,13 +45,34 @@ struct Printer {
         ColumnText(s, kInfoUnitX, Y(PrintY), unit, kInfoRight);
         PrintY += 350;
     }
-    // A text of the current column, cut at its right rule (or the page's edge).
+    // A text of the current column, shortened with "…" at its right rule (or the
+    // page's edge) where the page has no room to give it.
     void DriverCell(const QString& text)
     {
-        ColumnText(s, PrintX, Y(PrintY), text, std::min(CellRight, s.PageWidth()));
+        NameText(s, PrintX, Y(PrintY), text, std::min(CellRight, s.PageWidth()));
         PrintY += 300;
     }
 };
+
+// The columns of the driver table, planned for the widest of each lane's texts.
+RecordTable PlanLaneColumns(PrintSurface& s, const ViewRecord& r, const ViewDisplay& shown,
+                            const QStringList& captions, int lanes)
+{
+    std::vector<int> widest(size_t(lanes), 0), heading(size_t(lanes), 0);
+    for (size_t k = 0; k < size_t(lanes); ++k) {
+        // The winner's column prints in bold.
+        for (bool bold : {true, false}) {
+            SetViewerPrintFont(s, 11, bold);
+            for (const QString& text : {r.RowDrivers[k], r.RowCars[k], shown.LagTexts[k]})
+                widest[k] = std::max(widest[k], s.TextWidth(text));
+        }
+        heading[k] = s.TextWidth(LaneNames[k]);
+    }
+    int captionsWidth = 0;
+    for (const QString& caption : captions)
+        captionsWidth = std::max(captionsWidth, s.TextWidth(caption));
+    return PlanRecordTable(s, 6300 - 600 * lanes, widest, heading, captionsWidth);
+}
 
 QString FullNumber(double value)
 {
@@ -124,12 +145,14 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
 
     const int b0 = bottom - 1000;
     const int q = std::clamp<int>(r.RecordLaneCount, 0, 8);
-    const int left = 6300 - 600 * q;
+    const RecordTable columns = PlanLaneColumns(surface, r, shown, captions, q);
+    const int left = columns.left;
+    const int labels = columns.labels;
     const int top = b0 + 1400;
     // The table's bottom rule: one row pitch and 50 below the last caption's row.
     const int z = top + 500 + 300 * int(captions.size());
     p.tableLeft = left + 50;
-    p.tableRight = left + (q > 0 ? 2130 + 1400 * q : 2100);
+    p.tableRight = left + (q > 0 ? columns.LaneRule(q) : labels);
     p.pageBottom = z;
 
     p.Font(24, true, true);
@@ -170,18 +193,19 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     p.Font(11, false);
     p.Text(p.X(left + 400), b0 + 1500, "Lane Name");
     for (int i = 0; i < q; ++i)
-        ColumnText(surface, p.X(left + 2400 + 1400 * i), p.Y(b0 + 1500), LaneNames[size_t(i)],
-                   std::min(p.X(left + 2200 + 1400 * i + 1330), surface.PageWidth()));
+        NameText(surface, p.X(left + columns.LaneRule(i) + 270), p.Y(b0 + 1500), LaneNames[size_t(i)],
+                 std::min(p.X(left + columns.LaneRule(i + 1)), surface.PageWidth()));
     p.PrintX = p.X(left + 200);
-    p.CellRight = p.X(left + 2100);
+    p.CellRight = p.X(left + labels);
     p.PrintY = top + 450;
     for (const QString& c : captions)
         p.DriverCell(c);
 
     for (int i = 0; i < q; ++i) {
-        const int u = left + 2200 + 1400 * i;
-        p.PrintX = p.X(u);
-        p.CellRight = p.X(u + 1330);
+        const int u = left + columns.LaneRule(i) + 70;
+        const int rule = left + columns.LaneRule(i + 1);
+        p.PrintX = p.X(u - 70 + columns.inset);
+        p.CellRight = p.X(rule);
         p.PrintY = top + 450;
         p.Font(11, false);
         if (!freePractice) {
@@ -227,13 +251,13 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
             p.DriverCell(r.LaneFuelLevels[i] == 0 ? QStringLiteral("Fuel Out") : FormatPattern(r.LaneFuelLevels[i], u"0"));
             p.DriverCell(FormatPattern(r.RecordFuelUsed[i], u"0"));
         }
-        p.Line(p.X(u + 1330), top, p.X(u + 1330), z);
+        p.Line(p.X(rule), top, p.X(rule), z);
         for (int y : {top, top + 420, z})
-            p.Line(p.X(u - 70), y, p.X(u + 1330), y);
+            p.Line(p.X(u - 70), y, p.X(rule), y);
     }
     for (int y : {top, top + 420, z})
-        p.Line(p.X(left + 50), y, p.X(left + 2100), y);
-    p.Line(p.X(left + 2100), top, p.X(left + 2100), z);
+        p.Line(p.X(left + 50), y, p.X(left + labels), y);
+    p.Line(p.X(left + labels), top, p.X(left + labels), z);
     p.Line(p.X(left + 50), top, p.X(left + 50), z);
 }
 

@@ -111,10 +111,11 @@ private:
         s_.Line(kInfoRight, 2500, kInfoRight, sectionY_);
     }
 
-    // A text of the current column, cut at the column's right rule.
+    // A text of the current column, shortened with "…" before the column's right rule
+    // where the page has no room to give it.
     void Cell(const QString& text)
     {
-        ColumnText(s_, columnX_, rowY_, text, cellRight_);
+        NameText(s_, columnX_, rowY_, text, cellRight_);
         rowY_ += 300;
     }
 
@@ -137,53 +138,80 @@ private:
     // lanes, else narrowed in proportion from the table's left rule.
     int X(int x) const { return FitWithin(x, tableLeft_ + 50, tableRight_, s_.PageWidth() - kTableEdgeRoom); }
 
+    // The captions of the driver table's rows, in order.
+    QStringList Captions() const
+    {
+        const bool practiceFree = d_.sessionType == 2;
+        const bool race = d_.sessionType == 0;
+        QStringList list;
+        if (!practiceFree)
+            list << "Position";
+        list << "Driver";
+        list << "Car / Team";
+        list << "Laps Completed";
+        if (race)
+            list << "Lead Laps";
+        if (d_.reactionTimesUsed)
+            list << "Reaction Time";
+        list << "Average Time";
+        list << (d_.metric ? "Av Speed (KPH)" : "Av Speed (MPH");
+        list << "Best Time";
+        list << (d_.metric ? "Best Speed (KPH)" : "Best Speed (MPH)");
+        list << (d_.scaleDistances ? (d_.metric ? "Distance (Kmeters)" : "Distance (Miles)")
+                                   : (d_.metric ? "Distance (Meters)" : "Distance (Yards)"));
+        list << "Elapsed Time";
+        if (!practiceFree)
+            list << "Lag Time";
+        if (d_.totalsShown) {
+            list << "Total Laps";
+            list << "Overall Position";
+        }
+        if (d_.fuelEnabled) {
+            list << "Pit Stops";
+            list << "Fuel Left (Litres)";
+            list << "Fuel Used (Litres)";
+        }
+        return list;
+    }
+
     void DriverTable()
     {
         const bool practiceFree = d_.sessionType == 2;
         const bool race = d_.sessionType == 0;
         const int lanes = std::clamp(d_.lanes, 0, 8);
         const int t = sectionY_;
-        tableLeft_ = 1500 + 600 * (8 - lanes);
-        tableRight_ = tableLeft_ + (lanes > 0 ? 2130 + 1400 * lanes : 2100);
+        const QStringList captions = Captions();
+        Font(11, false, font_.italic);
+        std::vector<int> widest(size_t(lanes), 0), heading(size_t(lanes), 0);
+        for (size_t k = 0; k < size_t(lanes); ++k) {
+            // The winner's column prints in bold.
+            for (bool bold : {true, false}) {
+                Bold(bold);
+                for (const QString& text : {d_.lane[k].driver, d_.lane[k].car, d_.lane[k].gap})
+                    widest[k] = std::max(widest[k], s_.TextWidth(text));
+            }
+            heading[k] = s_.TextWidth(d_.lane[k].laneName);
+        }
+        int captionsWidth = 0;
+        for (const QString& caption : captions)
+            captionsWidth = std::max(captionsWidth, s_.TextWidth(caption));
+        const RecordTable table = PlanRecordTable(s_, 1500 + 600 * (8 - lanes), widest, heading, captionsWidth);
+        const int labels = table.labels;
+        tableLeft_ = table.left;
+        tableRight_ = tableLeft_ + (lanes > 0 ? table.LaneRule(lanes) : labels);
         sectionY_ = t + 1400;
         const int top = sectionY_;
         rowY_ = t + 1500;
-        Font(11, false, font_.italic);
         s_.Text(X(tableLeft_ + 400), rowY_, "Lane Name");
         for (int k = 1; k <= lanes; ++k)
-            ColumnText(s_, X(tableLeft_ + 2400 + 1400 * (k - 1)), rowY_, d_.lane[k - 1].laneName,
-                       X(tableLeft_ + 2200 + 1400 * (k - 1) + 1330));
+            NameText(s_, X(tableLeft_ + table.LaneRule(k - 1) + 270), rowY_, d_.lane[k - 1].laneName,
+                     X(tableLeft_ + table.LaneRule(k)));
 
         columnX_ = X(tableLeft_ + 200);
-        cellRight_ = X(tableLeft_ + 2100);
+        cellRight_ = X(tableLeft_ + labels);
         rowY_ = top + 450;
-        if (!practiceFree)
-            Cell("Position");
-        Cell("Driver");
-        Cell("Car / Team");
-        Cell("Laps Completed");
-        if (race)
-            Cell("Lead Laps");
-        if (d_.reactionTimesUsed)
-            Cell("Reaction Time");
-        Cell("Average Time");
-        Cell(d_.metric ? "Av Speed (KPH)" : "Av Speed (MPH");
-        Cell("Best Time");
-        Cell(d_.metric ? "Best Speed (KPH)" : "Best Speed (MPH)");
-        Cell(d_.scaleDistances ? (d_.metric ? "Distance (Kmeters)" : "Distance (Miles)")
-                               : (d_.metric ? "Distance (Meters)" : "Distance (Yards)"));
-        Cell("Elapsed Time");
-        if (!practiceFree)
-            Cell("Lag Time");
-        if (d_.totalsShown) {
-            Cell("Total Laps");
-            Cell("Overall Position");
-        }
-        if (d_.fuelEnabled) {
-            Cell("Pit Stops");
-            Cell("Fuel Left (Litres)");
-            Cell("Fuel Used (Litres)");
-        }
+        for (const QString& caption : captions)
+            Cell(caption);
         // The table's bottom edge one row pitch below the last row's top, so the
         // line passes under that row's text, whichever rows the session prints.
         const int bottom = rowY_;
@@ -193,9 +221,10 @@ private:
         };
         for (int i = 1; i <= lanes; ++i) {
             const SessionPrintLane& l = d_.lane[i - 1];
-            const int n = tableLeft_ + 2200 + 1400 * (i - 1);
-            columnX_ = X(n);
-            cellRight_ = X(n + 1330);
+            const int n = tableLeft_ + table.LaneRule(i - 1) + 70;
+            const int rule = tableLeft_ + table.LaneRule(i);
+            columnX_ = X(n - 70 + table.inset);
+            cellRight_ = X(rule);
             rowY_ = top + 450;
             if (!practiceFree)
                 PositionWord(l.position);
@@ -223,16 +252,16 @@ private:
                 Cell(l.fuelLeft != 0 ? Pattern(l.fuelLeft, u"0") : QString("Fuel Out"));
                 Cell(Pattern(l.fuelUsed, u"0"));
             }
-            s_.Line(X(n + 1330), top, X(n + 1330), bottom);
+            s_.Line(X(rule), top, X(rule), bottom);
             for (int y : {top, bottom, top + 420})
-                s_.Line(X(n - 70), y, X(n + 1330), y);
+                s_.Line(X(n - 70), y, X(rule), y);
         }
         const int l = tableLeft_;
         for (int y : {top, bottom})
-            s_.Line(X(l + 50), y, X(l + 2100), y);
-        s_.Line(X(l + 2100), top, X(l + 2100), bottom);
+            s_.Line(X(l + 50), y, X(l + labels), y);
+        s_.Line(X(l + labels), top, X(l + labels), bottom);
         s_.Line(X(l + 50), top, X(l + 50), bottom);
-        s_.Line(X(l + 50), top + 420, X(l + 2100), top + 420);
+        s_.Line(X(l + 50), top + 420, X(l + labels), top + 420);
     }
 
     PrintSurface& s_;

@@ -124,8 +124,10 @@ TEST(SessionPrint, LongNamesAreCutAtTheirColumn)
             const QString head = name.section(QLatin1Char(' '), 0, 0);
             if (!c.text.startsWith(head + QLatin1Char(' ')) && c.text != head)
                 continue;
-            EXPECT_TRUE(name.startsWith(c.text)) << c.text.toStdString();
-            cut += c.text.size() < name.size();
+            // Shortened with "…" where its column cannot hold it.
+            EXPECT_TRUE(c.text.endsWith(u'…')) << c.text.toStdString();
+            EXPECT_TRUE(name.startsWith(c.text.chopped(1))) << c.text.toStdString();
+            cut += c.text.size() <= name.size();
         }
     }
     EXPECT_EQ(cut, 24);

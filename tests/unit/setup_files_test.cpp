@@ -403,8 +403,9 @@ TEST_F(SetupFiles, InvalidLaneHandicapFiles)
               LaneHandicapLoad::NotFound);
 }
 
-// The handicap printouts cut a long lane or driver name at its column's right rule:
-// it keeps the start of the name and never runs into the handicap column.
+// The handicap printouts cut a long lane name at its column's right rule, and shorten a
+// driver's name too long for the page with "…": each keeps the start of its name and
+// never runs into the handicap column.
 TEST_F(SetupFiles, HandicapPrintoutsCutLongNamesAtTheirColumn)
 {
     PrintRecorder printer;
@@ -428,7 +429,8 @@ TEST_F(SetupFiles, HandicapPrintoutsCutLongNamesAtTheirColumn)
             if (!c.text.startsWith("Lane of") && !c.text.startsWith("Barth"))
                 continue;
             ++names;
-            EXPECT_TRUE(laneName.startsWith(c.text) || driver.startsWith(c.text)) << c.text.toStdString();
+            EXPECT_TRUE(laneName.startsWith(c.text) || (c.text.endsWith(u'…') && driver.startsWith(c.text.chopped(1))))
+                << c.text.toStdString();
             EXPECT_NE(c.text, laneName);
             EXPECT_NE(c.text, driver);
         }

@@ -1,6 +1,7 @@
-// The records viewer's "Complete Record" page: long lane, driver, car, class and
-// session names are cut at their column's right rule, keep their start, and run
-// neither into the next column nor off the page.
+// The records viewer's "Complete Record" page: long lane, driver, car and lag texts are
+// shortened with "…" at their column's right rule, long class and session names cut at
+// their box's rule; each keeps its start and runs neither into the next column nor
+// off the page.
 #include "core/shared.h"
 #include "platform/print_surface.h"
 #include "support/fixed_wall_clock.h"
@@ -63,9 +64,14 @@ TEST_F(ViewPrintout, LongNamesAreCutAtTheirColumn)
                 if (!c.text.startsWith(head + QLatin1Char(' ')) && c.text != head)
                     continue;
                 ++printed;
-                EXPECT_TRUE(name.startsWith(c.text)) << c.text.toStdString();
-                EXPECT_GE(c.text.size(), head.size()) << name.toStdString();
-                cut += c.text.size() < name.size();
+                // The lanes' texts show they are shortened with "…"; the race
+                // information's are cut at their box's rule.
+                const bool laneText = name != r.RecordSessionName && name != r.RecordClassName;
+                EXPECT_EQ(c.text.endsWith(u'…'), laneText) << c.text.toStdString();
+                const QString start = laneText ? c.text.chopped(1) : c.text;
+                EXPECT_TRUE(name.startsWith(start)) << c.text.toStdString();
+                EXPECT_GE(start.size(), head.size()) << name.toStdString();
+                cut += start.size() < name.size();
             }
             EXPECT_EQ(printed, 1) << name.toStdString();
         }

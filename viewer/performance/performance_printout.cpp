@@ -81,11 +81,22 @@ void PrintPerformance(PrintSurface& s, const PerformanceTables& t, const Voltage
         s.Text(left - 750, Y(top - 200 + i * 833), volts.labels[size_t(i)]);
         s.Text(X(left - 50 + i * timeLabelStep), Y(top + height + 150), times.labels[size_t(i)]);
     }
-    // Each driver's name is cut where the next one starts (the last at the page's edge).
-    for (int l = 0; l < t.GraphLaneCount && l < 8; ++l) {
+    // The drivers' names stand in one row under the graph; where one is wider than its
+    // place there, they stand in two rows of four, twice as far apart. A name still
+    // too wide is shortened with "…" where the next one starts (the last at the
+    // page's edge).
+    const int lanes = std::clamp(t.GraphLaneCount, 0, 8);
+    bool twoRows = false;
+    for (int l = 0; l < lanes; ++l)
+        twoRows = twoRows || s.TextWidth(t.LaneDriverNames[size_t(l)]) + kColumnTextGap > nameStep;
+    const int perRow = twoRows ? 4 : 8;
+    const int step = nameStep * (8 / perRow);
+    for (int l = 0; l < lanes; ++l) {
+        const int column = l % perRow;
         s.SetColour(WinColourToQColor(ColourFromName(t.GraphLaneNames[size_t(l)], 1)));
-        ColumnText(s, X(left + 50 + l * nameStep), Y(top + height + 500), t.LaneDriverNames[size_t(l)],
-                   std::min(X(left + 50 + (l + 1) * nameStep), s.PageWidth() - kTableEdgeRoom));
+        NameText(s, X(left + 50 + column * step), Y(top + height + 500 + 300 * (l / perRow)),
+                 t.LaneDriverNames[size_t(l)],
+                 std::min(X(left + 50 + (column + 1) * step), s.PageWidth() - kTableEdgeRoom));
     }
     s.SetColour(Qt::black);
 }
