@@ -1,0 +1,564 @@
+// Every printout the program's print buttons and print menus offer, filled with names
+// of 10 characters in the widest letters on 8 lanes, on the papers a club's printer
+// has: every driver, car, team, class and lane name prints whole, or, where its column
+// cannot grow on that paper, shortened with "…"; nothing runs into a neighbour, over
+// a rule or off the page.
+//
+// The registry below is complete by construction: a scan of the program's sources
+// finds every function that starts a print job (directly or through a shared printing
+// function) in answer to the operator, and each must be reached by an entry of the
+// registry, so a printout added later fails here until it is checked.
+#include "core/race_shared.h"
+#include "core/ranking.h"
+#include "core/result_rows.h"
+#include "core/setup_shared.h"
+#include "core/shared.h"
+#include "displays/certificate.h"
+#include "displays/display_rows.h"
+#include "displays/laps_display.h"
+#include "displays/league_displays.h"
+#include "displays/list_printout.h"
+#include "displays/position_display.h"
+#include "displays/results_summary.h"
+#include "displays/stats_display.h"
+#include "displays/time_display.h"
+#include "displays/total_time_display.h"
+#include "manual_sequences/sequence_sheets.h"
+#include "platform/print_surface.h"
+#include "race/session/session_print.h"
+#include "sequences/sequence_model.h"
+#include "setup/lane_handicaps.h"
+#include "sorts/online_standings.h"
+#include "support/printout_test.h"
+#include "support/recording_print_surface.h"
+#include "support/sequence_plan.h"
+#include "support/viewed_records.h"
+#include "support/wide_names.h"
+#include "viewer/laps/lap_history.h"
+#include "viewer/performance/performance_printout.h"
+#include "viewer/view_display.h"
+#include "viewer/view_printout.h"
+#include "viewer/view_record.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// Ten characters each, as wide as the name rule lets them be.
+const QStringList kDrivers = {"Mwangi-Wum", "Mmmmm-Wwww", "Mwm_Mwm_mw", "Wwwwwwwwww",
+                              "Mwmwmwmwmw", "Mortimerwm", "Wilhelmina", "Montgomery"};
+const QStringList kCars = {"Team Mwmwm", "Wwwwwwwwww", "Mwmwmwmwmw", "Mmmmm-Wwww"};
+const QString kClass = QStringLiteral("Touringwmw");
+constexpr int kLanes = 8;
+
+QString Driver(int i) { return kDrivers[i % kDrivers.size()]; }
+QString Car(int i) { return kCars[i % kCars.size()]; }
+
+QStringList AllNames()
+{
+    QStringList names = kDrivers + kCars + kWideLaneNames;
+    names << kClass;
+    names.removeDuplicates();
+    return names;
+}
+
+// ---- What each printout is filled with ----
+
+void PlanSequence(int entrants, int heats)
+{
+    ResetSequenceModel();
+    PlanRotatingHeats(kLanes, entrants, heats, 1);
+    for (int e = 0; e < entrants; ++e) {
+        SequenceDriverNames[size_t(e)] = Driver(e);
+        SequenceCarNames[size_t(e)] = Car(e);
+    }
+    SequenceClass = kClass;
+}
+
+SessionPrintData Session()
+{
+    SessionPrintData d;
+    d.printedAt = "14/12/2026 09:00";
+    d.recordStamp = " 14/12/2026 08:30";
+    d.raceTypeName = QStringLiteral("Race");
+    d.className = kClass;
+    d.lapLengthFactor = 100;
+    d.raceLengthLaps = 20;
+    d.fastestLap = 4.101;
+    d.fastestSpeed = 22.2;
+    d.speedUnitText = "MPH";
+    d.elapsedTimeText = "00:01:40";
+    d.heatNumber = 4;
+    d.heatCount = 10;
+    d.reactionTimesUsed = true;
+    d.totalsShown = true;
+    d.fuelEnabled = true;
+    d.lanes = kLanes;
+    for (int i = 0; i < kLanes; ++i) {
+        SessionPrintLane& l = d.lane[i];
+        l.laneName = kWideLaneNames[i];
+        // The winner's column, in bold, holds the widest names.
+        l.driver = Driver(i + 4);
+        l.car = Car(i + 2);
+        l.gap = QStringLiteral("1 Lap");
+        l.position = int16_t(i + 1);
+        l.laps = 20;
+        l.reaction = 0.25;
+        l.average = 4.5;
+        l.best = 4.101;
+        l.distance = 123.4;
+        l.totalLaps = 120;
+        l.overallPosition = int16_t(i + 1);
+        l.fuelLeft = 35;
+        l.fuelUsed = 65;
+    }
+    return d;
+}
+
+void PrintViewedRecord()
+{
+    ViewRecord r = ViewedRaceOfEightLanes();
+    r.RecordClassName = kClass;
+    for (size_t i = 0; i < kLanes; ++i) {
+        // The winner's column (lane 1), in bold, holds the widest names.
+        r.RowDrivers[i] = Driver(int(i) + 4);
+        r.RowCars[i] = Car(int(i) + 2);
+    }
+    const ViewDisplay shown;
+    RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Landscape,
+                [&](PrintSurface& s) { PrintViewRecord(s, r, shown); });
+}
+
+void PrintCertificateOf(const QString& who)
+{
+    QString name = who;
+    QString achievement = QStringLiteral("is the race winner");
+    QString cls = kClass;
+    PrintCertificate(name, achievement, cls, QStringLiteral("17/12/2023 10:30"), nullptr);
+}
+
+// The shared result rows of a sort, n of them, the first at 1 or 0.
+void FillRows(int n, bool fromOne)
+{
+    ClearResultRows();
+    const size_t places = size_t(std::max(n + 2, int(kRowSlots)));
+    for (std::vector<QString>* v : {&RowDates, static_cast<std::vector<QString>*>(&RowDrivers), &RowSessionTypes,
+                                    static_cast<std::vector<QString>*>(&RowCars), &RowLaneNames, &RowClasses,
+                                    &ClassRecordTimes, &RowPlaceWords, &RowTimeTexts})
+        v->assign(places, QString());
+    for (std::vector<double>* v : {&RowTimeValues, &RowLaps, &RowTotalTimes, &PositionAverageTimes})
+        v->assign(places, 0);
+    RowPoints.assign(places, 0);
+    RowCount = n;
+    ClassRowCount = n;
+    TeamRowCount = n;
+    for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i + (fromOne ? 1 : 0));
+        RowDates[k] = QStringLiteral("17/12/2023 10:30");
+        RowDrivers[k] = Driver(i);
+        RowCars[k] = Car(i);
+        RowClasses[k] = kClass;
+        RowLaneNames[k] = kWideLaneNames[i % kLanes];
+        RowSessionTypes[k] = QStringLiteral("Race");
+        RowTimeValues[k] = 4.101;
+        ClassRecordTimes[k] = QStringLiteral("4.101");
+        RowLaps[k] = 123.45;
+        RowTotalTimes[k] = 1234.5;
+        RowPoints[k] = 123;
+    }
+}
+
+void PrintList(const std::function<ListPrintout()>& layout) { PrintListJob(layout(), nullptr); }
+
+std::vector<std::vector<QString>> PositionRows()
+{
+    std::vector<std::vector<QString>> grid;
+    for (int i = 0; i < 16; ++i)
+        grid.push_back({"17/12/2023 10:30", Driver(i), Car(i), "Second", "4.101", "123.45", "1234.500"});
+    ViewCount = 17;
+    return grid;
+}
+
+LapHistory Laps()
+{
+    LapHistory h;
+    h.LapFileDate = QStringLiteral("17/12/2023 10:30");
+    h.LapFileHeat = QStringLiteral("4");
+    h.LapFileSession = QStringLiteral("Race");
+    h.LapFileClass = kClass;
+    h.LapFileLanes = kLanes;
+    h.LapFileLapTotal = 20;
+    for (size_t n = 1; n <= kLanes; ++n) {
+        h.LapFileLaneNames[n] = kWideLaneNames[int(n) - 1];
+        h.LapFileDriverNames[n] = Driver(int(n) - 1);
+        for (QString* t : {&h.LapFileReactionTimes[n], &h.LapFileBestTimes[n], &h.LapFileWorstTimes[n],
+                           &h.LapFileAverageTimes[n]})
+            *t = QStringLiteral("4.101");
+        h.LapFileBestLaps[n] = QStringLiteral("12");
+    }
+    h.LapFileLapTexts.resize(20);
+    for (auto& lap : h.LapFileLapTexts)
+        for (size_t n = 1; n <= kLanes; ++n)
+            lap[n] = QStringLiteral("4.101");
+    return h;
+}
+
+void PrintPerformance()
+{
+    PerformanceTables t;
+    t.GraphLaneCount = kLanes;
+    t.LastRowIndex = 1;
+    t.TimeTexts = {QStringLiteral("0"), QStringLiteral("450")};
+    t.VoltTexts.resize(2);
+    for (size_t l = 0; l < kLanes; ++l) {
+        t.VoltTexts[0][l] = QStringLiteral("0");
+        t.VoltTexts[1][l] = QStringLiteral("250");
+        t.LaneSampleCounts[l] = 2;
+        t.LaneDriverNames[l] = Driver(int(l));
+        t.GraphLaneNames[l] = kWideLaneNames[int(l)];
+    }
+    const VoltageScale v = SetVoltageScale(t);
+    const TimeScale s = ShowTimeLabels(t);
+    RunPrintJob(QStringLiteral("Performance Data"), PageOrientation::Landscape,
+                [&](PrintSurface& p) { PrintPerformance(p, t, v, s); });
+}
+
+// ---- The registry ----
+
+struct RegisteredPrintout {
+    const char* name;
+    // The functions that start this printout for the operator, as the sources name
+    // them ("disp_time::Print_all_Click").
+    QStringList startedBy;
+    std::function<void()> print;
+    // The names that must be printed (whole, or shortened with "…" where allowed).
+    QStringList printed;
+    // Papers narrower than this (printable twips across the printout's widest page)
+    // may shorten names with "…": their columns cannot hold every name whole.
+    int wholeFrom = 0;
+    // Names this printout cuts by its own rule, not for want of room.
+    QStringList cutByRule = {};
+};
+
+const std::vector<RegisteredPrintout>& Registry()
+{
+    static const QStringList eight = kDrivers;
+    static const std::vector<RegisteredPrintout> registry = {
+        {"race window Complete Record", {"Race::Print_All_Click"},
+         [] {
+             const SessionPrintData d = Session();
+             RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Portrait,
+                         [&](PrintSurface& s) { PrintSessionRecord(s, d); });
+         },
+         eight + kCars + kWideLaneNames + QStringList{kClass}, 16120},
+        {"First Driver Certificate",
+         {"Race::OpenCertificate", "disp_time::Print_driver_Click", "disp_laps::Print_first_Click",
+          "LeagueDisplay::PrintLeaderCertificate", "R_sort::PrintCertificateOf", "Total_st::Print_drv_Click",
+          "disp_view::Print_league_Click"},
+         [] { PrintCertificateOf(kDrivers[1]); },
+         {kDrivers[1], QStringLiteral("Race Class = ") + kClass}},
+        {"First Team Certificate", {"disp_time::Print_team_Click", "Total_st::Print_team_Click"},
+         [] { PrintCertificateOf(kCars[0]); },
+         {kCars[0]}},
+        {"Time Sort (Display Time, All Results)", {"disp_time::Print_all_Click"},
+         [] { PrintList([] { FillRows(16, true); return TimePrintout(); }); },
+         eight + kCars + kWideLaneNames},
+        {"League Table (Display League Points)", {"disp_points::Print_all_Click"},
+         [] { PrintList([] { FillRows(16, false); return PointsPrintout(); }); }, eight},
+        {"Drivers League", {"disp_league::Print_league_Click"},
+         [] { PrintList([] { FillRows(16, false); return ClassesPrintout(); }); }, {kClass}},
+        {"Constructors", {"disp_cars::Print_all_Click"},
+         [] { PrintList([] { FillRows(16, false); return TeamsPrintout(); }); }, kCars},
+        {"Position Table (Race Position Display)", {"R_sort::Print_all_Click"},
+         [] { PrintList([] { FillRows(16, false); return PositionsPrintout(PositionRows()); }); }, eight + kCars},
+        {"Total Race Time", {"Total_st::Print_all_Click"},
+         [] { PrintList([] { FillRows(16, false); return TotalsPrintout(); }); }, eight},
+        {"Lap Count Table (Display Driver Laps)", {"disp_laps::Print_all_Click"},
+         [] { PrintList([] { FillRows(16, false); return LapsPrintout(); }); }, eight},
+        {"Summary View (Results Summary)", {"Summary::Print_league_Click"},
+         [] {
+             PrintList([] {
+                 FillRows(16, true);
+                 SummaryList list;
+                 list.SummaryRowCount = 16;
+                 list.SummarySeqNumbers.assign(17, QStringLiteral("1"));
+                 list.SummaryHeatTexts.assign(17, QStringLiteral("4"));
+                 list.SummaryRaceLengths.assign(17, QStringLiteral("20 Laps"));
+                 return SummaryPrintout(list);
+             });
+         },
+         {kClass}},
+        {"Driver Statistics", {"disp_Stats::Print_league_Click"},
+         [] {
+             DriverFilter = kDrivers[1];
+             CurrentClassName = kClass;
+             BestTimeCar = kCars[0];
+             DriverStatsFigures f;
+             f.FastestLaneName = kWideLaneNames[3];
+             f.BestSpeedCaption = QStringLiteral("Best Speed (MPH)");
+             PrintStatistics(f, nullptr);
+         },
+         {kDrivers[1], kCars[0], kWideLaneNames[3], kClass}},
+        {"Track Sequence Display, every position", {"disp2_seq::printcom_Click"},
+         [] {
+             PlanSequence(10, 10);
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetAll(s, false); });
+         },
+         eight + kWideLaneNames + QStringList{kClass}},
+        {"Track Sequence Display of teams, every position", {"disp2_seq::printcom_Click"},
+         [] {
+             PlanSequence(10, 10);
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetAll(s, true); });
+         },
+         kCars + kWideLaneNames},
+        {"Track Sequence Display, lanes only", {"disp2_seq::printdrv_Click"},
+         [] {
+             PlanSequence(10, 10);
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetDrivers(s, false); });
+         },
+         eight + kWideLaneNames},
+        {"Track Sequence Display of teams, lanes only", {"disp2_seq::printdrv_Click"},
+         [] {
+             PlanSequence(10, 10);
+             RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintLaneSheetDrivers(s, true); });
+         },
+         kCars + kWideLaneNames},
+        {"Attendance List", {"disp2_seq::prnt_att_Click"},
+         [] {
+             PlanSequence(40, 1);
+             RunPrintJob(QStringLiteral("Attendance List"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintAttendanceList(s); });
+         },
+         eight},
+        {"Driver Sequence Display (the driver sheet)", {"disp3_seq::printcom_Click"},
+         [] {
+             PlanSequence(10, 10);
+             RunPrintJob(QStringLiteral("Driver Sequence"), PageOrientation::Portrait,
+                         [](PrintSurface& s) { PrintDriverSheet(s); });
+         },
+         eight + kWideLaneNames + QStringList{kClass}},
+        {"Lane Handicap Times", {"Track_Handicap::printbox_Click"},
+         [] {
+             for (size_t i = 0; i < 8; ++i)
+                 LaneHandicaps[i] = 12;
+             PrintLaneHandicaps();
+         },
+         kWideLaneNames},
+        {"Handicap Times", {"Handcap::printbox_Click"},
+         [] {
+             for (size_t i = 0; i < 110; ++i) {
+                 HandicapNames[i] = Driver(int(i));
+                 HandicapValues[i] = 12;
+             }
+             PrintHandicapList();
+         },
+         eight},
+        {"Online Race Sort", {"Sort::Printcom_Click"},
+         [] {
+             CurrentClassName = kClass;
+             PositionsPerHeat = 16;
+             for (size_t j = 0; j < 16; ++j) {
+                 RankNames[j] = Driver(int(j));
+                 RankKeys[j] = 123;
+                 RankSecondaryKeys[j] = 1234.567;
+                 RankPoints[j] = 99;
+             }
+             PrintStandings();
+         },
+         eight + QStringList{kClass}},
+        {"records viewer Complete Record", {"disp_view::Print_league_Click"},
+         [] { PrintViewedRecord(); }, eight + kCars + kWideLaneNames + QStringList{kClass}, 16120},
+        {"Performance Data", {"View_Graph::printbox_Click"}, [] { PrintPerformance(); }, eight},
+        {"Lap History", {"all_laps::printbox_Click"},
+         [] {
+             const LapHistory h = Laps();
+             RunPrintJob(QStringLiteral("Lap History"), PageOrientation::Portrait,
+                         [&](PrintSurface& s) { PrintLapHistory(s, h); });
+         },
+         {kClass}, 0,
+         // Its rule cuts the lanes' and drivers' names to what 8 lanes allow.
+         kDrivers + kWideLaneNames},
+    };
+    return registry;
+}
+
+// Starters that are no printout of their own, each with its reason.
+const std::map<QString, const char*> kNotPrintouts = {};
+
+// ---- The scan of the sources ----
+
+// Every function of the program's sources that calls one of `callees`: "file function"
+// pairs keyed by the function's name as written at its definition.
+std::map<QString, QString> CallersOf(const QStringList& callees, const std::map<QString, QStringList>& sources)
+{
+    static const QRegularExpression kDefinition(QStringLiteral("^(?=[A-Za-z_])(?:[^;(]*?\\s)?([A-Za-z_][\\w:~]*)\\s*\\("));
+    std::map<QString, QString> found;
+    for (const QString& callee : callees) {
+        const QRegularExpression call(QStringLiteral("(?<![\\w:])%1\\s*\\(").arg(callee));
+        for (const auto& [path, lines] : sources) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString& line = lines[i];
+                if (!line.contains(call) || line.trimmed().startsWith(u'/') || !line.startsWith(u' '))
+                    continue;  // a comment, or the definition itself
+                // The function this call lies in: the nearest definition above it.
+                for (qsizetype j = i; j >= 0; --j) {
+                    const QString& above = lines[j];
+                    if (above.trimmed().endsWith(u';'))
+                        continue;
+                    const auto m = kDefinition.match(above);
+                    if (m.hasMatch()) {
+                        found[m.captured(1)] = path;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::map<QString, QStringList> ProgramSources()
+{
+    std::map<QString, QStringList> sources;
+    const QString root = QStringLiteral(KESTRUN_SOURCE_DIR);
+    for (const char* folder : {"app", "core", "displays", "files", "manual_sequences", "race", "results",
+                               "sequences", "setup", "sorts", "track", "viewer"}) {
+        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                sources[file.fileName().mid(root.size() + 1)] = QString::fromUtf8(file.readAll()).split(u'\n');
+        }
+    }
+    return sources;
+}
+
+// The functions that start a print job for the operator: those that call the print
+// surface's entry points, followed up through the shared printing functions (free
+// functions the program calls from elsewhere) to the windows' handlers.
+std::map<QString, QString> PrintStarters()
+{
+    const std::map<QString, QStringList> sources = ProgramSources();
+    std::map<QString, QString> starters;
+    QSet<QString> followed = {QStringLiteral("RunPrintJob"), QStringLiteral("OpenPrintJob")};
+    QStringList todo(followed.begin(), followed.end());
+    while (!todo.isEmpty()) {
+        const QString callee = todo.takeLast();
+        for (const auto& [function, path] : CallersOf({callee}, sources)) {
+            if (followed.contains(function))
+                continue;
+            if (!function.contains(u':') && !CallersOf({function}, sources).empty()) {
+                followed.insert(function);
+                todo << function;
+            } else {
+                starters[function] = path;
+            }
+        }
+    }
+    return starters;
+}
+
+struct Paper {
+    const char* name;
+    QSize portrait;  // printable twips
+};
+
+// The papers of the printouts' fit test.
+const Paper kPapers[] = {
+    {"A4 less a quarter inch", {11180, 16120}},
+    {"A4 less half an inch", {10466, 15398}},
+    {"Letter less a quarter inch", {11520, 15120}},
+    {"Letter less half an inch", {10800, 14400}},
+};
+
+class PrintoutRegistry : public PrintoutTest {};
+
+}  // namespace
+
+TEST_F(PrintoutRegistry, EveryPrintoutPrintsEveryWideNameWhole)
+{
+    for (const RegisteredPrintout& printout : Registry()) {
+        QStringList names = AllNames();
+        for (const QString& name : printout.cutByRule)
+            names.removeAll(name);
+        for (const Paper& paper : kPapers) {
+            SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
+            UseWideLaneNames();
+            PrintRecorder printer;
+            printer.portraitPage = paper.portrait;
+            printout.print();
+            ASSERT_EQ(printer.jobs.size(), 1u);
+            const RecordedPrintJob& job = printer.Last();
+            ASSERT_TRUE(job.ended);
+            int across = 0;  // the widest page's printable width
+            for (const PrintCall& c : job.calls)
+                across = std::max(across, c.pageSize.width());
+            const bool mayShorten = across < printout.wholeFrom;
+            QStringList whole;
+            QSet<QString> shortened;
+            for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+                const QString text = c.text.trimmed();
+                if (text.endsWith(u'…'))
+                    for (const QString& name : names)
+                        if (name.startsWith(text.chopped(1)))
+                            shortened << name;
+            }
+            for (const QString& name : printout.printed)
+                if (!mayShorten || !shortened.contains(name))
+                    whole << name;
+            QStringList faults = NameFaults(job, names, whole);
+            if (!mayShorten)
+                for (const QString& name : shortened)
+                    faults << QStringLiteral("\"%1\" shortened where its column can grow").arg(name);
+            EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
+                                          << faults.mid(0, 8).join(u'\n').toStdString();
+        }
+    }
+}
+
+// Every function that starts a print job for the operator is reached by the registry,
+// and every function the registry names still starts one.
+TEST_F(PrintoutRegistry, ReachesEveryPrintoutOfTheSources)
+{
+    const std::map<QString, QString> starters = PrintStarters();
+    ASSERT_GE(starters.size(), 20u) << "the scan of " << KESTRUN_SOURCE_DIR << " found too few";
+    QSet<QString> registered;
+    for (const RegisteredPrintout& printout : Registry())
+        for (const QString& s : printout.startedBy)
+            registered << s;
+    for (const auto& [function, path] : starters)
+        EXPECT_TRUE(registered.contains(function) || kNotPrintouts.count(function))
+            << function.toStdString() << " in " << path.toStdString()
+            << " starts a printout that the registry does not check";
+    for (const QString& s : registered)
+        EXPECT_TRUE(starters.count(s)) << s.toStdString() << " is in the registry but starts no print job";
+}
+
+// With KESTRUN_PRINTOUT_PDFS naming a folder, every printout of the registry is printed
+// there as a PDF file (A4 or Letter, as the locale has it), to be looked at by eye.
+TEST_F(PrintoutRegistry, PrintsEveryPrintoutAsAPdfWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KESTRUN_PRINTOUT_PDFS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KESTRUN_PRINTOUT_PDFS names no folder";
+    const QString saved = PrintFolder();
+    SetPrintFolder(folder);
+    for (const RegisteredPrintout& printout : Registry()) {
+        UseWideLaneNames();
+        printout.print();
+    }
+    SetPrintFolder(saved);
+    EXPECT_GE(QDir(folder).entryList({QStringLiteral("*.pdf")}).size(), qsizetype(Registry().size()));
+}
