@@ -29,13 +29,13 @@
 #include "sequences/sequence_model.h"
 #include "setup/lane_handicaps.h"
 #include "sorts/online_standings.h"
+#include "support/printout_fixtures.h"
 #include "support/printout_test.h"
 #include "support/recording_print_surface.h"
 #include "support/sequence_plan.h"
 #include "support/viewed_records.h"
 #include "support/wide_names.h"
 #include "viewer/laps/lap_history.h"
-#include "viewer/performance/performance_printout.h"
 #include "viewer/view_display.h"
 #include "viewer/view_printout.h"
 #include "viewer/view_record.h"
@@ -82,44 +82,20 @@ void PlanSequence(int entrants, int heats)
     SequenceClass = kClass;
 }
 
-SessionPrintData Session()
+// The wide names: the winner's column (lane 1), in bold, holds the widest.
+QString WideName(const QString& kind, int lane)
 {
-    SessionPrintData d;
-    d.printedAt = "14/12/2026 09:00";
-    d.recordStamp = " 14/12/2026 08:30";
-    d.raceTypeName = QStringLiteral("Race");
-    d.className = kClass;
-    d.lapLengthFactor = 100;
-    d.raceLengthLaps = 20;
-    d.fastestLap = 4.101;
-    d.fastestSpeed = 22.2;
-    d.speedUnitText = "MPH";
-    d.elapsedTimeText = "00:01:40";
-    d.heatNumber = 4;
-    d.heatCount = 10;
-    d.reactionTimesUsed = true;
-    d.totalsShown = true;
-    d.fuelEnabled = true;
-    d.lanes = kLanes;
-    for (int i = 0; i < kLanes; ++i) {
-        SessionPrintLane& l = d.lane[i];
-        l.laneName = kWideLaneNames[i];
-        // The winner's column, in bold, holds the widest names.
-        l.driver = Driver(i + 4);
-        l.car = Car(i + 2);
-        l.gap = QStringLiteral("1 Lap");
-        l.position = int16_t(i + 1);
-        l.laps = 20;
-        l.reaction = 0.25;
-        l.average = 4.5;
-        l.best = 4.101;
-        l.distance = 123.4;
-        l.totalLaps = 120;
-        l.overallPosition = int16_t(i + 1);
-        l.fuelLeft = 35;
-        l.fuelUsed = 65;
-    }
-    return d;
+    if (kind == u"D")
+        return Driver(lane + 3);
+    if (kind == u"C")
+        return Car(lane + 1);
+    if (kind == u"Lane" || kind == u"Colour")
+        return kWideLaneNames[lane - 1];
+    if (kind == u"Class")
+        return kClass;
+    if (kind == u"G")
+        return QStringLiteral("1 Lap");
+    return QStringLiteral("Race");
 }
 
 void PrintViewedRecord()
@@ -186,50 +162,6 @@ std::vector<std::vector<QString>> PositionRows()
     return grid;
 }
 
-LapHistory Laps()
-{
-    LapHistory h;
-    h.LapFileDate = QStringLiteral("17/12/2023 10:30");
-    h.LapFileHeat = QStringLiteral("4");
-    h.LapFileSession = QStringLiteral("Race");
-    h.LapFileClass = kClass;
-    h.LapFileLanes = kLanes;
-    h.LapFileLapTotal = 20;
-    for (size_t n = 1; n <= kLanes; ++n) {
-        h.LapFileLaneNames[n] = kWideLaneNames[int(n) - 1];
-        h.LapFileDriverNames[n] = Driver(int(n) - 1);
-        for (QString* t : {&h.LapFileReactionTimes[n], &h.LapFileBestTimes[n], &h.LapFileWorstTimes[n],
-                           &h.LapFileAverageTimes[n]})
-            *t = QStringLiteral("4.101");
-        h.LapFileBestLaps[n] = QStringLiteral("12");
-    }
-    h.LapFileLapTexts.resize(20);
-    for (auto& lap : h.LapFileLapTexts)
-        for (size_t n = 1; n <= kLanes; ++n)
-            lap[n] = QStringLiteral("4.101");
-    return h;
-}
-
-void PrintPerformance()
-{
-    PerformanceTables t;
-    t.GraphLaneCount = kLanes;
-    t.LastRowIndex = 1;
-    t.TimeTexts = {QStringLiteral("0"), QStringLiteral("450")};
-    t.VoltTexts.resize(2);
-    for (size_t l = 0; l < kLanes; ++l) {
-        t.VoltTexts[0][l] = QStringLiteral("0");
-        t.VoltTexts[1][l] = QStringLiteral("250");
-        t.LaneSampleCounts[l] = 2;
-        t.LaneDriverNames[l] = Driver(int(l));
-        t.GraphLaneNames[l] = kWideLaneNames[int(l)];
-    }
-    const VoltageScale v = SetVoltageScale(t);
-    const TimeScale s = ShowTimeLabels(t);
-    RunPrintJob(QStringLiteral("Performance Data"), PageOrientation::Landscape,
-                [&](PrintSurface& p) { PrintPerformance(p, t, v, s); });
-}
-
 // ---- The registry ----
 
 struct RegisteredPrintout {
@@ -253,7 +185,7 @@ const std::vector<RegisteredPrintout>& Registry()
     static const std::vector<RegisteredPrintout> registry = {
         {"race window Complete Record", {"Race::Print_All_Click"},
          [] {
-             const SessionPrintData d = Session();
+             const SessionPrintData d = EightLaneSession(WideName);
              RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Portrait,
                          [&](PrintSurface& s) { PrintSessionRecord(s, d); });
          },
@@ -379,10 +311,10 @@ const std::vector<RegisteredPrintout>& Registry()
          eight + QStringList{kClass}},
         {"records viewer Complete Record", {"disp_view::Print_league_Click"},
          [] { PrintViewedRecord(); }, eight + kCars + kWideLaneNames + QStringList{kClass}, 16120},
-        {"Performance Data", {"View_Graph::printbox_Click"}, [] { PrintPerformance(); }, eight},
+        {"Performance Data", {"View_Graph::printbox_Click"}, [] { PrintEightLanePerformance(WideName); }, eight},
         {"Lap History", {"all_laps::printbox_Click"},
          [] {
-             const LapHistory h = Laps();
+             const LapHistory h = EightLaneLapHistory(WideName, 20);
              RunPrintJob(QStringLiteral("Lap History"), PageOrientation::Portrait,
                          [&](PrintSurface& s) { PrintLapHistory(s, h); });
          },
@@ -470,19 +402,6 @@ std::map<QString, QString> PrintStarters()
     return starters;
 }
 
-struct Paper {
-    const char* name;
-    QSize portrait;  // printable twips
-};
-
-// The papers of the printouts' fit test.
-const Paper kPapers[] = {
-    {"A4 less a quarter inch", {11180, 16120}},
-    {"A4 less half an inch", {10466, 15398}},
-    {"Letter less a quarter inch", {11520, 15120}},
-    {"Letter less half an inch", {10800, 14400}},
-};
-
 class PrintoutRegistry : public PrintoutTest {};
 
 }  // namespace
@@ -493,7 +412,7 @@ TEST_F(PrintoutRegistry, EveryPrintoutPrintsEveryWideNameWhole)
         QStringList names = AllNames();
         for (const QString& name : printout.cutByRule)
             names.removeAll(name);
-        for (const Paper& paper : kPapers) {
+        for (const PrintPaper& paper : kPrintPapers) {
             SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
             UseWideLaneNames();
             PrintRecorder printer;

@@ -16,6 +16,7 @@
 #include "sorts/online_standings.h"
 #include "support/fixed_wall_clock.h"
 #include "support/message_recorder.h"
+#include "support/printout_fixtures.h"
 #include "support/printout_test.h"
 #include "support/recording_print_surface.h"
 #include "support/sequence_plan.h"
@@ -23,7 +24,6 @@
 #include "support/viewed_records.h"
 #include "support/wide_names.h"
 #include "viewer/laps/lap_history.h"
-#include "viewer/performance/performance_printout.h"
 #include "viewer/view_display.h"
 #include "viewer/view_printout.h"
 #include "viewer/view_record.h"
@@ -48,46 +48,16 @@ void SetLongLaneNames()
         LaneNames[size_t(i)] = Long(LaneMark(i + 1));
 }
 
-SessionPrintData SessionOfEightLanes()
+// Names of 40 characters, each starting with its kind and lane ("D3", "Lane5", ...);
+// the lap history's drivers in wide capitals, which a cut by character count would
+// still let run over; the graph's lanes all red.
+QString LongName(const QString& kind, int lane)
 {
-    SessionPrintData d;
-    d.printedAt = "14/12/2026 09:00";
-    d.recordStamp = " 14/12/2026 08:30";
-    d.raceTypeName = Long("Type");
-    d.className = Long("Class");
-    d.lapLengthFactor = 100;
-    d.raceLengthLaps = 20;
-    d.fastestLap = 4.5;
-    d.fastestSpeed = 22.2;
-    d.speedUnitText = "MPH";
-    d.elapsedTimeText = "00:01:40";
-    d.heatNumber = 4;
-    d.heatCount = 10;
-    d.finalSequence = true;
-    d.reactionTimesUsed = true;
-    d.totalsShown = true;
-    d.fuelEnabled = true;
-    d.lanes = 8;
-    for (int i = 0; i < 8; ++i) {
-        SessionPrintLane& l = d.lane[i];
-        l.laneName = Long(LaneMark(i + 1));
-        l.driver = Long(QStringLiteral("D%1").arg(i + 1));
-        l.car = Long(QStringLiteral("C%1").arg(i + 1));
-        l.gap = Long(QStringLiteral("G%1").arg(i + 1));
-        l.position = int16_t(i + 1);
-        l.laps = 1234.56;
-        l.leadLaps = 999;
-        l.reaction = 0.25;
-        l.average = 123.456;
-        l.best = 99.999;
-        l.distance = 12345.6;
-        l.totalLaps = 2345.67;
-        l.overallPosition = int16_t(i + 1);
-        l.pitStops = 12;
-        l.fuelLeft = i == 0 ? 0 : 35;
-        l.fuelUsed = 65;
-    }
-    return d;
+    if (kind == u"Colour")
+        return QStringLiteral("Red");
+    if (kind == u"DLaps")
+        return QStringLiteral("D%1 WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW").arg(lane);
+    return Long(lane == 0 ? kind : kind + QString::number(lane));
 }
 
 // A viewed race of eight lanes with every optional line and row, long names in all.
@@ -107,48 +77,9 @@ ViewRecord ViewedRaceWithLongNames()
 
 LapHistory LapsOfEightLanes()
 {
-    LapHistory h;
-    h.LapFileDate = QStringLiteral("17/12/2023 10:30");
-    h.LapFileHeat = QStringLiteral("4");
-    h.LapFileSession = Long("Session");
-    h.LapFileClass = Long("Class");
-    h.LapFileLanes = 8;
-    h.LapFileLapTotal = 150;
-    for (size_t n = 1; n <= 8; ++n) {
-        h.LapFileLaneNames[n] = Long(LaneMark(int(n)));
-        // Wide capitals: a cut by character count would still run over.
-        h.LapFileDriverNames[n] = QStringLiteral("D%1 WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW").arg(n);
-        h.LapFileReactionTimes[n] = QStringLiteral("0.250");
-        h.LapFileBestTimes[n] = QStringLiteral("123.456");
-        h.LapFileBestLaps[n] = QStringLiteral("1234");
-        h.LapFileWorstTimes[n] = QStringLiteral("999.999");
-        h.LapFileAverageTimes[n] = QStringLiteral("123.456");
-    }
-    h.LapFileLapTexts.resize(150);
-    for (auto& lap : h.LapFileLapTexts)
-        for (size_t n = 1; n <= 8; ++n)
-            lap[n] = QStringLiteral("123.456");
-    return h;
-}
-
-void PrintPerformanceOfEightLanes()
-{
-    PerformanceTables t;
-    t.GraphLaneCount = 8;
-    t.LastRowIndex = 1;
-    t.TimeTexts = {QStringLiteral("0"), QStringLiteral("450")};
-    t.VoltTexts.resize(2);
-    for (size_t l = 0; l < 8; ++l) {
-        t.VoltTexts[0][l] = QStringLiteral("0");
-        t.VoltTexts[1][l] = QStringLiteral("250");
-        t.LaneSampleCounts[l] = 2;
-        t.LaneDriverNames[l] = Long(QStringLiteral("D%1").arg(l + 1));
-        t.GraphLaneNames[l] = QStringLiteral("Red");
-    }
-    const VoltageScale v = SetVoltageScale(t);
-    const TimeScale s = ShowTimeLabels(t);
-    RunPrintJob(QStringLiteral("Performance Data"), PageOrientation::Landscape,
-                [&](PrintSurface& p) { PrintPerformance(p, t, v, s); });
+    return EightLaneLapHistory(
+        [](const QString& kind, int lane) { return LongName(kind == u"D" ? QStringLiteral("DLaps") : kind, lane); },
+        150);
 }
 
 // A sequence of 12 entrants with long names over 11 heats of 8 lanes.
@@ -180,7 +111,7 @@ QStringList Marks(const QString& prefix, int first, int last)
 const Printout kPrintouts[] = {
     {"session Complete Record",
      [] {
-         const SessionPrintData d = SessionOfEightLanes();
+         const SessionPrintData d = EightLaneSession(LongName);
          RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Portrait,
                      [&](PrintSurface& s) { PrintSessionRecord(s, d); });
      },
@@ -271,7 +202,7 @@ const Printout kPrintouts[] = {
                      [&](PrintSurface& s) { PrintLapHistory(s, h); });
      },
      Marks("Lane", 1, 8) + Marks("D", 1, 8) + QStringList{"Lap No.  150", "Session", "Class"}},
-    {"Performance Data", [] { PrintPerformanceOfEightLanes(); }, Marks("D", 1, 8)},
+    {"Performance Data", [] { PrintEightLanePerformance(LongName); }, Marks("D", 1, 8)},
     {"Driver Statistics",
      [] {
          DriverFilter = Long("D1");
@@ -284,18 +215,6 @@ const Printout kPrintouts[] = {
      {"D1", "Lane1"}},
 };
 
-struct Paper {
-    const char* name;
-    QSize portrait;  // printable twips
-};
-
-const Paper kPapers[] = {
-    {"A4 less a quarter inch", {11180, 16120}},
-    {"A4 less half an inch", {10466, 15398}},
-    {"Letter less a quarter inch", {11520, 15120}},
-    {"Letter less half an inch", {10800, 14400}},
-};
-
 class PrintoutsFit : public PrintoutTest {};
 
 }  // namespace
@@ -303,7 +222,7 @@ class PrintoutsFit : public PrintoutTest {};
 TEST_F(PrintoutsFit, EveryPrintoutWithinItsPageAndColumns)
 {
     for (const Printout& printout : kPrintouts) {
-        for (const Paper& paper : kPapers) {
+        for (const PrintPaper& paper : kPrintPapers) {
             SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
             SetLongLaneNames();
             PrintRecorder printer;
@@ -429,7 +348,7 @@ TEST_F(PrintoutsFit, WideNamesPrintWhole)
          {kWideDrivers[0], QStringLiteral("Team Mwmwm"), kWideLaneNames[3]}},
     };
     for (const Printout& printout : printouts) {
-        for (const Paper& paper : kPapers) {
+        for (const PrintPaper& paper : kPrintPapers) {
             SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
             UseWideLaneNames();
             PrintRecorder printer;
