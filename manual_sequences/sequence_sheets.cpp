@@ -306,8 +306,6 @@ void PrintDriverSheet(PrintSurface& surface)
 
 namespace {
 
-// A column of names from x, with its "Dues Paid" column from the rule at x + divider
-// to x + 2200.
 // Where a column's names end and its "Dues Paid" column ends, as laid out: 1100 and 2200
 // right of the names' start.
 constexpr int kAttendanceDivider = 1100;
@@ -376,7 +374,8 @@ void PrintAttendanceList(PrintSurface& surface)
     surface.SetFont(nameFont);
     int widest = 0;
     for (int p = 1; p <= std::min(positions, 99); ++p)
-        widest = std::max(widest, surface.TextWidth(HeatCellName(p, 1, false)));
+        if (HeatCellName(p, 1, false) != QLatin1String(kFillerDriverName))
+            widest = std::max(widest, surface.TextWidth(HeatCellName(p, 1, false)));
     const int dues = 200 + surface.TextWidth(QStringLiteral("Dues Paid"));
     AttendanceColumns widths;
     widths.divider = std::max(kAttendanceDivider, widest + kColumnTextGap);
