@@ -100,8 +100,7 @@ bool Race::StoreSessionResults()
     // A race heat of a sequence writes the totals first, with the heats they cover and
     // the totals before this heat: a kill before the record reaches "slot_tp.txt"
     // leaves a file whose earlier totals match the stored heats. A failed totals write
-    // is reported; the record is stored all the same, and a recovery adds the heats
-    // the totals miss from their records.
+    // is reported once and stops the store: the heat stays unstored for a retry.
     const bool totalsFollow = HeatNumber != 100 && SessionType == 0;
     const int heats = HeatNumber - 1;
     QByteArray totals;
@@ -112,8 +111,10 @@ bool Race::StoreSessionResults()
             before = QByteArray();
         else if (st.StoredTotalsHeats == heats - 1)
             before = st.StoredTotals;
-        if (!ReplaceFile(st.TotalsFilePath, BuildSequenceTotalsFile(heats, totals, before)))
+        if (!ReplaceFile(st.TotalsFilePath, BuildSequenceTotalsFile(heats, totals, before))) {
             ReportUnableToCreate();
+            return false;
+        }
     }
 
     // The whole record goes into its file in one safe write, or nothing changes.
