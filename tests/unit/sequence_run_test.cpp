@@ -235,6 +235,34 @@ TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh
     EXPECT_EQ(r.st.DriverOverallPositions[1], 0);
 }
 
+// Filling the places again, as a recovery does with the saved heat table, changes
+// nothing; a short order leaves a place; nobody gets two lanes.
+TEST_F(SequenceRunTest, MoveUpsFilledAgainComeOutTheSameAndNeverDoubleADriver)
+{
+    RaceHarness h(Lanes(2));
+    AcceptEliminationSequence();
+    const auto heat3 = [] {
+        return QStringList{SequenceDriverNames[HeatTable[0][2]], SequenceDriverNames[HeatTable[1][2]]};
+    };
+    const std::array<QString, 11> shortOrder{"Cat"};
+    EXPECT_TRUE(ReplaceMoveUps(3, shortOrder));
+    EXPECT_EQ(heat3(), (QStringList{"Cat", "Moveup1"}));
+    EXPECT_TRUE(ReplaceMoveUps(3, shortOrder));
+    EXPECT_EQ(heat3(), (QStringList{"Cat", "Moveup1"}));
+
+    AcceptEliminationSequence();
+    const std::array<QString, 11> doubled{"Dan", "Dan"};
+    ReplaceMoveUps(3, doubled);
+    EXPECT_EQ(heat3(), (QStringList{"Dan", "Moveup1"}));
+
+    AcceptEliminationSequence();
+    const std::array<QString, 11> full{"Dan", "Ann"};
+    ReplaceMoveUps(3, full);
+    ReplaceMoveUps(3, full);
+    EXPECT_EQ(heat3(), (QStringList{"Dan", "Ann"}));
+    EXPECT_FALSE(ReplaceMoveUps(3, full));  // no place left
+}
+
 TEST_F(SequenceRunTest, MarshalsLeaveOutWhoRacesAndPlaceholders)
 {
     ResetSequenceModel();
