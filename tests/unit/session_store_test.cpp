@@ -301,6 +301,7 @@ TEST_F(SessionStore, EliminationBackupAfterAnEliminatingHeat)
     RecordStamp = " 01/02/2026 10:00";
     EliminationSequence = kFalse;
     HeatNumber = 4;
+    EliminationHeats.fill(kFalse);  // no marks of an earlier sequence
     EliminationHeats[3] = kTrue;
     h.race().WriteEliminationBackup();
     EXPECT_FALSE(h.folder().exists(name));  // no eliminating sequence
