@@ -598,7 +598,8 @@ void disp_time::SpreadSettings()
 void disp_time::disp_time_Load()
 {
     Layout();
-    ShowSettingValue(class_name, CurrentClassName);
+    className_ = CurrentClassName;
+    ShowSettingValue(class_name, className_);
     if (SelectedSequenceNumber > 0)
         seqbox->setText(QString::number(SelectedSequenceNumber));
     if (LastHeatsFilter > 0) {
@@ -736,7 +737,7 @@ void disp_time::Updatebox_Click()
 
 void disp_time::Handbox_Click()
 {
-    const LaneFileResult result = WriteLaneHandicapFile(class_name->text());
+    const LaneFileResult result = WriteLaneHandicapFile(className_);
     if (result == LaneFileResult::Written)
         Handbox->hide();
     else

@@ -103,4 +103,6 @@ private:
     };
     std::vector<SettingPair> settings_;
     void SetFileCommandsEnabled(bool enabled);
+    // The class the list was sorted for: the Class box may show it cut to its width.
+    QString className_;
 };

@@ -8,7 +8,10 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -638,8 +641,18 @@ public:
     void RecoverSequenceTotals();
     // Adds the stored heats first to last (sequence heat numbers) of the sequence
     // results file to the totals, from their records: points, laps, times and the
-    // heat's places as the entrants' positions.
-    void AddStoredHeatsToTotals(int first, int last);
+    // heat's places as the entrants' positions. onHeatEnd, when given, runs once each
+    // heat is added, with the heat, its record stamp and its lanes' drivers.
+    void AddStoredHeatsToTotals(
+        int first, int last,
+        const std::function<void(int heat, const QString& stamp, const QStringList& drivers)>& onHeatEnd = {});
+    // The order of the drivers the next heat's move-ups take: the elimination back-up's
+    // step of the last elimination step among the stored heats, or, where the file
+    // does not name that step, the order rebuilt from the stored records.
+    void RecoverEliminationOrder(const std::map<int, QString>& storedStamps);
+    // The order the elimination step at the end of heat `last` gave, from the records
+    // of the stored heats 1 to `last`, as the heats' ends worked it out.
+    EliminationStep RebuildEliminationOrder(int last);
     // The controls of a complete sequence whose every heat a recovery found stored.
     void ShowRecoveredCompletion();
 

@@ -175,6 +175,9 @@ void Race::UpdateSequencePlaces()
     for (int i = 0; i < LanesShown(); ++i)
         RelativePosition(i);
     CopySequenceTotals();
+    // Only the places of this heat's drivers: a lane whose driver has no place keeps
+    // none from an earlier heat's driver.
+    LaneOverallPositions.fill(0);
     for (int e = 0; e < std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots); ++e)
         OverallPosition(e);
     if (st.TotalLapsView == -1)

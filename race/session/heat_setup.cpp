@@ -78,20 +78,31 @@ bool ReplaceMoveUps(int heat, const std::array<QString, 11>& order)
     if (heatIndex < 0 || heatIndex >= kHeatTableHeats)
         return false;
     const int lanes = Bounded(ManualTrackCount, kHeatTablePlaces);
-    int k = 0;
+    const auto isPlaceholder = [](const QString& name) { return name.left(6) == "Moveup"; };
+    const auto onLanes = [&](const QString& name) {
+        for (int i = 0; i < lanes; ++i)
+            if (SequenceDriverNames[CellEntry(i, heatIndex)] == name)
+                return true;
+        return false;
+    };
+    size_t k = 0;
     bool met = false;
     for (int i = 0; i < lanes; ++i) {
-        if (SequenceDriverNames[CellEntry(i, heatIndex)].left(6) != "Moveup")
+        if (!isPlaceholder(SequenceDriverNames[CellEntry(i, heatIndex)]))
             continue;
         met = true;
-        const QString name = k < static_cast<int>(order.size()) ? order[k] : QString();
+        while (k < order.size() && !order[k].isEmpty() && onLanes(order[k]))
+            ++k;  // already racing in this heat
+        const QString name = k < order.size() ? order[k] : QString();
         ++k;
+        if (name.isEmpty() || isPlaceholder(name))
+            continue;
         int found = -1;
         for (int e = 0; e <= 100; ++e) {
             if (SequenceDriverNames[e] == name)
                 found = e;  // the highest matching entry wins
         }
-        if (found >= 0 && !name.isEmpty())
+        if (found >= 0)
             HeatTable[i][heatIndex] = static_cast<int16_t>(found);
     }
     return met;

@@ -13,4 +13,8 @@ QString HeatCaptionText(int heat, int heats, bool final);
 QStringList MarshalsOfHeat(int heat, int marshalsShown);
 // Replaces the "Moveup" places on the lanes of `heat` in the heat table, in lane
 // order, by the drivers of `order` (best first). True when a placeholder was met.
+// A driver already on a lane of the heat is passed over (no driver races two lanes),
+// and an entry that is empty, names no entrant or names a placeholder leaves its
+// place as it is. So a heat whose places were filled before (the saved heat table of
+// an interrupted sequence) comes out the same when they are filled again.
 bool ReplaceMoveUps(int heat, const std::array<QString, 11>& order);

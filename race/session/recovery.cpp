@@ -91,6 +91,27 @@ int StoredEntrant(const QString& stored)
     return -1;
 }
 
+// True when the end of `heat` is an elimination step: the heat after it begins a new
+// stage (after the last heat, the last heat's own mark), as the back-up's writer
+// judges it when the heat ends.
+bool EndsEliminationStep(int heat)
+{
+    const int index = heat < HeatCount ? heat : heat - 1;
+    return EliminationSequence == kTrue && index >= 0 && index < kHeatTableHeats &&
+           EliminationHeats[index] == kTrue;
+}
+
+// The stage marks of an eliminating manual sequence, as its editor sets them: the
+// first heat of every stage after the first (stages are a heat per lane long).
+void MarkEliminationStages()
+{
+    if (EliminationSequence != kTrue || SequenceScheme != 7 || ManualTrackCount <= 0)
+        return;
+    EliminationHeats.fill(kFalse);
+    for (int k = ManualTrackCount + 1; k <= std::min<int>(HeatCount, kHeatTableHeats); k += ManualTrackCount)
+        EliminationHeats[k - 1] = kTrue;
+}
+
 }  // namespace
 
 void Race::ReloadSequenceForRecovery()
@@ -198,7 +219,10 @@ void Race::RecoverSequence(int silent)
         RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded");
         return;
     }
-    // 8, 9: the heats already run, move-ups applied again in order.
+    // 8, 9: the heats already run, as the saved heat table holds them (the move-ups
+    // already made stand in it; none is made from an order of another run).
+    MarkEliminationStages();
+    st.EliminationOrder.fill(QString());
     HeatNumber = 2;
     if (SequenceScheme < 7) {
         BuildSequencePositions();
@@ -229,12 +253,10 @@ void Race::RecoverSequence(int silent)
     if (SessionType == 0)
         RecoverSequenceTotals();
     ShowSequenceSummary(1);
-    // 13, 14
+    // 13, 14: no elimination step among the stored heats needs no back-up.
     if (EliminationSequence != kTrue)
         return;
-    st.EliminationOrder.fill(QString());
-    if (!ReadEliminationBackupFile(EliminationStatePath, st.EliminationOrder))
-        ReportRecoveryError(this, "Stored File Not Found");
+    RecoverEliminationOrder(stored->stamps);
     // 15
     const int next = HeatNumber - 1;
     if (!complete && next >= 0 && next < kHeatTableHeats && EliminationHeats[next] == kTrue) {
@@ -268,49 +290,62 @@ void Race::RecoverSequenceTotals()
 {
     // The totals start cleared, so no totals of another sequence remain.
     ClearSequenceTotals();
+    EntrantOverallPositions.fill(0);
+    EntrantPositions.fill(0);
+    const TotalsSnapshot cleared = TotalsSnapshot::Take();
+    const Flag eliminating = EliminationSequence;
+    const auto marks = EliminationHeats;
     const int stored = st.RecoveredHeat;
+    const int entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
     const QString& path = st.TotalsFilePath;
+    // A section is believed only whole: every entrant's group, nothing unreadable.
+    const auto readWhole = [&](TotalsSection section) {
+        TotalsSectionShape shape;
+        if (ReadSequenceTotalsFile(path, section, &shape) && shape.Whole(entrants, eliminating == kTrue))
+            return true;
+        cleared.Restore();
+        EliminationSequence = eliminating;
+        EliminationHeats = marks;
+        return false;
+    };
     int covered = 0;  // the stored heats the totals read cover
     const std::optional<TotalsFileCover> cover = ReadTotalsFileCover(path);
     if (cover && cover->heats) {
+        // The file names the heats it covers: exactly the stored heats, or one more
+        // with the totals before it (stopped between the totals and the record).
         const int heats = *cover->heats;
-        if (heats == stored + 1 && cover->before) {
-            // Stopped between the totals and the record of the next heat.
-            ReadSequenceTotalsFile(path, TotalsSection::BeforeLast);
+        if (heats == stored && readWhole(TotalsSection::Latest))
             covered = stored;
-        } else {
-            ReadSequenceTotalsFile(path);
-            covered = heats;
-            if (heats > stored) {
-                // Totals of heats the results file does not hold: its records only.
-                ClearSequenceTotals();
-                covered = 0;
-            }
-        }
-    } else if (cover) {
-        // A file without its heat count covers every stored heat, or all but the
-        // last when the run was stopped before it was rewritten: the heats' records
-        // tell which.
-        ReadSequenceTotalsFile(path);
-        covered = stored;
+        else if (heats == stored + 1 && cover->before && readWhole(TotalsSection::BeforeLast))
+            covered = stored;
+    } else if (cover && !cover->heatsLine && readWhole(TotalsSection::Latest)) {
+        // A file written before it carried its heat count covers every stored heat,
+        // or all but the last when the run was stopped before it was rewritten: the
+        // heats' records tell which.
         const TotalsSnapshot read = TotalsSnapshot::Take();
-        const int entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
         for (const int heats : {stored, stored - 1}) {
-            ClearSequenceTotals();
+            cleared.Restore();
             AddStoredHeatsToTotals(1, heats);
             if (TotalsSnapshot::Take().SameLapsAndPoints(read, entrants)) {
                 covered = heats;
                 break;
             }
         }
-        read.Restore();
+        if (covered > 0)
+            read.Restore();
     }
-    AddStoredHeatsToTotals(std::max(covered, 0) + 1, stored);
+    // A file that names other heats, or none readable, is not believed: every stored
+    // heat from its record.
+    if (covered == 0)
+        cleared.Restore();
+    AddStoredHeatsToTotals(covered + 1, stored);
     st.StoredTotalsHeats = static_cast<int16_t>(stored);
     st.StoredTotals = SequenceTotalsSection();
 }
 
-void Race::AddStoredHeatsToTotals(int first, int last)
+void Race::AddStoredHeatsToTotals(
+    int first, int last,
+    const std::function<void(int heat, const QString& stamp, const QStringList& drivers)>& onHeatEnd)
 {
     if (first > last)
         return;
@@ -323,6 +358,7 @@ void Race::AddStoredHeatsToTotals(int first, int last)
     const Flag inSequence = RecordInSequence;
     const Flag sequenceFound = SequenceFound;
     int heatInHand = 0;
+    QStringList drivers;  // the lanes of the record being read
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& lane) {
         if (!rec.hasHeat || rec.heat < first || rec.heat > last)
@@ -334,6 +370,7 @@ void Race::AddStoredHeatsToTotals(int first, int last)
                 EliminationHeats[rec.heat - 1] == kTrue)
                 ClearSequenceTotals();
         }
+        drivers << lane.driver;
         const int j = StoredEntrant(lane.driver);
         if (j < 0)
             return;
@@ -349,8 +386,84 @@ void Race::AddStoredHeatsToTotals(int first, int last)
         AddHeatToTotals(j, lane.laps, HeatPointsFor(in), lane.hasAverage ? lane.average : 0.0,
                         false);
     };
+    hooks.onRecordEnd = [&](const ScanRecord& rec) {
+        if (onHeatEnd && rec.hasHeat && rec.heat >= first && rec.heat <= last)
+            onHeatEnd(rec.heat, rec.stamp.trimmed(), drivers);
+        drivers.clear();
+    };
     RunResultsScan(reader, ScanFilter(), ScanRules(), hooks);
     FinalHeatOffset = finalOffset;
     RecordInSequence = inSequence;
     SequenceFound = sequenceFound;
+}
+
+void Race::RecoverEliminationOrder(const std::map<int, QString>& storedStamps)
+{
+    // The last elimination step among the stored heats; none: the sequence's start,
+    // with no order yet and no back-up needed.
+    int last = 0;
+    for (int h = 1; h <= st.RecoveredHeat; ++h)
+        if (EndsEliminationStep(h))
+            last = h;
+    EliminationStep chosen;
+    if (last > 0) {
+        const auto stamp = storedStamps.find(last);
+        const int lanes = std::clamp<int>(LanesInUse, 0, 8);
+        // A step of the back-up is believed when it is that heat's, with that heat's
+        // stored stamp and a driver line per lane.
+        const auto believed = [&](const EliminationBackupStep& s) {
+            return s.heatRead && s.step.heat == last && s.names == lanes &&
+                   stamp != storedStamps.end() && s.step.stamp == stamp->second;
+        };
+        const std::optional<EliminationBackup> backup = ReadEliminationBackup(EliminationStatePath);
+        if (backup && believed(backup->latest))
+            chosen = backup->latest.step;
+        else if (backup && backup->before && believed(*backup->before))
+            chosen = backup->before->step;  // stopped before the latest step's heat was stored
+        else
+            chosen = RebuildEliminationOrder(last);
+    }
+    st.EliminationOrder = chosen.order;
+    st.EliminationOrderHeat = static_cast<int16_t>(chosen.heat);
+    st.EliminationOrderStamp = chosen.stamp;
+    st.EliminationBefore = {};
+}
+
+EliminationStep Race::RebuildEliminationOrder(int last)
+{
+    const TotalsSnapshot kept = TotalsSnapshot::Take();
+    ClearSequenceTotals();
+    EliminationStep step;
+    const int entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
+    AddStoredHeatsToTotals(1, last, [&](int heat, const QString& stamp, const QStringList& drivers) {
+        if (!EndsEliminationStep(heat))
+            return;
+        // Each lane's overall place in the stage, as the heat's end ranked the
+        // entrants; a driver without laps in the stage has none.
+        std::array<double, kEntrantSlots> totals{};
+        for (int e = 0; e < entrants; ++e)
+            totals[e] = FractionalLapScoring == kTrue ? FractionalLapTotals[e] : EntrantTotalLaps[e];
+        const int lanes = std::min<int>(drivers.size(), 8);
+        std::array<int, 8> place{};
+        std::array<QString, 8> name{};
+        for (int lane = 0; lane < lanes; ++lane) {
+            for (int e = 0; e < entrants; ++e) {
+                if (SafeFileText(EntrantName(e)).trimmed() != drivers[lane].trimmed())
+                    continue;
+                const int p = OverallPlace(e, entrants, totals, EntrantTotalTimes, EntrantTotalLaps[e]);
+                if (p != 0) {
+                    place[lane] = p;
+                    name[lane] = EntrantName(e);
+                }
+            }
+        }
+        for (int k = 1; k <= lanes; ++k)
+            for (int j = 0; j < lanes; ++j)
+                if (place[j] == k)
+                    step.order[k - 1] = name[j];  // the later lane wins a tie
+        step.heat = heat;
+        step.stamp = stamp;
+    });
+    kept.Restore();
+    return step;
 }

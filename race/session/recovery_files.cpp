@@ -9,6 +9,7 @@
 #include "race/engine/race_rules.h"
 #include "sequences/sequence_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,10 +65,12 @@ std::optional<StoredHeats> ReadStoredHeats(const QString& path)
         return std::nullopt;
     StoredHeats s;
     int16_t recordOffset = 50;
+    QString stamp;
     while (!in.AtEnd()) {
         const QString item = in.Read();
         if (item.startsWith("REC")) {
             recordOffset = 50;
+            stamp = FromColumn(item, 5).trimmed();
         } else if (item.startsWith("SIZE")) {
             recordOffset = 100;
         } else if (item.startsWith("SCH")) {
@@ -80,6 +83,7 @@ std::optional<StoredHeats> ReadStoredHeats(const QString& path)
                 s.heat = *v;
                 s.finalOffset = recordOffset;
                 s.heatFound = true;
+                s.stamps[SequenceHeatOf(s)] = stamp;
             }
         }
     }
@@ -148,7 +152,8 @@ std::optional<TotalsFileCover> ReadTotalsFileCover(const QString& path)
     TotalsFileCover cover;
     while (!in.AtEnd()) {
         const QString item = in.Read();
-        if (item.startsWith("HEATS") && !cover.heats) {
+        if (item.startsWith("HEATS") && !cover.heatsLine) {
+            cover.heatsLine = true;
             if (const auto v = WholeFrom(item, 7))
                 cover.heats = *v;
         } else if (item.startsWith("BEFORE")) {
@@ -158,15 +163,31 @@ std::optional<TotalsFileCover> ReadTotalsFileCover(const QString& path)
     return cover;
 }
 
-bool ReadSequenceTotalsFile(const QString& path, TotalsSection section)
+bool TotalsSectionShape::Whole(int entrants, bool eliminating) const
+{
+    if (broken || groups != entrants)
+        return false;
+    return !eliminating || (elimination && flags >= std::min(entrants, 121));
+}
+
+bool ReadSequenceTotalsFile(const QString& path, TotalsSection section, TotalsSectionShape* shape)
 {
     ItemReader in;
     if (!in.Open(path))
         return false;
+    TotalsSectionShape seen;
     // The latest totals stand before the "BEFORE" line, the earlier ones after it.
     bool reading = section == TotalsSection::Latest;
     int p = 0;
     int q = 0;
+    int line = 0;  // the group's next line: 0 TLAPS, 1 SLAPS, 2 TPOTS, 3 TTIMS, 4 TPOS
+    // One line of an entrant's group: in its place and readable, or the section is
+    // broken (the value, where readable, is still taken).
+    const auto groupLine = [&](int place, bool readable) {
+        if (line != place || !readable)
+            seen.broken = true;
+        line = place + 1;
+    };
     while (!in.AtEnd()) {
         const QString item = in.Read();
         if (item.startsWith("BEFORE")) {
@@ -179,49 +200,94 @@ bool ReadSequenceTotalsFile(const QString& path, TotalsSection section)
             continue;
         const bool entrant = p < kEntrantSlots;
         if (item.startsWith("TLAPS")) {
-            if (const auto v = RealFrom(item, 7); v && entrant)
+            const auto v = RealFrom(item, 7);
+            groupLine(0, v.has_value());
+            if (v && entrant)
                 EntrantTotalLaps[p] = *v;
         } else if (item.startsWith("SLAPS")) {
-            if (const auto v = RealFrom(item, 7); v && entrant)
+            const auto v = RealFrom(item, 7);
+            groupLine(1, v.has_value());
+            if (v && entrant)
                 FractionalLapTotals[p] = *v;
         } else if (item.startsWith("TPOTS")) {
-            if (const auto v = WholeFrom(item, 7); v && entrant)
+            const auto v = WholeFrom(item, 7);
+            groupLine(2, v.has_value());
+            if (v && entrant)
                 EntrantTotalPoints[p] = *v;
         } else if (item.startsWith("TTIMS")) {
-            if (const auto v = RealFrom(item, 7); v && entrant)
+            const auto v = RealFrom(item, 7);
+            groupLine(3, v.has_value());
+            if (v && entrant)
                 EntrantTotalTimes[p] = *v;
         } else if (item.startsWith("TPOS")) {
-            if (const auto v = WholeFrom(item, 6)) {
+            const auto v = WholeFrom(item, 6);
+            groupLine(4, v.has_value());
+            if (v) {
                 if (entrant) {
                     EntrantOverallPositions[p] = *v;
                     EntrantPositions[p] = *v;
                 }
                 ++p;
             }
+            if (!seen.broken)
+                ++seen.groups;
+            line = 0;
         } else if (item.startsWith("ELIM")) {
-            if (const auto v = WholeFrom(item, 6))
+            if (const auto v = WholeFrom(item, 6)) {
                 EliminationSequence = *v != 0 ? kTrue : kFalse;
+                seen.elimination = true;
+            }
         } else if (item.startsWith("EFLG")) {
             if (const auto v = WholeFrom(item, 6)) {
                 if (q < kHeatTableHeats && q < 121)
                     EliminationHeats[q] = *v != 0 ? kTrue : kFalse;
                 ++q;
+                ++seen.flags;
             }
         }
     }
+    if (line != 0)
+        seen.broken = true;  // a group cut short at the end of the section
+    if (shape)
+        *shape = seen;
     return true;
+}
+
+std::optional<EliminationBackup> ReadEliminationBackup(const QString& path)
+{
+    ItemReader in;
+    if (!in.Open(path))
+        return std::nullopt;
+    EliminationBackup backup;
+    EliminationBackupStep* step = &backup.latest;
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("BEFORE")) {
+            if (backup.before)
+                break;
+            backup.before.emplace();
+            step = &*backup.before;
+        } else if (item.startsWith("REC")) {
+            step->step.stamp = FromColumn(item, 5).trimmed();
+        } else if (item.startsWith("HEAT")) {
+            if (const auto v = WholeFrom(item, 6)) {
+                step->step.heat = *v;
+                step->heatRead = true;
+            }
+        } else if (item.startsWith("DRV")) {
+            if (step->names < static_cast<int>(step->step.order.size()))
+                step->step.order[size_t(step->names)] = FromColumn(item, 5);
+            ++step->names;
+        }
+    }
+    return backup;
 }
 
 bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order)
 {
-    ItemReader in;
-    if (!in.Open(path))
+    const std::optional<EliminationBackup> backup = ReadEliminationBackup(path);
+    if (!backup)
         return false;
-    size_t r = 0;
-    while (!in.AtEnd()) {
-        const QString item = in.Read();
-        if (item.startsWith("DRV") && r < order.size())
-            order[r++] = FromColumn(item, 5);
-    }
+    order = backup->latest.step.order;
     return true;
 }

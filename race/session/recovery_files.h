@@ -5,10 +5,13 @@
 // its table, is skipped.
 #pragma once
 
+#include "race/session/results_record.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 struct StoredHeats {
@@ -17,6 +20,8 @@ struct StoredHeats {
     int16_t heat = 0;          // the last HT; 0 when there was none
     int16_t finalOffset = 50;  // 50, or 100 in a record with a SIZE line
     bool heatFound = false;
+    // The record stamp (REC, trimmed) of each stored heat, by its heat of the sequence.
+    std::map<int, QString> stamps;
 };
 
 // The first SCH of the file; nullopt when the file cannot be opened. A file without
@@ -54,18 +59,46 @@ bool ResultsFileHoldsRecords(const QString& path, const QByteArray& records);
 // totals of the heats before the last of them. nullopt when the file cannot be opened.
 struct TotalsFileCover {
     std::optional<int> heats;
+    bool heatsLine = false;  // a HEATS line stands in the file, readable or not
     bool before = false;
 };
 std::optional<TotalsFileCover> ReadTotalsFileCover(const QString& path);
 
 // The totals of every heat the file covers, or those before its last heat.
 enum class TotalsSection { Latest, BeforeLast };
+// What a section of the totals file held: its entrant groups whole and in the order
+// they are written (TLAPS, SLAPS, TPOTS, TTIMS, TPOS, each readable), whether any item
+// of a group was missing, out of place or unreadable, and its elimination lines.
+struct TotalsSectionShape {
+    int groups = 0;
+    bool broken = false;
+    bool elimination = false;  // an ELIM line
+    int flags = 0;             // readable EFLG lines
+    // True when the section holds every one of `entrants` groups and nothing broken,
+    // and, for an eliminating sequence, its ELIM line and at least one flag an entrant.
+    bool Whole(int entrants, bool eliminating) const;
+};
 // Reads one section of the totals file into EntrantTotalLaps, FractionalLapTotals,
 // EntrantTotalPoints, EntrantTotalTimes, the positions (each entrant's TPOS into both
 // EntrantOverallPositions and EntrantPositions), EliminationSequence and
 // EliminationHeats (which the caller has cleared). False when the file cannot be
-// opened.
-bool ReadSequenceTotalsFile(const QString& path, TotalsSection section = TotalsSection::Latest);
-// Reads the DRV items of the elimination back-up into order from entry 0 (at most 11).
-// False when the file cannot be opened.
+// opened. shape, when given, tells what the section held.
+bool ReadSequenceTotalsFile(const QString& path, TotalsSection section = TotalsSection::Latest,
+                            TotalsSectionShape* shape = nullptr);
+// Reads the DRV items of the elimination back-up's latest step into order from entry
+// 0 (at most 11). False when the file cannot be opened.
 bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order);
+
+// Both steps of the elimination back-up, each with the number of its DRV lines and
+// whether its HEAT line was readable (a file written before it had one has none).
+struct EliminationBackupStep {
+    EliminationStep step;
+    int names = 0;
+    bool heatRead = false;
+};
+struct EliminationBackup {
+    EliminationBackupStep latest;
+    std::optional<EliminationBackupStep> before;
+};
+// nullopt when the file cannot be opened.
+std::optional<EliminationBackup> ReadEliminationBackup(const QString& path);

@@ -155,6 +155,19 @@ QByteArray BuildEliminationBackup(const QString& recordStamp,
     return out.Bytes();
 }
 
+QByteArray BuildEliminationBackupFile(const EliminationStep& latest, const EliminationStep& before,
+                                      int lanes)
+{
+    const auto step = [lanes](const EliminationStep& s) {
+        KeyedLineWriter heat;
+        heat.AddNumber("HEAT ", s.heat);
+        return BuildEliminationBackup(s.stamp, s.order, lanes) + heat.Bytes();
+    };
+    KeyedLineWriter mark;
+    mark.AddLine("BEFORE");
+    return step(latest) + mark.Bytes() + step(before);
+}
+
 QByteArray SequenceRecordsFrom(const QByteArray& sequenceFile)
 {
     QByteArray copy;

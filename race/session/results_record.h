@@ -98,6 +98,22 @@ QByteArray BuildSequenceTotalsFile(int heats, const QByteArray& totals,
 QByteArray BuildEliminationBackup(const QString& recordStamp,
                                   const std::array<QString, 11>& order, int lanes);
 
+// One step of an eliminating sequence: the heat whose end set the order of the
+// drivers (0: none yet, the order of the sequence's start), that heat's record stamp,
+// and the drivers by overall position (entry k-1 holds position k).
+struct EliminationStep {
+    int heat = 0;
+    QString stamp;
+    std::array<QString, 11> order{};
+};
+
+// The elimination back-up as the race window writes it: the latest step's lines
+// (BuildEliminationBackup) and "HEAT " + its heat, then "BEFORE" and the same lines
+// of the step before it. A recovery stopped before the latest step's heat was stored
+// takes the step before; either is checked against the stored heats.
+QByteArray BuildEliminationBackupFile(const EliminationStep& latest, const EliminationStep& before,
+                                      int lanes);
+
 // Store All's copy of a sequence results file: every whole line from the first line
 // beginning "REC" on (a line holding a comma is copied whole), each ended by CR LF.
 // Empty when no line begins "REC".

@@ -255,8 +255,15 @@ void Race::runbox_Click()
     Racegrid->SetRow(0);
     Racegrid->SetCol(0);
     ShowHeatLengthRows();
-    // 9: heat 1 runs at once.
+    // 9: heat 1 runs at once, the sequence from its start: no entrant has a place
+    // and no elimination step is made yet.
     if (HeatNumber <= 1) {
+        EntrantOverallPositions.fill(0);
+        EntrantPositions.fill(0);
+        st.EliminationOrder.fill(QString());
+        st.EliminationOrderHeat = 0;
+        st.EliminationOrderStamp.clear();
+        st.EliminationBefore = {};
         repaint();
         if (SessionType == 0)
             DrawInfoLine("Start Lights    ", 9);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/shared.h"
+#include "race/session/results_record.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,11 @@ struct RaceSessionWindowState {
     // The drivers in overall-position order at the last elimination step (entry k-1
     // holds position k); the move-up of the next stage takes them from here.
     std::array<QString, 11> EliminationOrder{};
+    // The heat whose end last set EliminationOrder (0: none yet) with its record stamp,
+    // and the step before it: a rerun of that heat starts again from the order before.
+    int16_t EliminationOrderHeat = 0;
+    QString EliminationOrderStamp;
+    EliminationStep EliminationBefore;
 
     // ---- Confirmations and the end of a session ----
     Flag StartCancelled = kFalse;         // No was answered to a confirmation

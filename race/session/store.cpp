@@ -100,8 +100,7 @@ bool Race::StoreSessionResults()
     // A race heat of a sequence writes the totals first, with the heats they cover and
     // the totals before this heat: a kill before the record reaches "slot_tp.txt"
     // leaves a file whose earlier totals match the stored heats. A failed totals write
-    // is reported; the record is stored all the same, and a recovery adds the heats
-    // the totals miss from their records.
+    // is reported once and stops the store: the heat stays unstored for a retry.
     const bool totalsFollow = HeatNumber != 100 && SessionType == 0;
     const int heats = HeatNumber - 1;
     QByteArray totals;
@@ -112,8 +111,10 @@ bool Race::StoreSessionResults()
             before = QByteArray();
         else if (st.StoredTotalsHeats == heats - 1)
             before = st.StoredTotals;
-        if (!ReplaceFile(st.TotalsFilePath, BuildSequenceTotalsFile(heats, totals, before)))
+        if (!ReplaceFile(st.TotalsFilePath, BuildSequenceTotalsFile(heats, totals, before))) {
             ReportUnableToCreate();
+            return false;
+        }
     }
 
     // The whole record goes into its file in one safe write, or nothing changes.
@@ -150,6 +151,17 @@ void Race::WriteEliminationBackup()
         heatIndex >= static_cast<int>(EliminationHeats.size()) ||
         EliminationHeats[heatIndex] == 0)
         return;
+    // The heat that ended: HeatNumber has moved on to the next heat, except after the
+    // last heat. Its first end keeps the order it started from; a rerun, or its
+    // results edited, starts again from that order, so only its latest run counts.
+    const int ended = SequenceComplete == kTrue ? HeatNumber : HeatNumber - 1;
+    if (st.EliminationOrderHeat == ended) {
+        st.EliminationOrder = st.EliminationBefore.order;
+    } else {
+        st.EliminationBefore = {st.EliminationOrderHeat, st.EliminationOrderStamp, st.EliminationOrder};
+        st.EliminationOrderHeat = static_cast<int16_t>(ended);
+    }
+    st.EliminationOrderStamp = RecordStamp.trimmed();
     const int lanes = std::clamp<int>(LanesInUse, 0, 8);
     for (int k = 1; k <= lanes; ++k) {
         for (int j = 0; j < lanes; ++j) {
@@ -157,8 +169,8 @@ void Race::WriteEliminationBackup()
                 st.EliminationOrder[k - 1] = RowDrivers[j];  // the later lane wins a tie
         }
     }
-    if (!ReplaceFile(EliminationStatePath,
-                     BuildEliminationBackup(RecordStamp, st.EliminationOrder, lanes)))
+    const EliminationStep latest{ended, st.EliminationOrderStamp, st.EliminationOrder};
+    if (!ReplaceFile(EliminationStatePath, BuildEliminationBackupFile(latest, st.EliminationBefore, lanes)))
         ReportUnableToCreate();
 }
 

@@ -57,6 +57,7 @@ private slots:
     void exportDialogButtons();
     void timeDisplayListsTheFastestEntries();
     void timeDisplayFileCommandsByMode();
+    void timeDisplayHandicapFileIsNamedAfterTheClassNotItsShownText();
     void timeDisplayWithoutItsFile();
     void timeDisplayGeneratesAFinal();
     void timeDisplayFitsWideNamesWithoutScrollingSideways();
@@ -292,6 +293,18 @@ void ResultDisplaysTest::timeDisplayFileCommandsByMode()
     QVERIFY(w.Handbox->isHidden());
     QCOMPARE(kit_->folder.read("GT.txt"),
              QByteArray("TrackFile 4625\r\nQTY 4 \r\nRed 177\r\nWhite 24\r\nBlue 100\r\nYellow 0\r\n"));
+    QVERIFY(kit_->messages.boxes.isEmpty());
+}
+
+void ResultDisplaysTest::timeDisplayHandicapFileIsNamedAfterTheClassNotItsShownText()
+{
+    TimeSort(2);
+    disp_time w;
+    // A class name too wide for its box shows cut; the file still takes the class.
+    w.class_name->setText(QString("G") + QChar(0x2026));
+    w.Handbox->click();
+    QVERIFY(kit_->folder.exists("GT.txt"));
+    QVERIFY(!kit_->folder.exists(QString("G") + QChar(0x2026) + ".txt"));
     QVERIFY(kit_->messages.boxes.isEmpty());
 }
 

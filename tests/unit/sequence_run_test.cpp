@@ -235,6 +235,34 @@ TEST_F(SequenceRunTest, MoveUpsFillPlaceholdersInLaneOrderAndStartTheStageAfresh
     EXPECT_EQ(r.st.DriverOverallPositions[1], 0);
 }
 
+// Filling the places again, as a recovery does with the saved heat table, changes
+// nothing; a short order leaves a place; nobody gets two lanes.
+TEST_F(SequenceRunTest, MoveUpsFilledAgainComeOutTheSameAndNeverDoubleADriver)
+{
+    RaceHarness h(Lanes(2));
+    AcceptEliminationSequence();
+    const auto heat3 = [] {
+        return QStringList{SequenceDriverNames[HeatTable[0][2]], SequenceDriverNames[HeatTable[1][2]]};
+    };
+    const std::array<QString, 11> shortOrder{"Cat"};
+    EXPECT_TRUE(ReplaceMoveUps(3, shortOrder));
+    EXPECT_EQ(heat3(), (QStringList{"Cat", "Moveup1"}));
+    EXPECT_TRUE(ReplaceMoveUps(3, shortOrder));
+    EXPECT_EQ(heat3(), (QStringList{"Cat", "Moveup1"}));
+
+    AcceptEliminationSequence();
+    const std::array<QString, 11> doubled{"Dan", "Dan"};
+    ReplaceMoveUps(3, doubled);
+    EXPECT_EQ(heat3(), (QStringList{"Dan", "Moveup1"}));
+
+    AcceptEliminationSequence();
+    const std::array<QString, 11> full{"Dan", "Ann"};
+    ReplaceMoveUps(3, full);
+    ReplaceMoveUps(3, full);
+    EXPECT_EQ(heat3(), (QStringList{"Dan", "Ann"}));
+    EXPECT_FALSE(ReplaceMoveUps(3, full));  // no place left
+}
+
 TEST_F(SequenceRunTest, MarshalsLeaveOutWhoRacesAndPlaceholders)
 {
     ResetSequenceModel();
@@ -360,6 +388,9 @@ TEST_F(SequenceRunTest, AFailedStoreKeepsTheHeatForARetry)
     SetWriteFaultForTests(WriteStep::Sync);
     r.runbox_Click();
     SetWriteFaultForTests(std::nullopt);
+    // Every write fails: the first failure is told once and stops the store.
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Unable to Create File"});
+    EXPECT_FALSE(h.folder().exists("totals.txt"));
     EXPECT_EQ(r.st.HeatResultsStored, kFalse);
     EXPECT_NE(r.RaceFrame->title(), "Next Heat");
     EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
@@ -512,9 +543,10 @@ QByteArray StoredHeatsText(int first, int last, int scheme = 1, const QString& c
     return b;
 }
 
-QByteArray TotalsOfTwelve()
+// The totals of twelve entrants after `heats` stored heats.
+QByteArray TotalsOfTwelve(int heats)
 {
-    QByteArray b;
+    QByteArray b = "HEATS  " + QByteArray::number(heats) + " \r\n";
     for (int e = 0; e < 12; ++e)
         b += "TLAPS " + QByteArray::number(10 + e) + "\r\nSLAPS 0\r\nTPOTS  " +
              QByteArray::number(e) + " \r\nTTIMS 60.5\r\nTPOS  " + QByteArray::number(e + 1) +
@@ -558,7 +590,7 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         SequencePending = kFalse;
         h.folder().write("slot_tp.txt", c.slot);
         if (c.totals)
-            h.folder().write("totals.txt", TotalsOfTwelve());
+            h.folder().write("totals.txt", TotalsOfTwelve(c.nextHeat == 12 ? 12 : std::max(c.nextHeat - 1, 0)));
         EntrantTotalLaps[0] = 99;  // left from another sequence
         TempRaceFileExists = kTrue;
         r.Seqbox_Click();
@@ -601,7 +633,7 @@ TEST_F(SequenceRunTest, DecliningTheRecoveryAfterAnEditorKeepsTheFiles)
     Race& r = h.race();
     AcceptScheme(12, 4, 1);
     h.folder().write("slot_tp.txt", StoredHeatsText(1, 2));
-    h.folder().write("totals.txt", TotalsOfTwelve());
+    h.folder().write("totals.txt", TotalsOfTwelve(2));
     TempRaceFileExists = kTrue;
     SequencePending = kTrue;
     h.messages.Answer(MsgResult::No);
@@ -893,16 +925,92 @@ private:
     QByteArray kept_;
 };
 
+// A sequence of the kill loop: how it is accepted and what each heat's lanes do.
+struct KillPlan {
+    int lanes = 4;
+    bool elimination = false;
+    // Laps of lanes 1, 2, ... in heat h (from 1), the heat then ended by a pause;
+    // empty: every lane completes the race.
+    std::function<std::vector<int>(int heat)> laps;
+};
+
+// The four-heat automatic sequence of four entrants.
+const KillPlan kAutomaticPlan{};
+// The eliminating sequence of two lanes: stage 1 is heats 1 and 2, stage 2 heats 3
+// and 4 with two "Moveup" places in heat 3 and one in heat 4. Ann and Bob do a lap
+// each in heat 1, Cat and Dan the whole race in heat 2, so the stage order fills every
+// place (a heat whose lanes do not all finish is ended by a pause).
+const KillPlan kEliminationPlan{2, true, [](int heat) {
+                                    return heat == 1 ? std::vector<int>{1, 1} : std::vector<int>{};
+                                }};
+// The same, but Cat does no lap in heat 2: the stage order names only Dan, and
+// heat 3 keeps a "Moveup" place.
+const KillPlan kShortEliminationPlan{2, true, [](int heat) {
+                                         return heat == 1   ? std::vector<int>{1, 1}
+                                                : heat == 2 ? std::vector<int>{0, 2}
+                                                            : std::vector<int>{};
+                                     }};
+
 class SequenceRecoveryTest : public SequenceKillTest {
 protected:
     FoldersInMemory inMemory_;
     static constexpr int kHeats = 4;
-    // Four lanes without power control: no lane power settles before the lights, so
-    // a run takes no time but the program's own; the clock moves half a millisecond at
-    // every reading.
+    static inline const KillPlan* plan_ = &kAutomaticPlan;
+    // The race settings of the plan (a heat ended by a pause is continued without a
+    // question).
+    static void PlanSettings()
+    {
+        if (plan_->elimination)
+            StoreWarnings = kFalse;
+    }
+    // The plan's sequence accepted and transferred.
+    static void StartPlannedSequence(Race& r)
+    {
+        PlanSettings();
+        if (!plan_->elimination) {
+            StartSequence(r);
+            return;
+        }
+        r.Seqbox_Click();
+        AcceptEliminationSequence();
+        r.ResetAfterSequenceEdit();
+    }
+    // Runs heat `heat` of the plan at the "Next Heat" prompt (heat 1: from Run) and
+    // closes it.
+    static void PlanHeat(RaceHarness& h, int heat, bool first)
+    {
+        Race& r = h.race();
+        PlanHeatStartedBy(h, heat, [&] { first ? r.runbox_Click() : h.Continue(); });
+    }
+    // The same, the heat started by `start` (Run, Start at the prompt or Rerun).
+    static void PlanHeatStartedBy(RaceHarness& h, int heat, const std::function<void()>& start)
+    {
+        Race& r = h.race();
+        const std::vector<int> laps = plan_->laps ? plan_->laps(heat) : std::vector<int>{};
+        if (laps.empty()) {
+            ScriptHeat(h, plan_->lanes);
+        } else {
+            RaceLengthLaps = 2;
+            for (int lane = 0; lane < int(laps.size()); ++lane)
+                for (int k = 0; k <= laps[size_t(lane)]; ++k)
+                    h.CarPasses(lane, 1000 + k * 4000 + lane * 300);
+            h.At(20000, [&r] { r.RequestPause(); });
+            h.SetSafetyLimitMs(60'000);
+        }
+        start();
+        ASSERT_FALSE(h.SafetyLimitHit());
+        // The last crossing ends the heat before its car has left the sensor: it
+        // leaves now, as it would on the track, so the next heat starts clear.
+        for (int lane = 0; lane < plan_->lanes; ++lane)
+            h.lanes().SetCarOnSensor(lane, false);
+        r.frame_exit_Click();
+    }
+    // The plan's lanes without power control: no lane power settles before the
+    // lights, so a run takes no time but the program's own; the clock moves half a
+    // millisecond at every reading.
     static RaceHarnessOptions Options()
     {
-        RaceHarnessOptions o = Lanes(4);
+        RaceHarnessOptions o = Lanes(plan_->lanes);
         o.powerControl = false;
         o.clockStepNanos = 500'000;  // fewer passes of the run loop, the same crossings
         return o;
@@ -935,23 +1043,36 @@ protected:
     // taken at every stored heat.
     static void RunWholeSequence(RaceHarness& h, Reference* ref)
     {
-        StartSequence(h.race());
+        StartPlannedSequence(h.race());
         if (ref)
             ref->at[0] = ReadStandings(FinalPath(h));
         RunSequenceFromRun(h, ref);
     }
-    // The accepted sequence from Run to Store All.
-    static void RunSequenceFromRun(RaceHarness& h, Reference* ref)
+    // The accepted sequence from Run to Store All. With a review pipe, the run tells
+    // it once heat `reviewHeat` has ended, and waits there (between the heat's end
+    // and its store) for its kill.
+    static void RunSequenceFromRun(RaceHarness& h, Reference* ref, int reviewHeat = 0, int reviewPipe = -1)
     {
         Race& r = h.race();
-        RunHeat(h, true);
+        const auto ended = [&](int heat) {
+            if (heat != reviewHeat || reviewPipe < 0)
+                return;
+            const char byte = 2;
+            if (::write(reviewPipe, &byte, 1) == 1)
+                for (;;)
+                    ::pause();
+            ::_exit(6);
+        };
+        PlanHeat(h, 1, true);
+        ended(1);
         for (int heat = 2; heat <= kHeats; ++heat) {
             r.runbox_Click();
             if (ref) {
                 ref->at[heat - 1] = ReadStandings(FinalPath(h));
                 ref->folders[heat - 1] = Files(h);
             }
-            RunHeat(h, false);
+            PlanHeat(h, heat, false);
+            ended(heat);
         }
         if (ref)
             ref->at[kHeats] = ReadStandings(FinalPath(h));
@@ -989,6 +1110,7 @@ protected:
         } else {
             const std::optional<TotalsFileCover> cover = ReadTotalsFileCover(h.folder().file("totals.txt"));
             ResetSequenceModel();
+            PlanSettings();
             TempRaceFileExists = kTrue;
             r.Seqbox_Click();
             r.runbox_Click();
@@ -1004,10 +1126,10 @@ protected:
             if (!d.isEmpty())
                 wrong << "after the recovery: " + d;
             if (stored < kHeats) {
-                RunHeat(h, false);
+                PlanHeat(h, stored + 1, false);
                 for (int heat = stored + 2; heat <= kHeats; ++heat) {
                     r.runbox_Click();
-                    RunHeat(h, false);
+                    PlanHeat(h, heat, false);
                 }
             }
             const Standings end = ReadStandings(FinalPath(h));
@@ -1031,8 +1153,9 @@ protected:
 
     // Starts the child of the kill loop on the worker's harness and waits until its
     // sequence is ready to run: the child's process id, or -1. The child runs the
-    // sequence from Run to Store All and ends without its destructors.
-    static pid_t StartChild(RaceHarness& h)
+    // sequence from Run to Store All and ends without its destructors. With a review
+    // heat, the child stops after that heat's end, and this waits until it is there.
+    static pid_t StartChild(RaceHarness& h, int reviewHeat = 0)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -1041,17 +1164,23 @@ protected:
         if (child == 0) {
             ::close(ready[0]);
             Reset();
-            StartSequence(h.race());
+            StartPlannedSequence(h.race());
             const char byte = 1;
             if (::write(ready[1], &byte, 1) != 1)
                 ::_exit(3);
-            RunSequenceFromRun(h, nullptr);
+            RunSequenceFromRun(h, nullptr, reviewHeat, ready[1]);
             ::_exit(0);
         }
         ::close(ready[1]);
         char byte = 0;
-        const bool started = child > 0 && ::read(ready[0], &byte, 1) == 1;
+        bool started = child > 0 && ::read(ready[0], &byte, 1) == 1;
+        if (started && reviewHeat > 0)
+            started = ::read(ready[0], &byte, 1) == 1 && byte == 2;
         ::close(ready[0]);
+        if (!started && child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
         return started ? child : -1;
     }
 
@@ -1086,8 +1215,9 @@ protected:
     // sequence and recovers each in a new child; one line per kill into its file.
     // Its children start from its harness, made once, as a new start of the program
     // would make it: no child sees another's run.
+    // With `aimed`, one kill in four falls between a random heat's end and its store.
     [[noreturn]] static void RunKillWorker(const QString& dir, int worker, uint64_t seed,
-                                            int kills, const Reference& ref)
+                                            int kills, const Reference& ref, bool aimed = false)
     {
         ::alarm(900);  // a hung worker ends; the test reports its missing kills
         std::mt19937_64 random(seed);
@@ -1125,10 +1255,12 @@ protected:
             // Over half as long again as the measured run (a busy machine slows the
             // children down, and a kill after the end is tried again); one kill in four
             // about the run's end, where the last heat is stored and Store All runs.
-            const int64_t delay = random() % 4 == 0
+            const int reviewHeat = aimed && random() % 4 == 0 ? 1 + int(random() % kHeats) : 0;
+            const int64_t delay = reviewHeat > 0 ? 0
+                                  : random() % 4 == 0
                                       ? span - span / 5 + int64_t(random() % uint64_t(span / 5 + 1))
                                       : int64_t(random() % uint64_t(span + span / 2 + 1));
-            const pid_t child = StartChild(*h);
+            const pid_t child = StartChild(*h, reviewHeat);
             if (child <= 0)
                 end(5);
             const timespec wait{time_t(delay / 1'000'000'000), long(delay % 1'000'000'000)};
@@ -1149,7 +1281,9 @@ protected:
             }
             ++done;
             const QString line =
-                QString("kill %1-%2 after %3 ms: ").arg(worker).arg(attempt).arg(delay / 1e6, 0, 'f', 3);
+                reviewHeat > 0
+                    ? QString("kill %1-%2 after heat %3 ended: ").arg(worker).arg(attempt).arg(reviewHeat)
+                    : QString("kill %1-%2 after %3 ms: ").arg(worker).arg(attempt).arg(delay / 1e6, 0, 'f', 3);
             // The recovery in a new process, as a new start of the program.
             const QString result = dir + QString("/result%1-%2.txt").arg(worker).arg(attempt);
             const pid_t recovery = ::fork();
@@ -1176,6 +1310,67 @@ protected:
         end(0);
         ::_exit(0);
     }
+
+    // The kill loop: one worker per entry, each killing `kills` runs of its sequence
+    // (one in four aimed between a heat's end and its store when `aimed`); every
+    // recovery's outcome must be the uninterrupted run's.
+    static void RunKillLoop(const std::vector<std::pair<const KillPlan*, const Reference*>>& workers,
+                            int kills, bool aimed)
+    {
+        uint64_t seed = std::random_device{}();
+        if (const QByteArray given = qgetenv("KESTRUN_KILL_SEED"); !given.isEmpty())
+            seed = given.toULongLong();
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        std::vector<pid_t> pids;
+        for (size_t w = 0; w < workers.size(); ++w) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                plan_ = workers[w].first;
+                RunKillWorker(scratch.path(), int(w), seed + uint64_t(w), kills, *workers[w].second, aimed);
+            }
+            pids.push_back(pid);
+        }
+        for (const pid_t pid : pids)
+            ::waitpid(pid, nullptr, 0);
+
+        // Every kill's outcome, counted by the state it left.
+        std::map<QString, int> states;
+        QStringList failures;
+        int done = 0;
+        int betweenEndAndStore = 0;
+        for (size_t w = 0; w < workers.size(); ++w) {
+            const QByteArray lines = ReadAll(scratch.filePath(QString("worker%1.txt").arg(w)));
+            for (const QByteArray& line : lines.split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                ++done;
+                const QString text = QString::fromUtf8(line);
+                if (text.contains(" ended: "))
+                    ++betweenEndAndStore;
+                const QString what = text.section(": ", 1, -1);
+                ++states[what.section('\t', 0, 0)];
+                if (!what.section('\t', 1).isEmpty())
+                    failures << text;
+            }
+        }
+        QString summary;
+        for (const auto& [state, count] : states)
+            summary += QString("  %1: %2\n").arg(state).arg(count);
+        std::cout << "kill loop, seed " << seed << ", " << done << " kills (" << betweenEndAndStore
+                  << " between a heat's end and its store):\n"
+                  << summary.toStdString();
+        EXPECT_EQ(done, int(workers.size()) * kills) << "seed " << seed;
+        EXPECT_EQ(betweenEndAndStore > 0, aimed) << "seed " << seed;
+        EXPECT_TRUE(failures.isEmpty()) << "seed " << seed << " (KESTRUN_KILL_SEED repeats it):\n"
+                                        << failures.mid(0, 10).join('\n').toStdString();
+    }
+    void TearDown() override
+    {
+        plan_ = &kAutomaticPlan;
+        SequenceKillTest::TearDown();
+    }
 };
 
 }  // namespace
@@ -1185,48 +1380,28 @@ TEST_F(SequenceRecoveryTest, KillsAtRandomMomentsRecoverTheStandingsOfTheStoredH
     const Reference ref = RunReference();
     ASSERT_EQ(ref.results.count("REC"), kHeats);
     ASSERT_NE(ref.at[2].points, ref.at[3].points);
-    uint64_t seed = std::random_device{}();
-    if (const QByteArray given = qgetenv("KESTRUN_KILL_SEED"); !given.isEmpty())
-        seed = given.toULongLong();
-    constexpr int kWorkers = 4;
-    constexpr int kKillsEach = 100;
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    std::vector<pid_t> workers;
-    for (int w = 0; w < kWorkers; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            RunKillWorker(scratch.path(), w, seed + uint64_t(w), kKillsEach, ref);
-        workers.push_back(pid);
-    }
-    for (const pid_t pid : workers)
-        ::waitpid(pid, nullptr, 0);
+    RunKillLoop({{&kAutomaticPlan, &ref}, {&kAutomaticPlan, &ref}, {&kAutomaticPlan, &ref},
+                 {&kAutomaticPlan, &ref}},
+                100, false);
+}
 
-    // Every kill's outcome, counted by the state it left.
-    std::map<QString, int> states;
-    QStringList failures;
-    int kills = 0;
-    for (int w = 0; w < kWorkers; ++w) {
-        const QByteArray lines = ReadAll(scratch.filePath(QString("worker%1.txt").arg(w)));
-        for (const QByteArray& line : lines.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            ++kills;
-            const QString text = QString::fromUtf8(line);
-            const QString what = text.section(": ", 1, -1);
-            ++states[what.section('\t', 0, 0)];
-            if (!what.section('\t', 1).isEmpty())
-                failures << text;
-        }
-    }
-    QString summary;
-    for (const auto& [state, count] : states)
-        summary += QString("  %1: %2\n").arg(state).arg(count);
-    std::cout << "kill loop, seed " << seed << ", " << kills << " kills:\n" << summary.toStdString();
-    EXPECT_EQ(kills, kWorkers * kKillsEach) << "seed " << seed;
-    EXPECT_TRUE(failures.isEmpty()) << "seed " << seed << " (KESTRUN_KILL_SEED repeats it):\n"
-                                    << failures.mid(0, 10).join('\n').toStdString();
+// Eliminating sequences, whether the stage order fills every move-up place or not:
+// kills at random moments and kills between a heat's end and its store.
+TEST_F(SequenceRecoveryTest, KillsInEliminationSequencesRecoverTheStandingsAndMoveUpsOfTheStoredHeats)
+{
+    plan_ = &kEliminationPlan;
+    const Reference full = RunReference();
+    plan_ = &kShortEliminationPlan;
+    const Reference shortOrder = RunReference();
+    plan_ = &kAutomaticPlan;
+    ASSERT_EQ(full.results.count("REC"), kHeats);
+    ASSERT_EQ(shortOrder.results.count("REC"), kHeats);
+    // Heat 3 of the short order keeps one "Moveup" place.
+    ASSERT_TRUE(shortOrder.results.contains("DRV Moveup1"));
+    ASSERT_FALSE(full.results.contains("DRV Moveup"));
+    RunKillLoop({{&kEliminationPlan, &full}, {&kShortEliminationPlan, &shortOrder},
+                 {&kEliminationPlan, &full}, {&kShortEliminationPlan, &shortOrder}},
+                40, true);
 }
 
 TEST_F(SequenceRecoveryTest, StoredHeatsAndTotalsThatDisagreeRecoverTheStoredHeatsStandings)
@@ -1278,6 +1453,141 @@ TEST_F(SequenceRecoveryTest, StoredHeatsAndTotalsThatDisagreeRecoverTheStoredHea
         QString state;
         RaceHarness h(Options());
         EXPECT_EQ(RecoverAndFinish(h, dir.path(), ref, state), QString()) << state.toStdString();
+        EXPECT_TRUE(state.startsWith(QString::number(c.stored) + " heats stored")) << state.toStdString();
+    }
+}
+
+// A rerun counts alone: the first run of the heat leaves nothing in the standings, the
+// stage order or the move-ups of the next stage.
+TEST_F(SequenceRecoveryTest, RerunOfEveryKindOfHeatEndsAsTheRerunRaceStraightThrough)
+{
+    plan_ = &kShortEliminationPlan;
+    const Reference straight = RunReference();
+    ASSERT_EQ(straight.results.count("REC"), kHeats);
+    struct Case {
+        const char* name;
+        int heat;
+        std::vector<int> firstRun;  // laps of lanes 1 and 2 in the run that is rerun
+    };
+    const Case cases[] = {
+        {"last heat of stage 1, Cat first and Dan second, Cat no lap in the rerun", 2, {}},
+        {"first heat of stage 2", 3, {1, 2}},
+        {"the final heat", 4, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        const KillPlan firstRun{2, true, [&c](int heat) {
+                                    return heat == c.heat ? c.firstRun : kShortEliminationPlan.laps(heat);
+                                }};
+        RaceHarness h(Options());
+        Race& r = h.race();
+        StartPlannedSequence(r);
+        for (int heat = 1; heat <= kHeats; ++heat) {
+            if (heat > 1)
+                r.runbox_Click();
+            if (heat == 3) {
+                EXPECT_EQ((QStringList{RowDrivers[0], RowDrivers[1]}), (QStringList{"Dan", "Moveup1"}));
+            }
+            if (heat == c.heat) {
+                plan_ = &firstRun;
+                PlanHeat(h, heat, heat == 1);
+                plan_ = &kShortEliminationPlan;
+                ASSERT_TRUE(r.rerunbox->isEnabled());
+                PlanHeatStartedBy(h, heat, [&r] { r.rerunbox_Click(); });
+            } else {
+                PlanHeat(h, heat, heat == 1);
+            }
+        }
+        ASSERT_EQ(r.runbox->text(), "Complete");
+        EXPECT_EQ(StandingsDifferences(ReadStandings(FinalPath(h)), straight.at[kHeats], false), QString());
+        r.storeallbox_Click();
+        EXPECT_TRUE(WithoutStamps(Results(h)) == WithoutStamps(straight.results));
+        EXPECT_TRUE(h.messages.Texts().isEmpty()) << h.messages.Texts().join(" / ").toStdString();
+    }
+}
+
+// Every file the recovery reads is checked against the stored heats: a damaged totals
+// file or elimination back-up is rebuilt from the stored records, and a saved heat
+// table whose move-up places were filled before is filled alike.
+TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheirRecords)
+{
+    const QByteArray none = "none";
+    struct Case {
+        const char* name;
+        const KillPlan* plan;
+        int stored;                               // the folder of the run with these heats stored
+        std::map<QString, QByteArray> files;      // replaced (none: removed)
+    };
+    std::map<const KillPlan*, Reference> refs;
+    for (const KillPlan* plan : {&kAutomaticPlan, &kEliminationPlan, &kShortEliminationPlan}) {
+        plan_ = plan;
+        refs[plan] = RunReference();
+    }
+    const auto file = [&](const KillPlan* plan, int stored, const QString& name) {
+        return refs.at(plan).folders[size_t(stored)].at(name);
+    };
+    const QByteArray totals2 = file(&kAutomaticPlan, 2, "totals.txt");
+    const QByteArray totals3 = file(&kAutomaticPlan, 3, "totals.txt");
+    const auto heatsLine = [&](const QByteArray& value) {
+        QByteArray t = totals2;
+        return t.replace(0, t.indexOf("\r\n"), "HEATS " + value);
+    };
+    // Cut after the SLAPS line of the second entrant of the section from `from`.
+    const auto cutInSecondEntrant = [](const QByteArray& t, qsizetype from) {
+        qsizetype at = t.indexOf("SLAPS", t.indexOf("TPOS", from));
+        return t.left(t.indexOf("\r\n", at) + 2);
+    };
+    const QByteArray elimback2 = file(&kEliminationPlan, 2, "elimback.txt");
+    QByteArray otherStamp = elimback2;
+    otherStamp.replace(0, otherStamp.indexOf("\r\n"), "REC 01/01/2020 10:00");
+    QByteArray otherHeat = elimback2;
+    otherHeat.replace("HEAT  2 ", "HEAT  1 ");
+    const QByteArray oneDriver = elimback2.left(elimback2.indexOf("DRV", elimback2.indexOf("DRV") + 1));
+    const Case cases[] = {
+        {"HEATS 0", &kAutomaticPlan, 2, {{"totals.txt", heatsLine(" 0 ")}}},
+        {"HEATS -1", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("-1 ")}}},
+        {"HEATS abc", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("abc")}}},
+        {"an empty totals file", &kAutomaticPlan, 2, {{"totals.txt", ""}}},
+        {"the totals cut in an entrant", &kAutomaticPlan, 2, {{"totals.txt", cutInSecondEntrant(totals2, 0)}}},
+        {"the BEFORE section cut in an entrant", &kAutomaticPlan, 2,
+         {{"totals.txt", cutInSecondEntrant(totals3, totals3.indexOf("BEFORE"))}}},
+        {"stage 1 unfinished, no back-up", &kEliminationPlan, 1, {{"elimback.txt", none}}},
+        {"stage 1 unfinished, another sequence's back-up", &kEliminationPlan, 1,
+         {{"elimback.txt", file(&kShortEliminationPlan, 3, "elimback.txt")}}},
+        {"stage 1 ended, no back-up", &kEliminationPlan, 2,
+         {{"elimback.txt", none}, {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}}},
+        {"a back-up of another stamp", &kShortEliminationPlan, 2,
+         {{"elimback.txt", otherStamp}, {"manback.txt", file(&kShortEliminationPlan, 1, "manback.txt")}}},
+        {"a back-up of another heat", &kEliminationPlan, 2,
+         {{"elimback.txt", otherHeat}, {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}}},
+        {"a back-up cut after one driver", &kEliminationPlan, 3,
+         {{"elimback.txt", oneDriver}, {"manback.txt", file(&kEliminationPlan, 2, "manback.txt")}}},
+        {"move-ups filled before, the order short", &kShortEliminationPlan, 2, {}},
+        {"an empty totals file of an eliminating sequence", &kShortEliminationPlan, 3, {{"totals.txt", ""}}},
+    };
+    ASSERT_NE(file(&kShortEliminationPlan, 2, "manback.txt"), file(&kShortEliminationPlan, 1, "manback.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        plan_ = c.plan;
+        QTemporaryDir dir;
+        FolderFiles files = refs.at(c.plan).folders[size_t(c.stored)];
+        for (const auto& [name, bytes] : c.files) {
+            if (bytes == none)
+                files.erase(name);
+            else
+                files[name] = bytes;
+        }
+        for (const auto& [name, bytes] : files) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QString state;
+        RaceHarness h(Options());
+        const QString wrong = RecoverAndFinish(h, dir.path(), refs.at(c.plan), state);
+        EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
         EXPECT_TRUE(state.startsWith(QString::number(c.stored) + " heats stored")) << state.toStdString();
     }
 }
@@ -1567,7 +1877,7 @@ TEST_F(SequenceRunTest, TheBestDriverAfterARecoveryCountsTheHeatsStoredBeforeIt)
         SequencePending = kFalse;
         BestDriverBasis = basis;
         h.folder().write("slot_tp.txt", slot);
-        h.folder().write("totals.txt", TotalsOfTwelve());
+        h.folder().write("totals.txt", TotalsOfTwelve(4));
         TempRaceFileExists = kTrue;
         r.Seqbox_Click();
         r.runbox_Click();

@@ -10,6 +10,7 @@
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
 #include "race/screen/race_screen_shared.h"
+#include "race/session/recovery_files.h"
 #include "race/session/results_record.h"
 #include "sequences/sequence_model.h"
 #include "support/race_harness.h"
@@ -300,14 +301,31 @@ TEST_F(SessionStore, EliminationBackupAfterAnEliminatingHeat)
     RecordStamp = " 01/02/2026 10:00";
     EliminationSequence = kFalse;
     HeatNumber = 4;
+    EliminationHeats.fill(kFalse);  // no marks of an earlier sequence
     EliminationHeats[3] = kTrue;
     h.race().WriteEliminationBackup();
     EXPECT_FALSE(h.folder().exists(name));  // no eliminating sequence
     EliminationSequence = kTrue;
     h.race().WriteEliminationBackup();
-    EXPECT_EQ(h.folder().read(name),
-              QByteArray("REC 01/02/2026 10:00\r\nDRV Cy\r\nDRV Ann\r\nDRV Bob\r\n"));
+    // The step of heat 3 (HeatNumber has moved on), then the step before it: none yet.
+    EXPECT_TRUE(h.folder().read(name).startsWith(
+        "REC 01/02/2026 10:00\r\nDRV Cy\r\nDRV Ann\r\nDRV Bob\r\nHEAT  3 \r\nBEFORE\r\n"));
+    const std::optional<EliminationBackup> backup = ReadEliminationBackup(h.folder().file(name));
+    ASSERT_TRUE(backup && backup->before);
+    EXPECT_EQ(backup->before->step.heat, 0);
+    EXPECT_EQ(backup->before->names, 3);
+    EXPECT_EQ(backup->before->step.order[0], QString());
     EXPECT_EQ(h.st().EliminationOrder[0], "Cy");
+    // The heat run again, only Ann with a place: the order starts again from the one
+    // before the heat, so nobody of the first run stays in it.
+    LaneOverallPositions = {1, 0, 0};
+    h.race().WriteEliminationBackup();
+    EXPECT_EQ(h.st().EliminationOrder[0], "Ann");
+    EXPECT_EQ(h.st().EliminationOrder[1], QString());
+    EXPECT_EQ(h.st().EliminationOrder[2], QString());
+    ASSERT_TRUE(ReadEliminationBackupFile(h.folder().file(name), h.st().EliminationBefore.order));
+    EXPECT_EQ(h.st().EliminationBefore.order[0], "Ann");
+    h.st().EliminationBefore = {};
     // A heat that is no elimination step writes nothing.
     h.folder().write(name, "kept");
     HeatNumber = 3;
