@@ -310,9 +310,10 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
     SetUpDisplayWindow(this, "R_sort", QStringLiteral("Race Position Display"), kDesignWidth, kDesignHeight);
     disp_box = MakeDisplayGrid(this, 360, 240, 8655, 4215);
     // The frame's line a little higher than the settings, clear of the first line of
-    // them at its caption's font; the frame ends where it did.
+    // them at its caption's font; the frame ends where it did. It stands a margin in from
+    // the window's left edge, so its caption starts on its line inside the window.
     constexpr int kDrop = 60;
-    Frame1 = MakeSettingsFrame(this, 0, 4920 - kDrop, 7575, 1500 + kDrop);
+    Frame1 = MakeSettingsFrame(this, 120, 4920 - kDrop, 7575, 1500 + kDrop);
     auto pair = [&](int x, int y, const char* caption, int valueX, const char* name, const QString& text) {
         return AddSettingPair(Frame1, x, y + kDrop, QString::fromLatin1(caption), valueX, 1300, name, text);
     };
@@ -349,7 +350,8 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
                                      QStringLiteral("Print sorted results"), 9960, 5520, 855, 375);
     Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 9960, 6000, 855, 375);
-    for (QPushButton* b : {Print_league, Exitbox})
+    // The three buttons of the column in one face and size.
+    for (QPushButton* b : {Exportbox, Print_league, Exitbox})
         SetWidgetFontPoints(b, 8.25);
 
     connect(Exportbox, &QPushButton::clicked, this, &R_sort::Exportbox_Click);
