@@ -381,6 +381,7 @@ void R_sort::R_sort_Load()
     disp_box->setFont(gridFont);
 
     // 2. Settings labels.
+    WidenSettingsForNames();
     ShowSettingValue(Drivername, DriverFilter);
     ShowSettingValue(carname, CarFilter);
     ShowSettingValue(class_name, CurrentClassName);
@@ -448,6 +449,36 @@ void R_sort::R_sort_Load()
 
     // 6. Finals boxes.
     finals.FillBoxes();
+}
+
+void R_sort::WidenSettingsForNames()
+{
+    // The first column of the settings as wide as the driver, car and class it shows
+    // need, a gap before the next column included: the columns on its right move right
+    // by as much and the frame grows with them into the room beside it, a margin short
+    // of the finals frame or the window's edge. What that room cannot give, the values
+    // show cut, whole under the pointer.
+    constexpr int kGap = 4;  // as the value labels keep before the next control
+    const QFontMetrics metrics(Drivername->font());
+    int need = 0;
+    for (const QString& text : {DriverFilter, CarFilter, CurrentClassName})
+        need = std::max(need, metrics.horizontalAdvance(text) + 2 + kGap);
+    const QList<QWidget*> inside = Frame1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int next = Frame1->width();
+    for (const QWidget* w : inside)
+        if (w->x() > Drivername->x())
+            next = std::min(next, w->x());
+    const int margin = TwipsToPixels(120);
+    int right = width() - margin;
+    if (finals.frame->x() > Frame1->x())
+        right = std::min(right, finals.frame->x() - margin);
+    const int grow = std::min(need - (next - Drivername->x()), right - Frame1->geometry().right() - 1);
+    if (grow <= 0)
+        return;
+    for (QWidget* w : inside)
+        if (w->x() > Drivername->x())
+            w->move(w->x() + grow, w->y());
+    Frame1->resize(Frame1->width() + grow, Frame1->height());
 }
 
 void R_sort::FillGridRows(int32_t first, int32_t end)

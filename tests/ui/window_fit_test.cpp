@@ -327,18 +327,29 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
-    // The race position display's three buttons share one face and size, and its
-    // settings frame, caption included, stands inside the window clear of its left edge.
+    // The race position display's three buttons share one face and size; its settings
+    // frame, caption included, stands inside the window clear of its left edge, and
+    // shows a driver, car and class of ten wide letters whole, uncrowded.
     void positionButtonsAlikeAndFrameInside_data() { gridsHoldTheirColumns_data(); }
 
     void positionButtonsAlikeAndFrameInside()
     {
         QFETCH(QSize, screen);
+        DriverFilter = QStringLiteral("Wwwwwwwwww");
+        CarFilter = QStringLiteral("Mwmwmwmwmw");
+        CurrentClassName = QStringLiteral("Mmmmm-Wwww");
         const std::unique_ptr<QWidget> window = ShownAt(Plain<R_sort>(), screen);
         auto* position = static_cast<R_sort*>(window.get());
         QCOMPARE(position->Exportbox->font(), position->Print_league->font());
         QCOMPARE(position->Exitbox->font(), position->Print_league->font());
         QVERIFY2(position->Frame1->x() >= TwipsToPixels(120), qPrintable(RectText(position->Frame1->geometry())));
+        QCOMPARE(position->Drivername->text(), DriverFilter);
+        QCOMPARE(position->carname->text(), CarFilter);
+        QCOMPARE(position->class_name->text(), CurrentClassName);
+        QStringList found = CrowdedControls(window.get()) + LabelsOverFrameLines(window.get());
+        found += ClippedCaptions(window.get(), {.boldButtons = true});
+        found += OffTheScreen(window.get(), screen);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
     // The race window's track power frame holds its lanes, below its line, for every
