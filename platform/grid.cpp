@@ -274,6 +274,19 @@ int Grid::ColWidth(int col) const
     return (col >= 0 && col < cols_) ? colTwips_[col] : 0;
 }
 
+QString Grid::ShownText(int row, int col) const
+{
+    const QString text = TextMatrix(row, col);
+    if (!Valid(row, col) || text.trimmed().isEmpty())
+        return text;
+    const QFontMetrics metrics(CellFont(row, col));
+    const QString ink = InkText(text, CellAlignment(row, col));
+    const int room = Px(colTwips_[col]) - 2 * kTextPadding - 1;
+    if (metrics.horizontalAdvance(ink) <= room)
+        return text;
+    return metrics.elidedText(ink, Qt::ElideRight, std::max(room, 0));
+}
+
 int Grid::ColTextWidth(int col, int firstRow) const
 {
     int pixels = 0;
@@ -646,7 +659,7 @@ void Grid::paintEvent(QPaintEvent* event)
             p.setClipRect(rect.adjusted(0, 0, -1, -1));
             p.setFont(cell.font ? *cell.font : font());
             p.setPen(fore);
-            p.drawText(textRect, int(CellAlignment(r, c)) | Qt::TextSingleLine, cell.text);
+            p.drawText(textRect, int(CellAlignment(r, c)) | Qt::TextSingleLine, ShownText(r, c));
             p.restore();
         }
     }
