@@ -646,7 +646,16 @@ void Grid::paintEvent(QPaintEvent* event)
             p.setClipRect(rect.adjusted(0, 0, -1, -1));
             p.setFont(cell.font ? *cell.font : font());
             p.setPen(fore);
-            p.drawText(textRect, int(CellAlignment(r, c)) | Qt::TextSingleLine, cell.text);
+            // A text the cell cannot hold ends in "…" where it is cut, so the cut shows;
+            // the whole text shows under the pointer.
+            const Qt::Alignment alignment = CellAlignment(r, c);
+            const QString ink = InkText(cell.text, alignment);
+            const QFontMetrics metrics(p.font());
+            if (metrics.horizontalAdvance(ink) + 2 * kTextPadding + 1 > rect.width() && !ink.trimmed().isEmpty())
+                p.drawText(textRect, int(alignment) | Qt::TextSingleLine,
+                           metrics.elidedText(ink, Qt::ElideRight, textRect.width()));
+            else
+                p.drawText(textRect, int(alignment) | Qt::TextSingleLine, cell.text);
             p.restore();
         }
     }
