@@ -2,6 +2,8 @@
 
 #include "platform/twips.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kDefaultColTwips = 960;
@@ -28,6 +31,18 @@ QString InkText(QString text, Qt::Alignment alignment)
             text.chop(1);
     }
     return text;
+}
+// The pixels a text takes as the screen draws it: on a scaled screen the glyphs are
+// laid out at the screen's own pixels, where their widths round differently and
+// may together come out wider than the unscaled measure.
+int TextPixels(const QFont& font, const QString& text, qreal scale)
+{
+    const int plain = QFontMetrics(font).horizontalAdvance(text);
+    if (scale == 1.0 || font.pixelSize() <= 0)
+        return plain;
+    QFont scaled = font;
+    scaled.setPixelSize(int(std::lround(font.pixelSize() * scale)));
+    return std::max(plain, int(std::ceil(QFontMetricsF(scaled).horizontalAdvance(text) / scale)));
 }
 }  // namespace
 
@@ -280,7 +295,7 @@ int Grid::ColTextWidth(int col, int firstRow) const
     for (int r = std::max(firstRow, 0); r < rows_ && col >= 0 && col < cols_; ++r) {
         const QString text = InkText(TextMatrix(r, col), CellAlignment(r, col));
         if (!text.trimmed().isEmpty())
-            pixels = std::max(pixels, QFontMetrics(CellFont(r, col)).horizontalAdvance(text) + 2 * kTextPadding + 1);
+            pixels = std::max(pixels, TextPixels(CellFont(r, col), text, devicePixelRatioF()) + 2 * kTextPadding + 1);
     }
     return pixels * kTwipsPerPixel;
 }
@@ -328,7 +343,7 @@ bool Grid::viewportEvent(QEvent* event)
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, viewport(), cell);
             return true;
         }
-        const int need = QFontMetrics(CellFont(row, col)).horizontalAdvance(InkText(text, CellAlignment(row, col)))
+        const int need = TextPixels(CellFont(row, col), InkText(text, CellAlignment(row, col)), devicePixelRatioF())
                          + 2 * kTextPadding + 1;
         if (!text.trimmed().isEmpty() && need > cell.width())
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text.trimmed(), viewport(), cell);
@@ -646,14 +661,14 @@ void Grid::paintEvent(QPaintEvent* event)
             p.setClipRect(rect.adjusted(0, 0, -1, -1));
             p.setFont(cell.font ? *cell.font : font());
             p.setPen(fore);
-            // A text the cell cannot hold ends in "…" where it is cut, so the cut shows;
-            // the whole text shows under the pointer.
+            // A text that would run into the cell's line ends in "…" where it is cut, so
+            // the cut shows; the whole text shows under the pointer. (One short of only
+            // its padding is drawn as it is.)
             const Qt::Alignment alignment = CellAlignment(r, c);
             const QString ink = InkText(cell.text, alignment);
-            const QFontMetrics metrics(p.font());
-            if (metrics.horizontalAdvance(ink) + 2 * kTextPadding + 1 > rect.width() && !ink.trimmed().isEmpty())
+            if (TextPixels(p.font(), ink, devicePixelRatioF()) > rect.width() - 1 && !ink.trimmed().isEmpty())
                 p.drawText(textRect, int(alignment) | Qt::TextSingleLine,
-                           metrics.elidedText(ink, Qt::ElideRight, textRect.width()));
+                           QFontMetrics(p.font()).elidedText(ink, Qt::ElideRight, textRect.width()));
             else
                 p.drawText(textRect, int(alignment) | Qt::TextSingleLine, cell.text);
             p.restore();

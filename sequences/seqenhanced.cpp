@@ -478,8 +478,9 @@ int Seqenhanced::SideFramesShortfall() const
 void Seqenhanced::WidenForNames()
 {
     // On a screen wider than the designed window, the window widens as far as the
-    // screen allows so that each of the entrant grid's four name columns can hold the
-    // widest name; the frames on the grid's right move with the window's edge.
+    // screen allows so that each of the entrant grid's four name columns, and the
+    // lists of the frames on either side, can hold the widest name; the controls on
+    // the right move with the window's edge.
     constexpr int kNameColumns = 4;
     const int numbers = 2 * TwipsToPixels(500);
     const int need = numbers + kNameColumns * TwipsToPixels(WidestNameColumnTwips(Gridseq1->font()))
@@ -488,14 +489,32 @@ void Seqenhanced::WidenForNames()
     // The frames on the right take their own shortfall from the room left beside the
     // grid (FitCaptions).
     const int gain = std::clamp(gridGain + SideFramesShortfall(), 0, std::max(0, ScreenRoomWidth(this) - width()));
-    if (gain == 0)
+    const auto moveRightOf = [this](const QWidget* control, int dx) {
+        const int right = control->geometry().right();
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->x() > right)
+                w->move(w->x() + dx, w->y());
+        setFixedSize(width() + dx, height());
+    };
+    if (gain > 0) {
+        moveRightOf(Gridseq1, gain);
+        Gridseq1->resize(Gridseq1->width() + std::min(gain, gridGain), Gridseq1->height());
+    }
+    // With the room the screen still has, the marshals' frame widens so that each of
+    // its two columns of lists can hold the widest name.
+    const int marshalShort =
+        std::max(0, WidestNamePixels(NameMarsh[0]->font()) + kListArrowsAndIndent - NameMarsh[0]->width());
+    const int marshalGain = std::min(marshalShort, std::max(0, ScreenRoomWidth(this) - width()) / 2);
+    if (marshalGain == 0)
         return;
-    const int gridRight = Gridseq1->geometry().right();
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->x() > gridRight)
-            w->move(w->x() + gain, w->y());
-    Gridseq1->resize(Gridseq1->width() + std::min(gain, gridGain), Gridseq1->height());
-    setFixedSize(width() + gain, height());
+    moveRightOf(Frame1, 2 * marshalGain);
+    Frame1->resize(Frame1->width() + 2 * marshalGain, Frame1->height());
+    for (int i = 0; i < kEditorMarshals; ++i) {
+        const int dx = i < 22 ? 0 : marshalGain;
+        Mlabel[i]->move(Mlabel[i]->x() + dx, Mlabel[i]->y());
+        NameMarsh[i]->setGeometry(NameMarsh[i]->x() + dx, NameMarsh[i]->y(), NameMarsh[i]->width() + marshalGain,
+                                  NameMarsh[i]->height());
+    }
 }
 
 void Seqenhanced::LayoutSlotFrames()
