@@ -289,6 +289,19 @@ int Grid::ColWidth(int col) const
     return (col >= 0 && col < cols_) ? colTwips_[col] : 0;
 }
 
+QString Grid::ShownText(int row, int col) const
+{
+    const QString text = TextMatrix(row, col);
+    if (!Valid(row, col) || text.trimmed().isEmpty())
+        return text;
+    const QFontMetrics metrics(CellFont(row, col));
+    const QString ink = InkText(text, CellAlignment(row, col));
+    const int room = Px(colTwips_[col]) - 2 * kTextPadding - 1;
+    if (metrics.horizontalAdvance(ink) <= room)
+        return text;
+    return metrics.elidedText(ink, Qt::ElideRight, std::max(room, 0));
+}
+
 int Grid::ColTextWidth(int col, int firstRow) const
 {
     int pixels = 0;
@@ -661,16 +674,7 @@ void Grid::paintEvent(QPaintEvent* event)
             p.setClipRect(rect.adjusted(0, 0, -1, -1));
             p.setFont(cell.font ? *cell.font : font());
             p.setPen(fore);
-            // A text that would run into the cell's line ends in "…" where it is cut, so
-            // the cut shows; the whole text shows under the pointer. (One short of only
-            // its padding is drawn as it is.)
-            const Qt::Alignment alignment = CellAlignment(r, c);
-            const QString ink = InkText(cell.text, alignment);
-            if (TextPixels(p.font(), ink, devicePixelRatioF()) > rect.width() - 1 && !ink.trimmed().isEmpty())
-                p.drawText(textRect, int(alignment) | Qt::TextSingleLine,
-                           QFontMetrics(p.font()).elidedText(ink, Qt::ElideRight, textRect.width()));
-            else
-                p.drawText(textRect, int(alignment) | Qt::TextSingleLine, cell.text);
+            p.drawText(textRect, int(CellAlignment(r, c)) | Qt::TextSingleLine, ShownText(r, c));
             p.restore();
         }
     }

@@ -46,6 +46,10 @@ public:
     // cell too narrow for its text shows that text whole under the pointer.
     void SetCellToolTip(int row, int col, const QString& text);
     QString CellToolTip(int row, int col) const;
+    // The text as the cell draws it: whole where its column holds it at the cell's
+    // font, else its start cut short with an ellipsis at the end (the whole text shows
+    // under the pointer).
+    QString ShownText(int row, int col) const;
 
     // ---- Current cell. Clicking a scrolling cell or the arrow keys move it. ----
     int Row() const { return row_; }

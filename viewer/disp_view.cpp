@@ -33,6 +33,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 Flag ViewEditActive = kFalse;
 
@@ -293,25 +296,115 @@ void disp_view::showEvent(QShowEvent* event)
     StandCaptionsOnRows();
 }
 
-void disp_view::WidenForLaneNames()
+void disp_view::FitLaneColumns()
 {
-    // The lanes' columns as wide as their longest name in its box's font needs, the
-    // grid growing with them as far as the window's right margin allows.
+    // The eight lanes' columns alike, each as wide as the widest lane name in its box's
+    // font and the widest driver, car or figure of the records shown so far needs, never
+    // narrower than before; the grid grows right with them as far as the window's margin.
+    // Where the window has no more room the columns share the grid's width: a text they
+    // then cut ends in an ellipsis and shows whole under the pointer.
     const double points = ScreenAtLeast1024 == kTrue ? 12 : 11.25;
     int need = 0;
     for (int i = 0; i < 8; ++i) {
         QLabel* box = Trackboxes[size_t(i)];
         SetWidgetFontPoints(box, points, LaneColoursNormalScreen == kTrue);
-        need = std::max(need, box->fontMetrics().horizontalAdvance(LaneNames[size_t(i)].left(11)) + 2);
+        // The box's inset, the last lane's the wider.
+        need = std::max(need, box->fontMetrics().horizontalAdvance(LaneNames[size_t(i)].left(11)) + 2
+                                  + TwipsToPixels(70));
     }
-    const int colTwips = PixelsToTwips(need) + 70;  // the box's inset, the last lane's the wider
+    for (int col = 0; col < 8; ++col)
+        need = std::max({need, TwipsToPixels(disp_box->ColWidth(col)), TwipsToPixels(disp_box->ColTextWidth(col, 1))});
     const int extra = 2 * disp_box->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, disp_box);
     const int room = width() - TwipsToPixels(120) - disp_box->x();
-    const int wide = std::min(room, 8 * TwipsToPixels(colTwips) + extra);
+    const int wide = std::min(room, 8 * need + extra);
     if (wide > disp_box->width())
         disp_box->resize(wide, disp_box->height());
-    for (int col = 0; col < 8; ++col)
-        disp_box->SetColWidth(col, std::max(disp_box->ColWidth(col), colTwips));
+    // Eight lanes side by side inside the grid, beside its scroll bar: lane 8 is never
+    // cut at the grid's edge.
+    const int inside = disp_box->width() - extra;
+    for (int pixels = std::min(need, inside / 8); pixels > 0; --pixels) {
+        for (int col = 0; col < 8; ++col)
+            disp_box->SetColWidth(col, PixelsToTwips(pixels));
+        if (disp_box->ColsWidthPixels() <= inside)
+            break;  // with the lines between the columns
+    }
+    PlaceLaneNameBoxes();
+}
+
+void disp_view::PlaceLapRecordLine()
+{
+    // The caption, the holder's name, the time and "Secs", in that order, each a blank
+    // after the text before it and never left of its own place: a long name pushes the
+    // time right instead of running under it. The line stands below the grid, a margin
+    // clear of the controls beside it; where its place has no room for it, it moves
+    // along its row to the nearest stretch that has, drawn close; where none has, it
+    // takes the widest and the holder's name is cut with an ellipsis, whole under the
+    // pointer.
+    const std::array<QLabel*, 4> order = {lap_rec[0], lap_rec[3], lap_rec[1], lap_rec[2]};
+    const std::array<int, 4> lefts = {lapRecordLefts_[0], lapRecordLefts_[3], lapRecordLefts_[1], lapRecordLefts_[2]};
+    const QFontMetrics metrics(lap_rec[0]->font());
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int height = std::max(lap_rec[0]->height(), metrics.height());
+    const int margin = TwipsToPixels(120);
+    // Above the Next Record button that stands below its end, below the grid.
+    const int top = std::max(std::min(lapRecordTop_, Next_rec->y() - height), disp_box->y() + disp_box->height() + 2);
+    std::array<int, 4> widths{};
+    int compact = -gap;
+    for (size_t i = 0; i < order.size(); ++i) {
+        widths[i] = metrics.horizontalAdvance(order[i]->text()) + 2;
+        compact += widths[i] + gap;
+    }
+    int designed = lefts[0];
+    for (size_t i = 0; i < order.size(); ++i)
+        designed = std::max(lefts[i], i == 0 ? designed : designed + gap) + widths[i];
+    // The stretches of the row free of other controls.
+    std::vector<std::pair<int, int>> blocked;
+    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (std::find(lap_rec.begin(), lap_rec.end(), w) == lap_rec.end() && w->isVisibleTo(this) &&
+            w->y() < top + height && w->y() + w->height() > top)
+            blocked.push_back({w->x() - margin, w->x() + w->width() + margin});
+    std::sort(blocked.begin(), blocked.end());
+    std::vector<std::pair<int, int>> free;
+    int from = margin;
+    for (const auto& [left, right] : blocked) {
+        if (left > from)
+            free.push_back({from, left});
+        from = std::max(from, right);
+    }
+    if (width() - margin > from)
+        free.push_back({from, width() - margin});
+    // Its own place when that has the room, else the nearest stretch with room, else
+    // the widest.
+    bool drawnClose = true;
+    int x = lefts[0];
+    int room = 0;
+    int nearest = std::numeric_limits<int>::max();
+    for (const auto& [left, right] : free) {
+        if (left <= lefts[0] && designed <= right) {
+            drawnClose = false;
+            x = lefts[0];
+            room = right - x;
+            break;
+        }
+        const int start = std::clamp(lefts[0], left, std::max(left, right - compact));
+        const int distance = right - left >= compact ? std::abs(start - lefts[0]) : std::numeric_limits<int>::max() - 1;
+        if (distance < nearest || (distance == nearest && right - left > room)) {
+            nearest = distance;
+            x = start;
+            room = right - start;
+        }
+    }
+    if (drawnClose && compact > room) {
+        const int least = metrics.horizontalAdvance(QString(QChar(0x2026))) + 2;
+        widths[1] = std::max(least, widths[1] - (compact - room));
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0)
+            x = drawnClose ? x + gap : std::max(lefts[i], x + gap);
+        order[i]->setGeometry(x, top, widths[i], height);
+        x += widths[i];
+    }
+    ShowWholeOrElided(lap_rec[3], lapRecord.LapRecordHolder);
 }
 
 void disp_view::PlaceLaneNameBoxes()
@@ -366,8 +459,15 @@ void disp_view::disp_view_Load()
         // stay inside the window.
         const int screenHeight = ScreenSizeTwips().height();
         const QSize inside = FillScreenWithFrame(this);
-        const int d = std::min(2 * int(RoundHalfEven((screenHeight - 9000) / 2.0)) - PixelsToTwips(Exitbox->height()),
-                               inside.height() - 9000);
+        int d = std::min(2 * int(RoundHalfEven((screenHeight - 9000) / 2.0)) - PixelsToTwips(Exitbox->height()),
+                         inside.height() - 9000);
+        // On a low screen the frames go further down, as far as the window's foot allows,
+        // so the grid at its tallest (a race with fuel) ends above them.
+        const int frameTop = 6000;
+        const int framesBottom = 6000 + 2535;
+        const int tallest = ViewGridLayoutFor(0, true, true).gridHeight;
+        if (frameTop + d < tallest + 60)
+            d = std::max(d, std::min(tallest + 60 - frameTop, inside.height() - framesBottom - 30));
         const int w = inside.width() - 12000;
         for (QWidget* widget : {static_cast<QWidget*>(Exitbox), static_cast<QWidget*>(Print_league),
                                 static_cast<QWidget*>(Next_rec), static_cast<QWidget*>(Frame1)})
@@ -379,6 +479,9 @@ void disp_view::disp_view_Load()
     } else {
         CentreOnScreen(this);
     }
+    for (int i = 0; i < 4; ++i)
+        lapRecordLefts_[size_t(i)] = lap_rec[size_t(i)]->x();
+    lapRecordTop_ = lap_rec[0]->y();
     for (int row = 12; row <= 14; ++row)
         rowLabels[size_t(row)]->show();
     SetGridHeight(4980);
@@ -403,14 +506,7 @@ void disp_view::disp_view_Load()
         disp_box->SetColWidth(col, colWidth);
     if (ScreenAtLeast1024 == kTrue)
         LayoutLargeScreen();
-    WidenForLaneNames();
-    // Eight lanes side by side inside the grid, beside its scroll bar: lane 8 is never
-    // cut at the grid's edge.
-    const int inside = disp_box->width() - 2 * disp_box->frameWidth()
-                       - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, disp_box);
-    for (int col = 0; col < 8; ++col)
-        disp_box->SetColWidth(col, std::min(disp_box->ColWidth(col), PixelsToTwips(inside / 8)));
-    PlaceLaneNameBoxes();
+    FitLaneColumns();
     ItemReader* in = ResultsFileReader();
     if (in && SeekToRecordPosition())
         ReadNext();
@@ -521,12 +617,14 @@ void disp_view::ShowViewRecord()
             disp_box->SetTextMatrix(row, col, shown.cells[size_t(row)][size_t(col)]);
             disp_box->SetCellBackColor(row, col, col == shown.WinnerColumn ? kWinnerBack : QColor(Qt::white));
         }
+    FitLaneColumns();
     // Lap-record mark.
     for (int i = 0; i < 4; ++i)
         lap_rec[size_t(i)]->setVisible(lapRecord.LapRecordFound);
     if (lapRecord.LapRecordFound) {
         lap_rec[1]->setText(lapRecord.LapRecordTimeText);
         lap_rec[3]->setText(lapRecord.LapRecordHolder);
+        PlaceLapRecordLine();
     }
     for (int i = 0; i < 8; ++i) {
         if (!shown.lapRecordLanes[size_t(i)])

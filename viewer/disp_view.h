@@ -115,7 +115,10 @@ private:
     void disp_view_Load();
     void LayoutLargeScreen();
     void PlaceLaneNameBoxes();
-    void WidenForLaneNames();
+    // Fits the lane columns to the lane names and the record's texts (see the code).
+    void FitLaneColumns();
+    // Lays the lap record's caption, holder, time and unit side by side (see the code).
+    void PlaceLapRecordLine();
     // Stands each row caption level with its grid row, as the grid draws it.
     void StandCaptionsOnRows();
     void SetGridHeight(int twips);
@@ -125,4 +128,7 @@ private:
     void OpenBoxAt(int row, int col);
     RewriteResult Rewrite(const QByteArray* replacement);
     bool filling_ = false;  // the box is being filled, not typed in
+    // Where the lap record's labels were laid out.
+    std::array<int, 4> lapRecordLefts_{};
+    int lapRecordTop_ = 0;
 };

@@ -22,6 +22,7 @@ const QStringList kWideDrivers = {"Mwangi-Wum", "Mortimerwm", "Maximilian", "Wil
                                   "Montgomery", "Wolfhamwmw", "Mwenda-Mwm", "Wembleywmw"};
 const QStringList kWideCars = {"Team MWMWM", "Lotuswm79v", "Mclarenm8x", "Mercedesmw"};
 const QString kWideClass = QStringLiteral("Touring");
+const QStringList kWidestNames = {"Mwangi-Wum", "Mmmmm-Wwww", "Mwm_Mwm_mw", "Wwwwwwwwww", "Mwmwmwmwmw", "Hammerwood"};
 
 const QStringList kWideLaneNames = {"YELLOW", "ORANGE", "PURPLE", "MAGENTA", "WHITE", "GREEN", "BLACK", "BROWN"};
 

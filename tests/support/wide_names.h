@@ -14,6 +14,8 @@ struct RecordedPrintJob;
 extern const QStringList kWideDrivers;
 extern const QStringList kWideCars;
 extern const QString kWideClass;
+// The widest of ten characters met on a club night, as the program stores them.
+extern const QStringList kWidestNames;
 
 // Lane names in capitals, eight of them, and the step that gives the lanes them.
 extern const QStringList kWideLaneNames;

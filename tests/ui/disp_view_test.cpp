@@ -9,6 +9,7 @@
 #include "platform/grid.h"
 #include "platform/print_surface.h"
 #include "platform/screen.h"
+#include "platform/twips.h"
 #include "platform/wall_clock.h"
 #include "support/caption_fit.h"
 #include "support/message_recorder.h"
@@ -19,6 +20,7 @@
 #include "support/wide_names.h"
 #include "viewer/disp_view.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -54,6 +56,22 @@ QByteArray Session(const char* stamp, const char* type, bool fuel)
     if (fuel)
         r.replace("LPS\r\n", "LPS\r\nFL\r\n");
     return r;
+}
+
+// A race on eight lanes whose drivers and cars take their whole ten characters in wide
+// letters, of the class "GT"; with fuel when asked.
+QByteArray WideRace(const char* stamp, bool fuel = false)
+{
+    QByteArray r = QByteArray("REC ") + stamp + "\nHT  4 \nHQ  12 \nTYPE RACE\nCLAS GT\nTL  303 \nRL  20 \nLPS\n" +
+                   (fuel ? "FL\n" : "") + "FT 4.101\nET 00:02:00\nQTY  8 \n";
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray driver = kWidestNames[i % kWidestNames.size()].toUtf8();
+        const QByteArray car = kWidestNames[(i + 3) % kWidestNames.size()].toUtf8();
+        r += "DRV " + driver + "\nPOS  " + QByteArray::number(i + 1) + " \nCAR " + car + "\nLAPS " +
+             QByteArray::number(20 - i) + "\nLLAP  0 \nAT 4.500\nBT " + (i == 0 ? "4.101" : "4.300") +
+             "\nTD 6.1\n" + (fuel ? "FUEL 10.0\nUSED 2.0\nPIT 0\n" : "");
+    }
+    return Crlf(r);
 }
 
 // Moves the mouse over a widget (no button held), as the window system does.
@@ -95,6 +113,10 @@ private slots:
     void lettersInANumberCellAreNamed();
     void laneNamesShowWholeOrUnderThePointer_data();
     void laneNamesShowWholeOrUnderThePointer();
+    void wideNamesShowWholeWhereTheWindowHasRoom_data();
+    void wideNamesShowWholeWhereTheWindowHasRoom();
+    void lapRecordTimeFollowsItsHoldersName_data();
+    void lapRecordTimeFollowsItsHoldersName();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -587,6 +609,125 @@ void DispViewTest::laneNamesShowWholeOrUnderThePointer()
                          .arg(box->text(), box->toolTip());
     }
     LaneNames = lanes;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
+void DispViewTest::wideNamesShowWholeWhereTheWindowHasRoom_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("room");  // the screen has the room for every name whole
+    QTest::newRow("800x600") << QSize(800, 600) << false << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << true << false;
+    QTest::newRow("1280x720") << QSize(1280, 720) << true << true;
+    QTest::newRow("1366x768") << QSize(1366, 768) << true << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true << true;
+    QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720) << true << true;
+}
+
+// Eight lanes of drivers and cars of ten wide letters: the lane columns grow into the
+// window's room and show each name whole; on a screen without the room they share the
+// grid's width to the window's margin, and a name they cut ends in an ellipsis and shows
+// whole under the pointer.
+void DispViewTest::wideNamesShowWholeWhereTheWindowHasRoom()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, large);
+    QFETCH(bool, room);
+    SetScreenSizeForTest(screen);
+    ScreenAtLeast1024 = large ? kTrue : kFalse;
+    const auto lanes = LaneNames;
+    UseWideLaneNames();
+    WriteFile({WideRace("01/03/2024 10:00"), WideRace("02/03/2024 10:00", true)});
+    disp_view w;
+    w.show();
+    QStringList found;
+    for (int record = 0; record < 2; ++record) {
+        Grid* grid = w.disp_box;
+        const bool full = grid->geometry().right() + 1 >= w.width() - TwipsToPixels(120);
+        for (int row = 1; row <= w.GridLastRow; ++row)
+            for (int col = 0; col < 8; ++col) {
+                const QString text = grid->TextMatrix(row, col).trimmed();
+                const int need = QFontMetrics(grid->CellFont(row, col)).horizontalAdvance(text) + 2 * 2 + 1;
+                if (text.isEmpty() || need <= grid->CellRect(row, col).width())
+                    continue;
+                if (room || !full || !grid->ShownText(row, col).endsWith(QChar(0x2026)))
+                    found << QStringLiteral("record %1 row %2 lane %3 cuts \"%4\" to \"%5\" (needs %6, has %7)")
+                                 .arg(record + 1)
+                                 .arg(row)
+                                 .arg(col + 1)
+                                 .arg(text, grid->ShownText(row, col))
+                                 .arg(need)
+                                 .arg(grid->CellRect(row, col).width());
+            }
+        for (const QString& name : kWidestNames) {
+            bool listed = false;
+            for (int col = 0; col < 8; ++col)
+                listed = listed || grid->TextMatrix(1, col) == name || grid->TextMatrix(3, col) == name;
+            if (!listed)
+                found << QStringLiteral("record %1 lists no \"%2\"").arg(record + 1).arg(name);
+        }
+        // Lane 8 stays inside the grid, beside its scroll bar.
+        if (grid->ColsWidthPixels() > grid->viewport()->width())
+            found << QStringLiteral("record %1: lanes %2 px wide in a view of %3")
+                         .arg(record + 1)
+                         .arg(grid->ColsWidthPixels())
+                         .arg(grid->viewport()->width());
+        found += CrowdedControls(&w);
+        w.Next_rec->click();
+    }
+    LaneNames = lanes;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+}
+
+void DispViewTest::lapRecordTimeFollowsItsHoldersName_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("fuel");
+    const struct {
+        const char* name;
+        QSize size;
+    } screens[] = {{"800x600", {800, 600}},   {"1024x768", {1024, 768}},   {"1280x720", {1280, 720}},
+                   {"1366x768", {1366, 768}}, {"1920x1080", {1920, 1080}}};
+    for (const auto& s : screens)
+        for (bool fuel : {false, true})
+            QTest::addRow("%s%s", s.name, fuel ? " with fuel" : "") << s.size << (s.size.width() >= 1024) << fuel;
+}
+
+// The lap record line: caption, holder, time and "Secs" side by side in that order,
+// a holder of ten wide letters whole before the time, nothing drawn over another text
+// or under a control, whatever the screen and the grid's height.
+void DispViewTest::lapRecordTimeFollowsItsHoldersName()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, large);
+    QFETCH(bool, fuel);
+    SetScreenSizeForTest(screen);
+    ScreenAtLeast1024 = large ? kTrue : kFalse;
+    folder_->write("record.txt", "Class GT\r\nDRV Wwwwwwwwww\r\nTime 14.101\r\n");
+    WriteFile({WideRace("01/03/2024 10:00", fuel)});
+    disp_view w;
+    w.show();
+    const std::array<QLabel*, 4> line = {w.lap_rec[0], w.lap_rec[3], w.lap_rec[1], w.lap_rec[2]};
+    QCOMPARE(w.lap_rec[3]->text().trimmed(), QString("Wwwwwwwwww"));
+    QCOMPARE(w.lap_rec[1]->text().trimmed(), QString("14.101"));
+    QStringList found;
+    int end = 0;
+    for (QLabel* label : line) {
+        QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+        const int width = label->fontMetrics().horizontalAdvance(label->text());
+        if (width + 2 > label->contentsRect().width() || label->fontMetrics().height() > label->height())
+            found << QStringLiteral("%1 \"%2\" does not fit its label").arg(label->objectName(), label->text());
+        if (label->x() < end)
+            found << QStringLiteral("%1 \"%2\" starts at %3, over the text before it, which ends at %4")
+                         .arg(label->objectName(), label->text())
+                         .arg(label->x())
+                         .arg(end);
+        end = label->x() + width;
+    }
+    const QStringList crowded = CrowdedControls(&w).filter(QStringLiteral("lap_rec"));
+    found += crowded;
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
 

@@ -6,6 +6,7 @@
 #include "support/caption_fit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -202,6 +203,17 @@ void GridTest::UnderThePointerACellsOwnTipOrItsCutText()
     QCOMPARE(underThePointer(1, 0), QString("Mwangi-Wum"));
     g.SetTextMatrix(1, 1, " Wolfhamwmw Mortimerwm");
     QCOMPARE(underThePointer(1, 1), QString("Wolfhamwmw Mortimerwm"));
+    // The cut text is drawn shortened with an ellipsis that fits the cell; a text the
+    // cell holds, trailing blanks of a left-aligned one included, is drawn as it is.
+    const QString shown = g.ShownText(1, 1);
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 1, qPrintable(shown));
+    QVERIFY(QString(" Wolfhamwmw Mortimerwm").startsWith(shown.chopped(1)));
+    QVERIFY(QFontMetrics(g.CellFont(1, 1)).horizontalAdvance(shown) + 2 * 2 + 1 <= g.CellRect(1, 1).width());
+    g.SetTextMatrix(1, 1, "Wm         ");
+    QCOMPARE(g.ShownText(1, 1), QString("Wm         "));
+    g.SetCellAlignment(1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    g.SetTextMatrix(1, 1, "          12");
+    QCOMPARE(g.ShownText(1, 1), QString("          12"));
     g.SetTextMatrix(1, 0, "  Mwangi");
     QCOMPARE(g.CellToolTip(1, 0), QString());
     g.SetCellToolTip(1, 0, "Mwangi-Wum");
