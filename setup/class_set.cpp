@@ -14,11 +14,11 @@
 #include "setup/typed_entry.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 namespace {

@@ -20,7 +20,6 @@
 #include "setup/typed_entry.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -28,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 constexpr int kHelpContext = 33;
