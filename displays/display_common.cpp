@@ -116,11 +116,6 @@ void SetGridBorder(Grid* grid)
     grid->setLineWidth(1);
 }
 
-namespace {
-
-// Where the grid's columns miss fitting by shortfall pixels and the columns wider than
-// their texts have that much to spare between them, each gives up a share of its spare
-// room in proportion to it, so every text still shows whole and no column scrolls.
 void NarrowColumnsToTexts(Grid* grid, int shortfall)
 {
     std::vector<int> spare(size_t(grid->Cols()));
@@ -139,8 +134,6 @@ void NarrowColumnsToTexts(Grid* grid, int shortfall)
         left -= take;
     }
 }
-
-}  // namespace
 
 void FitGridToTexts(Grid* grid, int marginTwips, bool keepRightEdge)
 {

@@ -70,6 +70,12 @@ void FitLeagueGrid(Grid* grid, int rows, int shown);
 // The grid's border one pixel wide (30 twips round it), as the heights allow for.
 void SetGridBorder(Grid* grid);
 
+// Where the grid's columns miss fitting by shortfall pixels and the columns wider than
+// their texts have that much to spare between them, each gives up a share of its spare
+// room in proportion to it, so every text still shows whole; with less to spare,
+// nothing changes.
+void NarrowColumnsToTexts(Grid* grid, int shortfall);
+
 // Widens each of the grid's columns to its texts (headings included), then the grid
 // to hold every column beside its vertical scroll bar as far as its window allows
 // with a margin of marginTwips either side: it grows to the right, and moves left only

@@ -310,9 +310,10 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
     SetUpDisplayWindow(this, "R_sort", QStringLiteral("Race Position Display"), kDesignWidth, kDesignHeight);
     disp_box = MakeDisplayGrid(this, 360, 240, 8655, 4215);
     // The frame's line a little higher than the settings, clear of the first line of
-    // them at its caption's font; the frame ends where it did.
+    // them at its caption's font; the frame ends where it did. It stands a margin in from
+    // the window's left edge, so its caption starts on its line inside the window.
     constexpr int kDrop = 60;
-    Frame1 = MakeSettingsFrame(this, 0, 4920 - kDrop, 7575, 1500 + kDrop);
+    Frame1 = MakeSettingsFrame(this, 120, 4920 - kDrop, 7575, 1500 + kDrop);
     auto pair = [&](int x, int y, const char* caption, int valueX, const char* name, const QString& text) {
         return AddSettingPair(Frame1, x, y + kDrop, QString::fromLatin1(caption), valueX, 1300, name, text);
     };
@@ -349,7 +350,8 @@ R_sort::R_sort(QWidget* parent) : QDialog(parent)
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
                                      QStringLiteral("Print sorted results"), 9960, 5520, 855, 375);
     Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 9960, 6000, 855, 375);
-    for (QPushButton* b : {Print_league, Exitbox})
+    // The three buttons of the column in one face and size.
+    for (QPushButton* b : {Exportbox, Print_league, Exitbox})
         SetWidgetFontPoints(b, 8.25);
 
     connect(Exportbox, &QPushButton::clicked, this, &R_sort::Exportbox_Click);
@@ -379,6 +381,7 @@ void R_sort::R_sort_Load()
     disp_box->setFont(gridFont);
 
     // 2. Settings labels.
+    WidenSettingsForNames();
     ShowSettingValue(Drivername, DriverFilter);
     ShowSettingValue(carname, CarFilter);
     ShowSettingValue(class_name, CurrentClassName);
@@ -446,6 +449,36 @@ void R_sort::R_sort_Load()
 
     // 6. Finals boxes.
     finals.FillBoxes();
+}
+
+void R_sort::WidenSettingsForNames()
+{
+    // The first column of the settings as wide as the driver, car and class it shows
+    // need, a gap before the next column included: the columns on its right move right
+    // by as much and the frame grows with them into the room beside it, a margin short
+    // of the finals frame or the window's edge. What that room cannot give, the values
+    // show cut, whole under the pointer.
+    constexpr int kGap = 4;  // as the value labels keep before the next control
+    const QFontMetrics metrics(Drivername->font());
+    int need = 0;
+    for (const QString& text : {DriverFilter, CarFilter, CurrentClassName})
+        need = std::max(need, metrics.horizontalAdvance(text) + 2 + kGap);
+    const QList<QWidget*> inside = Frame1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int next = Frame1->width();
+    for (const QWidget* w : inside)
+        if (w->x() > Drivername->x())
+            next = std::min(next, w->x());
+    const int margin = TwipsToPixels(120);
+    int right = width() - margin;
+    if (finals.frame->x() > Frame1->x())
+        right = std::min(right, finals.frame->x() - margin);
+    const int grow = std::min(need - (next - Drivername->x()), right - Frame1->geometry().right() - 1);
+    if (grow <= 0)
+        return;
+    for (QWidget* w : inside)
+        if (w->x() > Drivername->x())
+            w->move(w->x() + grow, w->y());
+    Frame1->resize(Frame1->width() + grow, Frame1->height());
 }
 
 void R_sort::FillGridRows(int32_t first, int32_t end)

@@ -102,4 +102,6 @@ public:
 
 private:
     void PrintCertificateOf(QString& name);
+    // Widens the settings frame's first column for the driver, car and class it shows.
+    void WidenSettingsForNames();
 };

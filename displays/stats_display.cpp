@@ -325,22 +325,54 @@ void disp_Stats::disp_Stats_Load()
         Pos_box->SetTextMatrix(r, 0, places[r].first);
         Pos_box->SetTextMatrix(r, 1, places[r].second);
     }
-    // Each row as high as its letters need, descenders included (a grid whose rows
-    // then outgrow it scrolls); each grid at least as wide as its columns and its scroll
-    // bar, and inside the window: no heading or value is cut at its edge.
+    FitGrids();
+}
+
+int disp_Stats::RoomRightOf(const QWidget* grid) const
+{
+    // Up to the window's margin, or a margin short of the first control beside the grid.
+    const int margin = TwipsToPixels(120);
+    int right = width() - margin;
+    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != grid && w->isVisibleTo(this) && w->x() > grid->x() && w->y() < grid->y() + grid->height() &&
+            w->y() + w->height() > grid->y())
+            right = std::min(right, w->x() - margin);
+    return right;
+}
+
+void disp_Stats::FitGrids()
+{
+    // Each row as high as its letters need, descenders included (a grid whose rows then
+    // outgrow it scrolls); each column as wide as its headings, names and values; each
+    // grid as wide as its columns and its scroll bar, growing right into the room beside
+    // it. Where that room is too short, the columns give up the blank room beside their
+    // texts, then the value column the rest: a value it then cuts ends in an ellipsis
+    // and shows whole under the pointer.
     for (Grid* grid : {Disp_box, Pos_box}) {
+        if (grid == Pos_box && ScreenAtLeast1024 == kTrue)
+            Pos_box->resize(Disp_box->width(), Pos_box->height());  // under it, as wide
         for (int r = 0; r < grid->Rows(); ++r)
             grid->FitRowHeight(r);
+        for (int c = 0; c < grid->Cols(); ++c)
+            grid->FitColWidth(c);
         int pixels = 2 * grid->frameWidth();
         if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             pixels += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
         for (int c = 0; c < grid->Cols(); ++c)
             pixels += TwipsToPixels(grid->ColWidth(c)) + 1;
+        const int room = RoomRightOf(grid) - grid->x();
+        if (pixels > room) {
+            const int before = grid->ColsWidthPixels();
+            NarrowColumnsToTexts(grid, pixels - room);
+            pixels -= before - grid->ColsWidthPixels();
+        }
+        if (pixels > room) {
+            const int last = grid->Cols() - 1;
+            grid->SetColWidth(last, grid->ColWidth(last) - PixelsToTwips(pixels - room));
+            pixels = room;
+        }
         if (pixels > grid->width())
             grid->resize(pixels, grid->height());
-        const int right = width() - TwipsToPixels(120);
-        if (grid->x() + grid->width() > right)
-            grid->move(std::max(0, right - grid->width()), grid->y());
     }
 }
 

@@ -71,4 +71,11 @@ public:
     void disp_Stats_Load();
     void Print_league_Click();
     void Exitbox_Click();
+
+private:
+    // The grids fitted to their texts within the room beside them.
+    void FitGrids();
+    // The x up to which a grid may grow: a margin short of the window's edge or of the
+    // first control beside it.
+    int RoomRightOf(const QWidget* grid) const;
 };

@@ -11,6 +11,7 @@
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/print_surface.h"
+#include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/wall_clock.h"
 #include "platform/window_support.h"
@@ -351,17 +352,44 @@ void Sort::Sort_Load()
         disp_box->SetTextMatrix(0, 2, "   Total Time");
         disp_box->SetColWidth(2, TemplateWidth("Second             "));
     }
-    // As wide as the columns it shows (and the vertical scroll bar of a long list):
-    // nothing to scroll across, and no horizontal scroll bar taking a row's room.
     disp_box->SetScrollBars(StandingsRowCount > 16 ? Grid::ScrollBars::Vertical
                                                    : Grid::ScrollBars::None);
-    int columns = 2 * disp_box->frameWidth();
+    FillStandingsGrid();
+    FitGridToStandings(designWidth, height);
+}
+
+void Sort::FitGridToStandings(int designWidth, int gridHeight)
+{
+    // Each column as wide as its heading and its names and figures need, and the grid as
+    // wide as the columns it shows (and the vertical scroll bar of a long list): nothing
+    // to scroll across, no horizontal scroll bar taking a row's room, and every name
+    // whole. A grid wider than the window's room widens the window, keeping the grid's
+    // margin on its right, as far as the screen allows; the columns then cut what the
+    // screen cannot hold, each cut text ending in an ellipsis, whole under the pointer.
     for (int col = 0; col < disp_box->Cols(); ++col)
-        columns += disp_box->CellRect(0, col).width();
+        disp_box->FitColWidth(col);
+    int columns = 2 * disp_box->frameWidth() + disp_box->ColsWidthPixels();
     if (StandingsRowCount > 16)
         columns += disp_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, disp_box);
-    PlaceTwips(disp_box, 480, 480, std::max(designWidth, PixelsToTwips(columns)), height);
-    FillStandingsGrid();
+    const int left = TwipsToPixels(480);
+    const int margin = width() - left - TwipsToPixels(4000);
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int widest = ScreenSizePixels().width() - frame;
+    if (left + columns + margin > width()) {
+        // Wider by as much on each side, on the screen.
+        const int wider = std::min(widest, left + columns + margin);
+        const int grown = wider - width();
+        setFixedSize(wider, height());
+        move(std::clamp(x() - grown / 2, 0, std::max(0, widest - wider)), y());
+    }
+    const int room = width() - left - margin;
+    if (columns > room) {
+        const int name = 0;
+        disp_box->SetColWidth(name, disp_box->ColWidth(name) - PixelsToTwips(columns - room));
+        columns = room;
+    }
+    disp_box->setGeometry(left, TwipsToPixels(480), std::max(TwipsToPixels(designWidth), columns),
+                          TwipsToPixels(gridHeight));
 }
 
 void Sort::FillStandingsGrid()

@@ -55,4 +55,6 @@ public:
 
 private:
     int TemplateWidth(const QString& text) const;
+    // The grid's columns and width fitted to the standings shown (see the code).
+    void FitGridToStandings(int designWidth, int gridHeight);
 };

@@ -20,6 +20,8 @@
 #include "core/menu_state.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
+#include "core/race_shared.h"
+#include "sequences/sequence_model.h"
 #include "displays/laps_display.h"
 #include "displays/league_displays.h"
 #include "displays/position_display.h"
@@ -64,6 +66,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QtTest>
@@ -212,6 +215,102 @@ private slots:
         found += ClippedCaptions(window.get(), {.boldButtons = true});
         found += LabelsOverFrameLines(window.get());
         found += CrowdedControls(window.get());
+        found += OffTheScreen(window.get(), screen);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The online standings of eight entrants with the widest names, ranked by laps (with
+    // the total time column) and by points: every name whole, the grid and its window
+    // on the screen, uncrowded.
+    void onlineStandingsShowEveryNameWhole_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("byPoints");
+        for (const ScreenSize& screen : kScreens)
+            for (bool byPoints : {false, true})
+                QTest::addRow("%s by %s", screen.name, byPoints ? "points" : "laps") << screen.size << byPoints;
+    }
+
+    void onlineStandingsShowEveryNameWhole()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, byPoints);
+        ResetSequenceModel();
+        ShowTotalPoints = byPoints ? kTrue : kFalse;
+        HeatNumber = 6;
+        HeatCount = 6;
+        PositionsPerHeat = 8;
+        for (int i = 0; i < 8; ++i) {
+            SequenceDriverNames[size_t(i)] = kWidestNames[i % kWidestNames.size()];
+            HeatTable[i][0] = int16_t(i);
+            EntrantTotalLaps[size_t(i)] = 1000 - i;
+            EntrantTotalTimes[size_t(i)] = 12345.678 + i;
+            EntrantTotalPoints[size_t(i)] = int16_t(1000 - i);
+        }
+        const std::unique_ptr<QWidget> window = ShownAt(SortAtSequenceEnd, screen);
+        auto* standings = static_cast<Sort*>(window.get());
+        QCOMPARE(standings->disp_box->Rows(), 9);
+        QStringList found = ClippedGridCells(window.get(), true);
+        found += ClippedCaptions(window.get(), {.boldButtons = true});
+        found += CrowdedControls(window.get());
+        found += OffTheScreen(window.get(), screen);
+        if (standings->disp_box->horizontalScrollBar()->maximum() > 0)
+            found << QStringLiteral("the grid scrolls across");
+        ResetSequenceModel();
+        PositionsPerHeat = 0;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The statistics of a driver whose fastest car, class and lane take ten wide
+    // letters: every figure whole, each grid inside the window and clear of the frame
+    // and buttons beside it; on a large screen the placings grid as wide as the one above.
+    void statisticsShowWideNamesWhole_data() { gridsHoldTheirColumns_data(); }
+
+    void statisticsShowWideNamesWhole()
+    {
+        QFETCH(QSize, screen);
+        UseWideLaneNames();
+        LaneNames[2] = QStringLiteral("WWWWWWWWWW");
+        BestTimeCar = QStringLiteral("Wwwwwwwwww");
+        BestTimeClass = QStringLiteral("Mwmwmwmwmw");
+        BestTimeLane = QStringLiteral("3");
+        BestTime = 4.101;
+        DriverFilter = QStringLiteral("Mwangi-Wum");
+        const std::unique_ptr<QWidget> window = ShownAt(Plain<disp_Stats>(), screen);
+        auto* stats = static_cast<disp_Stats*>(window.get());
+        QCOMPARE(stats->Disp_box->TextMatrix(9, 1), QString(" Wwwwwwwwww"));
+        QStringList found = ClippedGridCells(window.get(), true);
+        found += GridCellsCutBelowOrAbove(window.get());
+        found += CrowdedControls(window.get());
+        found += OffTheScreen(window.get(), screen);
+        if (ScreenAtLeast1024 == kTrue && stats->Pos_box->width() != stats->Disp_box->width())
+            found << QStringLiteral("placings %1 px wide under parameters of %2")
+                         .arg(stats->Pos_box->width())
+                         .arg(stats->Disp_box->width());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // The race position display's three buttons share one face and size; its settings
+    // frame, caption included, stands inside the window clear of its left edge, and
+    // shows a driver, car and class of ten wide letters whole, uncrowded.
+    void positionButtonsAlikeAndFrameInside_data() { gridsHoldTheirColumns_data(); }
+
+    void positionButtonsAlikeAndFrameInside()
+    {
+        QFETCH(QSize, screen);
+        DriverFilter = QStringLiteral("Wwwwwwwwww");
+        CarFilter = QStringLiteral("Mwmwmwmwmw");
+        CurrentClassName = QStringLiteral("Mmmmm-Wwww");
+        const std::unique_ptr<QWidget> window = ShownAt(Plain<R_sort>(), screen);
+        auto* position = static_cast<R_sort*>(window.get());
+        QCOMPARE(position->Exportbox->font(), position->Print_league->font());
+        QCOMPARE(position->Exitbox->font(), position->Print_league->font());
+        QVERIFY2(position->Frame1->x() >= TwipsToPixels(120), qPrintable(RectText(position->Frame1->geometry())));
+        QCOMPARE(position->Drivername->text(), DriverFilter);
+        QCOMPARE(position->carname->text(), CarFilter);
+        QCOMPARE(position->class_name->text(), CurrentClassName);
+        QStringList found = CrowdedControls(window.get()) + LabelsOverFrameLines(window.get());
+        found += ClippedCaptions(window.get(), {.boldButtons = true});
         found += OffTheScreen(window.get(), screen);
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
