@@ -46,15 +46,21 @@ QString Car(int k)
     return kWidestCars[k % kWidestCars.size()];
 }
 
+// The sequence model's first eight entrants, with the widest names.
+void WidestEntrants()
+{
+    for (int k = 0; k < kLanes; ++k) {
+        SequenceDriverNames[size_t(k)] = Driver(k);
+        SequenceCarNames[size_t(k)] = Car(k);
+    }
+}
+
 // The automatic editor with the entrants in its grid, a name on every lane and every
 // marshal place, and the class typed.
 std::unique_ptr<QWidget> AutoEditorWithNames()
 {
     auto w = std::make_unique<Seqenhanced>();
-    for (int k = 0; k < kLanes; ++k) {
-        SequenceDriverNames[size_t(k)] = Driver(k);
-        SequenceCarNames[size_t(k)] = Car(k);
-    }
+    WidestEntrants();
     w->ShowEntrantList();
     w->FillSlotLists();
     SequenceIsManual = kFalse;
@@ -74,10 +80,7 @@ std::unique_ptr<QWidget> AutoEditorWithNames()
 std::unique_ptr<QWidget> ManualEditorWithNames()
 {
     auto w = std::make_unique<Manualseq>();
-    for (int k = 0; k < kLanes; ++k) {
-        SequenceDriverNames[size_t(k)] = Driver(k);
-        SequenceCarNames[size_t(k)] = Car(k);
-    }
+    WidestEntrants();
     w->ShowEntryTable();
     w->Trackbox->setEditText(QString::number(kLanes));
     w->Marshbox->setEditText(QStringLiteral("0"));
@@ -149,10 +152,7 @@ void UseWidestNames(const QString& programFolder)
         RowCars[size_t(k)] = Car(k);
     }
     PlanRotatingHeats(kLanes, kLanes, kHeats, 1);
-    for (int k = 0; k < kLanes; ++k) {
-        SequenceDriverNames[size_t(k)] = Driver(k);
-        SequenceCarNames[size_t(k)] = Car(k);
-    }
+    WidestEntrants();
     SequenceClass = kWidestClass;
     SequenceLanes = kLanes;
 }
