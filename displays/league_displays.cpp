@@ -8,6 +8,7 @@
 #include "core/shared.h"
 #include "displays/certificate.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "displays/final_generation.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -390,8 +391,8 @@ void disp_points::disp_points_Load()
     ShowFilterLabels();
     OrderRowsByPoints();
     ShowDriverRows();
-    Drivername->setText(DriverFilter);
-    class_name->setText(CurrentClassName);
+    ShowSettingValue(Drivername, DriverFilter);
+    ShowSettingValue(class_name, CurrentClassName);
     FillNumberList(*ht_box, 20);
     FillNumberList(*OF_box, 10);
 }
@@ -495,7 +496,7 @@ void disp_league::disp_league_Load()
     ShowFilterLabels();
     OrderClassRows();
     FillNameRows(RowClasses, ClassRows());
-    Drivername->setText(DriverFilter);
+    ShowSettingValue(Drivername, DriverFilter);
 }
 
 void disp_league::Print_league_Click()
@@ -542,8 +543,8 @@ void disp_cars::disp_cars_Load()
     LayoutAndGrid({Exitbox, Print_league, Exportbox, Frame1}, {Exitbox, Print_league, Exportbox, Frame1},
                   Exitbox, TeamRows(), QStringLiteral("   Car/Team"));
     ShowFilterLabels();
-    carname->setText(CarFilter);
-    class_name->setText(CurrentClassName);
+    ShowSettingValue(carname, CarFilter);
+    ShowSettingValue(class_name, CurrentClassName);
     OrderTeamRows();
     FillNameRows(RowCars, TeamRows());
 }

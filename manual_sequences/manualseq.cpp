@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
+#include "platform/name_room.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
 #include "platform/wave_player.h"
@@ -319,6 +320,21 @@ void Manualseq::LayoutWindow()
         // little further left, between the entry table and the edge.
         for (QWidget* frame : {Frame1, Frame2, Frame3, Frame4})
             frame->move(frame->x() - TwipsToPixels(75), frame->y());
+        // On a screen wider than the designed window, the window widens as far as the
+        // screen allows so that each of the entry table's name columns can hold the
+        // widest name; the frames on the table's right move with the window's edge.
+        const int need = l.groups * (TwipsToPixels(500) + 2 * TwipsToPixels(WidestNameColumnTwips(Gridseq1->font())))
+                         + 2 * Gridseq1->frameWidth();
+        const int gain = std::clamp(need - Gridseq1->width(), 0, std::max(0, ScreenRoomWidth(this) - width()));
+        if (gain > 0) {
+            const int tableRight = Gridseq1->geometry().right();
+            for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->x() > tableRight)
+                    w->move(w->x() + gain, w->y());
+            Gridseq1->resize(Gridseq1->width() + gain, Gridseq1->height());
+            resize(width() + gain, height());
+            CentreWithFrame(this);
+        }
         PlaceTwips(editbox, 0, 0, l.editorWidth, 225);
         const int top = 195 + l.numberTop;
         const int height = l.tableHeight - l.numberTop;

@@ -66,19 +66,20 @@ SequenceView::SequenceView(QWidget* parent, const QString& caption, const QStrin
 
     Frame1 = new QGroupBox("Race Parameter's", this);
     Frame1->setObjectName("Frame1");
-    // Its four lines stand 240 twips apart: a face that fits them.
+    // Its four lines stand 240 twips apart, the first below the frame's caption: a face
+    // that fits them.
     QFont frameFont("Times New Roman");
     SetFontPoints(frameFont, 9.75);
     Frame1->setFont(frameFont);
-    PlaceTwips(Frame1, 240, FullScreenLayout == kTrue ? 200 : 0, 3650, 1300);
-    ParameterLabel(Frame1, "Label1", "Time and Date", 240, 240);
-    ParameterLabel(Frame1, "Label2", "Session", 240, 480);
-    ParameterLabel(Frame1, "Label3", "Race Class", 240, 720);
-    ParameterLabel(Frame1, "Label4", "Scheme No.", 240, 960);
-    Datelable = ParameterLabel(Frame1, "Datelable", SheetStamp(), 1800, 240);
-    Sessionlable = ParameterLabel(Frame1, "Sessionlable", SessionName(SequenceType), 1800, 480);
-    Classlable = ParameterLabel(Frame1, "Classlable", SequenceClass, 1800, 720);
-    Schemelable = ParameterLabel(Frame1, "Schemelable", QString::number(SequenceScheme), 1800, 960);
+    PlaceTwips(Frame1, 240, FullScreenLayout == kTrue ? 200 : 0, 3650, 1360);
+    ParameterLabel(Frame1, "Label1", "Time and Date", 240, 300);
+    ParameterLabel(Frame1, "Label2", "Session", 240, 540);
+    ParameterLabel(Frame1, "Label3", "Race Class", 240, 780);
+    ParameterLabel(Frame1, "Label4", "Scheme No.", 240, 1020);
+    Datelable = ParameterLabel(Frame1, "Datelable", SheetStamp(), 1800, 300);
+    Sessionlable = ParameterLabel(Frame1, "Sessionlable", SessionName(SequenceType), 1800, 540);
+    Classlable = ParameterLabel(Frame1, "Classlable", SequenceClass, 1800, 780);
+    Schemelable = ParameterLabel(Frame1, "Schemelable", QString::number(SequenceScheme), 1800, 1020);
 
     Label7 = MakeNamedLabel(this, "Label7", "Lane Sequence", 3840, 1800, 2000, 285);
     QFont bold = Label7->font();
@@ -122,6 +123,8 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     dispbox->SetCols(heats + 1);
     dispbox->SetFixedRows(std::min(1, dispbox->Rows()));
     dispbox->SetFixedCols(std::min(1, dispbox->Cols()));
+    // Rows as high as their letters need, descenders included, the designed height at least.
+    const int rowTwips = std::max(kRowTwips, PixelsToTwips(TwipsToPixels(dispbox->RowTextHeight(0))));
     topbox->SetCols(std::max(heats, 1));
     topbox->setVisible(heats > 0);
     rowsFit_ = widthRows <= rowLimit_;
@@ -143,7 +146,7 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     const int shift = heats < colLimit_ ? (colLimit_ - heats) * 500 : 0;
     const int left = 260 + shift;
     const int top = 2040 + (FullScreenLayout == kTrue ? 200 : 0);
-    PlaceTwips(dispbox, left, top, width, kRowTwips);
+    PlaceTwips(dispbox, left, top, width, rowTwips);
     // The columns are as wide as their texts in this font: the grid widens to show the
     // c heat columns whole, as far as the window leaves it room.
     const int bar = rowsFit_ ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dispbox);
@@ -159,15 +162,15 @@ void SequenceView::LayoutGrid(int visibleRows, int widthRows)
     const bool scrolls = heats > inView;
     // The rows in view and, when the heats scroll, a row's height for the heat scroll
     // bar, inside the grid's frame.
-    const int height = (visibleRows + 1) * kRowTwips + (scrolls ? kRowTwips : 0);
+    const int height = (visibleRows + 1) * rowTwips + (scrolls ? rowTwips : 0);
     const int frame = dispbox->frameWidth();
-    const int rowsHigh = (visibleRows + 1 + (scrolls ? 1 : 0)) * TwipsToPixels(kRowTwips);
+    const int rowsHigh = (visibleRows + 1 + (scrolls ? 1 : 0)) * TwipsToPixels(rowTwips);
     dispbox->resize(dispbox->width(), rowsHigh + 2 * frame);
     for (int r = 0; r < dispbox->Rows(); ++r)
-        dispbox->SetRowHeight(r, kRowTwips);
-    topbox->SetRowHeight(0, 280);
+        dispbox->SetRowHeight(r, rowTwips);
+    topbox->SetRowHeight(0, std::max(280, rowTwips));
     dispbox->SetTextMatrix(0, 0, " Positions");
-    PlaceTwips(Text1, left + 15, top + 15, dispbox->ColWidth(0) - 30, kRowTwips - 30);
+    PlaceTwips(Text1, left + 15, top + 15, dispbox->ColWidth(0) - 30, rowTwips - 30);
     if (FullScreenLayout == kTrue)
         Label7->move(dispbox->x() + dispbox->width() / 2 - TwipsToPixels(1000),
                      dispbox->y() - TwipsToPixels(300));

@@ -2,6 +2,8 @@
 
 #include "platform/twips.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kDefaultColTwips = 960;
@@ -28,6 +31,18 @@ QString InkText(QString text, Qt::Alignment alignment)
             text.chop(1);
     }
     return text;
+}
+// The pixels a text takes as the screen draws it: on a scaled screen the glyphs are
+// laid out at the screen's own pixels, where their widths round differently and
+// may together come out wider than the unscaled measure.
+int TextPixels(const QFont& font, const QString& text, qreal scale)
+{
+    const int plain = QFontMetrics(font).horizontalAdvance(text);
+    if (scale == 1.0 || font.pixelSize() <= 0)
+        return plain;
+    QFont scaled = font;
+    scaled.setPixelSize(int(std::lround(font.pixelSize() * scale)));
+    return std::max(plain, int(std::ceil(QFontMetricsF(scaled).horizontalAdvance(text) / scale)));
 }
 }  // namespace
 
@@ -293,7 +308,7 @@ int Grid::ColTextWidth(int col, int firstRow) const
     for (int r = std::max(firstRow, 0); r < rows_ && col >= 0 && col < cols_; ++r) {
         const QString text = InkText(TextMatrix(r, col), CellAlignment(r, col));
         if (!text.trimmed().isEmpty())
-            pixels = std::max(pixels, QFontMetrics(CellFont(r, col)).horizontalAdvance(text) + 2 * kTextPadding + 1);
+            pixels = std::max(pixels, TextPixels(CellFont(r, col), text, devicePixelRatioF()) + 2 * kTextPadding + 1);
     }
     return pixels * kTwipsPerPixel;
 }
@@ -341,7 +356,7 @@ bool Grid::viewportEvent(QEvent* event)
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, viewport(), cell);
             return true;
         }
-        const int need = QFontMetrics(CellFont(row, col)).horizontalAdvance(InkText(text, CellAlignment(row, col)))
+        const int need = TextPixels(CellFont(row, col), InkText(text, CellAlignment(row, col)), devicePixelRatioF())
                          + 2 * kTextPadding + 1;
         if (!text.trimmed().isEmpty() && need > cell.width())
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text.trimmed(), viewport(), cell);

@@ -1,10 +1,13 @@
 #include "platform/one_row_list.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -113,6 +116,7 @@ void OneRowList::resizeEvent(QResizeEvent* event)
     const int arrowWidth = std::min(16, width() / 3);
     view_->setGeometry(0, 0, width() - arrowWidth, height());
     arrows_->setGeometry(width() - arrowWidth, 0, arrowWidth, height());
+    Refresh();
 }
 
 void OneRowList::Refresh()
@@ -125,5 +129,27 @@ void OneRowList::Refresh()
     QPalette pal = view_->palette();
     pal.setColor(QPalette::WindowText, foreColor_);
     view_->setPalette(pal);
-    view_->setText(Text());
+    // The item shortened to the room beside the arrows, the whole item under the pointer.
+    const QString item = Text();
+    const int room = view_->width() - view_->indent() - 1;
+    const QFontMetrics metrics(view_->font());
+    const bool cut = metrics.horizontalAdvance(item) > room;
+    view_->setText(cut ? metrics.elidedText(item, Qt::ElideRight, room) : item);
+    view_->setToolTip(cut ? item : QString());
+}
+
+void OneRowList::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        Refresh();
+}
+
+bool OneRowList::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !view_->toolTip().isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), view_->toolTip(), this);
+        return true;
+    }
+    return QWidget::event(event);
 }

@@ -2,7 +2,8 @@
 // top index) is its value. Its scroll arrows, the mouse wheel and the Up/Down,
 // PageUp/PageDown, Home/End keys move through the items; a click on the item
 // reports Clicked. Used for date lists, scheme and lane-count spinners and every
-// other list whose chosen value is the item scrolled to the top.
+// other list whose chosen value is the item scrolled to the top. An item wider than
+// the list shows its start with "…" and whole under the pointer.
 #pragma once
 
 #include <QColor>
@@ -42,6 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Refresh();

@@ -12,6 +12,7 @@
 #include "platform/file_dialog.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
+#include "platform/name_room.h"
 #include "platform/one_row_list.h"
 #include "platform/popup_menu.h"
 #include "platform/screen.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +47,8 @@ namespace {
 constexpr int kHelpContext = 53;
 constexpr int kDesignWidth = 11880;
 constexpr int kDesignHeight = 8595;
+// A one-row list's arrows and the blank before its text, in pixels.
+constexpr int kListArrowsAndIndent = 16 + 3;
 constexpr int kButtonHeight = 375;
 constexpr int kDesignRowTwips = 270;
 constexpr int kSequenceFiles = 20;
@@ -127,6 +132,7 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
         ApplyLargeLayout(screen);
     } else {
         setFixedSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
+        WidenForNames();
         CentreWithFrame(this);
     }
 
@@ -443,6 +449,74 @@ void Seqenhanced::ApplyLargeLayout(const QSize&)
     Gridseq1->SetCols(9);
 }
 
+int Seqenhanced::LaneLabelWidth() const
+{
+    // The labels show the lane names with two blanks after them.
+    int widest = 0;
+    for (int i = 0; i < kEditorLanes; ++i)
+        widest = std::max(widest, QFontMetrics(Namelabel[i]->font()).size(0, LaneNames[i] + QStringLiteral("  ")).width());
+    return widest;
+}
+
+int Seqenhanced::SideFramesShortfall() const
+{
+    // What a lane's list lacks beside its label, and the class box before the finals
+    // check box, to hold the widest name.
+    const int listNeed = WidestNamePixels(Namedrv[0]->font()) + kListArrowsAndIndent;
+    const int laneShort = listNeed - (Namedrv[0]->geometry().right() + 1 - (Namelabel[0]->x() + LaneLabelWidth() + 1));
+    QStyleOptionComboBox opt;
+    opt.initFrom(Class1text);
+    opt.editable = true;
+    opt.frame = Class1text->hasFrame();
+    const int field =
+        Class1text->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, Class1text).width();
+    const int classNeed = WidestNamePixels(Class1text->font()) + 2 + Class1text->width() - field;
+    const int classShort = classNeed - (Finalcheck->x() - 2 - Class1text->x());
+    return std::max({0, laneShort, classShort});
+}
+
+void Seqenhanced::WidenForNames()
+{
+    // On a screen wider than the designed window, the window widens as far as the
+    // screen allows so that each of the entrant grid's four name columns, and the
+    // lists of the frames on either side, can hold the widest name; the controls on
+    // the right move with the window's edge.
+    constexpr int kNameColumns = 4;
+    const int numbers = 2 * TwipsToPixels(500);
+    const int need = numbers + kNameColumns * TwipsToPixels(WidestNameColumnTwips(Gridseq1->font()))
+                     + 2 * Gridseq1->frameWidth();
+    const int gridGain = std::max(0, need - Gridseq1->width());
+    // The frames on the right take their own shortfall from the room left beside the
+    // grid (FitCaptions).
+    const int gain = std::clamp(gridGain + SideFramesShortfall(), 0, std::max(0, ScreenRoomWidth(this) - width()));
+    const auto moveRightOf = [this](const QWidget* control, int dx) {
+        const int right = control->geometry().right();
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->x() > right)
+                w->move(w->x() + dx, w->y());
+        setFixedSize(width() + dx, height());
+    };
+    if (gain > 0) {
+        moveRightOf(Gridseq1, gain);
+        Gridseq1->resize(Gridseq1->width() + std::min(gain, gridGain), Gridseq1->height());
+    }
+    // With the room the screen still has, the marshals' frame widens so that each of
+    // its two columns of lists can hold the widest name.
+    const int marshalShort =
+        std::max(0, WidestNamePixels(NameMarsh[0]->font()) + kListArrowsAndIndent - NameMarsh[0]->width());
+    const int marshalGain = std::min(marshalShort, std::max(0, ScreenRoomWidth(this) - width()) / 2);
+    if (marshalGain == 0)
+        return;
+    moveRightOf(Frame1, 2 * marshalGain);
+    Frame1->resize(Frame1->width() + 2 * marshalGain, Frame1->height());
+    for (int i = 0; i < kEditorMarshals; ++i) {
+        const int dx = i < 22 ? 0 : marshalGain;
+        Mlabel[i]->move(Mlabel[i]->x() + dx, Mlabel[i]->y());
+        NameMarsh[i]->setGeometry(NameMarsh[i]->x() + dx, NameMarsh[i]->y(), NameMarsh[i]->width() + marshalGain,
+                                  NameMarsh[i]->height());
+    }
+}
+
 void Seqenhanced::LayoutSlotFrames()
 {
     const bool big = Layout.kind == EditorLayoutKind::Large1280;
@@ -536,6 +610,36 @@ void Seqenhanced::LayoutSlotFrames()
 
 void Seqenhanced::FitCaptions()
 {
+    // A lane's list holds the widest name where there is room: it takes what its label
+    // leaves beside the widest lane name, and the frames on the right grow to the left
+    // into the room beside the entrant grid, the class box taking what its frame gains.
+    // A list still too narrow shows a name's start with "…" and the whole name under
+    // the pointer.
+    const int listNeed = WidestNamePixels(Namedrv[0]->font()) + kListArrowsAndIndent;
+    const int firstFree = Namelabel[0]->x() + LaneLabelWidth() + 1;
+    int listRight = Namedrv[0]->geometry().right() + 1;
+    const int shortfall = SideFramesShortfall();
+    if (shortfall > 0) {
+        const int room = Driverset->x() - (Gridseq1->geometry().right() + 1) - TwipsToPixels(120);
+        const int grow = std::clamp(shortfall, 0, std::max(0, room));
+        for (QGroupBox* frame : {Driverset, seq1frame, typeframe1, capframe, dispframe}) {
+            frame->setGeometry(frame->x() - grow, frame->y(), frame->width() + grow, frame->height());
+            // The frames' controls keep their places from the right.
+            if (frame != Driverset)
+                for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (child != Class1 && child != Class1text)
+                        child->move(child->x() + grow, child->y());
+        }
+        Class1text->resize(Class1text->width() + grow, Class1text->height());
+        listRight += grow;
+    }
+    // The label's text first, then the list: from where it was designed, or further left
+    // where the name needs it.
+    const int listLeft = std::max(firstFree, std::min(listRight - listNeed, Namedrv[0]->x()));
+    for (int i = 0; i < kEditorLanes; ++i) {
+        Namedrv[i]->setGeometry(listLeft, Namedrv[i]->y(), listRight - listLeft, Namedrv[i]->height());
+        Namelabel[i]->resize(listLeft - Namelabel[i]->x(), Namelabel[i]->height());
+    }
     // A marshal label takes the room up to its list, so "M10" and on show whole in
     // the larger faces, and is as tall as its list, so the larger face is not cut below.
     for (int i = 0; i < kEditorMarshals; ++i)
@@ -613,6 +717,8 @@ void Seqenhanced::ShowEntrantList()
 void Seqenhanced::ShowSequenceHeader()
 {
     Class1text->setEditText(SequenceClass);
+    // A class name longer than the box shows its start.
+    Class1text->lineEdit()->setCursorPosition(0);
     Scheme1text->SetTopIndex(SequenceScheme - 1);
     switch (SequenceType) {
     case 0: racebox1->setChecked(true); break;

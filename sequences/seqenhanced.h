@@ -168,6 +168,9 @@ private:
     QStringList keptEntrants_;
     void BuildControls();
     void ApplyLargeLayout(const QSize& screenTwips);
+    void WidenForNames();
+    int LaneLabelWidth() const;
+    int SideFramesShortfall() const;
     // The marshal labels and the final check box hold their captions in their fonts.
     void FitCaptions();
     void HideEditBox();

@@ -5,6 +5,7 @@
 #include "core/shared.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
+#include "platform/name_room.h"
 #include "platform/twips.h"
 #include "platform/wave_player.h"
 #include "platform/window_support.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -103,7 +105,8 @@ Class_set::Class_set(QWidget* parent) : QDialog(parent)
     }
     for (int col : {1, 3}) {
         Gridseq1->SetTextMatrix(0, col, "   Class");
-        Gridseq1->SetColWidth(col, TextWidthTwips(this, "T.Brenolix        ", 3));
+        Gridseq1->SetColWidth(col, std::max(TextWidthTwips(this, "T.Brenolix        ", 3),
+                                            WidestNameColumnTwips(Gridseq1->font())));
     }
     for (int r = 0; r < kRowsPerColumn; ++r) {
         dummy1->SetTextMatrix(r, 0, QString::number(r + 1));

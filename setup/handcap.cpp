@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/grid.h"
+#include "platform/name_room.h"
 #include "platform/print_surface.h"
 #include "platform/twips.h"
 #include "platform/wave_player.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 constexpr int kHelpContext = 33;
@@ -159,14 +161,31 @@ void Handcap::Handcap_Load()
     HandicapCount = 0;
     FillClassList(*Classbox);
     const QFontMetrics metrics(font());
+    // Each name column holds the widest name: the window grows to the right by what
+    // the five name columns gain, as far as the screen has room, the controls beside
+    // the grid moving with it. Where the screen has no more room the name columns
+    // share what there is, and a name they cut shows whole under the pointer.
+    const int designName = PixelsToTwips(metrics.horizontalAdvance(" Driver 12  ") + 2);
+    const int gainPixels = std::max(0, TwipsToPixels(WidestNameColumnTwips(drvgrid->font()) - designName));
+    const int roomPixels = std::max(0, ScreenRoomWidth(this) - TwipsToPixels(11880));
+    const int columnGain = std::min(gainPixels, roomPixels / 5);
     for (int c = 0; c < 10; c += 2) {
-        drvgrid->SetColWidth(c, PixelsToTwips(metrics.horizontalAdvance(" Driver 12  ") + 2));
+        drvgrid->SetColWidth(c, designName + PixelsToTwips(columnGain));
         drvgrid->SetColWidth(c + 1, PixelsToTwips(metrics.horizontalAdvance(" H/Cap") + 2));
         drvgrid->SetTextMatrix(0, c, "   Driver");
         drvgrid->SetTextMatrix(0, c + 1, "H/Cap");
     }
     PlaceTwips(drvgrid, 240, 240, 7530, 6240);
-    FitGridToColumns(drvgrid, 7530);
+    const int gridRight = drvgrid->geometry().right();
+    const int grown = std::min(TwipsToPixels(FitGridToColumns(drvgrid, 7530)) - TwipsToPixels(7530), roomPixels);
+    if (grown > 0) {
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != drvgrid && w->x() > gridRight)
+                w->move(w->x() + grown, w->y());
+        classframe->move(classframe->x() + grown / 2, classframe->y());
+        setFixedWidth(TwipsToPixels(11880) + grown);
+        CentreSetupWindow(this);
+    }
     // 4. Laps or time.
     if (SequencePending) {
         setime->setEnabled(true);

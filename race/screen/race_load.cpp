@@ -404,8 +404,17 @@ void Race::SetupRaceScreen()
     }
 
     // 14: one box per lane found; the frame shrinks to the lanes shown.
-    for (int lane = 1; lane <= 8; ++lane)
-        PowerBoxOf(lane)->setText(LaneNames[lane - 1] + " ");
+    // A lane name wider than its box takes the room beside it, up to the Home button
+    // or the frame's line.
+    const QRect home = Homebox->geometry();
+    for (int lane = 1; lane <= 8; ++lane) {
+        QCheckBox* box = PowerBoxOf(lane);
+        box->setText(LaneNames[lane - 1] + " ");
+        const QRect r = box->geometry();
+        const bool besideHome = r.bottom() >= home.top() && r.top() <= home.bottom();
+        const int right = (besideHome ? home.x() : Power_display->width() - 2) - 2;
+        box->resize(std::clamp(box->sizeHint().width(), r.width(), std::max(r.width(), right - r.x())), r.height());
+    }
     const int frameWidth = TwipsWidth(Power_display);
     struct Shrink {
         int below;

@@ -4,6 +4,7 @@
 // control and says what is wrong, so a test prints them all at once.
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 
 class QGroupBox;
@@ -34,3 +35,11 @@ QStringList CrowdedControls(QWidget* window);
 // The labels of the frame whose line of text (its letters with the font's room above
 // them) starts above the inside of the frame's line, or ends below it.
 QStringList LabelsOverFrameLine(QGroupBox* frame);
+
+// The labels of every visible frame of the window whose text starts above the inside
+// of its frame's line, or ends below it.
+QStringList LabelsOverFrameLines(QWidget* window);
+
+// The window with its title bar and frame off the screen, and controls that stick out
+// of their window or of the frame that holds them.
+QStringList OffTheScreen(QWidget* window, QSize screen);

@@ -21,6 +21,7 @@
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
+#include "support/window_registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -925,6 +926,51 @@ private slots:
         QTest::keyClick(w.get(), Qt::Key_F1);
         SetHelpResponder({});
         QCOMPARE(ids, QList<int>({53}));
+    }
+
+    // The lanes' lists and the class box hold the widest names whole wherever the
+    // screen has room for the window to grow; on the smallest screen a list shows a
+    // name's start with "…" and the whole name under the pointer, and the class box
+    // shows the class's start.
+    void slotListsAndClassBoxHoldWideNames_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 720), QSize(1366, 768),
+                                   QSize(1920, 1080)})
+            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+    }
+
+    void slotListsAndClassBoxHoldWideNames()
+    {
+        QFETCH(QSize, screen);
+        SetScreen(screen);
+        UseWideLaneNames();
+        const bool small = screen.width() < 1024;
+        auto w = Open(false);
+        for (int k = 0; k < 8; ++k)
+            SequenceDriverNames[size_t(k)] = kWidestDrivers[k];
+        w->FillSlotLists();
+        w->Updatebox->click();
+        SequenceClass = kWidestClass;
+        w->ShowSequenceHeader();
+        QStringList found;
+        for (int k = 0; k < 8; ++k) {
+            auto* shown = w->Namedrv[size_t(k)]->findChild<QLabel*>();
+            const int room = shown->width() - shown->indent() - 1;
+            const bool whole = shown->text() == kWidestDrivers[k] && shown->toolTip().isEmpty()
+                               && QFontMetrics(shown->font()).horizontalAdvance(shown->text()) <= room;
+            const bool elided = shown->text().endsWith(QChar(0x2026)) && shown->toolTip() == kWidestDrivers[k];
+            if (!whole && !(small && elided))
+                found << QStringLiteral("lane %1 shows \"%2\" (under the pointer \"%3\")")
+                             .arg(k + 1).arg(shown->text(), shown->toolTip());
+        }
+        const QStringList classBox = CrowdedControls(w.get()).filter("Class1text");
+        if (small)
+            QCOMPARE(w->Class1text->lineEdit()->cursorPosition(), 0);
+        else
+            found += classBox;
+        found += ClippedCaptions(w.get()).filter(QRegularExpression("Namelabel|Namedrv"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 };
 

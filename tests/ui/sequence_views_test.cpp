@@ -64,6 +64,12 @@ void PlanWideNames(int heats)
     }
 }
 
+// A row of the view's grid: 270 twips, or as high as the grid's letters need.
+int RowPixels(const SequenceView& v)
+{
+    return TwipsToPixels(std::max(270, v.dispbox->RowTextHeight(0)));
+}
+
 // The screens race PCs have; 1920x1080 with the desktop at 150 % shows the program
 // 1280x720 in device-independent pixels.
 const QSize kRaceScreens[] = {{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
@@ -131,7 +137,7 @@ void SequenceViewsTest::LaneViewOnAFullScreenScrollsItsHeats()
     QCOMPARE(v.dispbox->Rows(), 13);
     QCOMPARE(v.dispbox->Cols(), 21);
     // The rows in view and a row for the heat scroll bar, inside the grid's frame.
-    QCOMPARE(v.dispbox->height(), (12 + 1 + 1) * TwipsToPixels(270) + 2 * v.dispbox->frameWidth());
+    QCOMPARE(v.dispbox->height(), (12 + 1 + 1) * RowPixels(v) + 2 * v.dispbox->frameWidth());
     // At least the designed width, and wider where the heat columns' texts need it,
     // inside the window.
     QVERIFY(v.dispbox->width() >= TwipsToPixels(10 * 1110));
@@ -505,7 +511,7 @@ void SequenceViewsTest::DriverViewShowsTheLeadingEntrants()
     HeatTable[3][0] = 2;  // two "No_Driver" places after two drivers
     disp3_seq v;
     QCOMPARE(v.dispbox->Rows(), 5);
-    QCOMPARE(v.dispbox->height(), (2 + 1) * TwipsToPixels(270) + 2 * v.dispbox->frameWidth());
+    QCOMPARE(v.dispbox->height(), (2 + 1) * RowPixels(v) + 2 * v.dispbox->frameWidth());
     // A placeholder gets no marshal place.
     HeatTable[3][1] = 3;
     v.FillDriverGrid();

@@ -116,46 +116,9 @@ std::unique_ptr<QWidget> ShownAt(const WindowOpener& open, QSize screen)
     return window;
 }
 
-// The labels of every frame of the window whose text starts above the inside of its line.
-QStringList LabelsOverFrameLines(QWidget* window)
-{
-    QStringList found;
-    for (QGroupBox* frame : window->findChildren<QGroupBox*>())
-        if (frame->isVisibleTo(window))
-            found += LabelsOverFrameLine(frame);
-    return found;
-}
-
-QString Name(const QWidget* w)
-{
-    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
-}
-
 QString RectText(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// The window with its title bar and frame off the screen, and controls that stick out
-// of their window or of the frame that holds them.
-QStringList OffTheScreen(QWidget* window, QSize screen)
-{
-    QStringList found;
-    const int frame = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
-    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    const QRect outer(window->x(), window->y(), window->width() + 2 * frame,
-                      window->height() + title + 2 * frame);
-    if (!QRect(QPoint(0, 0), screen).contains(outer))
-        found << QStringLiteral("the window with its frame at %1 is off the screen").arg(RectText(outer));
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        QWidget* parent = w->parentWidget();
-        if (!w->isVisibleTo(window) || (parent != window && !qobject_cast<QGroupBox*>(parent)))
-            continue;
-        if (!parent->rect().contains(w->geometry()))
-            found << QStringLiteral("%1 at %2 sticks out of %3 (%4)")
-                         .arg(Name(w), RectText(w->geometry()), Name(parent), RectText(parent->rect()));
-    }
-    return found;
 }
 
 }  // namespace

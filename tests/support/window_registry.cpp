@@ -1,0 +1,185 @@
+#include "support/window_registry.h"
+
+#include "app/anipic.h"
+#include "app/main_window.h"
+#include "core/lists.h"
+#include "core/result_rows.h"
+#include "core/setup_shared.h"
+#include "core/shared.h"
+#include "manual_sequences/manualseq.h"
+#include "manual_sequences/sequence_views.h"
+#include "platform/grid.h"
+#include "race/race.h"
+#include "sequences/seqenhanced.h"
+#include "sequences/sequence_model.h"
+#include "setup/handcap.h"
+#include "support/results_generator.h"
+#include "support/sequence_plan.h"
+#include "support/wide_names.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+const QStringList kWidestDrivers = {"Mwangi-Wum", "Mmmmm-Wwww", "Mwm_Mwm_mw", "Wwwwwwwwww",
+                                    "Mwmwmwmwmw", "Maximilian", "Wilhelmina", "Mortimerwm"};
+const QStringList kWidestCars = {"Wwwwwwwwww", "Team Mwmwm", "Mwmwmwmwmw", "Mmmmm-Wwww"};
+const QString kWidestClass = QStringLiteral("Touringwmw");
+
+namespace {
+
+constexpr int kLanes = 8;
+constexpr int kHeats = 6;
+
+QString Driver(int k)
+{
+    return kWidestDrivers[k % kWidestDrivers.size()];
+}
+
+QString Car(int k)
+{
+    return kWidestCars[k % kWidestCars.size()];
+}
+
+// The sequence model's first eight entrants, with the widest names.
+void WidestEntrants()
+{
+    for (int k = 0; k < kLanes; ++k) {
+        SequenceDriverNames[size_t(k)] = Driver(k);
+        SequenceCarNames[size_t(k)] = Car(k);
+    }
+}
+
+// The automatic editor with the entrants in its grid, a name on every lane and every
+// marshal place, and the class typed.
+std::unique_ptr<QWidget> AutoEditorWithNames()
+{
+    auto w = std::make_unique<Seqenhanced>();
+    WidestEntrants();
+    w->ShowEntrantList();
+    w->FillSlotLists();
+    SequenceIsManual = kFalse;
+    SequenceLanes = kLanes;
+    for (int k = 0; k < kLanes; ++k)
+        LaneStartSlots[size_t(k)] = int16_t(k + 1);
+    for (int m = 0; m < 44; ++m)
+        MarshalStartSlots[size_t(m)] = int16_t(m % kLanes + 1);
+    w->ShowSlots();
+    SequenceClass = kWidestClass;
+    w->ShowSequenceHeader();
+    return w;
+}
+
+// The manual editor with the entrants in its entry table and a grid of heats on eight
+// lanes filled with them.
+std::unique_ptr<QWidget> ManualEditorWithNames()
+{
+    auto w = std::make_unique<Manualseq>();
+    WidestEntrants();
+    w->ShowEntryTable();
+    w->Trackbox->setEditText(QString::number(kLanes));
+    w->Marshbox->setEditText(QStringLiteral("0"));
+    w->heatbox->setEditText(QString::number(kHeats));
+    w->Setgrid->click();
+    for (int h = 1; h <= kHeats; ++h)
+        for (int r = 1; r <= kLanes; ++r)
+            w->mangrid->SetTextMatrix(r, h, Driver(r + h));
+    return w;
+}
+
+// The driver handicap editor with the names its opener hands it.
+std::unique_ptr<QWidget> HandicapEditorWithNames()
+{
+    for (int k = 0; k < kLanes; ++k)
+        HandicapNames[size_t(k)] = Driver(k);
+    HandicapListCount = kLanes;
+    return std::make_unique<Handcap>();
+}
+
+// The race window on eight lanes with a driver and car on each.
+std::unique_ptr<QWidget> RaceWithNames()
+{
+    auto race = RaceWithEditButton(true, false);
+    static_cast<Race*>(race.get())->ShowHeatSetup();
+    return race;
+}
+
+// The main menu as it first shows (without its start-up steps, which read the
+// program folder's settings and may show the picture show).
+std::unique_ptr<QWidget> MainMenu()
+{
+    return std::make_unique<Main>(AppFolder);
+}
+
+}  // namespace
+
+QStringList WidestNames()
+{
+    QStringList names = kWidestDrivers + kWidestCars;
+    names << kWidestClass;
+    names += kWideLaneNames;
+    return names;
+}
+
+void UseWidestNames(const QString& programFolder)
+{
+    UseWideNamesResults(programFolder);
+    ResultsGeneratorOptions options;
+    options.sessions = 385;
+    options.drivers = kWidestDrivers;
+    options.cars = kWidestCars;
+    QFile file(QDir(programFolder).filePath(QStringLiteral("results.txt")));
+    // The class of the sessions in the class the operator typed in full.
+    QByteArray results = GenerateResultsFile(options);
+    results.replace("Touring", kWidestClass.toLatin1());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(results);
+    file.close();
+    DriverFilter = kWidestDrivers[0];
+    CarFilter = kWidestCars[0];
+    CurrentClassName = kWidestClass;
+    for (int slot = 0; slot < kClassListSlots; ++slot)
+        ClassNames[size_t(slot)] = slot % 3 == 0 ? kWidestClass : slot % 3 == 1 ? QStringLiteral("Wwwwwwwwww")
+                                                                                : QStringLiteral("Mwmwmwmwmw");
+    LanesFound = kLanes;
+    for (int k = 0; k < kLanes; ++k) {
+        RowDrivers[size_t(k)] = Driver(k);
+        RowCars[size_t(k)] = Car(k);
+    }
+    PlanRotatingHeats(kLanes, kLanes, kHeats, 1);
+    WidestEntrants();
+    SequenceClass = kWidestClass;
+    SequenceLanes = kLanes;
+}
+
+const std::vector<std::pair<const char*, WindowOpener>>& EveryWindowWithNames()
+{
+    static const std::vector<std::pair<const char*, WindowOpener>> windows = [] {
+        std::map<std::string, WindowOpener> withNames = {
+            {"Automatic Sequence Editor", AutoEditorWithNames},
+            {"Manual Sequence Editor", ManualEditorWithNames},
+            {"Driver's Handicap Editor", HandicapEditorWithNames},
+            {"Online Control", RaceWithNames},
+        };
+        for (const auto& [title, open] : WindowsShowingNames())
+            withNames.emplace(title, open);
+        std::vector<std::pair<const char*, WindowOpener>> all;
+        for (const auto& [title, open] : EveryWindow()) {
+            const auto named = withNames.find(title);
+            all.emplace_back(title, named == withNames.end() ? open : named->second);
+        }
+        // Windows EveryWindow() leaves to their own tests, and those opened only from
+        // inside other windows.
+        all.emplace_back("Main Menu", MainMenu);
+        all.emplace_back("Picture Show", Plain<anipic>());
+        all.emplace_back("Display Lane Sequence", Plain<disp2_seq>());
+        all.emplace_back("Display Driver Sequence", Plain<disp3_seq>());
+        return all;
+    }();
+    return windows;
+}
