@@ -5,6 +5,7 @@
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "displays/display_common.h"
+#include "displays/display_window.h"
 #include "displays/list_printout.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -284,7 +285,7 @@ void disp_Stats::disp_Stats_Load()
     figures = WorkOutStatistics();
     Hand_label->setText(HandicapModeName(HandicapSelection));
     setWindowTitle(QStringLiteral("Display Drivers Statistics for ") + DriverFilter);
-    class_name->setText(CurrentClassName);
+    ShowClassName();
     startname->setText(RangeStartDate);
     stopname->setText(RangeEndDate);
     const QString heats = HeatSelectText(HeatSelect);
@@ -338,6 +339,15 @@ int disp_Stats::RoomRightOf(const QWidget* grid) const
             w->y() + w->height() > grid->y())
             right = std::min(right, w->x() - margin);
     return right;
+}
+
+void disp_Stats::ShowClassName()
+{
+    const QFontMetrics metrics(class_name->font());
+    const int need = class_name->x() + metrics.size(Qt::TextSingleLine, CurrentClassName).width() + 8;
+    if (need > Frame1->width())
+        Frame1->resize(std::min(need, RoomRightOf(Frame1) - Frame1->x()), Frame1->height());
+    ShowSettingValue(class_name, CurrentClassName);
 }
 
 void disp_Stats::FitGrids()

@@ -78,4 +78,7 @@ private:
     // The x up to which a grid may grow: a margin short of the window's edge or of the
     // first control beside it.
     int RoomRightOf(const QWidget* grid) const;
+    // The class in its frame: a name longer than its label widens the frame into the
+    // room on its right first, so the name shows whole wherever the window has room.
+    void ShowClassName();
 };
