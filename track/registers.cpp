@@ -82,6 +82,13 @@ void WriteRegister(int offset, int value)
         bus->WriteByte(static_cast<std::size_t>(offset), static_cast<uint8_t>(value));
 }
 
+int64_t WriteRegisterTimed(int offset, int value)
+{
+    WriteRegister(offset, value);
+    RegisterBus* bus = RegisterPath();
+    return bus && InRegion(*bus, offset) ? bus->LastWriteCount() : 0;
+}
+
 RegisterValue ReadRegister(int offset)
 {
     RegisterBus* bus = RegisterPath();
