@@ -222,8 +222,8 @@ void BoardOwner::Run()
             answer_ = ReadBoard(askOffset_);
             slot_.store(Slot::Done, std::memory_order_release);
         } else if (asked == Slot::Write) {
-            board_.WriteByte(askOffset_, askValue_);
             writeCount_ = Clock().Counter();
+            board_.WriteByte(askOffset_, askValue_);
             if (watchAtWrite_) {
                 watch_.zeroCount = writeCount_;
                 BeginWatch();

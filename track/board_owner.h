@@ -83,7 +83,7 @@ struct LapWatch {
     std::array<bool, 8> latched{};          // lanes latched when the watch begins
     std::array<int32_t, 8> deadlines{};     // their lock-out deadlines, session ms x 10
     // The watch begins with the next write made for the program (the green light), on
-    // a clock whose zero is the owner's reading just after that write.
+    // a clock whose zero is the owner's reading as it made that write.
     bool fromNextWrite = false;
 };
 
@@ -114,7 +114,7 @@ public:
     std::size_t RegionLength() const override { return length_; }
     std::optional<uint8_t> ReadByte(std::size_t offset) override;
     void WriteByte(std::size_t offset, uint8_t value) override;
-    // The owner thread's clock reading just after the board took the last write.
+    // The owner thread's clock reading as it gave the board the last write.
     int64_t LastWriteCount() const override { return writeCount_; }
 
 private:

@@ -1,13 +1,7 @@
 #include "track/register_bus.h"
 
-#include "platform/clock.h"
 #include "track/isa_ports.h"
 #include "track/pci_bus.h"
-
-int64_t RegisterBus::LastWriteCount() const
-{
-    return Clock().Counter();
-}
 
 namespace {
 RegisterBus* pciOverride = nullptr;

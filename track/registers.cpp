@@ -1,5 +1,6 @@
 #include "track/registers.h"
 
+#include "platform/clock.h"
 #include "track/register_bus.h"
 #include "track/usb_link.h"
 #include "track/usb_module.h"
@@ -84,9 +85,16 @@ void WriteRegister(int offset, int value)
 
 int64_t WriteRegisterTimed(int offset, int value)
 {
-    WriteRegister(offset, value);
     RegisterBus* bus = RegisterPath();
-    return bus && InRegion(*bus, offset) ? bus->LastWriteCount() : 0;
+    if (!bus || !InRegion(*bus, offset)) {
+        WriteRegister(offset, value);
+        return 0;
+    }
+    // The clock as the write goes out: on the thread of a bus that has one.
+    const int64_t asked = Clock().Counter();
+    WriteRegister(offset, value);
+    const int64_t made = bus->LastWriteCount();
+    return made != 0 ? made : asked;
 }
 
 RegisterValue ReadRegister(int offset)

@@ -368,8 +368,9 @@ TEST_F(LapWatchTest, TheGreenLightsWriteCountIsTheOwnersClockAtTheWrite)
     const int64_t count = WriteRegisterTimed(9, 2);
     const std::vector<BoardWrite> lights = card.WritesTo(9);
     ASSERT_EQ(lights.size(), 1u);
-    // The card logs the clock as the write begins; the owner reads it as it ends.
-    EXPECT_EQ(count, lights[0].nanos + kAccessNanos);
+    // The owner reads the clock as it gives the card the write, as the card logs it
+    // (the write's cost comes after).
+    EXPECT_EQ(count, lights[0].nanos);
 }
 
 }  // namespace

@@ -109,8 +109,9 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
         if (goSeen || !(card.Lights() & GreenLightBit))
             return;
         goSeen = true;
-        // The session clock's zero: the owner's reading just after the green write.
-        const int64_t zero = card.WritesTo(LightRegister).back().nanos + kAccessNanos;
+        // The session clock's zero: the owner's reading as it made the green write
+        // (this access's cost came after it).
+        const int64_t zero = card.WritesTo(LightRegister).back().nanos - kAccessNanos;
         const int64_t zeroMs = (zero + 999'999) / 1'000'000;
         for (int lane = 0; lane < kLanes; ++lane)
             for (int64_t t : plan.crossings[lane])
