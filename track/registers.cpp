@@ -90,11 +90,10 @@ int64_t WriteRegisterTimed(int offset, int value)
         WriteRegister(offset, value);
         return 0;
     }
-    // The clock as the write goes out: on the thread of a bus that has one.
-    const int64_t asked = Clock().Counter();
     WriteRegister(offset, value);
+    // The owner's clock as it gave the board the write; else ours just after it.
     const int64_t made = bus->LastWriteCount();
-    return made != 0 ? made : asked;
+    return made != 0 ? made : Clock().Counter();
 }
 
 RegisterValue ReadRegister(int offset)

@@ -50,9 +50,9 @@ void Race::SendLightOutput(int light, int lamps, bool withLamps, int64_t* lightW
         UsbOutReport[3] = static_cast<uint8_t>(light & 255);
         if (withLamps)
             UsbOutReport[2] = static_cast<uint8_t>(lamps & 255);
+        WriteUsbReport();
         if (lightWrittenAt)
             *lightWrittenAt = PerfCounterNow();
-        WriteUsbReport();
         break;
     case InterfaceBoard::PciCard:
         if (lightWrittenAt)
