@@ -48,7 +48,13 @@
 namespace {
 
 constexpr int kLanes = 8;
-constexpr int kCrossingsPerLane = 1260;
+// CROSSING_STAMP_PER_LANE makes a shorter (or longer) race.
+int CrossingsPerLane()
+{
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue("CROSSING_STAMP_PER_LANE", &ok);
+    return ok && given > 0 ? given : 1260;
+}
 // The car stays on the sensor this long: the lane's next crossing comes 5 ms later at
 // the soonest, so the loop has time to re-arm it.
 constexpr double kOnSensorMs = 0.3;
@@ -113,9 +119,10 @@ std::vector<Crossing> RandomCrossings(std::mt19937_64& random)
     std::uniform_real_distribution<double> gap(5.0, 200.0);
     std::uniform_real_distribution<double> first(700.0, 900.0);
     std::vector<Crossing> plan;
+    const int perLane = CrossingsPerLane();
     for (int lane = 0; lane < kLanes; ++lane) {
         double at = first(random);
-        for (int k = 0; k < kCrossingsPerLane; ++k) {
+        for (int k = 0; k < perLane; ++k) {
             plan.push_back({lane, at});
             at += gap(random);
         }
@@ -173,16 +180,16 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
     QCoreApplication::processEvents();
 
     SimulatedPciCard& card = *h.pci();
-    const std::thread::id windowThread = std::this_thread::get_id();
     std::size_t next = 0;
     std::array<double, kLanes> leaves{};
     std::array<bool, kLanes> onSensor{};
     int64_t lastAccess = 0;
     std::atomic<bool> allPassed{false};
     // Runs at every access to the board, on whichever thread makes it: it touches the
-    // board and its own figures only.
+    // board and its own figures only. The crossings come once the run loop runs (the
+    // board's owner reads it from the start lights on).
     card.OnEveryAccess([&] {
-        if (std::this_thread::get_id() == windowThread && !h.st().RunLoopActive)
+        if (!h.st().RunLoopActive)
             return;
         const int64_t nowNanos = Clock().Counter();
         if (lastAccess != 0)

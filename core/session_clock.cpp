@@ -19,13 +19,17 @@ int32_t Wrap32(int64_t value)
 }
 }  // namespace
 
-int32_t SessionMsAt(int64_t count)
+int32_t SessionMsFrom(int64_t count, int64_t zeroCount, int64_t frequency, int32_t offsetMs)
 {
     // Without a frequency ("&Online" refuses to race then) the counter adds nothing.
     const double counterMs =
-        PerfFrequency > 0 ? double(count - ClockZeroCount) / double(PerfFrequency) * 1000.0
-                          : 0.0;
-    return Wrap32(RoundToInt(counterMs) + int64_t(ClockOffsetMs));
+        frequency > 0 ? double(count - zeroCount) / double(frequency) * 1000.0 : 0.0;
+    return Wrap32(RoundToInt(counterMs) + int64_t(offsetMs));
+}
+
+int32_t SessionMsAt(int64_t count)
+{
+    return SessionMsFrom(count, ClockZeroCount, PerfFrequency, ClockOffsetMs);
 }
 
 int32_t ElapsedMilliseconds()
@@ -73,6 +77,11 @@ void BeginRunSegment()
 void MarkClockZero()
 {
     ClockZeroCount = PerfCounterNow();
+}
+
+void MarkClockZeroAt(int64_t count)
+{
+    ClockZeroCount = count;
 }
 
 void EndRunSegment()

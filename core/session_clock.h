@@ -23,6 +23,9 @@ int32_t ElapsedMilliseconds();
 // The session clock at an earlier counter reading (a stamp taken by the board's
 // owner thread), on the clock's present zero and offset.
 int32_t SessionMsAt(int64_t count);
+// The same on a clock given by its zero, frequency and offset (a copy the board's
+// owner thread keeps, so it never reads the engine's variables).
+int32_t SessionMsFrom(int64_t count, int64_t zeroCount, int64_t frequency, int32_t offsetMs);
 
 // Reads the counter frequency into PerfFrequency; 0 (and false) when the machine
 // has no high-resolution counter, in which case no race window may open.
@@ -41,6 +44,8 @@ void ZeroClockForStart();
 // length of the earlier segments over; MarkClockZero follows just before the first pass.
 void BeginRunSegment();
 void MarkClockZero();
+// The zero at a counter reading already taken (the write of the green light).
+void MarkClockZeroAt(int64_t count);
 // each end of the run loop (pause, abort, completion).
 void EndRunSegment();
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 class BoardOwner;
+struct LightOutput;
 class Grid;
 class PicturePanel;
 class QCheckBox;
@@ -220,8 +221,11 @@ public:
     void StoreLapTimeAtStop();
     bool RunStartLights();
     void PlainStart();
-    // Zeroes the session clock at the go (after the green is written).
-    void StartClockAtGo();
+    // The go: the green light written and the session clock zeroed at its write.
+    void SendGo(const LightOutput& green);
+    // Zeroes the session clock at the go: goCount is the clock reading at which the
+    // board took the green light.
+    void StartClockAtGo(int64_t goCount);
     void PowerUnhandicappedLanes();
     void HoldHandicappedLanes();
     void CutLanePower(int lane);
@@ -348,7 +352,9 @@ private:
     void LanePowerBoxChanged(int lane, bool ticked);
     // Light outputs of the board in use: a light write (light and, where it says so,
     // lamps); the lamps alone (the ISA board's shared register gets isaValue).
-    void SendLightOutput(int light, int lamps, bool withLamps);
+    // With lightWrittenAt, SendLightOutput gives the clock reading at which the board
+    // took the light there (0 when it took none).
+    void SendLightOutput(int light, int lamps, bool withLamps, int64_t* lightWrittenAt = nullptr);
     void SendLampsOnly(int lamps, int isaValue);
     void SendPowerByte();
     // Sets the eight lane boxes (their handlers run for each change).
@@ -501,12 +507,18 @@ private:
     void ShowRecordRows(const QString& caption);
     class InputFilter;
     QObject* inputFilter_ = nullptr;
-    // The register board's owner thread while the run loop runs (none for the USB
-    // module, or for a simulated board in a test): the loop takes its sensor
-    // readings from it.
+    // The register board's owner thread while a session runs, from its start signal
+    // to the end of its run loop (none for the USB module, or for a simulated board
+    // in a test): from the go it keeps the lanes' latches and queues their crossings,
+    // which the loop takes in order.
     std::unique_ptr<BoardOwner> boardOwner_;
     void TakeBoardOwner();
     void ReleaseBoardOwner();
+    // From now on, or (atGo) from the green light's write on the go's clock.
+    void WatchLapsOnOwner(bool atGo);
+    void TakeOwnerEvents();
+    // The work of a new crossing of the stamped lane (counted or not).
+    void TakeCrossing(int lane);
 
 public:
 

@@ -1,7 +1,11 @@
 #include "track/board_owner.h"
 
+#include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/clock.h"
+#include "platform/priority.h"
+
+#include <algorithm>
 
 namespace {
 bool ownerForSimulatedBoards = false;
@@ -24,6 +28,50 @@ void SetBoardOwnerForSimulatedBoards(bool on)
 {
     ownerForSimulatedBoards = on;
 }
+
+// ---- LaneEventQueue ----
+
+LaneEventQueue::LaneEventQueue() : head_(new Block), tail_(head_) {}
+
+LaneEventQueue::~LaneEventQueue()
+{
+    for (Block* b = head_; b;) {
+        Block* next = b->next.load(std::memory_order_relaxed);
+        delete b;
+        b = next;
+    }
+}
+
+void LaneEventQueue::Push(const LaneEvent& event)
+{
+    std::size_t n = tail_->filled.load(std::memory_order_relaxed);
+    if (n == kBlock) {
+        Block* fresh = new Block;
+        tail_->next.store(fresh, std::memory_order_release);
+        tail_ = fresh;
+        n = 0;
+    }
+    tail_->events[n] = event;
+    tail_->filled.store(n + 1, std::memory_order_release);
+}
+
+bool LaneEventQueue::Pop(LaneEvent& event)
+{
+    if (taken_ == kBlock) {
+        Block* next = head_->next.load(std::memory_order_acquire);
+        if (!next)
+            return false;
+        delete head_;
+        head_ = next;
+        taken_ = 0;
+    }
+    if (taken_ >= head_->filled.load(std::memory_order_acquire))
+        return false;
+    event = head_->events[taken_++];
+    return true;
+}
+
+// ---- BoardOwner ----
 
 BoardOwner::BoardOwner(std::size_t sensorOffset)
     : board_(PciOpen ? PciBus() : IsaBus()),
@@ -54,8 +102,44 @@ BoardOwner::~BoardOwner()
 
 SensorReading BoardOwner::Latest() const
 {
-    std::lock_guard<std::mutex> hold(readingLock_);
-    return reading_;
+    SensorReading r;
+    for (;;) {
+        const uint32_t before = seq_.load(std::memory_order_acquire);
+        if (before & 1u) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int byte = byte_.load(std::memory_order_relaxed);
+        r.byte = byte < 0 ? std::nullopt : std::optional<uint8_t>(uint8_t(byte));
+        r.readCount = readCount_.load(std::memory_order_relaxed);
+        for (int bit = 0; bit < 8; ++bit)
+            r.since[bit] = since_[bit].load(std::memory_order_relaxed);
+        r.reads = reads_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (seq_.load(std::memory_order_relaxed) == before)
+            return r;
+    }
+}
+
+void BoardOwner::Publish(std::optional<uint8_t> byte, int64_t now)
+{
+    const int value = byte ? int(*byte) : -1;
+    const uint32_t seq = seq_.load(std::memory_order_relaxed);
+    seq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    if (value != lastByte_) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const int mask = 1 << bit;
+            // A failed read breaks every bit's run: the next byte read starts them afresh.
+            if (value < 0 || lastByte_ < 0 || ((value ^ lastByte_) & mask))
+                since_[bit].store(now, std::memory_order_relaxed);
+        }
+        byte_.store(value, std::memory_order_relaxed);
+        lastByte_ = value;
+    }
+    readCount_.store(now, std::memory_order_relaxed);
+    reads_.store(reads_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    seq_.store(seq + 2, std::memory_order_release);
 }
 
 std::optional<uint8_t> BoardOwner::ReadBoard(std::size_t offset)
@@ -64,34 +148,115 @@ std::optional<uint8_t> BoardOwner::ReadBoard(std::size_t offset)
     if (offset != sensorOffset_)
         return byte;
     const int64_t now = Clock().Counter();
-    std::lock_guard<std::mutex> hold(readingLock_);
-    SensorReading& r = reading_;
-    for (int bit = 0; bit < 8; ++bit) {
-        const uint8_t mask = uint8_t(1u << bit);
-        // A failed read breaks every bit's run: the next byte read starts them afresh.
-        if (!byte || !r.byte || ((*byte ^ *r.byte) & mask))
-            r.since[bit] = now;
-    }
-    r.byte = byte;
-    r.readCount = now;
-    ++r.reads;
+    Publish(byte, now);
+    if (watching_)
+        Stamp(byte, now);
     return byte;
+}
+
+int32_t BoardOwner::SessionMs(int64_t count) const
+{
+    return SessionMsFrom(count, watch_.zeroCount, watch_.frequency, watch_.offsetMs);
+}
+
+bool BoardOwner::Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const
+{
+    if (!(seen_.load(std::memory_order_relaxed) & (1u << lane)))
+        return false;
+    if (!byte)
+        return failedReadsAsCar;
+    const bool bit = (*byte >> lane) & 1u;
+    return watch_.pciMap ? bit : !bit;
+}
+
+void BoardOwner::Stamp(std::optional<uint8_t> byte, int64_t now)
+{
+    // A failed read shows no car: the latch keeps the crossing for the next read.
+    if (!byte)
+        return;
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        if (latched_[lane] || !Car(byte, lane, false))
+            continue;
+        events_.Push({LaneEvent::Kind::Crossing, lane, now});
+        latched_[lane] = true;
+        latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
+        deadlines_[lane] = int32_t(int64_t(SessionMs(now)) * 10 + watch_.lockoutTenths);
+    }
+}
+
+void BoardOwner::Rearm()
+{
+    if (!latchedMask_)
+        return;
+    const int64_t nowTenths = int64_t(SessionMs(Clock().Counter())) * 10;
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
+            continue;
+        // Reset the lane's channel, then read: a clear sensor re-arms the lane; a car
+        // still there (or a failed read) holds it a little longer.
+        if (std::size_t(lane) < length_)
+            board_.WriteByte(std::size_t(lane), 0);
+        const std::optional<uint8_t> byte = board_.ReadByte(sensorOffset_);
+        const int64_t now = Clock().Counter();
+        Publish(byte, now);
+        if (Car(byte, lane, true)) {
+            deadlines_[lane] += watch_.extensionTenths;
+        } else {
+            latched_[lane] = false;
+            latchedMask_ = uint8_t(latchedMask_ & ~(1u << lane));
+            events_.Push({LaneEvent::Kind::Rearmed, lane, now});
+        }
+        // Other lanes' cars seen by this read are stamped with it.
+        Stamp(byte, now);
+    }
 }
 
 void BoardOwner::Run()
 {
+    // The owner reads at the priority the run loop takes (on this system a thread's
+    // own): it lives from the start signal on, before the loop raises its own.
+    SetProcessPriorityClass(kHighPriorityClass);
     while (!stop_.load(std::memory_order_relaxed)) {
         const Slot asked = slot_.load(std::memory_order_acquire);
         if (asked == Slot::Read) {
             answer_ = ReadBoard(askOffset_);
             slot_.store(Slot::Done, std::memory_order_release);
         } else if (asked == Slot::Write) {
+            writeCount_ = Clock().Counter();
             board_.WriteByte(askOffset_, askValue_);
+            if (watchAtWrite_) {
+                watch_.zeroCount = writeCount_;
+                BeginWatch();
+            }
+            slot_.store(Slot::Done, std::memory_order_release);
+        } else if (asked == Slot::Watch) {
+            if (!watching_ && !watchAtWrite_) {
+                watch_ = *askWatch_;
+                watch_.lanes = std::clamp(watch_.lanes, 0, 8);
+                if (watch_.fromNextWrite)
+                    watchAtWrite_ = true;
+                else
+                    BeginWatch();
+            }
             slot_.store(Slot::Done, std::memory_order_release);
         } else if (sensorOffset_ < length_) {
             ReadBoard(sensorOffset_);
+            if (watching_)
+                Rearm();
         }
     }
+}
+
+void BoardOwner::BeginWatch()
+{
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        latched_[lane] = watch_.latched[lane];
+        deadlines_[lane] = watch_.deadlines[lane];
+        if (latched_[lane])
+            latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
+    }
+    watchAtWrite_ = false;
+    watching_ = true;
 }
 
 void BoardOwner::Ask(Slot kind, std::size_t offset, uint8_t value)
@@ -105,6 +270,16 @@ void BoardOwner::Ask(Slot kind, std::size_t offset, uint8_t value)
         if (spins > 200)
             std::this_thread::yield();
     slot_.store(Slot::Idle, std::memory_order_relaxed);
+}
+
+void BoardOwner::WatchLaps(const LapWatch& watch)
+{
+    if (watchAsked_)
+        return;
+    askWatch_ = &watch;
+    Ask(Slot::Watch, 0, 0);
+    askWatch_ = nullptr;
+    watchAsked_ = true;
 }
 
 std::optional<uint8_t> BoardOwner::ReadByte(std::size_t offset)

@@ -1,9 +1,16 @@
-// The owner of a register board while the race's run loop runs: one thread that alone
-// reads and writes the board. Between the loop's own accesses it reads the sensor
+// The owner of a register board while a session runs: one thread that alone reads
+// and writes the board. Between the program's own accesses it reads the sensor
 // register over and over, and for each sensor bit it keeps the clock reading of the
-// first read that saw the bit's present value, so a crossing carries the moment the
-// board showed it, whatever the loop was doing then (drawing, or waiting for the
-// window system).
+// first read that saw the bit's present value.
+//
+// Once it watches the laps (WatchLaps), the owner also keeps each lane's latch: a car
+// seen on an armed lane is a crossing, queued with the clock reading of the read that
+// saw it, and the lane stays latched until its lock-out has passed; then the owner
+// resets the lane's channel, reads the sensors and re-arms the lane when it reads
+// clear (else the lock-out is extended and the test made again later). The race loop
+// takes the crossings and re-arms from the queue in the order they happened, however
+// long it was away (drawing, or waiting for the window system): no crossing waits for
+// the loop, and none is dropped.
 //
 // While an owner lives it stands in place of the board's bus: every register access
 // of the program goes to the owner thread, is made there in the order asked, and the
@@ -18,8 +25,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -29,6 +34,57 @@ struct SensorReading {
     int64_t readCount = 0;             // Clock().Counter() just after the read
     std::array<int64_t, 8> since{};    // per bit: the counter of the first read that saw its value
     uint64_t reads = 0;                // reads of the sensor register so far
+};
+
+// What the owner saw of a lane, in the order it saw it.
+struct LaneEvent {
+    enum class Kind : uint8_t { Crossing, Rearmed };
+    Kind kind = Kind::Crossing;
+    int lane = 0;       // slot: 0 is lane 1
+    int64_t count = 0;  // Clock().Counter() just after the read that saw it
+};
+
+// An unbounded queue of lane events from one producer thread to one consumer thread.
+// It holds a whole session's events if nobody takes them; the producer allocates a
+// block of events only once per kBlock pushes and never waits for the consumer.
+class LaneEventQueue {
+public:
+    LaneEventQueue();
+    ~LaneEventQueue();
+    LaneEventQueue(const LaneEventQueue&) = delete;
+    LaneEventQueue& operator=(const LaneEventQueue&) = delete;
+
+    void Push(const LaneEvent& event);  // producer only
+    bool Pop(LaneEvent& event);         // consumer only: false when empty
+
+    static constexpr std::size_t kBlock = 1024;
+
+private:
+    struct Block {
+        std::array<LaneEvent, kBlock> events;
+        std::atomic<std::size_t> filled{0};
+        std::atomic<Block*> next{nullptr};
+    };
+    Block* head_;            // consumer's block
+    std::size_t taken_ = 0;  // events taken from head_
+    Block* tail_;            // producer's block
+};
+
+// How the owner keeps the lanes' latches: the session clock it stamps with, the
+// lock-out, and each lane's state when the watch begins.
+struct LapWatch {
+    bool pciMap = true;         // sensor bit set means a car (the PCI card); else bit clear
+    int lanes = 0;              // lanes in use: slots 0 .. lanes-1
+    int64_t zeroCount = 0;      // the session clock: counter at its zero,
+    int64_t frequency = 0;      // counts per second,
+    int32_t offsetMs = 0;       // and session time run before the zero
+    int32_t lockoutTenths = 0;  // minimum lap, tenths of a millisecond
+    int32_t extensionTenths = 50;  // the lock-out's extension while a car stays on the sensor
+    std::array<bool, 8> latched{};          // lanes latched when the watch begins
+    std::array<int32_t, 8> deadlines{};     // their lock-out deadlines, session ms x 10
+    // The watch begins with the next write made for the program (the green light), on
+    // a clock whose zero is the owner's reading as it made that write.
+    bool fromNextWrite = false;
 };
 
 class BoardOwner final : public RegisterBus {
@@ -43,15 +99,34 @@ public:
 
     SensorReading Latest() const;
 
+    // From now on (or from the next write, as the watch says) the owner keeps the
+    // lanes' latches and queues their crossings. Made on the owner thread between two
+    // of its reads; a second call changes nothing.
+    void WatchLaps(const LapWatch& watch);
+    bool WatchingLaps() const { return watchAsked_; }
+    // Lanes whose bit is clear are not seen (a finished lane released from the race);
+    // a latched one is still re-armed once its lock-out has passed.
+    void SetLanesSeen(uint8_t mask) { seen_.store(mask, std::memory_order_relaxed); }
+    // The next event the owner saw; false when there is none.
+    bool TakeEvent(LaneEvent& event) { return events_.Pop(event); }
+
     // The register functions' accesses, made on the owner thread.
     std::size_t RegionLength() const override { return length_; }
     std::optional<uint8_t> ReadByte(std::size_t offset) override;
     void WriteByte(std::size_t offset, uint8_t value) override;
+    // The owner thread's clock reading as it gave the board the last write.
+    int64_t LastWriteCount() const override { return writeCount_; }
 
 private:
-    enum class Slot : int { Idle, Read, Write, Done };
+    enum class Slot : int { Idle, Read, Write, Watch, Done };
     void Run();
     std::optional<uint8_t> ReadBoard(std::size_t offset);
+    void Publish(std::optional<uint8_t> byte, int64_t now);
+    void Stamp(std::optional<uint8_t> byte, int64_t now);
+    void Rearm();
+    void BeginWatch();
+    int32_t SessionMs(int64_t count) const;
+    bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
     void Ask(Slot kind, std::size_t offset, uint8_t value);
 
     RegisterBus& board_;
@@ -63,17 +138,37 @@ private:
     std::atomic<Slot> slot_{Slot::Idle};
     std::size_t askOffset_ = 0;
     uint8_t askValue_ = 0;
+    const LapWatch* askWatch_ = nullptr;
     std::optional<uint8_t> answer_;
+    int64_t writeCount_ = 0;
 
-    mutable std::mutex readingLock_;
-    SensorReading reading_;
+    // The latest reading, published without a lock: the owner bumps seq_ to an odd
+    // value, writes, and bumps it to even again; a reader retries across a write.
+    std::atomic<uint32_t> seq_{0};
+    std::atomic<int> byte_{-1};
+    std::atomic<int64_t> readCount_{0};
+    std::array<std::atomic<int64_t>, 8> since_{};
+    std::atomic<uint64_t> reads_{0};
+    int lastByte_ = -2;  // the owner's own copy: -1 a failed read, -2 none yet
+
+    // The lap watch, touched by the owner thread alone once it began.
+    bool watchAsked_ = false;  // the asking thread's own note
+    bool watching_ = false;
+    bool watchAtWrite_ = false;
+    LapWatch watch_;
+    std::array<bool, 8> latched_{};
+    std::array<int32_t, 8> deadlines_{};
+    uint8_t latchedMask_ = 0;
+    std::atomic<uint8_t> seen_{255};
+    LaneEventQueue events_;
+
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
-// Whether the run loop gives the board an owner thread: for the machine's own boards
+// Whether a session gives the board an owner thread: for the machine's own boards
 // (a bus of the program's own), never for a simulated board that a test put in place,
-// so a scripted race stays on one thread and runs the same every time. A benchmark
-// can let simulated boards have an owner too.
+// so a scripted race stays on one thread and runs the same every time. A test or a
+// benchmark can let simulated boards have an owner too.
 bool BoardOwnerWanted();
 void SetBoardOwnerForSimulatedBoards(bool on);

@@ -1,5 +1,6 @@
 #include "track/registers.h"
 
+#include "platform/clock.h"
 #include "track/register_bus.h"
 #include "track/usb_link.h"
 #include "track/usb_module.h"
@@ -80,6 +81,19 @@ void WriteRegister(int offset, int value)
         throw RegisterOverflow(value);
     if (InRegion(*bus, offset))
         bus->WriteByte(static_cast<std::size_t>(offset), static_cast<uint8_t>(value));
+}
+
+int64_t WriteRegisterTimed(int offset, int value)
+{
+    RegisterBus* bus = RegisterPath();
+    if (!bus || !InRegion(*bus, offset)) {
+        WriteRegister(offset, value);
+        return 0;
+    }
+    WriteRegister(offset, value);
+    // The owner's clock as it gave the board the write; else ours just after it.
+    const int64_t made = bus->LastWriteCount();
+    return made != 0 ? made : Clock().Counter();
 }
 
 RegisterValue ReadRegister(int offset)

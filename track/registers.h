@@ -79,6 +79,10 @@ public:
 // USB module is in use, else the ISA board. An offset outside the board's region is
 // not written. Throws RegisterOverflow for a value outside 0..255.
 void WriteRegister(int offset, int value);
+// WriteRegister, giving the clock reading (Clock().Counter()) of the write: the board
+// owner's as it gave the board the write while the board has an owner, else the
+// caller's just after the write; 0 when nothing was written.
+int64_t WriteRegisterTimed(int offset, int value);
 // Reads one byte from the PCI card while it is open, else from the ISA board unless
 // the USB module is in use; empty when nothing could be read (also for an offset
 // outside the board's region).

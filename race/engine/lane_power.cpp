@@ -43,7 +43,7 @@ void Race::ConnectRaceRulesHandlers()
 // Outputs
 // ---------------------------------------------------------------------------
 
-void Race::SendLightOutput(int light, int lamps, bool withLamps)
+void Race::SendLightOutput(int light, int lamps, bool withLamps, int64_t* lightWrittenAt)
 {
     switch (BoardInUse()) {
     case InterfaceBoard::UsbModule:
@@ -51,13 +51,23 @@ void Race::SendLightOutput(int light, int lamps, bool withLamps)
         if (withLamps)
             UsbOutReport[2] = static_cast<uint8_t>(lamps & 255);
         WriteUsbReport();
+        if (lightWrittenAt)
+            *lightWrittenAt = PerfCounterNow();
         break;
     case InterfaceBoard::PciCard:
-        WriteRegister(LightRegister, light & 255);
+        if (lightWrittenAt)
+            *lightWrittenAt = WriteRegisterTimed(LightRegister, light & 255);
+        else
+            WriteRegister(LightRegister, light & 255);
         if (withLamps)
             WriteRegister(LeaderRegister, lamps & 255);
         break;
-    case InterfaceBoard::IsaBoard: WriteRegister(LightRegister, light & 255); break;
+    case InterfaceBoard::IsaBoard:
+        if (lightWrittenAt)
+            *lightWrittenAt = WriteRegisterTimed(LightRegister, light & 255);
+        else
+            WriteRegister(LightRegister, light & 255);
+        break;
     }
 }
 

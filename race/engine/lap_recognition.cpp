@@ -69,6 +69,13 @@ int16_t Race::ReadLaneSensors()
         ElapsedMilliseconds();
         value = CardSensorValue(owned->byte ? RegisterValue(*owned->byte) : RegisterValue(),
                                 PciRegisterMap != kFalse, SensorReadPurpose::Stamp);
+        // Once the owner keeps the latches, it queues the crossings with their
+        // stamps itself: the byte is only the present state of the sensors.
+        if (boardOwner_->WatchingLaps()) {
+            boardOwner_->SetLanesSeen(uint8_t(LanesInUseMask & 255));
+            st.SensorByte = MaskedSensorByte(value, LanesInUseMask);
+            return st.SensorByte;
+        }
     } else {
         value = CardSensorValue(ReadRegister(TriggerRegister), PciRegisterMap != kFalse,
                                 SensorReadPurpose::Stamp);
@@ -189,44 +196,78 @@ void Race::ApplyPendingLaneRules(int lane)
         FinishLane(lane);
 }
 
+void Race::TakeCrossing(int i)
+{
+    SensorLatched[i] = kTrue;
+    CrossingSeen = kTrue;
+    if (LaneFinished[i])
+        return;
+    if (UncountedCrossings[i] != 0) {
+        if (UncountedCrossings[i] > 0)
+            --UncountedCrossings[i];
+        HandleFirstCrossing(i);
+        if (st.LanePowerCutPending[i]) {
+            st.CutAtCrossing[i] = kTrue;
+            StopGoCutLane(i);
+        }
+        LapDeadlines[i] = DeadlineAfter(st.CrossingStampMs[i], MinLapTenthsMs);
+        return;
+    }
+    st.ManualLapFlag[i] = kFalse;
+    LapCounts[i] += 1;
+    st.LaneDistances[i] = BaseLaps[i] + LapCounts[i];
+    CaptureLapTime(i);
+    UpdateLaneDisplay(i, 3);
+    UpdateLaneDisplay(i, 4);
+    UpdatePositionsAfterLap(i);
+    if (SessionType == 1) {
+        if (st.FinalLapPhase) {
+            FinishLaneByLaps(i);
+            ShowLaneFinish(i, RacePositions[i] == 1);
+        }
+    } else if (SessionType == 0) {
+        ApplyRaceFinishRules(i);
+    }
+    ApplyPendingLaneRules(i);
+}
+
+void Race::TakeOwnerEvents()
+{
+    // Every crossing and re-arm the owner saw, in the order it saw them, each as the
+    // loop would have taken it at once.
+    LaneEvent e;
+    while (InterfaceBusy && boardOwner_->TakeEvent(e)) {
+        const int i = e.lane;
+        if (i < 0 || i >= LanesInUse || i >= 8)
+            continue;
+        if (e.kind == LaneEvent::Kind::Rearmed) {
+            SensorLatched[i] = kFalse;
+            st.CrossingStamped[i] = kFalse;
+            continue;
+        }
+        // A lane released from the race at its finish is not seen.
+        if (!(LanesInUseMask & LaneBit(i)))
+            continue;
+        st.CrossingStamped[i] = kTrue;
+        st.CrossingStampMs[i] = SessionMsAt(e.count);
+        st.LastStampMs = RaceClockMs;
+        if (st.ManualLapFlag[i] || !SensorLatched[i])
+            TakeCrossing(i);
+    }
+}
+
 void Race::ProcessLatchedLanes()
 {
+    if (boardOwner_ && boardOwner_->WatchingLaps()) {
+        TakeOwnerEvents();
+        return;
+    }
     for (int i = 0; i < LanesInUse && i < 8; ++i) {
         if (!st.CrossingStamped[i])
             continue;
         const int16_t bit = LaneBit(i);
         if (st.ManualLapFlag[i] || !SensorLatched[i]) {
-            SensorLatched[i] = kTrue;
-            CrossingSeen = kTrue;
-            if (LaneFinished[i])
-                continue;
-            if (UncountedCrossings[i] != 0) {
-                if (UncountedCrossings[i] > 0)
-                    --UncountedCrossings[i];
-                HandleFirstCrossing(i);
-                if (st.LanePowerCutPending[i]) {
-                    st.CutAtCrossing[i] = kTrue;
-                    StopGoCutLane(i);
-                }
-                LapDeadlines[i] = DeadlineAfter(st.CrossingStampMs[i], MinLapTenthsMs);
-                continue;
-            }
-            st.ManualLapFlag[i] = kFalse;
-            LapCounts[i] += 1;
-            st.LaneDistances[i] = BaseLaps[i] + LapCounts[i];
-            CaptureLapTime(i);
-            UpdateLaneDisplay(i, 3);
-            UpdateLaneDisplay(i, 4);
-            UpdatePositionsAfterLap(i);
-            if (SessionType == 1) {
-                if (st.FinalLapPhase) {
-                    FinishLaneByLaps(i);
-                    ShowLaneFinish(i, RacePositions[i] == 1);
-                }
-            } else if (SessionType == 0) {
-                ApplyRaceFinishRules(i);
-            }
-            ApplyPendingLaneRules(i);
+            TakeCrossing(i);
             continue;
         }
         // Latched: re-arm once the deadline has passed and the sensor reads clear.

@@ -85,18 +85,58 @@ void Race::PumpRunLoopEvents()
 
 void Race::TakeBoardOwner()
 {
-    if (BoardOwnerWanted() && TriggerRegister >= 0)
+    if (!boardOwner_ && BoardOwnerWanted() && TriggerRegister >= 0)
         boardOwner_ = std::make_unique<BoardOwner>(std::size_t(TriggerRegister));
+}
+
+void Race::WatchLapsOnOwner(bool atGo)
+{
+    if (!boardOwner_ || boardOwner_->WatchingLaps())
+        return;
+    LapWatch watch;
+    watch.fromNextWrite = atGo;
+    watch.pciMap = PciRegisterMap != kFalse;
+    watch.lanes = std::clamp<int>(LanesInUse, 0, 8);
+    watch.zeroCount = ClockZeroCount;
+    watch.frequency = PerfFrequency;
+    watch.offsetMs = ClockOffsetMs;
+    watch.lockoutTenths = MinLapTenthsMs;
+    watch.extensionTenths = LockoutExtension;
+    for (int lane = 0; lane < watch.lanes; ++lane) {
+        // A latched lane stays latched until its deadline, as the loop would hold it
+        // (a stamp not yet taken is dropped at the clock's zero).
+        watch.latched[lane] = SensorLatched[lane] != kFalse;
+        watch.deadlines[lane] = LapDeadlines[lane];
+    }
+    boardOwner_->SetLanesSeen(uint8_t(LanesInUseMask & 255));
+    boardOwner_->WatchLaps(watch);
 }
 
 void Race::ReleaseBoardOwner()
 {
+    if (!boardOwner_)
+        return;
+    // Re-arms the owner made after the loop's last pass still free their lanes; a
+    // crossing after the loop's end is not taken, as it never was.
+    LaneEvent e;
+    while (boardOwner_->TakeEvent(e))
+        if (e.kind == LaneEvent::Kind::Rearmed && e.lane >= 0 && e.lane < 8) {
+            SensorLatched[e.lane] = kFalse;
+            st.CrossingStamped[e.lane] = kFalse;
+        }
     boardOwner_.reset();
 }
 
 void Race::RunSession()
 {
     SwallowInputWhileRunning swallowing;
+    // The board has its owner from the start signal on, so the green light's moment
+    // and every crossing after it are read on the owner's thread.
+    struct OwnerWhileRunning {
+        Race* race;
+        ~OwnerWhileRunning() { race->ReleaseBoardOwner(); }
+    } owner{this};
+    TakeBoardOwner();
     st.PowerBoxesUpdating = kTrue;
     st.ClockZeroAtGo = false;
 
@@ -259,7 +299,7 @@ void Race::RunSession()
     st.LastStampMs = RaceClockMs - kQuietAfterStampMs;
     st.RunLoopActive = true;
     QueuePanelUpdates(true);
-    TakeBoardOwner();
+    WatchLapsOnOwner(false);
 
     // 17. The loop.
     while (ClockRunning == kTrue) {

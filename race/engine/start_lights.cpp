@@ -182,21 +182,35 @@ bool Race::RunStartLights()
     }
     const LightOutput green = GoOutput(BoardInUse(), LeaderBoardMode,
                                        {LeaderLampMask, st.FinishLightsPattern}, GreenLightBit);
-    SendLightOutput(green.light, green.lamps, green.withLamps);
-    StartClockAtGo();
+    SendGo(green);
     // Every lane in use starts with a clear latch.
     for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
         ResetLaneChannel(lane);
     return false;
 }
 
-void Race::StartClockAtGo()
+void Race::SendGo(const LightOutput& green)
 {
-    // The session clock runs from the moment the board shows green: every crossing,
-    // lap and reaction time of the race counts from the go. What the run draws and
-    // sends before its loop comes after this zero, so it cannot shorten them.
+    // The run segment's offset first: the board's owner takes it into the clock it
+    // watches the laps on from the green light's write.
     BeginRunSegment();
-    MarkClockZero();
+    WatchLapsOnOwner(true);
+    int64_t goCount = 0;
+    SendLightOutput(green.light, green.lamps, green.withLamps, &goCount);
+    StartClockAtGo(goCount);
+}
+
+void Race::StartClockAtGo(int64_t goCount)
+{
+    // The session clock runs from the moment the board took the green light (read by
+    // the thread that wrote it, just after the write): every crossing, lap and
+    // reaction time of the race counts from the go. What the run draws and sends
+    // before its loop comes after this zero, so it cannot shorten them. (The run
+    // segment began just before the write.)
+    if (goCount != 0)
+        MarkClockZeroAt(goCount);
+    else
+        MarkClockZero();
     ElapsedMilliseconds();
     st.ClockZeroAtGo = true;
     // A stamp taken during the lights belongs to the lights' clock: such a lane waits
@@ -283,8 +297,7 @@ void Race::PlainStart()
     StartAborted = kFalse;
     const LightOutput green = PlainStartOutput(
         BoardInUse(), LeaderBoardMode, {LeaderLampMask, st.FinishLightsPattern}, GreenLightBit);
-    SendLightOutput(green.light, green.lamps, green.withLamps);
-    StartClockAtGo();
+    SendGo(green);
     for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
         ResetLaneChannel(lane);
     if (ResumingSession) {

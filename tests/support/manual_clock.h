@@ -3,6 +3,8 @@
 
 #include "platform/clock.h"
 
+#include <atomic>
+
 class ManualClock : public ClockSource {
 public:
     explicit ManualClock(bool install = true) : installed_(install)
@@ -32,5 +34,7 @@ public:
 private:
     bool installed_;
     bool hasCounter_ = true;
-    int64_t nanos_ = 1'000'000'000;  // start away from zero, as a real counter does
+    // Start away from zero, as a real counter does. Atomic: a board's owner thread may
+    // move it (by the board's access cost) while the test reads it.
+    std::atomic<int64_t> nanos_{1'000'000'000};
 };

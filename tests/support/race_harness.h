@@ -15,6 +15,7 @@
 #include "support/simulated_boards.h"
 #include "support/temp_program_folder.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,19 +31,16 @@ public:
     SteppingClock& operator=(const SteppingClock&) = delete;
 
     int64_t Frequency() const override { return 1'000'000'000; }
-    int64_t Counter() const override
-    {
-        nanos_ += step_;
-        return nanos_;
-    }
+    int64_t Counter() const override { return nanos_.fetch_add(step_) + step_; }
     void AdvanceMs(int64_t ms) { nanos_ += ms * 1'000'000; }
     void AdvanceNanos(int64_t nanos) { nanos_ += nanos; }
     void SetStepNanos(int64_t step) { step_ = step; }
     int64_t NowNanos() const { return nanos_; }
 
 private:
-    mutable int64_t nanos_ = 1'000'000'000;
-    int64_t step_;
+    // Atomic: a board's owner thread reads and moves it too.
+    mutable std::atomic<int64_t> nanos_{1'000'000'000};
+    std::atomic<int64_t> step_;
 };
 
 struct RaceHarnessOptions {

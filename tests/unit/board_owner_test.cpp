@@ -3,6 +3,7 @@
 // are the same however the threads are scheduled.
 #include "core/shared.h"
 #include "platform/clock.h"
+#include "support/manual_clock.h"
 #include "support/simulated_boards.h"
 #include "track/board_owner.h"
 #include "track/registers.h"
@@ -11,7 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -174,6 +177,200 @@ TEST(BoardOwnerWanted, OnlyForTheMachinesOwnRegisterBoardsUnlessABenchmarkAsks)
     PciOpen = kFalse;
     UsbInUse = kFalse;
     ClearTrackInterfaceState();
+}
+
+TEST(LaneEventQueue, KeepsEveryEventInOrderAcrossItsBlocks)
+{
+    LaneEventQueue queue;
+    const int total = int(LaneEventQueue::kBlock) * 3 + 17;
+    int taken = 0;
+    LaneEvent e;
+    for (int i = 0; i < total; ++i) {
+        queue.Push({LaneEvent::Kind::Crossing, i % 8, i});
+        // The consumer takes some now and then, so it meets every block's end.
+        if (i % 700 == 699) {
+            while (queue.Pop(e))
+                ASSERT_EQ(e.count, taken++);
+        }
+    }
+    while (queue.Pop(e)) {
+        ASSERT_EQ(e.count, taken++);
+        ASSERT_EQ(e.lane, int(e.count % 8));
+    }
+    EXPECT_EQ(taken, total);
+    EXPECT_FALSE(queue.Pop(e));
+}
+
+// The owner keeping the latches of a latching card. Only the owner thread moves the
+// clock (each access of the card costs 10 microseconds), and only once the watch has
+// begun, so every stamp depends on the card's reads alone, never on when the test's
+// thread runs.
+class LapWatchTest : public ::testing::Test {
+protected:
+    static constexpr int64_t kAccessNanos = 10'000;
+    LapWatchTest()
+    {
+        ClearTrackInterfaceState();
+        card.SelectAsInterface();
+        card.OnEveryAccess([this] {
+            if (moving_)
+                clock.AdvanceNanos(kAccessNanos);
+        });
+        zeroNanos = clock.Counter();
+    }
+    ~LapWatchTest() override
+    {
+        card.OnEveryAccess(nullptr);
+        card.SetAccessCost(nullptr, 0);
+        PciOpen = kFalse;
+        ClearTrackInterfaceState();
+    }
+    void Watch(BoardOwner& owner, const LapWatch& watch)
+    {
+        owner.WatchLaps(watch);
+        moving_ = true;
+    }
+    LapWatch Watch(int lanes) const
+    {
+        LapWatch w;
+        w.pciMap = true;
+        w.lanes = lanes;
+        w.zeroCount = zeroNanos;
+        w.frequency = 1'000'000'000;
+        w.lockoutTenths = 5000;  // half a second
+        w.extensionTenths = 50;
+        return w;
+    }
+    int64_t ClockMs(int64_t sessionMs) const { return zeroNanos / 1'000'000 + sessionMs; }
+    // The card's script says when the test has seen enough (set before the owner
+    // starts: the script is the owner thread's once it runs).
+    void EndAt(int64_t sessionMs)
+    {
+        card.At(ClockMs(sessionMs), [this] { reached_ = true; });
+    }
+    // Lets the owner run until the card's script has reached its end, then takes
+    // every event it queued meanwhile.
+    std::vector<LaneEvent> EventsAtTheEnd(BoardOwner& owner)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!reached_ && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(reached_) << "the owner's reads never brought the clock to the script's end";
+        std::vector<LaneEvent> events;
+        LaneEvent e;
+        while (owner.TakeEvent(e))
+            events.push_back(e);
+        return events;
+    }
+    std::atomic<bool> reached_{false};
+    std::atomic<bool> moving_{false};
+    ManualClock clock;
+    SimulatedPciCard card;
+    int64_t zeroNanos = 0;
+};
+
+TEST_F(LapWatchTest, EveryCrossingIsQueuedAtTheReadThatSawItWhileNobodyTakesThem)
+{
+    // Eight lanes cross every 0.7 to 1.5 s for 12 s; nobody takes an event until the end.
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int> lap(700, 1500);
+    std::map<int, std::vector<int64_t>> planned;
+    for (int lane = 0; lane < 8; ++lane)
+        for (int64_t t = 50 + 31 * lane; t < 12'000; t += lap(random)) {
+            planned[lane].push_back(t);
+            card.CarPassesAt(lane, ClockMs(t), 3);
+        }
+    EndAt(13'000);
+    BoardOwner owner(0);
+    Watch(owner, Watch(8));
+    const std::vector<LaneEvent> events = EventsAtTheEnd(owner);
+
+    std::map<int, std::vector<LaneEvent>> byLane;
+    int64_t previous = 0;
+    for (const LaneEvent& e : events) {
+        EXPECT_GE(e.count, previous) << "events out of order";
+        previous = e.count;
+        byLane[e.lane].push_back(e);
+    }
+    for (int lane = 0; lane < 8; ++lane) {
+        const std::vector<LaneEvent>& seen = byLane[lane];
+        const std::vector<int64_t>& plan = planned[lane];
+        // Crossing, re-arm, crossing, re-arm ...
+        ASSERT_EQ(seen.size(), plan.size() * 2) << "lane " << lane;
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            const LaneEvent& crossing = seen[2 * k];
+            const LaneEvent& rearm = seen[2 * k + 1];
+            ASSERT_EQ(crossing.kind, LaneEvent::Kind::Crossing) << lane << " " << k;
+            ASSERT_EQ(rearm.kind, LaneEvent::Kind::Rearmed) << lane << " " << k;
+            // The first read at or after the car's arrival: at most the owner's
+            // re-arm accesses of the other lanes lie between.
+            const int64_t arrival = zeroNanos + plan[k] * 1'000'000;
+            EXPECT_GE(crossing.count, arrival) << lane << " " << k;
+            EXPECT_LE(crossing.count, arrival + 20 * kAccessNanos) << lane << " " << k;
+            // Re-armed once the half-second lock-out has passed, before the next car.
+            EXPECT_GT(rearm.count, crossing.count + 500'000'000) << lane << " " << k;
+            EXPECT_LT(rearm.count, crossing.count + 502'000'000) << lane << " " << k;
+        }
+    }
+}
+
+TEST_F(LapWatchTest, TheLockOutHoldsABouncingOrParkedCarToOneCrossingAndReleasedLanesAreNotSeen)
+{
+    card.CarPassesAt(0, ClockMs(100), 3);
+    card.CarPassesAt(0, ClockMs(300), 3);   // within the lock-out: the same crossing
+    card.CarPassesAt(1, ClockMs(100), 2000);  // parked on the sensor for 2 s
+    card.CarPassesAt(2, ClockMs(100), 3);
+    card.CarPassesAt(2, ClockMs(900), 3);   // after the lock-out: a new crossing
+    card.CarPassesAt(3, ClockMs(100), 3);   // lane 4 released from the race: not seen
+    EndAt(3000);
+    BoardOwner owner(0);
+    owner.SetLanesSeen(0xF7);
+    LapWatch watch = Watch(4);
+    // A lane that starts latched stays so until its deadline.
+    watch.latched[2] = true;
+    watch.deadlines[2] = 20;
+    Watch(owner, watch);
+    const std::vector<LaneEvent> events = EventsAtTheEnd(owner);
+
+    std::map<int, std::vector<LaneEvent>> byLane;
+    for (const LaneEvent& e : events)
+        byLane[e.lane].push_back(e);
+    auto ms = [&](const LaneEvent& e) { return (e.count - zeroNanos) / 1'000'000; };
+    ASSERT_EQ(byLane[0].size(), 2u);
+    EXPECT_EQ(ms(byLane[0][0]), 100);
+    EXPECT_GE(ms(byLane[0][1]), 600);  // re-armed at the end of the lock-out
+    EXPECT_LE(ms(byLane[0][1]), 601);
+    ASSERT_EQ(byLane[1].size(), 2u);
+    EXPECT_EQ(byLane[1][1].kind, LaneEvent::Kind::Rearmed);
+    EXPECT_GE(ms(byLane[1][1]), 2100);  // once the car has left
+    EXPECT_LE(ms(byLane[1][1]), 2106);
+    ASSERT_EQ(byLane[2].size(), 5u);  // the start latch's re-arm, then two crossings
+    EXPECT_EQ(byLane[2][0].kind, LaneEvent::Kind::Rearmed);
+    EXPECT_EQ(ms(byLane[2][1]), 100);
+    EXPECT_EQ(ms(byLane[2][3]), 900);
+    EXPECT_TRUE(byLane[3].empty());
+
+    // The parked car's channel is reset every 5 ms of the session clock (whole ms:
+    // half a ms either way) from the end of its lock-out until it has left.
+    const std::vector<BoardWrite> resets = card.WritesTo(1);
+    ASSERT_GE(resets.size(), 295u);
+    ASSERT_LE(resets.size(), 302u);
+    EXPECT_GE(resets.front().nanos, byLane[1][0].count + 499'000'000);
+    for (std::size_t k = 1; k < resets.size(); ++k)
+        EXPECT_GE(resets[k].nanos - resets[k - 1].nanos, 4'400'000) << k;
+}
+
+TEST_F(LapWatchTest, TheGreenLightsWriteCountIsTheOwnersClockAtTheWrite)
+{
+    card.OnEveryAccess(nullptr);
+    card.SetAccessCost(&clock, kAccessNanos);
+    BoardOwner owner(0);
+    const int64_t count = WriteRegisterTimed(9, 2);
+    const std::vector<BoardWrite> lights = card.WritesTo(9);
+    ASSERT_EQ(lights.size(), 1u);
+    // The owner reads the clock as it gives the card the write, as the card logs it
+    // (the write's cost comes after).
+    EXPECT_EQ(count, lights[0].nanos);
 }
 
 }  // namespace

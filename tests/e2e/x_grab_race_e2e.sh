@@ -1,0 +1,74 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: a 4-lane race of 10 laps (laps of
+# 1.00 to 1.15 s) on the FUSE fake card, during which another X client holds the X
+# server for 6 s (XGrabServer, then XUngrabServer: tests/x_grab), from the first lap
+# on. The program's window waits for the server meanwhile; the board's owner thread
+# goes on reading the card. Every lap of every lane must be stored, each within 1 ms
+# of the card's reads of its crossings (race_checks.sh), and each lane's reaction time
+# within 1 ms of the time from the card's green light to the read that saw its start
+# crossing. The judgement is the card's log of its reads against the stored laps, not
+# when the machine ran the program.
+# Usage: x_grab_race_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool
+# or FUSE.
+build=${1:?build folder}
+
+laps="1000 1050 1100 1150 1000 1050 1100 1150 1000 1050"
+card_lanes=4
+card_plan_text=$(for lane in 1 2 3 4; do
+    LC_ALL=C awk -v n=$lane -v laps="$laps" \
+        'BEGIN { gsub(" ", ",", laps); printf "%d %.1f %s\n", n, 1500 + (n - 1) * 7.3, laps }'
+done)
+# Lap times stored, race of 10 laps.
+settings='"RL",10\r\n"PF",1\r\n'
+. "$(dirname "$0")/card_session.sh"
+. "$(dirname "$0")/race_checks.sh"
+
+grab="$build/tests/x_grab_server"
+[ -x "$grab" ] || fail "no $grab: build the tests first"
+
+open_race_window
+xdotool key alt+r
+wait_card ' green 1$' || card_fail "the race started no green light"
+# From lane 1's first lap on, another client holds the X server for 6 s.
+wait_card 'seen lane 1 crossing 1 ' || card_fail "gave up waiting for lane 1's first lap"
+"$grab" 6000 >"$work/grab" 2>&1 &
+grab_pid=$!
+pids="$grab_pid $pids"
+grabbed() { grep -q '^released' "$work/grab" 2>/dev/null || ! kill -0 "$grab_pid" 2>/dev/null; }
+wait_until $((wait_s + 6)) grabbed || fail "gave up waiting for the X server's release"
+grep -q '^released' "$work/grab" || fail "the X server was not grabbed: $(cat "$work/grab")"
+# The hold lay within the race: the card had not yet seen the race's end when the
+# server was let go.
+red_after_green 1 && card_fail "the race ended before the X server was let go"
+wait_race_end 1 20
+
+store_single_race
+check_laps 4 "$laps" 1
+
+# Reaction times: each lane's against the card's green light and the reads around its
+# start crossing (crossing 0).
+file=$(lap_times_file)
+green=$(sed -n 's/^\([0-9.]*\) green 1$/\1/p' "$card_log" | head -1)
+card_seen 1 | LC_ALL=C awk '$3 == 0' >"$work/start_seen"
+tr -d '\r"' <"$file" | LC_ALL=C awk -F, -v green="$green" -v seenfile="$work/start_seen" '
+    BEGIN {
+        while ((getline line < seenfile) > 0) {
+            split(line, f, " "); lo[f[2]] = f[4] - green; hi[f[2]] = f[6] - green
+        }
+    }
+    $1 == "Reaction Times" {
+        found = 1
+        for (l = 2; l <= 5; l++) {
+            v = $l; gsub(/[ *]/, "", v); lane = l - 1
+            if (!(lane in lo)) { printf "lane %d: the card logged no read of its start\n", lane; bad++; continue }
+            ms = v * 1000
+            off = ms < lo[lane] ? lo[lane] - ms : (ms > hi[lane] ? ms - hi[lane] : 0)
+            printf "lane %d: reaction %s s, the reads that saw the car %.3f to %.3f ms after the green light\n", lane, v, lo[lane], hi[lane]
+            if (v == "" || off > 1.0005) bad++
+        }
+    }
+    END {
+        if (!found) { print "no reaction times stored"; bad++ }
+        exit bad ? 1 : 0
+    }' || { cat "$file"; card_fail "the reaction times do not count from the green light"; }
+echo "x grab race end to end: passed"
