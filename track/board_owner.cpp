@@ -292,13 +292,7 @@ void BoardOwner::Ask(Slot kind, std::size_t offset, uint8_t value)
 {
     askOffset_ = offset;
     askValue_ = value;
-    slot_.store(kind, std::memory_order_release);
-    // The owner answers within a read of the board unless the machine took its
-    // processor away: then give ours up too rather than spin against it.
-    for (int spins = 0; slot_.load(std::memory_order_acquire) != Slot::Done; ++spins)
-        if (spins > 200)
-            std::this_thread::yield();
-    slot_.store(Slot::Idle, std::memory_order_relaxed);
+    AskOwner(slot_, kind);
 }
 
 void BoardOwner::AskWatch(const LapWatch& watch)

@@ -147,6 +147,20 @@ void LaneLatches::Rearm(int64_t now, ResetAndRead&& resetAndRead)
     }
 }
 
+// Hands an ask to an owner thread through its slot and waits until the thread has
+// marked it done, then frees the slot. The owner answers within one read of its board
+// unless the machine took its processor away: then the asker gives its processor up
+// too rather than spin against it.
+template <class Slot>
+void AskOwner(std::atomic<Slot>& slot, Slot kind)
+{
+    slot.store(kind, std::memory_order_release);
+    for (int spins = 0; slot.load(std::memory_order_acquire) != Slot::Done; ++spins)
+        if (spins > 200)
+            std::this_thread::yield();
+    slot.store(Slot::Idle, std::memory_order_relaxed);
+}
+
 // What the race loop has of an owner thread that keeps the lanes' latches.
 class LapOwner {
 public:

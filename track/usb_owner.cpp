@@ -154,21 +154,10 @@ void UsbModuleOwner::Lose()
     arrived_.notify_all();
 }
 
-void UsbModuleOwner::Ask(Slot kind)
-{
-    slot_.store(kind, std::memory_order_release);
-    // The owner answers within one read of the module unless the machine took its
-    // processor away: then give ours up too rather than spin against it.
-    for (int spins = 0; slot_.load(std::memory_order_acquire) != Slot::Done; ++spins)
-        if (spins > 200)
-            std::this_thread::yield();
-    slot_.store(Slot::Idle, std::memory_order_relaxed);
-}
-
 void UsbModuleOwner::AskWatch(const LapWatch& watch)
 {
     askWatch_ = &watch;
-    Ask(Slot::Watch);
+    AskOwner(slot_, Slot::Watch);
     askWatch_ = nullptr;
 }
 
@@ -178,7 +167,7 @@ int UsbModuleOwner::Write(const uint8_t* data, std::size_t length)
         return -1;
     askLength_ = std::min(length, askData_.size());
     std::memcpy(askData_.data(), data, askLength_);
-    Ask(Slot::Write);
+    AskOwner(slot_, Slot::Write);
     return answer_;
 }
 

@@ -72,7 +72,6 @@ private:
     std::pair<std::optional<uint8_t>, int64_t> ResetAndRead(int lane);
     void SendOut();
     void Lose();
-    void Ask(Slot kind);
 
     UsbLink& link_;
     UsbLink* replaced_;
