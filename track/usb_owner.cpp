@@ -21,6 +21,13 @@ UsbModuleOwner::UsbModuleOwner()
       lengths_{UsbInputReportLength, UsbOutputReportLength},
       programClosed_(!link_.IsOpen())
 {
+    // The channel resets carry every other byte as the program last sent it: its
+    // buffer holds that report until it sends the next one through the owner.
+    std::copy(UsbOutReport.begin(), UsbOutReport.end(), out_.begin());
+    out_[1] = 0;
+    outLength_ = UsbOutputReportLength >= 1 && UsbOutputReportLength <= kUsbReportBytes
+                     ? std::size_t(UsbOutputReportLength)
+                     : std::size_t(kUsbReportBytes);
     silence_ = Clock().Frequency() * kUsbReadTimeoutMs / 1000;
     lastReport_ = Clock().Counter();
     SetUsbLink(this);
@@ -112,10 +119,6 @@ std::optional<uint8_t> UsbModuleOwner::Sensors() const
 
 void UsbModuleOwner::SendOut()
 {
-    if (outLength_ == 0) {
-        out_.fill(0);
-        outLength_ = kUsbReportBytes;
-    }
     out_[0] = 0;
     link_.Write(out_.data(), outLength_);
 }

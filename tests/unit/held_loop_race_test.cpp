@@ -173,6 +173,18 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
     }
     for (int place = 0; place < kLanes; ++place)
         EXPECT_EQ(RacePositions[plan.finishOrder[place]], place + 1) << "place " << place + 1;
+    if (boardKind == RaceBoard::Usb) {
+        // A channel reset's report carries the lights, lamps and power the report
+        // before it carried.
+        const std::vector<UsbReportWrite>& writes = h.usb()->Writes();
+        for (std::size_t k = 1; k < writes.size(); ++k) {
+            if (writes[k].bytes[1] == 0)
+                continue;
+            EXPECT_TRUE(std::equal(writes[k].bytes.begin() + 2, writes[k].bytes.end(),
+                                   writes[k - 1].bytes.begin() + 2))
+                << "report " << k << " at " << writes[k].Ms() << " ms";
+        }
+    }
 }
 
 std::string HoldName(Hold hold)
