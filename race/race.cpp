@@ -2,6 +2,7 @@
 
 #include "race/screen/race_screen_shared.h"
 #include "track/board_owner.h"
+#include "track/usb_owner.h"
 
 #include <QApplication>
 #include <QPushButton>

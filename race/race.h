@@ -16,6 +16,8 @@
 #include <optional>
 
 class BoardOwner;
+class LapOwner;
+class UsbModuleOwner;
 struct LightOutput;
 class Grid;
 class PicturePanel;
@@ -508,10 +510,14 @@ private:
     class InputFilter;
     QObject* inputFilter_ = nullptr;
     // The register board's owner thread while a session runs, from its start signal
-    // to the end of its run loop (none for the USB module, or for a simulated board
-    // in a test): from the go it keeps the lanes' latches and queues their crossings,
+    // to the end of its run loop (none for a simulated board in a test): from the go it keeps the lanes' latches and queues their crossings,
     // which the loop takes in order.
     std::unique_ptr<BoardOwner> boardOwner_;
+    // The USB module's owner thread, for the same span: it takes the module's reports
+    // as they arrive and keeps the lanes' latches on them in the same way.
+    std::unique_ptr<UsbModuleOwner> usbOwner_;
+    // Whichever of the two the session has (nullptr: none).
+    LapOwner* LapOwnerOfSession() const;
     void TakeBoardOwner();
     void ReleaseBoardOwner();
     // From now on, or (atGo) from the green light's write on the go's clock.

@@ -6,6 +6,7 @@
 #include "platform/priority.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 bool ownerForSimulatedBoards = false;
@@ -27,6 +28,11 @@ bool BoardOwnerWanted()
 void SetBoardOwnerForSimulatedBoards(bool on)
 {
     ownerForSimulatedBoards = on;
+}
+
+bool BoardOwnerForSimulatedBoards()
+{
+    return ownerForSimulatedBoards;
 }
 
 // ---- LaneEventQueue ----
@@ -69,6 +75,95 @@ bool LaneEventQueue::Pop(LaneEvent& event)
         return false;
     event = head_->events[taken_++];
     return true;
+}
+
+// ---- LaneLatches ----
+
+void LaneLatches::Ask(const LapWatch& watch)
+{
+    if (watching_ || atWrite_)
+        return;
+    watch_ = watch;
+    watch_.lanes = std::clamp(watch_.lanes, 0, 8);
+    if (watch_.fromNextWrite)
+        atWrite_ = true;
+    else
+        Begin();
+}
+
+void LaneLatches::AtWrite(int64_t writeCount)
+{
+    if (!atWrite_)
+        return;
+    watch_.zeroCount = writeCount;
+    Begin();
+}
+
+void LaneLatches::Begin()
+{
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        latched_[lane] = watch_.latched[lane];
+        deadlines_[lane] = watch_.deadlines[lane];
+        if (latched_[lane])
+            latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
+    }
+    atWrite_ = false;
+    watching_ = true;
+}
+
+int32_t LaneLatches::SessionMs(int64_t count) const
+{
+    return SessionMsFrom(count, watch_.zeroCount, watch_.frequency, watch_.offsetMs);
+}
+
+bool LaneLatches::Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const
+{
+    if (!(seen_.load(std::memory_order_relaxed) & (1u << lane)))
+        return false;
+    if (!byte)
+        return failedReadsAsCar;
+    const bool bit = (*byte >> lane) & 1u;
+    return watch_.pciMap ? bit : !bit;
+}
+
+void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now)
+{
+    // A failed read shows no car: the latch keeps the crossing for the next read.
+    if (!byte)
+        return;
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        if (latched_[lane] || !Car(byte, lane, false))
+            continue;
+        events_.Push({LaneEvent::Kind::Crossing, lane, now});
+        latched_[lane] = true;
+        latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
+        deadlines_[lane] = int32_t(int64_t(SessionMs(now)) * 10 + watch_.lockoutTenths);
+    }
+}
+
+void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t readAt)
+{
+    // A clear sensor re-arms the lane; a car still there (or a failed read) holds it
+    // a little longer.
+    if (Car(byte, lane, true)) {
+        deadlines_[lane] += watch_.extensionTenths;
+    } else {
+        latched_[lane] = false;
+        latchedMask_ = uint8_t(latchedMask_ & ~(1u << lane));
+        events_.Push({LaneEvent::Kind::Rearmed, lane, readAt});
+    }
+    // Other lanes' cars seen by this read are stamped with it.
+    Stamp(byte, readAt);
+}
+
+// ---- LapOwner ----
+
+void LapOwner::WatchLaps(const LapWatch& watch)
+{
+    if (watchAsked_)
+        return;
+    AskWatch(watch);
+    watchAsked_ = true;
 }
 
 // ---- BoardOwner ----
@@ -149,66 +244,22 @@ std::optional<uint8_t> BoardOwner::ReadBoard(std::size_t offset)
         return byte;
     const int64_t now = Clock().Counter();
     Publish(byte, now);
-    if (watching_)
-        Stamp(byte, now);
+    if (latches_.Watching())
+        latches_.Stamp(byte, now);
     return byte;
-}
-
-int32_t BoardOwner::SessionMs(int64_t count) const
-{
-    return SessionMsFrom(count, watch_.zeroCount, watch_.frequency, watch_.offsetMs);
-}
-
-bool BoardOwner::Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const
-{
-    if (!(seen_.load(std::memory_order_relaxed) & (1u << lane)))
-        return false;
-    if (!byte)
-        return failedReadsAsCar;
-    const bool bit = (*byte >> lane) & 1u;
-    return watch_.pciMap ? bit : !bit;
-}
-
-void BoardOwner::Stamp(std::optional<uint8_t> byte, int64_t now)
-{
-    // A failed read shows no car: the latch keeps the crossing for the next read.
-    if (!byte)
-        return;
-    for (int lane = 0; lane < watch_.lanes; ++lane) {
-        if (latched_[lane] || !Car(byte, lane, false))
-            continue;
-        events_.Push({LaneEvent::Kind::Crossing, lane, now});
-        latched_[lane] = true;
-        latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
-        deadlines_[lane] = int32_t(int64_t(SessionMs(now)) * 10 + watch_.lockoutTenths);
-    }
 }
 
 void BoardOwner::Rearm()
 {
-    if (!latchedMask_)
-        return;
-    const int64_t nowTenths = int64_t(SessionMs(Clock().Counter())) * 10;
-    for (int lane = 0; lane < watch_.lanes; ++lane) {
-        if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
-            continue;
-        // Reset the lane's channel, then read: a clear sensor re-arms the lane; a car
-        // still there (or a failed read) holds it a little longer.
+    latches_.Rearm(Clock().Counter(), [this](int lane) {
+        // Reset the lane's channel, then read.
         if (std::size_t(lane) < length_)
             board_.WriteByte(std::size_t(lane), 0);
         const std::optional<uint8_t> byte = board_.ReadByte(sensorOffset_);
         const int64_t now = Clock().Counter();
         Publish(byte, now);
-        if (Car(byte, lane, true)) {
-            deadlines_[lane] += watch_.extensionTenths;
-        } else {
-            latched_[lane] = false;
-            latchedMask_ = uint8_t(latchedMask_ & ~(1u << lane));
-            events_.Push({LaneEvent::Kind::Rearmed, lane, now});
-        }
-        // Other lanes' cars seen by this read are stamped with it.
-        Stamp(byte, now);
-    }
+        return std::pair{byte, now};
+    });
 }
 
 void BoardOwner::Run()
@@ -224,62 +275,31 @@ void BoardOwner::Run()
         } else if (asked == Slot::Write) {
             writeCount_ = Clock().Counter();
             board_.WriteByte(askOffset_, askValue_);
-            if (watchAtWrite_) {
-                watch_.zeroCount = writeCount_;
-                BeginWatch();
-            }
+            latches_.AtWrite(writeCount_);
             slot_.store(Slot::Done, std::memory_order_release);
         } else if (asked == Slot::Watch) {
-            if (!watching_ && !watchAtWrite_) {
-                watch_ = *askWatch_;
-                watch_.lanes = std::clamp(watch_.lanes, 0, 8);
-                if (watch_.fromNextWrite)
-                    watchAtWrite_ = true;
-                else
-                    BeginWatch();
-            }
+            latches_.Ask(*askWatch_);
             slot_.store(Slot::Done, std::memory_order_release);
         } else if (sensorOffset_ < length_) {
             ReadBoard(sensorOffset_);
-            if (watching_)
+            if (latches_.Watching())
                 Rearm();
         }
     }
-}
-
-void BoardOwner::BeginWatch()
-{
-    for (int lane = 0; lane < watch_.lanes; ++lane) {
-        latched_[lane] = watch_.latched[lane];
-        deadlines_[lane] = watch_.deadlines[lane];
-        if (latched_[lane])
-            latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
-    }
-    watchAtWrite_ = false;
-    watching_ = true;
 }
 
 void BoardOwner::Ask(Slot kind, std::size_t offset, uint8_t value)
 {
     askOffset_ = offset;
     askValue_ = value;
-    slot_.store(kind, std::memory_order_release);
-    // The owner answers within a read of the board unless the machine took its
-    // processor away: then give ours up too rather than spin against it.
-    for (int spins = 0; slot_.load(std::memory_order_acquire) != Slot::Done; ++spins)
-        if (spins > 200)
-            std::this_thread::yield();
-    slot_.store(Slot::Idle, std::memory_order_relaxed);
+    AskOwner(slot_, kind);
 }
 
-void BoardOwner::WatchLaps(const LapWatch& watch)
+void BoardOwner::AskWatch(const LapWatch& watch)
 {
-    if (watchAsked_)
-        return;
     askWatch_ = &watch;
     Ask(Slot::Watch, 0, 0);
     askWatch_ = nullptr;
-    watchAsked_ = true;
 }
 
 std::optional<uint8_t> BoardOwner::ReadByte(std::size_t offset)

@@ -87,7 +87,103 @@ struct LapWatch {
     bool fromNextWrite = false;
 };
 
-class BoardOwner final : public RegisterBus {
+// The lanes' latches as an owner thread keeps them: a car seen on an armed lane is a
+// crossing, queued with the clock reading of the read that saw it, and the lane stays
+// latched until its lock-out has passed; then the owner resets the lane's channel,
+// reads the sensors and re-arms the lane when it reads clear (else the lock-out is
+// extended and the test made again later). The watch's map tells which value of a
+// sensor bit is a car; an empty byte is a failed read.
+// Everything but SetLanesSeen and TakeEvent is for the owner thread alone.
+class LaneLatches {
+public:
+    // Begins the watch now, or (fromNextWrite) at the next AtWrite.
+    void Ask(const LapWatch& watch);
+    // The owner's clock as it gave the board a write of the program's: a watch that
+    // waits for it begins on a clock whose zero is this reading.
+    void AtWrite(int64_t writeCount);
+    bool Watching() const { return watching_; }
+    // Queues a crossing for each armed lane in use whose car the byte shows.
+    void Stamp(std::optional<uint8_t> byte, int64_t now);
+    // Each latched lane whose lock-out has passed at the clock reading now:
+    // resetAndRead(lane) resets its channel and reads the sensors, giving the byte and
+    // the clock just after the read; a clear lane is re-armed, a car still there (or a
+    // failed read) extends its lock-out. Cars of other lanes in that byte are stamped.
+    template <class ResetAndRead>
+    void Rearm(int64_t now, ResetAndRead&& resetAndRead);
+
+    // Lanes whose bit is clear are not seen (a finished lane released from the race);
+    // a latched one is still re-armed once its lock-out has passed.
+    void SetLanesSeen(uint8_t mask) { seen_.store(mask, std::memory_order_relaxed); }
+    // The next event seen; false when there is none. For the one consumer thread.
+    bool TakeEvent(LaneEvent& event) { return events_.Pop(event); }
+
+private:
+    void Begin();
+    void Settle(int lane, std::optional<uint8_t> byte, int64_t readAt);
+    int32_t SessionMs(int64_t count) const;
+    bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
+
+    bool watching_ = false;
+    bool atWrite_ = false;
+    LapWatch watch_;
+    std::array<bool, 8> latched_{};
+    std::array<int32_t, 8> deadlines_{};
+    uint8_t latchedMask_ = 0;
+    std::atomic<uint8_t> seen_{255};
+    LaneEventQueue events_;
+};
+
+template <class ResetAndRead>
+void LaneLatches::Rearm(int64_t now, ResetAndRead&& resetAndRead)
+{
+    if (!latchedMask_)
+        return;
+    const int64_t nowTenths = int64_t(SessionMs(now)) * 10;
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
+            continue;
+        const auto [byte, readAt] = resetAndRead(lane);
+        Settle(lane, byte, readAt);
+    }
+}
+
+// Hands an ask to an owner thread through its slot and waits until the thread has
+// marked it done, then frees the slot. The owner answers within one read of its board
+// unless the machine took its processor away: then the asker gives its processor up
+// too rather than spin against it.
+template <class Slot>
+void AskOwner(std::atomic<Slot>& slot, Slot kind)
+{
+    slot.store(kind, std::memory_order_release);
+    for (int spins = 0; slot.load(std::memory_order_acquire) != Slot::Done; ++spins)
+        if (spins > 200)
+            std::this_thread::yield();
+    slot.store(Slot::Idle, std::memory_order_relaxed);
+}
+
+// What the race loop has of an owner thread that keeps the lanes' latches.
+class LapOwner {
+public:
+    virtual ~LapOwner() = default;
+    // From now on (or from the next write, as the watch says) the owner keeps the
+    // lanes' latches and queues their crossings. Made on the owner thread between two
+    // of its reads; a second call changes nothing.
+    void WatchLaps(const LapWatch& watch);
+    bool WatchingLaps() const { return watchAsked_; }
+    void SetLanesSeen(uint8_t mask) { latches_.SetLanesSeen(mask); }
+    // The next event the owner saw; false when there is none.
+    bool TakeEvent(LaneEvent& event) { return latches_.TakeEvent(event); }
+
+protected:
+    // Hands the watch to the owner thread (latches_.Ask there) and waits for it.
+    virtual void AskWatch(const LapWatch& watch) = 0;
+    LaneLatches latches_;
+
+private:
+    bool watchAsked_ = false;  // the asking thread's own note
+};
+
+class BoardOwner final : public RegisterBus, public LapOwner {
 public:
     // Takes over the bus the register functions reach now (the PCI card while it is
     // open, else the ISA board) and starts reading the sensor register at the offset.
@@ -99,17 +195,6 @@ public:
 
     SensorReading Latest() const;
 
-    // From now on (or from the next write, as the watch says) the owner keeps the
-    // lanes' latches and queues their crossings. Made on the owner thread between two
-    // of its reads; a second call changes nothing.
-    void WatchLaps(const LapWatch& watch);
-    bool WatchingLaps() const { return watchAsked_; }
-    // Lanes whose bit is clear are not seen (a finished lane released from the race);
-    // a latched one is still re-armed once its lock-out has passed.
-    void SetLanesSeen(uint8_t mask) { seen_.store(mask, std::memory_order_relaxed); }
-    // The next event the owner saw; false when there is none.
-    bool TakeEvent(LaneEvent& event) { return events_.Pop(event); }
-
     // The register functions' accesses, made on the owner thread.
     std::size_t RegionLength() const override { return length_; }
     std::optional<uint8_t> ReadByte(std::size_t offset) override;
@@ -117,16 +202,15 @@ public:
     // The owner thread's clock reading as it gave the board the last write.
     int64_t LastWriteCount() const override { return writeCount_; }
 
+protected:
+    void AskWatch(const LapWatch& watch) override;
+
 private:
     enum class Slot : int { Idle, Read, Write, Watch, Done };
     void Run();
     std::optional<uint8_t> ReadBoard(std::size_t offset);
     void Publish(std::optional<uint8_t> byte, int64_t now);
-    void Stamp(std::optional<uint8_t> byte, int64_t now);
     void Rearm();
-    void BeginWatch();
-    int32_t SessionMs(int64_t count) const;
-    bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
     void Ask(Slot kind, std::size_t offset, uint8_t value);
 
     RegisterBus& board_;
@@ -151,17 +235,6 @@ private:
     std::atomic<uint64_t> reads_{0};
     int lastByte_ = -2;  // the owner's own copy: -1 a failed read, -2 none yet
 
-    // The lap watch, touched by the owner thread alone once it began.
-    bool watchAsked_ = false;  // the asking thread's own note
-    bool watching_ = false;
-    bool watchAtWrite_ = false;
-    LapWatch watch_;
-    std::array<bool, 8> latched_{};
-    std::array<int32_t, 8> deadlines_{};
-    uint8_t latchedMask_ = 0;
-    std::atomic<uint8_t> seen_{255};
-    LaneEventQueue events_;
-
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -172,3 +245,4 @@ private:
 // benchmark can let simulated boards have an owner too.
 bool BoardOwnerWanted();
 void SetBoardOwnerForSimulatedBoards(bool on);
+bool BoardOwnerForSimulatedBoards();

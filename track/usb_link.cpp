@@ -37,6 +37,11 @@ void SetUsbLink(UsbLink* link)
     linkOverride = link;
 }
 
+UsbLink* UsbLinkOverride()
+{
+    return linkOverride;
+}
+
 UsbLink& CurrentUsbLink()
 {
     return linkOverride ? *linkOverride : HidapiLink();

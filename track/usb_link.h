@@ -37,6 +37,8 @@ public:
 // ownership.
 void SetUsbLink(UsbLink* link);
 UsbLink& CurrentUsbLink();
+// The link put in place of the hidapi link (nullptr: none).
+UsbLink* UsbLinkOverride();
 
 // Report lengths beyond this many bytes are more than the module's 16-bit report
 // lengths hold: a descriptor that describes one cannot be used.

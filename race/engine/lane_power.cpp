@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "track/usb_owner.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -51,8 +52,9 @@ void Race::SendLightOutput(int light, int lamps, bool withLamps, int64_t* lightW
         if (withLamps)
             UsbOutReport[2] = static_cast<uint8_t>(lamps & 255);
         WriteUsbReport();
+        // The module's owner's clock as it sent the report; else ours just after it.
         if (lightWrittenAt)
-            *lightWrittenAt = PerfCounterNow();
+            *lightWrittenAt = usbOwner_ ? usbOwner_->LastWriteCount() : PerfCounterNow();
         break;
     case InterfaceBoard::PciCard:
         if (lightWrittenAt)

@@ -9,6 +9,7 @@
 #include "track/board_owner.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "track/usb_owner.h"
 
 namespace {
 int16_t LaneBit(int lane)
@@ -64,6 +65,14 @@ int16_t Race::ReadLaneSensors()
         // when it came.
         ElapsedMilliseconds();
         value = UsbSensorValue(first, second, SensorReadPurpose::Stamp);
+        // Once the module's owner keeps the latches, it queues the crossings with the
+        // stamps of the reports that showed them: this report only shows the present
+        // state of the sensors.
+        if (usbOwner_ && usbOwner_->WatchingLaps()) {
+            usbOwner_->SetLanesSeen(uint8_t(LanesInUseMask & 255));
+            st.SensorByte = MaskedSensorByte(value, LanesInUseMask);
+            return st.SensorByte;
+        }
     } else if (boardOwner_) {
         owned = boardOwner_->Latest();
         ElapsedMilliseconds();
@@ -235,8 +244,9 @@ void Race::TakeOwnerEvents()
 {
     // Every crossing and re-arm the owner saw, in the order it saw them, each as the
     // loop would have taken it at once.
+    LapOwner* owner = LapOwnerOfSession();
     LaneEvent e;
-    while (InterfaceBusy && boardOwner_->TakeEvent(e)) {
+    while (InterfaceBusy && owner->TakeEvent(e)) {
         const int i = e.lane;
         if (i < 0 || i >= LanesInUse || i >= 8)
             continue;
@@ -258,7 +268,7 @@ void Race::TakeOwnerEvents()
 
 void Race::ProcessLatchedLanes()
 {
-    if (boardOwner_ && boardOwner_->WatchingLaps()) {
+    if (LapOwner* owner = LapOwnerOfSession(); owner && owner->WatchingLaps()) {
         TakeOwnerEvents();
         return;
     }

@@ -37,6 +37,7 @@
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
 #include "track/board_owner.h"
+#include "track/usb_owner.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -83,19 +84,30 @@ void Race::PumpRunLoopEvents()
     PumpPendingEvents();
 }
 
+LapOwner* Race::LapOwnerOfSession() const
+{
+    if (boardOwner_)
+        return boardOwner_.get();
+    return usbOwner_.get();
+}
+
 void Race::TakeBoardOwner()
 {
     if (!boardOwner_ && BoardOwnerWanted() && TriggerRegister >= 0)
         boardOwner_ = std::make_unique<BoardOwner>(std::size_t(TriggerRegister));
+    if (!usbOwner_ && UsbOwnerWanted())
+        usbOwner_ = std::make_unique<UsbModuleOwner>();
 }
 
 void Race::WatchLapsOnOwner(bool atGo)
 {
-    if (!boardOwner_ || boardOwner_->WatchingLaps())
+    LapOwner* owner = LapOwnerOfSession();
+    if (!owner || owner->WatchingLaps())
         return;
     LapWatch watch;
     watch.fromNextWrite = atGo;
-    watch.pciMap = PciRegisterMap != kFalse;
+    // The module's sensor bits, like the PCI card's, are set for a car.
+    watch.pciMap = PciRegisterMap != kFalse || UsbInUse;
     watch.lanes = std::clamp<int>(LanesInUse, 0, 8);
     watch.zeroCount = ClockZeroCount;
     watch.frequency = PerfFrequency;
@@ -108,23 +120,25 @@ void Race::WatchLapsOnOwner(bool atGo)
         watch.latched[lane] = SensorLatched[lane] != kFalse;
         watch.deadlines[lane] = LapDeadlines[lane];
     }
-    boardOwner_->SetLanesSeen(uint8_t(LanesInUseMask & 255));
-    boardOwner_->WatchLaps(watch);
+    owner->SetLanesSeen(uint8_t(LanesInUseMask & 255));
+    owner->WatchLaps(watch);
 }
 
 void Race::ReleaseBoardOwner()
 {
-    if (!boardOwner_)
+    LapOwner* owner = LapOwnerOfSession();
+    if (!owner)
         return;
     // Re-arms the owner made after the loop's last pass still free their lanes; a
     // crossing after the loop's end is not taken, as it never was.
     LaneEvent e;
-    while (boardOwner_->TakeEvent(e))
+    while (owner->TakeEvent(e))
         if (e.kind == LaneEvent::Kind::Rearmed && e.lane >= 0 && e.lane < 8) {
             SensorLatched[e.lane] = kFalse;
             st.CrossingStamped[e.lane] = kFalse;
         }
     boardOwner_.reset();
+    usbOwner_.reset();
 }
 
 void Race::RunSession()

@@ -1,11 +1,13 @@
-// Whole races on a latching PCI card with the board's owner thread, while the window's
-// thread is held for ten seconds (as a grabbed X server holds it): every crossing is
-// counted, with the stamp of the owner's read that saw it, and the race ends by laps.
+// Whole races on a latching PCI card with the board's owner thread, and on the USB
+// module with its owner thread, while the window's thread is held for ten seconds (as
+// a grabbed X server holds it): every crossing is counted, with the stamp of the
+// owner's read that saw it, and the race ends by laps. A USB link lost during a hold
+// still ends the session with the module's message.
 //
-// Only the owner thread moves the clock (each access of the card costs 20
-// microseconds), so stamps depend on the card's reads alone; the hold ends when the
-// owner's reads have brought the clock ten seconds on, however the machine schedules
-// the two threads.
+// Only the owner thread moves the clock (each access of the card, each report of the
+// module, costs 20 microseconds), so stamps depend on the board's reads alone; the
+// hold ends when the owner's reads have brought the clock ten seconds on, however the
+// machine schedules the two threads.
 #include "core/menu_state.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
@@ -13,6 +15,7 @@
 #include "support/race_harness.h"
 #include "track/board_owner.h"
 #include "track/registers.h"
+#include "track/usb_module.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -20,8 +23,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -62,21 +67,43 @@ Plan MakePlan()
     return plan;
 }
 
-class HeldLoopRaceTest : public ::testing::TestWithParam<Hold> {
+class OwnedBoardTest {
 protected:
-    HeldLoopRaceTest()
+    OwnedBoardTest()
     {
         SequencePending = kFalse;
         HoldoffTenths = 5;
         SetBoardOwnerForSimulatedBoards(true);
     }
-    ~HeldLoopRaceTest() override { SetBoardOwnerForSimulatedBoards(false); }
+    ~OwnedBoardTest() { SetBoardOwnerForSimulatedBoards(false); }
+
+    // The board's lanes and script, its lights, and the clock of its last write.
+    struct Board {
+        SimulatedLanes* lanes;
+        std::function<uint8_t()> lights;
+        std::function<int64_t()> lastWriteNanos;
+    };
+    static Board BoardOf(RaceHarness& h, RaceBoard board)
+    {
+        if (board == RaceBoard::Usb) {
+            SimulatedUsbModule* usb = h.usb();
+            return {usb, [usb] { return usb->Lights(); },
+                    [usb] { return usb->Writes().back().nanos; }};
+        }
+        SimulatedPciCard* card = h.pci();
+        return {card, [card] { return card->Lights(); },
+                [card] { return card->WritesTo(LightRegister).back().nanos; }};
+    }
 };
+
+class HeldLoopRaceTest : public OwnedBoardTest,
+                         public ::testing::TestWithParam<std::tuple<RaceBoard, Hold>> {};
 
 TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
 {
+    const auto [boardKind, hold] = GetParam();
     RaceHarnessOptions options;
-    options.board = RaceBoard::Pci;
+    options.board = boardKind;
     options.lanes = kLanes;
     options.clockStepNanos = 0;  // the clock moves with the card's accesses only
     RaceHarness h(options);
@@ -85,13 +112,14 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
     const Plan plan = MakePlan();
     const int64_t firstFinish = plan.crossings[plan.finishOrder.front()].back();
     int64_t holdFrom = 3000;
-    if (GetParam() == Hold::FromTheGo)
+    if (hold == Hold::FromTheGo)
         holdFrom = 0;
-    else if (GetParam() == Hold::AcrossTheFinish)
+    else if (hold == Hold::AcrossTheFinish)
         holdFrom = firstFinish - 1500;  // the winner and the cars behind finish while held
 
     SteppingClock& clock = *h.clock();
-    SimulatedPciCard& card = *h.pci();
+    const Board board = BoardOf(h, boardKind);
+    SimulatedLanes& card = *board.lanes;
     std::atomic<int64_t> holdUntilNanos{-1};
     std::atomic<bool> held{false};
     // The window's thread waits inside its event processing until the owner's reads
@@ -101,17 +129,17 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
         while (clock.NowNanos() < holdUntilNanos.load())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
-    // Runs on the owner thread at every access of the card: the clock moves on, and
+    // Runs on the owner thread at every access of the board: the clock moves on, and
     // at the green light's write the cars' plan and the hold are set from it.
     bool goSeen = false;
     card.OnEveryAccess([&] {
         clock.AdvanceNanos(kAccessNanos);
-        if (goSeen || !(card.Lights() & GreenLightBit))
+        if (goSeen || !(board.lights() & GreenLightBit))
             return;
         goSeen = true;
         // The session clock's zero: the owner's reading as it made the green write
-        // (this access's cost came after it).
-        const int64_t zero = card.WritesTo(LightRegister).back().nanos - kAccessNanos;
+        // (this access's cost came after it), the last write so far.
+        const int64_t zero = board.lastWriteNanos() - kAccessNanos;
         const int64_t zeroMs = (zero + 999'999) / 1'000'000;
         for (int lane = 0; lane < kLanes; ++lane)
             for (int64_t t : plan.crossings[lane])
@@ -145,17 +173,99 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
     }
     for (int place = 0; place < kLanes; ++place)
         EXPECT_EQ(RacePositions[plan.finishOrder[place]], place + 1) << "place " << place + 1;
+    if (boardKind == RaceBoard::Usb) {
+        // A channel reset's report carries the lights, lamps and power the report
+        // before it carried.
+        const std::vector<UsbReportWrite>& writes = h.usb()->Writes();
+        for (std::size_t k = 1; k < writes.size(); ++k) {
+            if (writes[k].bytes[1] == 0)
+                continue;
+            EXPECT_TRUE(std::equal(writes[k].bytes.begin() + 2, writes[k].bytes.end(),
+                                   writes[k - 1].bytes.begin() + 2))
+                << "report " << k << " at " << writes[k].Ms() << " ms";
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Holds, HeldLoopRaceTest,
-                         ::testing::Values(Hold::MidRace, Hold::FromTheGo, Hold::AcrossTheFinish),
-                         [](const ::testing::TestParamInfo<Hold>& info) {
-                             switch (info.param) {
-                             case Hold::MidRace: return std::string("MidRace");
-                             case Hold::FromTheGo: return std::string("FromTheGo");
-                             case Hold::AcrossTheFinish: return std::string("AcrossTheFinish");
-                             }
-                             return std::string();
-                         });
+std::string HoldName(Hold hold)
+{
+    switch (hold) {
+    case Hold::MidRace: return "MidRace";
+    case Hold::FromTheGo: return "FromTheGo";
+    case Hold::AcrossTheFinish: return "AcrossTheFinish";
+    }
+    return std::string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, HeldLoopRaceTest,
+    ::testing::Combine(::testing::Values(RaceBoard::Pci, RaceBoard::Usb),
+                       ::testing::Values(Hold::MidRace, Hold::FromTheGo, Hold::AcrossTheFinish)),
+    [](const ::testing::TestParamInfo<std::tuple<RaceBoard, Hold>>& info) {
+        const bool usb = std::get<0>(info.param) == RaceBoard::Usb;
+        return std::string(usb ? "Usb" : "Pci") + HoldName(std::get<1>(info.param));
+    });
+
+class HeldLoopUsbLossTest : public OwnedBoardTest, public ::testing::Test {};
+
+TEST_F(HeldLoopUsbLossTest, AModuleUnpluggedWhileTheWindowIsHeldEndsTheSessionWithItsMessage)
+{
+    RaceHarnessOptions options;
+    options.board = RaceBoard::Usb;
+    options.lanes = 4;
+    options.clockStepNanos = 0;
+    RaceHarness h(options);
+    h.race().show();
+    RaceLengthLaps = kLaps;
+    SimulatedUsbModule& usb = *h.usb();
+    std::atomic<bool> unplugged{false};
+    std::atomic<bool> held{false};
+    // The window's thread is held from 2 s after the go until the module is gone.
+    auto holdWindowThread = [&] {
+        held = true;
+        while (!unplugged.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    // Runs on the owner thread: the cars' plan from the go, the hold 2 s after it,
+    // and the module pulled out 1 s into the hold.
+    bool goSeen = false;
+    bool unplugPlanned = false;
+    usb.OnEveryAccess([&] {
+        h.clock()->AdvanceNanos(kAccessNanos);
+        if (goSeen) {
+            if (held.load() && !unplugPlanned) {
+                unplugPlanned = true;
+                usb.At(h.clock()->NowNanos() / 1'000'000 + 1000, [&] {
+                    usb.Unplug();
+                    unplugged = true;
+                });
+            }
+            return;
+        }
+        if (!(usb.Lights() & GreenLightBit))
+            return;
+        goSeen = true;
+        const int64_t zeroMs = (usb.Writes().back().nanos - kAccessNanos + 999'999) / 1'000'000;
+        for (int lane = 0; lane < 4; ++lane)
+            for (int k = 0; k < 6; ++k)
+                usb.CarPassesAt(lane, zeroMs + 300 + 40 * lane + 1000 * k, 3);
+        usb.At(zeroMs + 2000, [&] {
+            QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
+        });
+    });
+    h.Start(0);
+    usb.OnEveryAccess(nullptr);
+
+    ASSERT_TRUE(goSeen);
+    EXPECT_TRUE(held) << "the window's thread was never held";
+    ASSERT_EQ(h.messages.boxes.size(), 1);
+    EXPECT_EQ(h.messages.boxes[0].text, "Power Cycle USB Module");
+    EXPECT_EQ(h.messages.boxes[0].title, "USB Communication Lost");
+    EXPECT_FALSE(InterfaceBusy);
+    EXPECT_FALSE(h.race().isVisible());
+    EXPECT_EQ(UsbTimedOut, kTrue);
+    EXPECT_EQ(UsbFound, kFalse);
+    EXPECT_FALSE(usb.IsOpen());
+}
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The owner of the USB track module while a session runs: one thread that alone
+// reads and writes the module. It takes each input report as it arrives, stamps it
+// with the clock at its arrival, and keeps the lanes' latches on the reports as the
+// register boards' owner keeps them on the sensor register: a crossing is queued with
+// the stamp of the report that showed it, and a latched lane is re-armed (channel
+// reset in an output report, then the next report read) once its lock-out has passed.
+// A window thread that waits, however long, loses no crossing.
+//
+// While an owner lives it stands in place of the module's link: the program's output
+// reports go to the owner thread, are sent there in the order asked, and the caller
+// waits for them; a read of the program's gets the newest report that arrived since
+// its last read, waiting for the next one when there is none. A link that fails, or
+// that sends no report for the read time-out, is lost: the owner closes the module,
+// and every read of the program's after the reports it already had fails at once.
+#pragma once
+
+#include "track/board_owner.h"
+#include "track/usb_link.h"
+
+#include <QString>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+class UsbModuleOwner final : public UsbLink, public LapOwner {
+public:
+    // Takes over the link the USB functions reach now and starts taking its reports.
+    UsbModuleOwner();
+    // Stops the thread and gives the link back to the USB functions; a link the
+    // program closed is closed now.
+    ~UsbModuleOwner() override;
+    UsbModuleOwner(const UsbModuleOwner&) = delete;
+    UsbModuleOwner& operator=(const UsbModuleOwner&) = delete;
+
+    // The owner thread's clock reading as it gave the module the last output report.
+    int64_t LastWriteCount() const { return writeCount_; }
+    // Whether the owner found the link lost.
+    bool LinkLost() const { return lost_.load(std::memory_order_acquire); }
+
+    // ---- UsbLink, for the program's thread ----
+    bool Open(uint16_t vendorId, uint16_t productId) override;
+    bool IsOpen() const override { return !programClosed_; }
+    void Close() override { programClosed_ = true; }
+    QString DevicePath() const override { return path_; }
+    UsbReportLengths ReportLengths() override { return lengths_; }
+    int Read(uint8_t* data, std::size_t length, int timeoutMs) override;
+    int Write(const uint8_t* data, std::size_t length) override;
+
+    // How long one read of the owner's waits for a report, so that an output report
+    // asked for waits no longer than this for the module.
+    static constexpr int kPollMs = 1;
+
+protected:
+    void AskWatch(const LapWatch& watch) override;
+
+private:
+    enum class Slot : int { Idle, Write, Watch, Done };
+    void Run();
+    void Serve();
+    // One read of the module: the byte count, 0 when none came, -1 once the link is
+    // lost (a failed read, or none for the read time-out).
+    int ReadReport(int timeoutMs);
+    // The sensor byte of the report read last (bit set: a car); empty when it is not
+    // valid.
+    std::optional<uint8_t> Sensors() const;
+    std::pair<std::optional<uint8_t>, int64_t> ResetAndRead(int lane);
+    void SendOut();
+    void Lose();
+
+    UsbLink& link_;
+    UsbLink* replaced_;
+    QString path_;
+    UsbReportLengths lengths_;
+    bool programClosed_ = false;
+
+    // The program's asks, answered by the owner thread.
+    std::atomic<Slot> slot_{Slot::Idle};
+    std::array<uint8_t, 64> askData_{};
+    std::size_t askLength_ = 0;
+    const LapWatch* askWatch_ = nullptr;
+    int answer_ = 0;
+    int64_t writeCount_ = 0;
+
+    // The owner thread's own.
+    std::array<uint8_t, 256> buffer_{};
+    int bufferCount_ = 0;
+    int64_t readAt_ = 0;
+    int64_t lastReport_ = 0;
+    int64_t silence_ = 0;  // clock counts without a report that lose the link
+    std::array<uint8_t, 64> out_{};
+    std::size_t outLength_ = 0;
+
+    // The newest report, handed to the program's reads.
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::array<uint8_t, 256> latest_{};
+    int latestCount_ = 0;
+    uint64_t reports_ = 0;  // reports arrived
+    uint64_t given_ = 0;    // reports arrived when the program read last
+    std::atomic<bool> lost_{false};
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Whether a session gives the USB module an owner thread: for the machine's own
+// module, never for a simulated one a test put in place unless the test lets
+// simulated boards have an owner (SetBoardOwnerForSimulatedBoards).
+bool UsbOwnerWanted();
