@@ -298,6 +298,7 @@ void Race::RunSession()
     st.LastPumpMs = RaceClockMs;
     st.LastStampMs = RaceClockMs - kQuietAfterStampMs;
     st.RunLoopActive = true;
+    st.RunEndedInQueue = false;
     QueuePanelUpdates(true);
     WatchLapsOnOwner(false);
 
@@ -318,6 +319,10 @@ void Race::RunSession()
 
     // 18 to 23.
     EndRunSegment();
+    // The run's time ends at the moment the queue ended it, however long after it the
+    // loop took the queue: a continued session's clock goes on from there.
+    if (st.RunEndedInQueue)
+        RunEndMark = int32_t(uint32_t(RunStartTick) + uint32_t(RaceClockMs));
     PumpPendingEvents();
     ChangePriority(kNormalPriorityClass);
     if (st.SessionPaused)
@@ -418,6 +423,10 @@ void Race::PollOnce()
         return;
     ProcessLatchedLanes();
     if (!InterfaceBusy)
+        return;
+    // A session that the owner's queue ended (time up, a pause, every lane finished)
+    // ends at that moment: nothing after it is read.
+    if (st.RunEndedInQueue)
         return;
     if (SessionType == 0) {
         // A copy: SensorByte is rewritten by the sensor read inside every draw, and

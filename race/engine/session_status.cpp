@@ -14,6 +14,9 @@
 
 void Race::UpdateSessionStatus()
 {
+    // One moment for the whole pass: a drawing held by the window system moves
+    // neither the clock the rules read nor the crossings queued meanwhile.
+    StandingClock at(*this, RaceClockMs);
     // 1. Delayed pause.
     if (SessionType == 0 && st.PausePending && RaceClockMs >= st.PauseDeadlineMs) {
         ClockRunning = kFalse;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -157,5 +158,198 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldLoopRaceTest,
                              }
                              return std::string();
                          });
+
+// ---- Races by time: the time rules judge each queued crossing at its stamp ----
+
+struct TimedCase {
+    const char* name;
+    bool finalLap;            // each lane finishes at its next crossing once time is up
+    int raceMinutes;
+    int timeoutMinutes;       // 0: none
+    int64_t holdFromMs;       // the window's thread held from here for kHoldMs
+    int stalledLane;          // -1: none; else this lane stops after 9 s until 75 s
+};
+
+void PrintTo(const TimedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct TimedResult {
+    std::array<double, kLanes> laps{};
+    std::array<std::vector<double>, kLanes> lapTimes;
+    std::array<double, kLanes> lastCrossing{};
+    std::array<int, kLanes> positions{};
+    std::array<bool, kLanes> finished{};
+    bool chequered = false;
+    bool held = false;
+    bool safetyLimitHit = false;
+};
+
+// Per lane the crossings of a race by time, in session ms from the go, going on well
+// past the limit. None falls within a few ms of a whole second, where a status pass
+// and a crossing of the same millisecond could come in either order.
+std::array<std::vector<int64_t>, kLanes> TimedPlan(const TimedCase& c)
+{
+    std::array<std::vector<int64_t>, kLanes> crossings;
+    std::mt19937 random(4307);
+    std::uniform_int_distribution<int> lap(700, 1500);
+    const int64_t end = int64_t(c.raceMinutes) * 60'000 + 20'000;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        for (int64_t t = 250 + 37 * lane; t < end; t += lap(random)) {
+            if (lane == c.stalledLane && t > 9000 && t < 75'000)
+                t = 75'000;
+            const int64_t inSecond = t % 1000;
+            crossings[lane].push_back(inSecond < 10 || inSecond > 990 ? t + 20 : t);
+        }
+    }
+    return crossings;
+}
+
+// Runs the race on the latching card with the owner thread, the window's thread held
+// from holdFromMs (none when negative) until the owner's reads have moved the clock
+// on by kHoldMs.
+TimedResult RunTimedRace(const TimedCase& c, const std::array<std::vector<int64_t>, kLanes>& plan,
+                         int64_t holdFromMs)
+{
+    RaceHarnessOptions options;
+    options.board = RaceBoard::Pci;
+    options.lanes = kLanes;
+    options.clockStepNanos = 0;
+    RaceHarness h(options);
+    RaceByTime = kTrue;
+    RaceTimeMinutes = c.raceMinutes;
+    FormulaOneFinish = c.finalLap ? kTrue : kFalse;
+    LaneTimeoutMinutes = int16_t(c.timeoutMinutes);
+    OverrunAtFinishSeconds = 0;
+    CrashAndBurnLagLaps = 0;
+    LapTimeStorage = kTrue;
+
+    SteppingClock& clock = *h.clock();
+    SimulatedPciCard& card = *h.pci();
+    std::atomic<int64_t> holdUntilNanos{-1};
+    std::atomic<bool> held{false};
+    auto holdWindowThread = [&] {
+        held = true;
+        while (clock.NowNanos() < holdUntilNanos.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    bool goSeen = false;
+    bool stopped = false;
+    card.OnEveryAccess([&] {
+        clock.AdvanceNanos(kAccessNanos);
+        if (goSeen || !(card.Lights() & GreenLightBit))
+            return;
+        goSeen = true;
+        const int64_t zero = card.WritesTo(LightRegister).back().nanos + kAccessNanos;
+        const int64_t zeroMs = (zero + 999'999) / 1'000'000;
+        for (int lane = 0; lane < kLanes; ++lane)
+            for (int64_t t : plan[lane])
+                card.CarPassesAt(lane, zeroMs + t, 3);
+        if (holdFromMs >= 0)
+            card.At(zeroMs + holdFromMs, [&, zero] {
+                holdUntilNanos = zero + (holdFromMs + kHoldMs) * 1'000'000;
+                QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
+            });
+        card.At(zeroMs + 3'600'000, [&] {
+            stopped = true;
+            ClockRunning = kFalse;
+        });
+    });
+    h.Start(0);
+    card.OnEveryAccess(nullptr);
+
+    TimedResult r;
+    r.held = held;
+    r.safetyLimitHit = stopped || !goSeen;
+    r.chequered = ChequeredFlagShown != kFalse;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        r.laps[lane] = LapCounts[lane];
+        for (int k = 1; k <= int(LapCounts[lane]) && k < 5000; ++k)
+            r.lapTimes[lane].push_back(h.st().LapTimeTable[k][lane]);
+        r.lastCrossing[lane] = LastCrossingTimes[lane];
+        r.positions[lane] = RacePositions[lane];
+        r.finished[lane] = LaneFinished[lane] != kFalse;
+    }
+    return r;
+}
+
+class HeldLoopTimedRaceTest : public ::testing::TestWithParam<TimedCase> {
+protected:
+    HeldLoopTimedRaceTest()
+    {
+        SequencePending = kFalse;
+        HoldoffTenths = 5;
+        SetBoardOwnerForSimulatedBoards(true);
+    }
+    ~HeldLoopTimedRaceTest() override
+    {
+        SetBoardOwnerForSimulatedBoards(false);
+        RaceByTime = byTime_;
+        RaceTimeMinutes = minutes_;
+        FormulaOneFinish = finalLap_;
+        LaneTimeoutMinutes = timeout_;
+        OverrunAtFinishSeconds = overrun_;
+        CrashAndBurnLagLaps = crashAndBurn_;
+    }
+
+private:
+    Flag byTime_ = RaceByTime;
+    int32_t minutes_ = RaceTimeMinutes;
+    Flag finalLap_ = FormulaOneFinish;
+    int16_t timeout_ = LaneTimeoutMinutes;
+    int16_t overrun_ = OverrunAtFinishSeconds;
+    int16_t crashAndBurn_ = CrashAndBurnLagLaps;
+};
+
+TEST_P(HeldLoopTimedRaceTest, AHoldAcrossTheTimeRulesChangesNoResult)
+{
+    const TimedCase& c = GetParam();
+    const auto plan = TimedPlan(c);
+    const TimedResult unheld = RunTimedRace(c, plan, -1);
+    const TimedResult held = RunTimedRace(c, plan, c.holdFromMs);
+    ASSERT_FALSE(unheld.safetyLimitHit);
+    ASSERT_FALSE(held.safetyLimitHit);
+    EXPECT_TRUE(held.held) << "the window's thread was never held";
+
+    const int64_t limitMs = int64_t(c.raceMinutes) * 60'000;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        // The laps the plan gives: the crossings after the start crossing stamped before
+        // the time was up, and with the final-lap rule the next one too.
+        const std::vector<int64_t>& p = plan[lane];
+        int expected = int(std::count_if(p.begin() + 1, p.end(),
+                                         [&](int64_t t) { return t < limitMs; }));
+        if (c.finalLap)
+            ++expected;
+        if (lane != c.stalledLane)
+            EXPECT_EQ(unheld.laps[lane], expected) << "lane " << lane + 1;
+        else
+            EXPECT_EQ(unheld.positions[lane], 9) << "the stalled lane timed out";
+
+        EXPECT_EQ(held.laps[lane], unheld.laps[lane]) << "lane " << lane + 1;
+        EXPECT_EQ(held.lapTimes[lane].size(), unheld.lapTimes[lane].size()) << lane + 1;
+        for (std::size_t k = 0; k < held.lapTimes[lane].size() && k < unheld.lapTimes[lane].size(); ++k)
+            EXPECT_NEAR(held.lapTimes[lane][k], unheld.lapTimes[lane][k], 0.0011)
+                << "lane " << lane + 1 << " lap " << k + 1;
+        EXPECT_NEAR(held.lastCrossing[lane], unheld.lastCrossing[lane], 0.0011) << lane + 1;
+        EXPECT_EQ(held.positions[lane], unheld.positions[lane]) << "lane " << lane + 1;
+        EXPECT_EQ(held.finished[lane], unheld.finished[lane]) << "lane " << lane + 1;
+    }
+    EXPECT_EQ(held.chequered, unheld.chequered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, HeldLoopTimedRaceTest,
+    ::testing::Values(
+        // Held from 3 s before the time is up to 7 s after it.
+        TimedCase{"TimeUp", false, 1, 0, 57'000, -1},
+        TimedCase{"TimeUpWithFinalLap", true, 1, 0, 57'000, -1},
+        // Held from just before the limit until every lane has taken its final lap.
+        TimedCase{"FinalLapHeldFromJustBeforeTheLimitToPastTheFinish", true, 1, 0, 59'500, -1},
+        // Held across a lane's timeout (no crossing for a minute); the lane crosses
+        // again during the hold, after its timeout.
+        TimedCase{"TimeoutDuringTheHold", false, 2, 1, 66'000, 7},
+        TimedCase{"TimeoutDuringTheHoldWithFinalLap", true, 2, 1, 66'000, 7}),
+    [](const ::testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
