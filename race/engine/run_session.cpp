@@ -313,20 +313,22 @@ void Race::RunSession()
             return;
         }
     }
+    // The moment the owner's queue ended the run (the clock stands there), however
+    // long after it the loop took the queue.
+    const int32_t queueEndMs = RaceClockMs;
     ReleaseBoardOwner();
     st.RunLoopActive = false;
     QueuePanelUpdates(false);
 
     // 18 to 23.
     EndRunSegment();
-    // The run's time ends at the moment the queue ended it, however long after it the
-    // loop took the queue: a continued session's clock goes on from there.
+    // A continued session's clock goes on from the run's end.
     if (st.RunEndedInQueue)
-        RunEndMark = int32_t(uint32_t(RunStartTick) + uint32_t(RaceClockMs));
+        RunEndMark = int32_t(uint32_t(RunStartTick) + uint32_t(queueEndMs));
     PumpPendingEvents();
     ChangePriority(kNormalPriorityClass);
     if (st.SessionPaused)
-        st.StopClockMs = RaceClockMs;
+        st.StopClockMs = st.RunEndedInQueue ? queueEndMs : RaceClockMs;
     if (st.FuelEnabled)
         for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
             if (LaneFuelLevels[lane] == 0.0)

@@ -353,3 +353,88 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A delayed pause whose deadline falls inside a hold: the run ends at the deadline, the
+// crossings stamped before it are counted and none after it, and the paused session's
+// clock stands at the deadline, however long after it the loop took the queue.
+TEST(HeldLoopPauseTest, ADelayedPauseEndsTheRunAtItsDeadlineThroughAHold)
+{
+    SequencePending = kFalse;
+    HoldoffTenths = 5;
+    SetBoardOwnerForSimulatedBoards(true);
+    const Flag byTime = RaceByTime;
+    const int16_t overrun = OverrunAtPauseSeconds;
+    const Flag removePower = RemovePowerAtPause;
+    {
+        RaceHarnessOptions options;
+        options.board = RaceBoard::Pci;
+        options.lanes = kLanes;
+        options.clockStepNanos = 0;
+        RaceHarness h(options);
+        RaceByTime = kFalse;
+        RaceLengthLaps = 1000;
+        OverrunAtPauseSeconds = 3;
+        RemovePowerAtPause = kTrue;
+        const TimedCase c{"Pause", false, 2, 0, 0, -1};
+        const auto plan = TimedPlan(c);
+
+        SteppingClock& clock = *h.clock();
+        SimulatedPciCard& card = *h.pci();
+        std::atomic<int64_t> holdUntilNanos{-1};
+        std::atomic<bool> held{false};
+        Race& race = h.race();
+        // The pause is asked for, then the window's thread is held past its deadline.
+        auto pauseAndHold = [&] {
+            race.RequestPause();
+            held = true;
+            while (clock.NowNanos() < holdUntilNanos.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        };
+        bool goSeen = false;
+        card.OnEveryAccess([&] {
+            clock.AdvanceNanos(kAccessNanos);
+            if (goSeen || !(card.Lights() & GreenLightBit))
+                return;
+            goSeen = true;
+            const int64_t zero = card.WritesTo(LightRegister).back().nanos + kAccessNanos;
+            const int64_t zeroMs = (zero + 999'999) / 1'000'000;
+            for (int lane = 0; lane < kLanes; ++lane)
+                for (int64_t t : plan[lane])
+                    card.CarPassesAt(lane, zeroMs + t, 3);
+            card.At(zeroMs + 30'000, [&, zero] {
+                holdUntilNanos = zero + (30'000 + kHoldMs) * 1'000'000;
+                QMetaObject::invokeMethod(qApp, pauseAndHold, Qt::QueuedConnection);
+            });
+            card.At(zeroMs + 3'600'000, [] { ClockRunning = kFalse; });
+        });
+        h.Start(0);
+        card.OnEveryAccess(nullptr);
+
+        ASSERT_TRUE(goSeen);
+        ASSERT_TRUE(held) << "the window's thread was never held";
+        ASSERT_TRUE(h.st().SessionPaused);
+        const int32_t deadline = h.st().PauseDeadlineMs;
+        // The hold outlasted the deadline by seconds.
+        ASSERT_LT(deadline, 30'000 + kHoldMs - 2000);
+        EXPECT_EQ(h.st().StopClockMs, deadline);
+        EXPECT_NEAR(double(RunEndMark - RunStartTick), double(deadline), 2.0);
+        for (int lane = 0; lane < kLanes; ++lane) {
+            // A crossing is stamped within the millisecond after its car arrives.
+            const std::vector<int64_t>& p = plan[lane];
+            const auto before = [&](int64_t limit) {
+                return double(std::count_if(p.begin() + 1, p.end(),
+                                            [&](int64_t t) { return t < limit; }));
+            };
+            EXPECT_GE(LapCounts[lane], before(deadline - 1)) << "lane " << lane + 1;
+            EXPECT_LE(LapCounts[lane], before(deadline + 1)) << "lane " << lane + 1;
+        }
+    }
+    RaceByTime = byTime;
+    OverrunAtPauseSeconds = overrun;
+    RemovePowerAtPause = removePower;
+    SetBoardOwnerForSimulatedBoards(false);
+}
+
+}  // namespace
