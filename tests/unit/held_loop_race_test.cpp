@@ -1,6 +1,9 @@
 // Whole races on a latching PCI card with the board's owner thread, while the window's
 // thread is held for ten seconds (as a grabbed X server holds it): every crossing is
 // counted, with the stamp of the owner's read that saw it, and the race ends by laps.
+// Races by time, held across their time limit, a lane's timeout or a delayed pause's
+// deadline, end with the results of the same race never held: each crossing is judged
+// by the time rules at its stamp.
 //
 // Only the owner thread moves the clock (each access of the card costs 20
 // microseconds), so stamps depend on the card's reads alone; the hold ends when the
@@ -21,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -63,24 +67,119 @@ Plan MakePlan()
     return plan;
 }
 
-class HeldLoopRaceTest : public ::testing::TestWithParam<Hold> {
-protected:
-    HeldLoopRaceTest()
-    {
-        SequencePending = kFalse;
-        HoldoffTenths = 5;
-        SetBoardOwnerForSimulatedBoards(true);
-    }
-    ~HeldLoopRaceTest() override { SetBoardOwnerForSimulatedBoards(false); }
+// What a held race run saw.
+struct HeldRun {
+    bool goSeen = false;  // the green light was written
+    bool held = false;    // the window's thread was held
+    bool stopped = false; // the safety stop ended the run
 };
 
-TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
+// The harness of these races: the latching card, eight lanes, and a clock moved only
+// by the card's accesses.
+RaceHarnessOptions CardOptions()
 {
     RaceHarnessOptions options;
     options.board = RaceBoard::Pci;
     options.lanes = kLanes;
     options.clockStepNanos = 0;  // the clock moves with the card's accesses only
-    RaceHarness h(options);
+    return options;
+}
+
+// Starts a race on h's card with the owner thread: per lane the cars cross at the
+// planned session ms from the go; from holdFromMs (none when negative) the window's
+// thread, after atHold, is held until the owner's reads have moved the clock on by
+// kHoldMs.
+HeldRun RunHeldRace(RaceHarness& h, const std::array<std::vector<int64_t>, kLanes>& crossings,
+                    int64_t holdFromMs, std::function<void()> atHold = {})
+{
+    SteppingClock& clock = *h.clock();
+    SimulatedPciCard& card = *h.pci();
+    std::atomic<int64_t> holdUntilNanos{-1};
+    HeldRun run;
+    std::atomic<bool> held{false};
+    bool stopped = false;
+    // The window's thread waits inside its event processing until the owner's reads
+    // have moved the clock on by the hold.
+    auto holdWindowThread = [&] {
+        if (atHold)
+            atHold();
+        held = true;
+        while (clock.NowNanos() < holdUntilNanos.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    // Runs on the owner thread at every access of the card: the clock moves on, and
+    // at the green light's write the cars' plan and the hold are set from it.
+    card.OnEveryAccess([&] {
+        clock.AdvanceNanos(kAccessNanos);
+        if (run.goSeen || !(card.Lights() & GreenLightBit))
+            return;
+        run.goSeen = true;
+        // The session clock's zero: the owner's reading as it made the green write
+        // (this access's cost came after it).
+        const int64_t zero = card.WritesTo(LightRegister).back().nanos - kAccessNanos;
+        const int64_t zeroMs = (zero + 999'999) / 1'000'000;
+        for (int lane = 0; lane < kLanes; ++lane)
+            for (int64_t t : crossings[lane])
+                card.CarPassesAt(lane, zeroMs + t, 3);
+        if (holdFromMs >= 0)
+            card.At(zeroMs + holdFromMs, [&, zero] {
+                holdUntilNanos = zero + (holdFromMs + kHoldMs) * 1'000'000;
+                QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
+            });
+        // A race that never ends is stopped (the test never hangs). The owner's reads
+        // move the clock on at some 60 times the real pace, so the window's thread,
+        // slow on a busy machine, takes many seconds of this clock between its steps.
+        card.At(zeroMs + 3'600'000, [&] {
+            stopped = true;
+            ClockRunning = kFalse;
+        });
+    });
+    h.Start(0);
+    card.OnEveryAccess(nullptr);
+    run.held = held;
+    run.stopped = stopped;
+    return run;
+}
+
+// Simulated boards get an owner thread; the race settings the tests change are put
+// back afterwards.
+class HeldLoopFixture : public ::testing::Test {
+protected:
+    HeldLoopFixture()
+    {
+        SequencePending = kFalse;
+        HoldoffTenths = 5;
+        SetBoardOwnerForSimulatedBoards(true);
+    }
+    ~HeldLoopFixture() override
+    {
+        SetBoardOwnerForSimulatedBoards(false);
+        RaceByTime = byTime_;
+        RaceTimeMinutes = minutes_;
+        FormulaOneFinish = finalLap_;
+        LaneTimeoutMinutes = timeout_;
+        OverrunAtFinishSeconds = finishOverrun_;
+        CrashAndBurnLagLaps = crashAndBurn_;
+        OverrunAtPauseSeconds = pauseOverrun_;
+        RemovePowerAtPause = removePowerAtPause_;
+    }
+
+private:
+    Flag byTime_ = RaceByTime;
+    int32_t minutes_ = RaceTimeMinutes;
+    Flag finalLap_ = FormulaOneFinish;
+    int16_t timeout_ = LaneTimeoutMinutes;
+    int16_t finishOverrun_ = OverrunAtFinishSeconds;
+    int16_t crashAndBurn_ = CrashAndBurnLagLaps;
+    int16_t pauseOverrun_ = OverrunAtPauseSeconds;
+    Flag removePowerAtPause_ = RemovePowerAtPause;
+};
+
+class HeldLoopRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<Hold> {};
+
+TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
+{
+    RaceHarness h(CardOptions());
     RaceLengthLaps = kLaps;
     LapTimeStorage = kTrue;
     const Plan plan = MakePlan();
@@ -91,46 +190,10 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
     else if (GetParam() == Hold::AcrossTheFinish)
         holdFrom = firstFinish - 1500;  // the winner and the cars behind finish while held
 
-    SteppingClock& clock = *h.clock();
-    SimulatedPciCard& card = *h.pci();
-    std::atomic<int64_t> holdUntilNanos{-1};
-    std::atomic<bool> held{false};
-    // The window's thread waits inside its event processing until the owner's reads
-    // have moved the clock on by the hold.
-    auto holdWindowThread = [&] {
-        held = true;
-        while (clock.NowNanos() < holdUntilNanos.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    };
-    // Runs on the owner thread at every access of the card: the clock moves on, and
-    // at the green light's write the cars' plan and the hold are set from it.
-    bool goSeen = false;
-    card.OnEveryAccess([&] {
-        clock.AdvanceNanos(kAccessNanos);
-        if (goSeen || !(card.Lights() & GreenLightBit))
-            return;
-        goSeen = true;
-        // The session clock's zero: the owner's reading as it made the green write
-        // (this access's cost came after it).
-        const int64_t zero = card.WritesTo(LightRegister).back().nanos - kAccessNanos;
-        const int64_t zeroMs = (zero + 999'999) / 1'000'000;
-        for (int lane = 0; lane < kLanes; ++lane)
-            for (int64_t t : plan.crossings[lane])
-                card.CarPassesAt(lane, zeroMs + t, 3);
-        card.At(zeroMs + holdFrom, [&, zero] {
-            holdUntilNanos = zero + (holdFrom + kHoldMs) * 1'000'000;
-            QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
-        });
-        // A race that never ends is stopped (the test never hangs). The owner's reads
-        // move the clock on at some 60 times the real pace, so the window's thread,
-        // slow on a busy machine, takes many seconds of this clock between its steps.
-        card.At(zeroMs + 3'600'000, [] { ClockRunning = kFalse; });
-    });
-    h.Start(0);
-    card.OnEveryAccess(nullptr);
+    const HeldRun run = RunHeldRace(h, plan.crossings, holdFrom);
 
-    ASSERT_TRUE(goSeen);
-    EXPECT_TRUE(held) << "the window's thread was never held";
+    ASSERT_TRUE(run.goSeen);
+    EXPECT_TRUE(run.held) << "the window's thread was never held";
     EXPECT_EQ(SessionStateText, "Completed");
     for (int lane = 0; lane < kLanes; ++lane) {
         const std::vector<int64_t>& c = plan.crossings[lane];
@@ -212,11 +275,7 @@ std::array<std::vector<int64_t>, kLanes> TimedPlan(const TimedCase& c)
 TimedResult RunTimedRace(const TimedCase& c, const std::array<std::vector<int64_t>, kLanes>& plan,
                          int64_t holdFromMs)
 {
-    RaceHarnessOptions options;
-    options.board = RaceBoard::Pci;
-    options.lanes = kLanes;
-    options.clockStepNanos = 0;
-    RaceHarness h(options);
+    RaceHarness h(CardOptions());
     RaceByTime = kTrue;
     RaceTimeMinutes = c.raceMinutes;
     FormulaOneFinish = c.finalLap ? kTrue : kFalse;
@@ -225,43 +284,11 @@ TimedResult RunTimedRace(const TimedCase& c, const std::array<std::vector<int64_
     CrashAndBurnLagLaps = 0;
     LapTimeStorage = kTrue;
 
-    SteppingClock& clock = *h.clock();
-    SimulatedPciCard& card = *h.pci();
-    std::atomic<int64_t> holdUntilNanos{-1};
-    std::atomic<bool> held{false};
-    auto holdWindowThread = [&] {
-        held = true;
-        while (clock.NowNanos() < holdUntilNanos.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    };
-    bool goSeen = false;
-    bool stopped = false;
-    card.OnEveryAccess([&] {
-        clock.AdvanceNanos(kAccessNanos);
-        if (goSeen || !(card.Lights() & GreenLightBit))
-            return;
-        goSeen = true;
-        const int64_t zero = card.WritesTo(LightRegister).back().nanos + kAccessNanos;
-        const int64_t zeroMs = (zero + 999'999) / 1'000'000;
-        for (int lane = 0; lane < kLanes; ++lane)
-            for (int64_t t : plan[lane])
-                card.CarPassesAt(lane, zeroMs + t, 3);
-        if (holdFromMs >= 0)
-            card.At(zeroMs + holdFromMs, [&, zero] {
-                holdUntilNanos = zero + (holdFromMs + kHoldMs) * 1'000'000;
-                QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
-            });
-        card.At(zeroMs + 3'600'000, [&] {
-            stopped = true;
-            ClockRunning = kFalse;
-        });
-    });
-    h.Start(0);
-    card.OnEveryAccess(nullptr);
+    const HeldRun run = RunHeldRace(h, plan, holdFromMs);
 
     TimedResult r;
-    r.held = held;
-    r.safetyLimitHit = stopped || !goSeen;
+    r.held = run.held;
+    r.safetyLimitHit = run.stopped || !run.goSeen;
     r.chequered = ChequeredFlagShown != kFalse;
     for (int lane = 0; lane < kLanes; ++lane) {
         r.laps[lane] = LapCounts[lane];
@@ -274,33 +301,8 @@ TimedResult RunTimedRace(const TimedCase& c, const std::array<std::vector<int64_
     return r;
 }
 
-class HeldLoopTimedRaceTest : public ::testing::TestWithParam<TimedCase> {
-protected:
-    HeldLoopTimedRaceTest()
-    {
-        SequencePending = kFalse;
-        HoldoffTenths = 5;
-        SetBoardOwnerForSimulatedBoards(true);
-    }
-    ~HeldLoopTimedRaceTest() override
-    {
-        SetBoardOwnerForSimulatedBoards(false);
-        RaceByTime = byTime_;
-        RaceTimeMinutes = minutes_;
-        FormulaOneFinish = finalLap_;
-        LaneTimeoutMinutes = timeout_;
-        OverrunAtFinishSeconds = overrun_;
-        CrashAndBurnLagLaps = crashAndBurn_;
-    }
-
-private:
-    Flag byTime_ = RaceByTime;
-    int32_t minutes_ = RaceTimeMinutes;
-    Flag finalLap_ = FormulaOneFinish;
-    int16_t timeout_ = LaneTimeoutMinutes;
-    int16_t overrun_ = OverrunAtFinishSeconds;
-    int16_t crashAndBurn_ = CrashAndBurnLagLaps;
-};
+class HeldLoopTimedRaceTest : public HeldLoopFixture,
+                              public ::testing::WithParamInterface<TimedCase> {};
 
 TEST_P(HeldLoopTimedRaceTest, AHoldAcrossTheTimeRulesChangesNoResult)
 {
@@ -359,82 +361,40 @@ namespace {
 // A delayed pause whose deadline falls inside a hold: the run ends at the deadline, the
 // crossings stamped before it are counted and none after it, and the paused session's
 // clock stands at the deadline, however long after it the loop took the queue.
-TEST(HeldLoopPauseTest, ADelayedPauseEndsTheRunAtItsDeadlineThroughAHold)
+class HeldLoopPauseTest : public HeldLoopFixture {};
+
+TEST_F(HeldLoopPauseTest, ADelayedPauseEndsTheRunAtItsDeadlineThroughAHold)
 {
-    SequencePending = kFalse;
-    HoldoffTenths = 5;
-    SetBoardOwnerForSimulatedBoards(true);
-    const Flag byTime = RaceByTime;
-    const int16_t overrun = OverrunAtPauseSeconds;
-    const Flag removePower = RemovePowerAtPause;
-    {
-        RaceHarnessOptions options;
-        options.board = RaceBoard::Pci;
-        options.lanes = kLanes;
-        options.clockStepNanos = 0;
-        RaceHarness h(options);
-        RaceByTime = kFalse;
-        RaceLengthLaps = 1000;
-        OverrunAtPauseSeconds = 3;
-        RemovePowerAtPause = kTrue;
-        const TimedCase c{"Pause", false, 2, 0, 0, -1};
-        const auto plan = TimedPlan(c);
+    RaceHarness h(CardOptions());
+    RaceByTime = kFalse;
+    RaceLengthLaps = 1000;
+    OverrunAtPauseSeconds = 3;
+    RemovePowerAtPause = kTrue;
+    const TimedCase c{"Pause", false, 2, 0, 0, -1};
+    const auto plan = TimedPlan(c);
 
-        SteppingClock& clock = *h.clock();
-        SimulatedPciCard& card = *h.pci();
-        std::atomic<int64_t> holdUntilNanos{-1};
-        std::atomic<bool> held{false};
-        Race& race = h.race();
-        // The pause is asked for, then the window's thread is held past its deadline.
-        auto pauseAndHold = [&] {
-            race.RequestPause();
-            held = true;
-            while (clock.NowNanos() < holdUntilNanos.load())
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // The pause is asked for, then the window's thread is held past its deadline.
+    Race& race = h.race();
+    const HeldRun run = RunHeldRace(h, plan, 30'000, [&] { race.RequestPause(); });
+
+    ASSERT_TRUE(run.goSeen);
+    ASSERT_TRUE(run.held) << "the window's thread was never held";
+    ASSERT_TRUE(h.st().SessionPaused);
+    const int32_t deadline = h.st().PauseDeadlineMs;
+    // The hold outlasted the deadline by seconds.
+    ASSERT_LT(deadline, 30'000 + kHoldMs - 2000);
+    EXPECT_EQ(h.st().StopClockMs, deadline);
+    EXPECT_NEAR(double(RunEndMark - RunStartTick), double(deadline), 2.0);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        // A crossing is stamped within the millisecond after its car arrives.
+        const std::vector<int64_t>& p = plan[lane];
+        const auto before = [&](int64_t limit) {
+            return double(std::count_if(p.begin() + 1, p.end(),
+                                        [&](int64_t t) { return t < limit; }));
         };
-        bool goSeen = false;
-        card.OnEveryAccess([&] {
-            clock.AdvanceNanos(kAccessNanos);
-            if (goSeen || !(card.Lights() & GreenLightBit))
-                return;
-            goSeen = true;
-            const int64_t zero = card.WritesTo(LightRegister).back().nanos + kAccessNanos;
-            const int64_t zeroMs = (zero + 999'999) / 1'000'000;
-            for (int lane = 0; lane < kLanes; ++lane)
-                for (int64_t t : plan[lane])
-                    card.CarPassesAt(lane, zeroMs + t, 3);
-            card.At(zeroMs + 30'000, [&, zero] {
-                holdUntilNanos = zero + (30'000 + kHoldMs) * 1'000'000;
-                QMetaObject::invokeMethod(qApp, pauseAndHold, Qt::QueuedConnection);
-            });
-            card.At(zeroMs + 3'600'000, [] { ClockRunning = kFalse; });
-        });
-        h.Start(0);
-        card.OnEveryAccess(nullptr);
-
-        ASSERT_TRUE(goSeen);
-        ASSERT_TRUE(held) << "the window's thread was never held";
-        ASSERT_TRUE(h.st().SessionPaused);
-        const int32_t deadline = h.st().PauseDeadlineMs;
-        // The hold outlasted the deadline by seconds.
-        ASSERT_LT(deadline, 30'000 + kHoldMs - 2000);
-        EXPECT_EQ(h.st().StopClockMs, deadline);
-        EXPECT_NEAR(double(RunEndMark - RunStartTick), double(deadline), 2.0);
-        for (int lane = 0; lane < kLanes; ++lane) {
-            // A crossing is stamped within the millisecond after its car arrives.
-            const std::vector<int64_t>& p = plan[lane];
-            const auto before = [&](int64_t limit) {
-                return double(std::count_if(p.begin() + 1, p.end(),
-                                            [&](int64_t t) { return t < limit; }));
-            };
-            EXPECT_GE(LapCounts[lane], before(deadline - 1)) << "lane " << lane + 1;
-            EXPECT_LE(LapCounts[lane], before(deadline + 1)) << "lane " << lane + 1;
-        }
+        EXPECT_GE(LapCounts[lane], before(deadline - 1)) << "lane " << lane + 1;
+        EXPECT_LE(LapCounts[lane], before(deadline + 1)) << "lane " << lane + 1;
     }
-    RaceByTime = byTime;
-    OverrunAtPauseSeconds = overrun;
-    RemovePowerAtPause = removePower;
-    SetBoardOwnerForSimulatedBoards(false);
 }
 
 }  // namespace
