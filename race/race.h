@@ -525,6 +525,25 @@ private:
     void TakeOwnerEvents();
     // The work of a new crossing of the stamped lane (counted or not).
     void TakeCrossing(int lane);
+    // Whether the owner thread keeps the lanes' latches (the loop takes its queue).
+    bool OwnerKeepsLatches() const;
+    // The time rules the loop's passes would have applied before a crossing stamped at
+    // stampMs (the end of the pass after the previous crossing, the delayed pause and
+    // the status passes due), each at its own moment.
+    void ApplyTimeRulesBefore(int32_t stampMs);
+    // While it lives, the session clock stands at the given moment (with the owner
+    // keeping the latches; else the clock is only set to it).
+    class StandingClock {
+    public:
+        StandingClock(Race& race, int32_t clockMs);
+        ~StandingClock();
+        StandingClock(const StandingClock&) = delete;
+        StandingClock& operator=(const StandingClock&) = delete;
+
+    private:
+        Race& race_;
+        bool wasStanding_;
+    };
 
 public:
 

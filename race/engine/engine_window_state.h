@@ -31,6 +31,12 @@ struct RaceEngineWindowState {
     bool RunLoopActive = false;
     // This run's session clock was zeroed at the go of its start (a race).
     bool ClockZeroAtGo = false;
+    // The session clock stands still at the moment the loop judges (a queued crossing's
+    // stamp, or a status pass's moment): sensor reads made while drawing leave it there.
+    bool ClockStanding = false;
+    // The run ended at a moment judged from the owner's queue (the session clock
+    // then holds that moment, not the time the loop took the queue).
+    bool RunEndedInQueue = false;
     // Session clock of the last event pump of the run loop.
     int32_t LastPumpMs = 0;
     // Session clock of the last crossing stamp: the pump waits a little after it, so

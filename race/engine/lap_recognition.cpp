@@ -11,6 +11,8 @@
 #include "track/usb_module.h"
 #include "track/usb_owner.h"
 
+#include <algorithm>
+
 namespace {
 int16_t LaneBit(int lane)
 {
@@ -44,6 +46,12 @@ int16_t Race::ReadLaneSensors()
     // After a lost link nothing is read again (one message, one close).
     if (UsbInUse && !InterfaceBusy)
         return st.SensorByte;
+    // While the loop judges at a standing clock, the owner queues every crossing: a
+    // read from a drawing has nothing to stamp and must not move the clock.
+    if (st.ClockStanding && OwnerKeepsLatches()) {
+        LapOwnerOfSession()->SetLanesSeen(uint8_t(LanesInUseMask & 255));
+        return st.SensorByte;
+    }
     ElapsedMilliseconds();
     uint8_t value = 255;
     // With an owner thread on the board, the reading it took last, with when each
@@ -240,13 +248,58 @@ void Race::TakeCrossing(int i)
     ApplyPendingLaneRules(i);
 }
 
+bool Race::OwnerKeepsLatches() const
+{
+    const LapOwner* owner = LapOwnerOfSession();
+    return owner && owner->WatchingLaps();
+}
+
+Race::StandingClock::StandingClock(Race& race, int32_t clockMs)
+    : race_(race), wasStanding_(race.st.ClockStanding)
+{
+    RaceClockMs = clockMs;
+    if (race.OwnerKeepsLatches())
+        race.st.ClockStanding = true;
+}
+
+Race::StandingClock::~StandingClock()
+{
+    race_.st.ClockStanding = wasStanding_;
+}
+
+void Race::ApplyTimeRulesBefore(int32_t stampMs)
+{
+    // The end of the pass after the previous crossing taken here, at its stamp (the
+    // clock still stands there).
+    if (CrossingSeen && ChequeredFlagShown) {
+        StandingClock at(*this, RaceClockMs);
+        CheckAllLanesFinished();
+    }
+    // Every time rule due before the stamp, at the moment a loop that was never held
+    // would have applied it: the delayed pause at its deadline, each status pass at
+    // the first millisecond past its second.
+    while (ClockRunning == kTrue && InterfaceBusy) {
+        int32_t dueMs = st.NextStatusMs + 1;
+        if (SessionType == 0 && st.PausePending)
+            dueMs = std::min(dueMs, st.PauseDeadlineMs);
+        if (dueMs >= stampMs)
+            return;
+        StandingClock at(*this, dueMs);
+        UpdateSessionStatus();
+    }
+}
+
 void Race::TakeOwnerEvents()
 {
     // Every crossing and re-arm the owner saw, in the order it saw them, each as the
-    // loop would have taken it at once.
+    // loop would have taken it at once: the time rules due before a crossing are
+    // applied first, and the crossing is judged with the clock at its stamp, so a loop
+    // held for seconds ends the session as one never held. A crossing after the end
+    // of the session (time up, a pause, every lane finished) is not taken.
     LapOwner* owner = LapOwnerOfSession();
+    const int32_t passClockMs = RaceClockMs;
     LaneEvent e;
-    while (InterfaceBusy && owner->TakeEvent(e)) {
+    while (InterfaceBusy && ClockRunning == kTrue && owner->TakeEvent(e)) {
         const int i = e.lane;
         if (i < 0 || i >= LanesInUse || i >= 8)
             continue;
@@ -258,17 +311,33 @@ void Race::TakeOwnerEvents()
         // A lane released from the race at its finish is not seen.
         if (!(LanesInUseMask & LaneBit(i)))
             continue;
+        const int32_t stampMs = SessionMsAt(e.count);
+        ApplyTimeRulesBefore(stampMs);
+        if (ClockRunning != kTrue || !InterfaceBusy)
+            break;
         st.CrossingStamped[i] = kTrue;
-        st.CrossingStampMs[i] = SessionMsAt(e.count);
-        st.LastStampMs = RaceClockMs;
-        if (st.ManualLapFlag[i] || !SensorLatched[i])
+        st.CrossingStampMs[i] = stampMs;
+        st.LastStampMs = passClockMs;
+        if (st.ManualLapFlag[i] || !SensorLatched[i]) {
+            StandingClock at(*this, stampMs);
             TakeCrossing(i);
+        }
     }
+    // A session that ended here ended at the moment judged last; otherwise the rest of
+    // the pass goes on at the clock it read.
+    if (ClockRunning == kTrue && CrossingSeen && ChequeredFlagShown) {
+        StandingClock at(*this, RaceClockMs);
+        CheckAllLanesFinished();
+    }
+    if (ClockRunning == kTrue)
+        RaceClockMs = passClockMs;
+    else
+        st.RunEndedInQueue = true;
 }
 
 void Race::ProcessLatchedLanes()
 {
-    if (LapOwner* owner = LapOwnerOfSession(); owner && owner->WatchingLaps()) {
+    if (OwnerKeepsLatches()) {
         TakeOwnerEvents();
         return;
     }

@@ -312,6 +312,7 @@ void Race::RunSession()
     st.LastPumpMs = RaceClockMs;
     st.LastStampMs = RaceClockMs - kQuietAfterStampMs;
     st.RunLoopActive = true;
+    st.RunEndedInQueue = false;
     QueuePanelUpdates(true);
     WatchLapsOnOwner(false);
 
@@ -326,16 +327,22 @@ void Race::RunSession()
             return;
         }
     }
+    // The moment the owner's queue ended the run (the clock stands there), however
+    // long after it the loop took the queue.
+    const int32_t queueEndMs = RaceClockMs;
     ReleaseBoardOwner();
     st.RunLoopActive = false;
     QueuePanelUpdates(false);
 
     // 18 to 23.
     EndRunSegment();
+    // A continued session's clock goes on from the run's end.
+    if (st.RunEndedInQueue)
+        RunEndMark = int32_t(uint32_t(RunStartTick) + uint32_t(queueEndMs));
     PumpPendingEvents();
     ChangePriority(kNormalPriorityClass);
     if (st.SessionPaused)
-        st.StopClockMs = RaceClockMs;
+        st.StopClockMs = st.RunEndedInQueue ? queueEndMs : RaceClockMs;
     if (st.FuelEnabled)
         for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)
             if (LaneFuelLevels[lane] == 0.0)
@@ -432,6 +439,10 @@ void Race::PollOnce()
         return;
     ProcessLatchedLanes();
     if (!InterfaceBusy)
+        return;
+    // A session that the owner's queue ended (time up, a pause, every lane finished)
+    // ends at that moment: nothing after it is read.
+    if (st.RunEndedInQueue)
         return;
     if (SessionType == 0) {
         // A copy: SensorByte is rewritten by the sensor read inside every draw, and

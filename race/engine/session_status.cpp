@@ -23,6 +23,9 @@ void Race::UpdateSessionStatus()
     if (RaceClockMs <= st.NextStatusMs)
         return;
     st.NextStatusMs += 1000;
+    // One moment for the whole status pass: a drawing held by the window system moves
+    // neither the clock the rules read nor the crossings queued meanwhile.
+    StandingClock at(*this, RaceClockMs);
 
     // 3. Elapsed time.
     st.StopClockMs = RaceClockMs;

@@ -2,7 +2,9 @@
 // module with its owner thread, while the window's thread is held for ten seconds (as
 // a grabbed X server holds it): every crossing is counted, with the stamp of the
 // owner's read that saw it, and the race ends by laps. A USB link lost during a hold
-// still ends the session with the module's message.
+// still ends the session with the module's message. Races by time, held across their
+// time limit, a lane's timeout or a delayed pause's deadline, end with the results of
+// the same race never held: each crossing is judged by the time rules at its stamp.
 //
 // Only the owner thread moves the clock (each access of the card, each report of the
 // module, costs 20 microseconds), so stamps depend on the board's reads alone; the
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -67,46 +70,141 @@ Plan MakePlan()
     return plan;
 }
 
-class OwnedBoardTest {
+// What a held race run saw.
+struct HeldRun {
+    bool goSeen = false;  // the green light was written
+    bool held = false;    // the window's thread was held
+    bool stopped = false; // the safety stop ended the run
+};
+
+// The harness of these races: the board, eight lanes, and a clock moved only by the
+// board's accesses.
+RaceHarnessOptions BoardOptions(RaceBoard board = RaceBoard::Pci)
+{
+    RaceHarnessOptions options;
+    options.board = board;
+    options.lanes = kLanes;
+    options.clockStepNanos = 0;  // the clock moves with the board's accesses only
+    return options;
+}
+
+// The board's lanes and script, its lights, and the clock of its last write.
+struct Board {
+    SimulatedLanes* lanes;
+    std::function<uint8_t()> lights;
+    std::function<int64_t()> lastWriteNanos;
+};
+
+Board BoardOf(RaceHarness& h, RaceBoard board)
+{
+    if (board == RaceBoard::Usb) {
+        SimulatedUsbModule* usb = h.usb();
+        return {usb, [usb] { return usb->Lights(); }, [usb] { return usb->Writes().back().nanos; }};
+    }
+    SimulatedPciCard* card = h.pci();
+    return {card, [card] { return card->Lights(); },
+            [card] { return card->WritesTo(LightRegister).back().nanos; }};
+}
+
+// Starts a race on h's board with the owner thread: per lane the cars cross at the
+// planned session ms from the go; from holdFromMs (none when negative) the window's
+// thread, after atHold, is held until the owner's reads have moved the clock on by
+// kHoldMs.
+HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
+                    const std::array<std::vector<int64_t>, kLanes>& crossings, int64_t holdFromMs,
+                    std::function<void()> atHold = {})
+{
+    SteppingClock& clock = *h.clock();
+    const Board board = BoardOf(h, boardKind);
+    SimulatedLanes& card = *board.lanes;
+    std::atomic<int64_t> holdUntilNanos{-1};
+    HeldRun run;
+    std::atomic<bool> held{false};
+    bool stopped = false;
+    // The window's thread waits inside its event processing until the owner's reads
+    // have moved the clock on by the hold.
+    auto holdWindowThread = [&] {
+        if (atHold)
+            atHold();
+        held = true;
+        while (clock.NowNanos() < holdUntilNanos.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    // Runs on the owner thread at every access of the board: the clock moves on, and
+    // at the green light's write the cars' plan and the hold are set from it.
+    card.OnEveryAccess([&] {
+        clock.AdvanceNanos(kAccessNanos);
+        if (run.goSeen || !(board.lights() & GreenLightBit))
+            return;
+        run.goSeen = true;
+        // The session clock's zero: the owner's reading as it made the green write
+        // (this access's cost came after it), the last write so far.
+        const int64_t zero = board.lastWriteNanos() - kAccessNanos;
+        const int64_t zeroMs = (zero + 999'999) / 1'000'000;
+        for (int lane = 0; lane < kLanes; ++lane)
+            for (int64_t t : crossings[lane])
+                card.CarPassesAt(lane, zeroMs + t, 3);
+        if (holdFromMs >= 0)
+            card.At(zeroMs + holdFromMs, [&, zero] {
+                holdUntilNanos = zero + (holdFromMs + kHoldMs) * 1'000'000;
+                QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
+            });
+        // A race that never ends is stopped (the test never hangs). The owner's reads
+        // move the clock on at some 60 times the real pace, so the window's thread,
+        // slow on a busy machine, takes many seconds of this clock between its steps.
+        card.At(zeroMs + 3'600'000, [&] {
+            stopped = true;
+            ClockRunning = kFalse;
+        });
+    });
+    h.Start(0);
+    card.OnEveryAccess(nullptr);
+    run.held = held;
+    run.stopped = stopped;
+    return run;
+}
+
+// Simulated boards get an owner thread; the race settings the tests change are put
+// back afterwards.
+class HeldLoopFixture : public ::testing::Test {
 protected:
-    OwnedBoardTest()
+    HeldLoopFixture()
     {
         SequencePending = kFalse;
         HoldoffTenths = 5;
         SetBoardOwnerForSimulatedBoards(true);
     }
-    ~OwnedBoardTest() { SetBoardOwnerForSimulatedBoards(false); }
-
-    // The board's lanes and script, its lights, and the clock of its last write.
-    struct Board {
-        SimulatedLanes* lanes;
-        std::function<uint8_t()> lights;
-        std::function<int64_t()> lastWriteNanos;
-    };
-    static Board BoardOf(RaceHarness& h, RaceBoard board)
+    ~HeldLoopFixture() override
     {
-        if (board == RaceBoard::Usb) {
-            SimulatedUsbModule* usb = h.usb();
-            return {usb, [usb] { return usb->Lights(); },
-                    [usb] { return usb->Writes().back().nanos; }};
-        }
-        SimulatedPciCard* card = h.pci();
-        return {card, [card] { return card->Lights(); },
-                [card] { return card->WritesTo(LightRegister).back().nanos; }};
+        SetBoardOwnerForSimulatedBoards(false);
+        RaceByTime = byTime_;
+        RaceTimeMinutes = minutes_;
+        FormulaOneFinish = finalLap_;
+        LaneTimeoutMinutes = timeout_;
+        OverrunAtFinishSeconds = finishOverrun_;
+        CrashAndBurnLagLaps = crashAndBurn_;
+        OverrunAtPauseSeconds = pauseOverrun_;
+        RemovePowerAtPause = removePowerAtPause_;
     }
+
+private:
+    Flag byTime_ = RaceByTime;
+    int32_t minutes_ = RaceTimeMinutes;
+    Flag finalLap_ = FormulaOneFinish;
+    int16_t timeout_ = LaneTimeoutMinutes;
+    int16_t finishOverrun_ = OverrunAtFinishSeconds;
+    int16_t crashAndBurn_ = CrashAndBurnLagLaps;
+    int16_t pauseOverrun_ = OverrunAtPauseSeconds;
+    Flag removePowerAtPause_ = RemovePowerAtPause;
 };
 
-class HeldLoopRaceTest : public OwnedBoardTest,
-                         public ::testing::TestWithParam<std::tuple<RaceBoard, Hold>> {};
+class HeldLoopRaceTest : public HeldLoopFixture,
+                         public ::testing::WithParamInterface<std::tuple<RaceBoard, Hold>> {};
 
 TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
 {
     const auto [boardKind, hold] = GetParam();
-    RaceHarnessOptions options;
-    options.board = boardKind;
-    options.lanes = kLanes;
-    options.clockStepNanos = 0;  // the clock moves with the card's accesses only
-    RaceHarness h(options);
+    RaceHarness h(BoardOptions(boardKind));
     RaceLengthLaps = kLaps;
     LapTimeStorage = kTrue;
     const Plan plan = MakePlan();
@@ -117,47 +215,10 @@ TEST_P(HeldLoopRaceTest, EveryCrossingCountsAtItsReadAndTheRaceEndsByLaps)
     else if (hold == Hold::AcrossTheFinish)
         holdFrom = firstFinish - 1500;  // the winner and the cars behind finish while held
 
-    SteppingClock& clock = *h.clock();
-    const Board board = BoardOf(h, boardKind);
-    SimulatedLanes& card = *board.lanes;
-    std::atomic<int64_t> holdUntilNanos{-1};
-    std::atomic<bool> held{false};
-    // The window's thread waits inside its event processing until the owner's reads
-    // have moved the clock on by the hold.
-    auto holdWindowThread = [&] {
-        held = true;
-        while (clock.NowNanos() < holdUntilNanos.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    };
-    // Runs on the owner thread at every access of the board: the clock moves on, and
-    // at the green light's write the cars' plan and the hold are set from it.
-    bool goSeen = false;
-    card.OnEveryAccess([&] {
-        clock.AdvanceNanos(kAccessNanos);
-        if (goSeen || !(board.lights() & GreenLightBit))
-            return;
-        goSeen = true;
-        // The session clock's zero: the owner's reading as it made the green write
-        // (this access's cost came after it), the last write so far.
-        const int64_t zero = board.lastWriteNanos() - kAccessNanos;
-        const int64_t zeroMs = (zero + 999'999) / 1'000'000;
-        for (int lane = 0; lane < kLanes; ++lane)
-            for (int64_t t : plan.crossings[lane])
-                card.CarPassesAt(lane, zeroMs + t, 3);
-        card.At(zeroMs + holdFrom, [&, zero] {
-            holdUntilNanos = zero + (holdFrom + kHoldMs) * 1'000'000;
-            QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
-        });
-        // A race that never ends is stopped (the test never hangs). The owner's reads
-        // move the clock on at some 60 times the real pace, so the window's thread,
-        // slow on a busy machine, takes many seconds of this clock between its steps.
-        card.At(zeroMs + 3'600'000, [] { ClockRunning = kFalse; });
-    });
-    h.Start(0);
-    card.OnEveryAccess(nullptr);
+    const HeldRun run = RunHeldRace(h, boardKind, plan.crossings, holdFrom);
 
-    ASSERT_TRUE(goSeen);
-    EXPECT_TRUE(held) << "the window's thread was never held";
+    ASSERT_TRUE(run.goSeen);
+    EXPECT_TRUE(run.held) << "the window's thread was never held";
     EXPECT_EQ(SessionStateText, "Completed");
     for (int lane = 0; lane < kLanes; ++lane) {
         const std::vector<int64_t>& c = plan.crossings[lane];
@@ -206,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(usb ? "Usb" : "Pci") + HoldName(std::get<1>(info.param));
     });
 
-class HeldLoopUsbLossTest : public OwnedBoardTest, public ::testing::Test {};
+class HeldLoopUsbLossTest : public HeldLoopFixture {};
 
 TEST_F(HeldLoopUsbLossTest, AModuleUnpluggedWhileTheWindowIsHeldEndsTheSessionWithItsMessage)
 {
@@ -266,6 +327,181 @@ TEST_F(HeldLoopUsbLossTest, AModuleUnpluggedWhileTheWindowIsHeldEndsTheSessionWi
     EXPECT_EQ(UsbTimedOut, kTrue);
     EXPECT_EQ(UsbFound, kFalse);
     EXPECT_FALSE(usb.IsOpen());
+}
+
+// ---- Races by time: the time rules judge each queued crossing at its stamp ----
+
+struct TimedCase {
+    const char* name;
+    bool finalLap;            // each lane finishes at its next crossing once time is up
+    int raceMinutes;
+    int timeoutMinutes;       // 0: none
+    int64_t holdFromMs;       // the window's thread held from here for kHoldMs
+    int stalledLane;          // -1: none; else this lane stops after 9 s until 75 s
+};
+
+void PrintTo(const TimedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct TimedResult {
+    std::array<double, kLanes> laps{};
+    std::array<std::vector<double>, kLanes> lapTimes;
+    std::array<double, kLanes> lastCrossing{};
+    std::array<int, kLanes> positions{};
+    std::array<bool, kLanes> finished{};
+    bool chequered = false;
+    bool held = false;
+    bool safetyLimitHit = false;
+};
+
+// Per lane the crossings of a race by time, in session ms from the go, going on well
+// past the limit. None falls within a few ms of a whole second, where a status pass
+// and a crossing of the same millisecond could come in either order.
+std::array<std::vector<int64_t>, kLanes> TimedPlan(const TimedCase& c)
+{
+    std::array<std::vector<int64_t>, kLanes> crossings;
+    std::mt19937 random(4307);
+    std::uniform_int_distribution<int> lap(700, 1500);
+    const int64_t end = int64_t(c.raceMinutes) * 60'000 + 20'000;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        for (int64_t t = 250 + 37 * lane; t < end; t += lap(random)) {
+            if (lane == c.stalledLane && t > 9000 && t < 75'000)
+                t = 75'000;
+            const int64_t inSecond = t % 1000;
+            crossings[lane].push_back(inSecond < 10 || inSecond > 990 ? t + 20 : t);
+        }
+    }
+    return crossings;
+}
+
+// Runs the race on the latching card with the owner thread, the window's thread held
+// from holdFromMs (none when negative) until the owner's reads have moved the clock
+// on by kHoldMs.
+TimedResult RunTimedRace(const TimedCase& c, const std::array<std::vector<int64_t>, kLanes>& plan,
+                         int64_t holdFromMs)
+{
+    RaceHarness h(BoardOptions());
+    RaceByTime = kTrue;
+    RaceTimeMinutes = c.raceMinutes;
+    FormulaOneFinish = c.finalLap ? kTrue : kFalse;
+    LaneTimeoutMinutes = int16_t(c.timeoutMinutes);
+    OverrunAtFinishSeconds = 0;
+    CrashAndBurnLagLaps = 0;
+    LapTimeStorage = kTrue;
+
+    const HeldRun run = RunHeldRace(h, RaceBoard::Pci, plan, holdFromMs);
+
+    TimedResult r;
+    r.held = run.held;
+    r.safetyLimitHit = run.stopped || !run.goSeen;
+    r.chequered = ChequeredFlagShown != kFalse;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        r.laps[lane] = LapCounts[lane];
+        for (int k = 1; k <= int(LapCounts[lane]) && k < 5000; ++k)
+            r.lapTimes[lane].push_back(h.st().LapTimeTable[k][lane]);
+        r.lastCrossing[lane] = LastCrossingTimes[lane];
+        r.positions[lane] = RacePositions[lane];
+        r.finished[lane] = LaneFinished[lane] != kFalse;
+    }
+    return r;
+}
+
+class HeldLoopTimedRaceTest : public HeldLoopFixture,
+                              public ::testing::WithParamInterface<TimedCase> {};
+
+TEST_P(HeldLoopTimedRaceTest, AHoldAcrossTheTimeRulesChangesNoResult)
+{
+    const TimedCase& c = GetParam();
+    const auto plan = TimedPlan(c);
+    const TimedResult unheld = RunTimedRace(c, plan, -1);
+    const TimedResult held = RunTimedRace(c, plan, c.holdFromMs);
+    ASSERT_FALSE(unheld.safetyLimitHit);
+    ASSERT_FALSE(held.safetyLimitHit);
+    EXPECT_TRUE(held.held) << "the window's thread was never held";
+
+    const int64_t limitMs = int64_t(c.raceMinutes) * 60'000;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        // The laps the plan gives: the crossings after the start crossing stamped before
+        // the time was up, and with the final-lap rule the next one too.
+        const std::vector<int64_t>& p = plan[lane];
+        int expected = int(std::count_if(p.begin() + 1, p.end(),
+                                         [&](int64_t t) { return t < limitMs; }));
+        if (c.finalLap)
+            ++expected;
+        if (lane != c.stalledLane)
+            EXPECT_EQ(unheld.laps[lane], expected) << "lane " << lane + 1;
+        else
+            EXPECT_EQ(unheld.positions[lane], 9) << "the stalled lane timed out";
+
+        EXPECT_EQ(held.laps[lane], unheld.laps[lane]) << "lane " << lane + 1;
+        EXPECT_EQ(held.lapTimes[lane].size(), unheld.lapTimes[lane].size()) << lane + 1;
+        for (std::size_t k = 0; k < held.lapTimes[lane].size() && k < unheld.lapTimes[lane].size(); ++k)
+            EXPECT_NEAR(held.lapTimes[lane][k], unheld.lapTimes[lane][k], 0.0011)
+                << "lane " << lane + 1 << " lap " << k + 1;
+        EXPECT_NEAR(held.lastCrossing[lane], unheld.lastCrossing[lane], 0.0011) << lane + 1;
+        EXPECT_EQ(held.positions[lane], unheld.positions[lane]) << "lane " << lane + 1;
+        EXPECT_EQ(held.finished[lane], unheld.finished[lane]) << "lane " << lane + 1;
+    }
+    EXPECT_EQ(held.chequered, unheld.chequered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, HeldLoopTimedRaceTest,
+    ::testing::Values(
+        // Held from 3 s before the time is up to 7 s after it.
+        TimedCase{"TimeUp", false, 1, 0, 57'000, -1},
+        TimedCase{"TimeUpWithFinalLap", true, 1, 0, 57'000, -1},
+        // Held from just before the limit until every lane has taken its final lap.
+        TimedCase{"FinalLapHeldFromJustBeforeTheLimitToPastTheFinish", true, 1, 0, 59'500, -1},
+        // Held across a lane's timeout (no crossing for a minute); the lane crosses
+        // again during the hold, after its timeout.
+        TimedCase{"TimeoutDuringTheHold", false, 2, 1, 66'000, 7},
+        TimedCase{"TimeoutDuringTheHoldWithFinalLap", true, 2, 1, 66'000, 7}),
+    [](const ::testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A delayed pause whose deadline falls inside a hold: the run ends at the deadline, the
+// crossings stamped before it are counted and none after it, and the paused session's
+// clock stands at the deadline, however long after it the loop took the queue.
+class HeldLoopPauseTest : public HeldLoopFixture {};
+
+TEST_F(HeldLoopPauseTest, ADelayedPauseEndsTheRunAtItsDeadlineThroughAHold)
+{
+    RaceHarness h(BoardOptions());
+    RaceByTime = kFalse;
+    RaceLengthLaps = 1000;
+    OverrunAtPauseSeconds = 3;
+    RemovePowerAtPause = kTrue;
+    const TimedCase c{"Pause", false, 2, 0, 0, -1};
+    const auto plan = TimedPlan(c);
+
+    // The pause is asked for, then the window's thread is held past its deadline.
+    Race& race = h.race();
+    const HeldRun run = RunHeldRace(h, RaceBoard::Pci, plan, 30'000, [&] { race.RequestPause(); });
+
+    ASSERT_TRUE(run.goSeen);
+    ASSERT_TRUE(run.held) << "the window's thread was never held";
+    ASSERT_TRUE(h.st().SessionPaused);
+    const int32_t deadline = h.st().PauseDeadlineMs;
+    // The hold outlasted the deadline by seconds.
+    ASSERT_LT(deadline, 30'000 + kHoldMs - 2000);
+    EXPECT_EQ(h.st().StopClockMs, deadline);
+    EXPECT_NEAR(double(RunEndMark - RunStartTick), double(deadline), 2.0);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        // A crossing is stamped within the millisecond after its car arrives.
+        const std::vector<int64_t>& p = plan[lane];
+        const auto before = [&](int64_t limit) {
+            return double(std::count_if(p.begin() + 1, p.end(),
+                                        [&](int64_t t) { return t < limit; }));
+        };
+        EXPECT_GE(LapCounts[lane], before(deadline - 1)) << "lane " << lane + 1;
+        EXPECT_LE(LapCounts[lane], before(deadline + 1)) << "lane " << lane + 1;
+    }
 }
 
 }  // namespace
