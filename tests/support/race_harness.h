@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 enum class RaceBoard { Pci, Isa, Usb };
 
@@ -31,16 +32,38 @@ public:
     SteppingClock& operator=(const SteppingClock&) = delete;
 
     int64_t Frequency() const override { return 1'000'000'000; }
-    int64_t Counter() const override { return nanos_.fetch_add(step_) + step_; }
+    int64_t Counter() const override
+    {
+        const int64_t now = nanos_.fetch_add(step_) + step_;
+        if (pacing_ && std::this_thread::get_id() == pacer_)
+            pacerSeen_.store(now, std::memory_order_relaxed);
+        return now;
+    }
     void AdvanceMs(int64_t ms) { nanos_ += ms * 1'000'000; }
     void AdvanceNanos(int64_t nanos) { nanos_ += nanos; }
     void SetStepNanos(int64_t step) { step_ = step; }
     int64_t NowNanos() const { return nanos_; }
 
+    // Notes each reading the calling thread (the window's) makes from now on, so that a
+    // thread that moves the clock (a board's owner) can keep within a lead of it.
+    // Call before any other thread reads the clock.
+    void NoteReadingsOfThisThread()
+    {
+        pacer_ = std::this_thread::get_id();
+        pacerSeen_ = nanos_.load();
+        pacing_ = true;
+    }
+    // The clock at the noted thread's last reading.
+    int64_t PacerSeenNanos() const { return pacerSeen_.load(std::memory_order_relaxed); }
+    bool OnPacerThread() const { return pacing_ && std::this_thread::get_id() == pacer_; }
+
 private:
     // Atomic: a board's owner thread reads and moves it too.
     mutable std::atomic<int64_t> nanos_{1'000'000'000};
     std::atomic<int64_t> step_;
+    bool pacing_ = false;
+    std::thread::id pacer_;
+    mutable std::atomic<int64_t> pacerSeen_{0};
 };
 
 struct RaceHarnessOptions {

@@ -9,7 +9,10 @@
 // Only the owner thread moves the clock (each access of the card, each report of the
 // module, costs 20 microseconds), so stamps depend on the board's reads alone; the
 // hold ends when the owner's reads have brought the clock ten seconds on, however the
-// machine schedules the two threads.
+// machine schedules the two threads. Outside the hold the owner keeps within a short
+// lead of the window's thread's last clock reading, as a real board's clock keeps pace
+// with the window's, so the hold and what the window does begin where the plan says
+// even when a busy machine leaves the window's thread waiting for its processor.
 #include "core/menu_state.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
@@ -38,6 +41,12 @@ constexpr int kLanes = 8;
 constexpr int kLaps = 10;
 constexpr int64_t kAccessNanos = 20'000;
 constexpr int64_t kHoldMs = 10'000;
+// How far the owner's reads may take the clock past the window's thread's last reading
+// (outside a hold) before the owner waits for it.
+constexpr int64_t kLeadNanos = 20'000'000;
+// The longest real wait for the window's thread at one access: the window's thread may
+// itself be waiting for the owner to make an access it asked for.
+constexpr auto kLongestPaceWait = std::chrono::milliseconds(2);
 
 // Where the window's thread is held, in session milliseconds from the go.
 enum class Hold { MidRace, FromTheGo, AcrossTheFinish };
@@ -75,6 +84,7 @@ struct HeldRun {
     bool goSeen = false;  // the green light was written
     bool held = false;    // the window's thread was held
     bool stopped = false; // the safety stop ended the run
+    bool clockStood = false;  // the owner stopped reading during the hold
 };
 
 // The harness of these races: the board, eight lanes, and a clock moved only by the
@@ -109,7 +119,7 @@ Board BoardOf(RaceHarness& h, RaceBoard board)
 // Starts a race on h's board with the owner thread: per lane the cars cross at the
 // planned session ms from the go; from holdFromMs (none when negative) the window's
 // thread, after atHold, is held until the owner's reads have moved the clock on by
-// kHoldMs.
+// kHoldMs from where the hold began.
 HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
                     const std::array<std::vector<int64_t>, kLanes>& crossings, int64_t holdFromMs,
                     std::function<void()> atHold = {})
@@ -117,22 +127,51 @@ HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
     SteppingClock& clock = *h.clock();
     const Board board = BoardOf(h, boardKind);
     SimulatedLanes& card = *board.lanes;
-    std::atomic<int64_t> holdUntilNanos{-1};
     HeldRun run;
     std::atomic<bool> held{false};
+    std::atomic<bool> holding{false};
     bool stopped = false;
     // The window's thread waits inside its event processing until the owner's reads
-    // have moved the clock on by the hold.
+    // have moved the clock on by the hold. A hold that comes after the run has ended
+    // (the owner gone, the clock standing) is not made: the race was not held. Should
+    // the clock stand still for seconds in a hold, the hold ends and says so.
     auto holdWindowThread = [&] {
+        if (ClockRunning != kTrue)
+            return;
         if (atHold)
             atHold();
+        holding = true;
         held = true;
-        while (clock.NowNanos() < holdUntilNanos.load())
+        const int64_t until = clock.NowNanos() + kHoldMs * 1'000'000;
+        int64_t seen = clock.NowNanos();
+        auto moved = std::chrono::steady_clock::now();
+        while (clock.NowNanos() < until) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const auto now = std::chrono::steady_clock::now();
+            if (clock.NowNanos() != seen) {
+                seen = clock.NowNanos();
+                moved = now;
+            } else if (now - moved > std::chrono::seconds(10)) {
+                run.clockStood = true;
+                break;
+            }
+        }
+        holding = false;
+    };
+    // The owner waits while it is more than the lead ahead of the window's thread's
+    // last reading, unless the window's thread is held (or is the one accessing).
+    auto keepPace = [&] {
+        if (holding.load() || clock.OnPacerThread())
+            return;
+        const auto giveUp = std::chrono::steady_clock::now() + kLongestPaceWait;
+        while (clock.NowNanos() - clock.PacerSeenNanos() > kLeadNanos && !holding.load() &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
     };
     // Runs on the owner thread at every access of the board: the clock moves on, and
     // at the green light's write the cars' plan and the hold are set from it.
     card.OnEveryAccess([&] {
+        keepPace();
         clock.AdvanceNanos(kAccessNanos);
         if (run.goSeen || !(board.lights() & GreenLightBit))
             return;
@@ -145,22 +184,21 @@ HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
             for (int64_t t : crossings[lane])
                 card.CarPassesAt(lane, zeroMs + t, 3);
         if (holdFromMs >= 0)
-            card.At(zeroMs + holdFromMs, [&, zero] {
-                holdUntilNanos = zero + (holdFromMs + kHoldMs) * 1'000'000;
+            card.At(zeroMs + holdFromMs, [&] {
                 QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
             });
-        // A race that never ends is stopped (the test never hangs). The owner's reads
-        // move the clock on at some 60 times the real pace, so the window's thread,
-        // slow on a busy machine, takes many seconds of this clock between its steps.
+        // A race that never ends is stopped (the test never hangs).
         card.At(zeroMs + 3'600'000, [&] {
             stopped = true;
             ClockRunning = kFalse;
         });
     });
+    clock.NoteReadingsOfThisThread();
     h.Start(0);
     card.OnEveryAccess(nullptr);
     run.held = held;
     run.stopped = stopped;
+    EXPECT_FALSE(run.clockStood) << "the owner stopped moving the clock during the hold";
     return run;
 }
 
