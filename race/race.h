@@ -510,8 +510,9 @@ private:
     class InputFilter;
     QObject* inputFilter_ = nullptr;
     // The register board's owner thread while a session runs, from its start signal
-    // to the end of its run loop (none for a simulated board in a test): from the go it keeps the lanes' latches and queues their crossings,
-    // which the loop takes in order.
+    // to the end of its run loop (none for a simulated board in a test): from the go
+    // it keeps the lanes' latches and queues their crossings, which the loop takes in
+    // order.
     std::unique_ptr<BoardOwner> boardOwner_;
     // The USB module's owner thread, for the same span: it takes the module's reports
     // as they arrive and keeps the lanes' latches on them in the same way.
