@@ -320,9 +320,12 @@ TEST_F(HeldLoopUsbLossTest, AModuleUnpluggedWhileTheWindowIsHeldEndsTheSessionWi
     std::atomic<bool> unplugged{false};
     std::atomic<bool> held{false};
     // The window's thread is held from 2 s after the go until the module is gone.
+    // Should the module never be pulled out (the owner gone), the hold gives up after
+    // a minute and the test fails on its messages rather than hanging.
     auto holdWindowThread = [&] {
         held = true;
-        while (!unplugged.load())
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!unplugged.load() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
     // Runs on the owner thread: the cars' plan from the go, the hold 2 s after it,
