@@ -14,6 +14,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 QString Fixed(double value, int decimals)
 {
@@ -38,8 +40,13 @@ void Race::FillResultsGrid(int16_t whichTimes)
             dummy->SetRowHeight(row, disp_box->RowHeight(row + 1));
         dummy->SetColWidth(0, disp_box->ColWidth(leader));
         // The grid has no frame and no scroll bars: its cells start at its own corner.
+        // The overlay ends with the grid's last row (its own spare row would cover the
+        // grid's edge below it).
         const QPoint at = disp_box->pos() + below.topLeft();
-        dummy->setGeometry(at.x(), at.y(), below.width(), disp_box->height() - below.top());
+        const QRect last = disp_box->CellRect(disp_box->Rows() - 1, leader);
+        const int bottom =
+            last.isEmpty() ? disp_box->height() : std::min(disp_box->height(), last.bottom() + 1);
+        dummy->setGeometry(at.x(), at.y(), below.width(), bottom - below.top());
     }
     dummy->show();
     dummy->raise();

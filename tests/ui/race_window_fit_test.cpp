@@ -169,7 +169,8 @@ private:
 };
 
 // Cells of the results overlay that do not lie exactly over the leader's cells of the
-// grid below it (a line of the grid covered, or a line of the overlay beside it).
+// grid below it (a line of the grid covered, or a line of the overlay beside it), and
+// an overlay reaching past the grid's last row over the grid's own edge below it.
 QStringList OverlayOffItsColumn(Race& race)
 {
     QStringList found;
@@ -187,6 +188,15 @@ QStringList OverlayOffItsColumn(Race& race)
         const QRect under(grid->viewport()->mapTo(race.Picture1, g.topLeft()), g.size());
         if (on != under)
             found << QStringLiteral("overlay row %1 at %2 over grid cell %3").arg(r).arg(RectText(on), RectText(under));
+    }
+    const QRect last = grid->CellRect(grid->Rows() - 1, leader);
+    if (!last.isEmpty()) {
+        const int gridBottom = std::min(grid->viewport()->mapTo(race.Picture1, last.bottomLeft()).y(),
+                                        grid->mapTo(race.Picture1, QPoint(0, grid->height() - 1)).y());
+        const int overlayBottom = overlay->mapTo(race.Picture1, QPoint(0, overlay->height() - 1)).y();
+        if (overlayBottom > gridBottom)
+            found << QStringLiteral("overlay down to y %1, past the grid's last row at y %2")
+                         .arg(overlayBottom).arg(gridBottom);
     }
     return found;
 }
