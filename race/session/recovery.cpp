@@ -298,14 +298,19 @@ void Race::RecoverSequenceTotals()
     const int stored = st.RecoveredHeat;
     const int entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
     const QString& path = st.TotalsFilePath;
+    // A file not believed leaves nothing of its own: neither totals nor the elimination
+    // flags it carries.
+    const auto disbelieve = [&] {
+        cleared.Restore();
+        EliminationSequence = eliminating;
+        EliminationHeats = marks;
+    };
     // A section is believed only whole: every entrant's group, nothing unreadable.
     const auto readWhole = [&](TotalsSection section) {
         TotalsSectionShape shape;
         if (ReadSequenceTotalsFile(path, section, &shape) && shape.Whole(entrants, eliminating == kTrue))
             return true;
-        cleared.Restore();
-        EliminationSequence = eliminating;
-        EliminationHeats = marks;
+        disbelieve();
         return false;
     };
     int covered = 0;  // the stored heats the totals read cover
@@ -337,7 +342,7 @@ void Race::RecoverSequenceTotals()
     // A file that names other heats, or none readable, is not believed: every stored
     // heat from its record.
     if (covered == 0)
-        cleared.Restore();
+        disbelieve();
     AddStoredHeatsToTotals(covered + 1, stored);
     st.StoredTotalsHeats = static_cast<int16_t>(stored);
     st.StoredTotals = SequenceTotalsSection();

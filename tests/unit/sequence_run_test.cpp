@@ -1404,21 +1404,24 @@ TEST_F(SequenceRecoveryTest, KillsInEliminationSequencesRecoverTheStandingsAndMo
                 40, true);
 }
 
+// The totals as a file written before it carried its heat count: the latest section
+// alone.
+QByteArray UntaggedTotals(const QByteArray& totals)
+{
+    QByteArray old;
+    for (const QByteArray& line : totals.split('\n')) {
+        if (line.startsWith("BEFORE"))
+            break;
+        if (!line.startsWith("HEATS") && !line.isEmpty())
+            old += line + '\n';
+    }
+    return old;
+}
+
 TEST_F(SequenceRecoveryTest, StoredHeatsAndTotalsThatDisagreeRecoverTheStoredHeatsStandings)
 {
     const Reference ref = RunReference();
-    // The totals as a file written before it carried its heat count: the latest
-    // section alone.
-    const auto untagged = [](const QByteArray& totals) {
-        QByteArray old;
-        for (const QByteArray& line : totals.split('\n')) {
-            if (line.startsWith("BEFORE"))
-                break;
-            if (!line.startsWith("HEATS") && !line.isEmpty())
-                old += line + '\n';
-        }
-        return old;
-    };
+    const auto untagged = UntaggedTotals;
     const QByteArray none = "none";
     const auto totalsOf = [&](int heats) { return ref.folders[heats].at("totals.txt"); };
     struct Case {
@@ -1544,6 +1547,10 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
     QByteArray otherHeat = elimback2;
     otherHeat.replace("HEAT  2 ", "HEAT  1 ");
     const QByteArray oneDriver = elimback2.left(elimback2.indexOf("DRV", elimback2.indexOf("DRV") + 1));
+    // A totals file of the first heat without its heat count, saying the sequence does
+    // not eliminate: not believed beside three stored heats, flags and all.
+    QByteArray notEliminating = UntaggedTotals(file(&kShortEliminationPlan, 1, "totals.txt"));
+    notEliminating.replace("ELIM 1", "ELIM 0");
     const Case cases[] = {
         {"HEATS 0", &kAutomaticPlan, 2, {{"totals.txt", heatsLine(" 0 ")}}},
         {"HEATS -1", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("-1 ")}}},
@@ -1565,7 +1572,10 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
          {{"elimback.txt", oneDriver}, {"manback.txt", file(&kEliminationPlan, 2, "manback.txt")}}},
         {"move-ups filled before, the order short", &kShortEliminationPlan, 2, {}},
         {"an empty totals file of an eliminating sequence", &kShortEliminationPlan, 3, {{"totals.txt", ""}}},
+        {"an old totals file of another heat saying no elimination", &kShortEliminationPlan, 3,
+         {{"totals.txt", notEliminating}}},
     };
+    ASSERT_TRUE(notEliminating.contains("ELIM 0"));
     ASSERT_NE(file(&kShortEliminationPlan, 2, "manback.txt"), file(&kShortEliminationPlan, 1, "manback.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
