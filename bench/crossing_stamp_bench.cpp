@@ -185,11 +185,14 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
     std::array<bool, kLanes> onSensor{};
     int64_t lastAccess = 0;
     std::atomic<bool> allPassed{false};
+    // The window's thread says so once the run loop runs: the session clock's zero is
+    // set by then, and the owner thread reads it only after this flag.
+    std::atomic<bool> loopRuns{false};
     // Runs at every access to the board, on whichever thread makes it: it touches the
-    // board and its own figures only. The crossings come once the run loop runs (the
-    // board's owner reads it from the start lights on).
+    // board and its own figures only. The crossings (the first some 700 ms after the
+    // go) come once the run loop runs (the board's owner reads it from the lights on).
     card.OnEveryAccess([&] {
-        if (!h.st().RunLoopActive)
+        if (!loopRuns.load(std::memory_order_acquire))
             return;
         const int64_t nowNanos = Clock().Counter();
         if (lastAccess != 0)
@@ -219,7 +222,10 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
     });
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (allPassed.load() && h.st().RunLoopActive)
+        if (!h.st().RunLoopActive)
+            return;
+        loopRuns.store(true, std::memory_order_release);
+        if (allPassed.load())
             ClockRunning = kFalse;
     });
     stopper.start(5);
