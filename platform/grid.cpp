@@ -297,7 +297,8 @@ QString Grid::ShownText(int row, int col) const
     const QFontMetrics metrics(CellFont(row, col));
     const QString ink = InkText(text, CellAlignment(row, col));
     const int room = Px(colTwips_[col]) - 2 * kTextPadding - 1;
-    if (metrics.horizontalAdvance(ink) <= room)
+    // Measured as the column widths and the tooltip measure it, on this screen's scale.
+    if (TextPixels(CellFont(row, col), ink, devicePixelRatioF()) <= room)
         return text;
     return metrics.elidedText(ink, Qt::ElideRight, std::max(room, 0));
 }
