@@ -251,7 +251,7 @@ std::optional<uint8_t> BoardOwner::ReadBoard(std::size_t offset)
 
 void BoardOwner::Rearm()
 {
-    latches_.Rearm(Clock().Counter(), [this](int lane) {
+    latches_.Rearm([this](int lane) {
         // Reset the lane's channel, then read.
         if (std::size_t(lane) < length_)
             board_.WriteByte(std::size_t(lane), 0);

@@ -19,6 +19,7 @@
 // own reads too.
 #pragma once
 
+#include "platform/clock.h"
 #include "track/register_bus.h"
 
 #include <array>
@@ -104,12 +105,13 @@ public:
     bool Watching() const { return watching_; }
     // Queues a crossing for each armed lane in use whose car the byte shows.
     void Stamp(std::optional<uint8_t> byte, int64_t now);
-    // Each latched lane whose lock-out has passed at the clock reading now:
+    // Each latched lane whose lock-out has passed at the clock's present reading (read
+    // only when a lane is latched):
     // resetAndRead(lane) resets its channel and reads the sensors, giving the byte and
     // the clock just after the read; a clear lane is re-armed, a car still there (or a
     // failed read) extends its lock-out. Cars of other lanes in that byte are stamped.
     template <class ResetAndRead>
-    void Rearm(int64_t now, ResetAndRead&& resetAndRead);
+    void Rearm(ResetAndRead&& resetAndRead);
 
     // Lanes whose bit is clear are not seen (a finished lane released from the race);
     // a latched one is still re-armed once its lock-out has passed.
@@ -134,11 +136,11 @@ private:
 };
 
 template <class ResetAndRead>
-void LaneLatches::Rearm(int64_t now, ResetAndRead&& resetAndRead)
+void LaneLatches::Rearm(ResetAndRead&& resetAndRead)
 {
     if (!latchedMask_)
         return;
-    const int64_t nowTenths = int64_t(SessionMs(now)) * 10;
+    const int64_t nowTenths = int64_t(SessionMs(Clock().Counter())) * 10;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
             continue;

@@ -63,7 +63,7 @@ void UsbModuleOwner::Run()
         if (ReadReport(kPollMs) > 0 && latches_.Watching())
             latches_.Stamp(Sensors(), readAt_);
         if (latches_.Watching())
-            latches_.Rearm(Clock().Counter(), [this](int lane) { return ResetAndRead(lane); });
+            latches_.Rearm([this](int lane) { return ResetAndRead(lane); });
     }
 }
 
