@@ -311,11 +311,8 @@ void Manualseq::LoadManualSequence(const QString& path)
     clrbox->setEnabled(true);
 
     // The race uses the group marks of an elimination file only.
-    EliminationHeats.fill(kFalse);
-    if (SequenceIsManual == kTrue && EliminationSequence == kTrue && ManualTrackCount > 0)
-        for (int k = ManualTrackCount + 1; k <= std::min<int>(ManualHeatCount, kHeatTableHeats);
-             k += ManualTrackCount)
-            EliminationHeats[k - 1] = kTrue;
+    const bool eliminating = SequenceIsManual == kTrue && EliminationSequence == kTrue;
+    MarkEliminationStages(eliminating ? ManualTrackCount : 0, ManualHeatCount);
 
     if (SequenceIsManual == kTrue) {
         SetQuantityBox(Trackbox, ManualTrackCount);
@@ -683,9 +680,7 @@ void Manualseq::GenerateElimination()
     if (!GenerateGroupSequence(T))
         return;
     HeatCount = static_cast<int16_t>(ReadQuantity(heatbox->currentText()));
-    EliminationHeats.fill(kFalse);
-    for (int k = 1; k <= std::min<int>(HeatCount, kHeatTableHeats); ++k)
-        EliminationHeats[k - 1] = (k > T && (k - 1) % T == 0) ? kTrue : kFalse;
+    MarkEliminationStages(T, HeatCount);
     EliminationSequence = kTrue;
     Finalcheck->setChecked(true);
     FinalSequence = kTrue;

@@ -1,5 +1,7 @@
 #include "sequences/sequence_model.h"
 
+#include <algorithm>
+
 int16_t SequenceScheme{};
 int16_t SequenceType{};
 QString SequenceClass;
@@ -63,6 +65,15 @@ void ClearHeatTable()
 {
     for (auto& place : HeatTable)
         place.fill(kEmptyCell);
+}
+
+void MarkEliminationStages(int lanesPerStage, int heats)
+{
+    EliminationHeats.fill(kFalse);
+    if (lanesPerStage <= 0)
+        return;
+    for (int k = lanesPerStage + 1; k <= std::min<int>(heats, kHeatTableHeats); k += lanesPerStage)
+        EliminationHeats[k - 1] = kTrue;
 }
 
 void ResetSequenceModel()

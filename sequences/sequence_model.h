@@ -104,6 +104,10 @@ extern std::array<QString, kNameEntries> StartListNames;
 // Every cell of the heat table becomes an empty place.
 void ClearHeatTable();
 
+// The stage marks of an elimination run in stages a heat per lane long: the first heat
+// of every stage after the first is marked, of the first `heats` heats; none else.
+void MarkEliminationStages(int lanesPerStage, int heats);
+
 // Returns the model to its start-up state: empty header, names and slots, zero
 // counts, a heat table of empty places, LanesAvailable 8 and CurrentSequencePath
 // "Seq1.txt" in the program folder (AppFolder must be set).

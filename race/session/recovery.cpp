@@ -101,17 +101,6 @@ bool EndsEliminationStep(int heat)
            EliminationHeats[index] == kTrue;
 }
 
-// The stage marks of an eliminating manual sequence, as its editor sets them: the
-// first heat of every stage after the first (stages are a heat per lane long).
-void MarkEliminationStages()
-{
-    if (EliminationSequence != kTrue || SequenceScheme != 7 || ManualTrackCount <= 0)
-        return;
-    EliminationHeats.fill(kFalse);
-    for (int k = ManualTrackCount + 1; k <= std::min<int>(HeatCount, kHeatTableHeats); k += ManualTrackCount)
-        EliminationHeats[k - 1] = kTrue;
-}
-
 }  // namespace
 
 void Race::ReloadSequenceForRecovery()
@@ -221,7 +210,9 @@ void Race::RecoverSequence(int silent)
     }
     // 8, 9: the heats already run, as the saved heat table holds them (the move-ups
     // already made stand in it; none is made from an order of another run).
-    MarkEliminationStages();
+    // An eliminating manual sequence gets its stage marks as its editor sets them.
+    if (EliminationSequence == kTrue && SequenceScheme == 7 && ManualTrackCount > 0)
+        MarkEliminationStages(ManualTrackCount, HeatCount);
     st.EliminationOrder.fill(QString());
     HeatNumber = 2;
     if (SequenceScheme < 7) {
