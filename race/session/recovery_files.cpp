@@ -283,11 +283,3 @@ std::optional<EliminationBackup> ReadEliminationBackup(const QString& path)
     return backup;
 }
 
-bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order)
-{
-    const std::optional<EliminationBackup> backup = ReadEliminationBackup(path);
-    if (!backup)
-        return false;
-    order = backup->latest.step.order;
-    return true;
-}

@@ -85,9 +85,6 @@ struct TotalsSectionShape {
 // opened. shape, when given, tells what the section held.
 bool ReadSequenceTotalsFile(const QString& path, TotalsSection section = TotalsSection::Latest,
                             TotalsSectionShape* shape = nullptr);
-// Reads the DRV items of the elimination back-up's latest step into order from entry
-// 0 (at most 11). False when the file cannot be opened.
-bool ReadEliminationBackupFile(const QString& path, std::array<QString, 11>& order);
 
 // Both steps of the elimination back-up, each with the number of its DRV lines and
 // whether its HEAT line was readable (a file written before it had one has none).

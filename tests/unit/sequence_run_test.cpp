@@ -661,11 +661,12 @@ TEST_F(SequenceRunTest, EliminationBackupGivesTheFirstElevenDrivers)
     for (int i = 0; i < 13; ++i)
         b += "DRV D" + QByteArray::number(i) + "\r\n";
     folder.write("elimback.txt", b);
-    std::array<QString, 11> order{};
-    ASSERT_TRUE(ReadEliminationBackupFile(folder.file("elimback.txt"), order));
+    const std::optional<EliminationBackup> backup = ReadEliminationBackup(folder.file("elimback.txt"));
+    ASSERT_TRUE(backup);
+    const std::array<QString, 11>& order = backup->latest.step.order;
     EXPECT_EQ(order[0], "D0");
     EXPECT_EQ(order[10], "D10");
-    EXPECT_FALSE(ReadEliminationBackupFile(folder.file("none.txt"), order));
+    EXPECT_FALSE(ReadEliminationBackup(folder.file("none.txt")));
 }
 
 TEST_F(SequenceRunTest, TotalsSkipNumbersOutsideSixteenBits)

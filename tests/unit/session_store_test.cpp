@@ -323,7 +323,9 @@ TEST_F(SessionStore, EliminationBackupAfterAnEliminatingHeat)
     EXPECT_EQ(h.st().EliminationOrder[0], "Ann");
     EXPECT_EQ(h.st().EliminationOrder[1], QString());
     EXPECT_EQ(h.st().EliminationOrder[2], QString());
-    ASSERT_TRUE(ReadEliminationBackupFile(h.folder().file(name), h.st().EliminationBefore.order));
+    const std::optional<EliminationBackup> written = ReadEliminationBackup(h.folder().file(name));
+    ASSERT_TRUE(written);
+    h.st().EliminationBefore.order = written->latest.step.order;
     EXPECT_EQ(h.st().EliminationBefore.order[0], "Ann");
     h.st().EliminationBefore = {};
     // A heat that is no elimination step writes nothing.
