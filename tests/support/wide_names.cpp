@@ -35,14 +35,23 @@ void UseWideLaneNames()
 
 void UseWideNamesResults(const QString& programFolder)
 {
+    UseWideNamesResults(programFolder, kWideDrivers, kWideCars, QString());
+}
+
+void UseWideNamesResults(const QString& programFolder, const QStringList& drivers,
+                         const QStringList& cars, const QString& className)
+{
     ResultsGeneratorOptions options;
     options.sessions = 385;
-    options.drivers = kWideDrivers;
-    options.cars = kWideCars;
+    options.drivers = drivers;
+    options.cars = cars;
+    QByteArray results = GenerateResultsFile(options);
+    if (!className.isEmpty())
+        results.replace("Touring", className.toLatin1());
     const QString path = QDir(programFolder).filePath(QStringLiteral("results.txt"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write(GenerateResultsFile(options));
+        file.write(results);
     file.close();
     ActiveResultsPath = path;
     UseWideLaneNames();

@@ -128,18 +128,8 @@ QStringList WidestNames()
 
 void UseWidestNames(const QString& programFolder)
 {
-    UseWideNamesResults(programFolder);
-    ResultsGeneratorOptions options;
-    options.sessions = 385;
-    options.drivers = kWidestDrivers;
-    options.cars = kWidestCars;
-    QFile file(QDir(programFolder).filePath(QStringLiteral("results.txt")));
-    // The class of the sessions in the class the operator typed in full.
-    QByteArray results = GenerateResultsFile(options);
-    results.replace("Touring", kWidestClass.toLatin1());
-    if (file.open(QIODevice::WriteOnly))
-        file.write(results);
-    file.close();
+    // The sessions in the class the operator typed in full.
+    UseWideNamesResults(programFolder, kWidestDrivers, kWidestCars, kWidestClass);
     DriverFilter = kWidestDrivers[0];
     CarFilter = kWidestCars[0];
     CurrentClassName = kWidestClass;
