@@ -459,9 +459,10 @@ void Race::FitPowerBoxNames()
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w != Power_display && w->x() > frame.x() && w->y() <= frame.bottom() && w->geometry().bottom() >= frame.top())
                 right = std::min(right, w->x() - TwipsToPixels(kGapTwips));
-        const int grow = std::clamp(right - (frame.right() + 1), 0, shortfall);
-        Power_display->resize(frame.width() + grow, frame.height());
-        Homebox->move(Homebox->x() + grow, Homebox->y());
+        // In twips, as the frame's later steps read its geometry.
+        const int grow = PixelsToTwips(std::clamp(right - (frame.right() + 1), 0, shortfall));
+        ResizeTwips(Power_display, TwipsWidth(Power_display) + grow, TwipsHeight(Power_display));
+        MoveTwips(Homebox, TwipsLeft(Homebox) + grow, TwipsTop(Homebox));
     }
     for (int lane = 1; lane <= 8; ++lane) {
         QCheckBox* box = PowerBoxOf(lane);

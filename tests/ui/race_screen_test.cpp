@@ -284,22 +284,25 @@ void RaceScreenTest::powerFrameByLanesFound()
 void RaceScreenTest::powerBoxesShowWideLaneNames_data()
 {
     QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("lanes");
     QTest::addColumn<bool>("whole");
-    QTest::newRow("800x600") << QSize(800, 600) << false;
-    QTest::newRow("1280x720") << QSize(1280, 720) << true;
-    QTest::newRow("1366x768") << QSize(1366, 768) << true;
+    QTest::newRow("800x600") << QSize(800, 600) << 8 << false;
+    QTest::newRow("1280x720") << QSize(1280, 720) << 8 << true;
+    QTest::newRow("1366x768") << QSize(1366, 768) << 8 << true;
+    QTest::newRow("1366x768, one lane") << QSize(1366, 768) << 1 << true;
 }
 
-// Lane names of ten wide letters on eight lanes: on a screen with room beside the Track
+// Lane names of ten wide letters: on a screen with room beside the Track
 // Power frame the frame widens and every name shows whole; where the window has none,
 // a name beside the Home button shows its start with "…" and whole under the pointer.
 // No box reaches under the Home button or over the frame's line.
 void RaceScreenTest::powerBoxesShowWideLaneNames()
 {
     QFETCH(QSize, screen);
+    QFETCH(int, lanes);
     QFETCH(bool, whole);
     UseScreen(screen.width(), screen.height());
-    LanesFound = 8;
+    LanesFound = int16_t(lanes);
     const QStringList names = {"Wwwwwwwwww", "Mmmmmmmmmm", "Wmwmwmwmwm", "Mwmwmwmwmw",
                                "Wwwwwmmmmm", "Mmmmmwwwww", "Wmmmmmmmmw", "Mwwwwwwwwm"};
     for (int k = 0; k < 8; ++k)
@@ -307,7 +310,8 @@ void RaceScreenTest::powerBoxesShowWideLaneNames()
     Race race;
     race.show();
     const QRect home = race.Homebox->geometry();
-    for (int lane = 1; lane <= 8; ++lane) {
+    QVERIFY(race.Power_display->rect().adjusted(1, 1, -1, -1).contains(home));
+    for (int lane = 1; lane <= lanes; ++lane) {
         QCheckBox* box = race.PowerBoxOf(lane);
         const QString name = names[lane - 1];
         QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
