@@ -152,6 +152,22 @@ void FitGridToTexts(Grid* grid, int marginTwips, bool keepRightEdge)
     grid->setGeometry(std::max(margin, left), grid->y(), wide, grid->height());
 }
 
+void KeepRowsAboveScrollBar(Grid* grid)
+{
+    const int frame = 2 * grid->frameWidth();
+    if (grid->ColsWidthPixels() + frame <= grid->width())
+        return;
+    int rows = 0;
+    for (int r = 0; r < grid->Rows(); ++r)
+        rows += TwipsToPixels(grid->RowHeight(r));
+    // Rows beyond the grid's height scroll into view below the bar.
+    if (rows + frame > grid->height())
+        return;
+    const int grow = rows + frame + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) - grid->height();
+    if (grow > 0)
+        grid->setGeometry(grid->x(), std::max(0, grid->y() - grow / 2), grid->width(), grid->height() + grow);
+}
+
 void ShiftTwips(QWidget* widget, int dx, int dy)
 {
     widget->move(widget->x() + TwipsToPixels(dx), widget->y() + TwipsToPixels(dy));

@@ -83,5 +83,9 @@ void NarrowColumnsToTexts(Grid* grid, int shortfall);
 // controls at its right staying clear). A grid still too narrow scrolls sideways.
 void FitGridToTexts(Grid* grid, int marginTwips = 120, bool keepRightEdge = false);
 
+// A grid that still scrolls sideways and shows all its rows grows by its scroll bar's
+// height, half of it upwards, so the bar lies below its last row, not over it.
+void KeepRowsAboveScrollBar(Grid* grid);
+
 // Moves a control by an offset in twips.
 void ShiftTwips(QWidget* widget, int dx, int dy);

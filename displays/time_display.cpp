@@ -654,6 +654,9 @@ void disp_time::disp_time_Load()
     // Every name whole: the columns widen to their texts and the grid with them, where
     // the window has room, so the times need no sideways scrolling.
     FitGridToTexts(disp_box);
+    // A text longer than the window (a damaged file's class name) leaves the grid
+    // scrolling sideways: its rows stay above the scroll bar.
+    KeepRowsAboveScrollBar(disp_box);
     SetFileCommandsEnabled(RowCount > 0);
     FillNumberList(*ht_box, 20);
     FillNumberList(*OF_box, 10);

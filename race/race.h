@@ -388,6 +388,8 @@ public:
     // ======================================================================
     // Load and set-up.
     void Race_Load();
+    // The lane power boxes show their lanes' names, whole where the frame has room.
+    void FitPowerBoxNames();
     void SetupRaceScreen();
     void LayoutInformationColumns();
     void FitSessionHint();

@@ -10,6 +10,7 @@
 #include "files/text_writer.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
+#include "platform/cut_box_text.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
 #include "platform/name_room.h"
@@ -188,6 +189,8 @@ Seqenhanced::Seqenhanced(QWidget* parent) : QDialog(parent)
     ResetSequenceFields();
     SetEntrantGridHeadings();
     FitCaptions();
+    if (Layout.Large())
+        WidenMarshalsBesideGrid();
     Newcom_Click();
 
     InstallHoverBold(this);
@@ -296,6 +299,7 @@ void Seqenhanced::BuildControls()
     Class1text->setEditable(true);
     Class1text->setToolTip("Specify Race Class");
     PlaceTwips(Class1text, 600, 2340, 1080, 315);
+    ShowCutTextWithEllipsis(Class1text);
     Class1text->lineEdit()->installEventFilter(this);
     Finalcheck = MakeCheck(seq1frame, "Finalcheck", "Finals Sequence", "Make this Sequence a Final",
                            1740, 2355, 1380);
@@ -481,11 +485,7 @@ void Seqenhanced::WidenForNames()
     // screen allows so that each of the entrant grid's four name columns, and the
     // lists of the frames on either side, can hold the widest name; the controls on
     // the right move with the window's edge.
-    constexpr int kNameColumns = 4;
-    const int numbers = 2 * TwipsToPixels(500);
-    const int need = numbers + kNameColumns * TwipsToPixels(WidestNameColumnTwips(Gridseq1->font()))
-                     + 2 * Gridseq1->frameWidth();
-    const int gridGain = std::max(0, need - Gridseq1->width());
+    const int gridGain = std::max(0, EntrantGridWidthForNames() - Gridseq1->width());
     // The frames on the right take their own shortfall from the room left beside the
     // grid (FitCaptions).
     const int gain = std::clamp(gridGain + SideFramesShortfall(), 0, std::max(0, ScreenRoomWidth(this) - width()));
@@ -502,19 +502,58 @@ void Seqenhanced::WidenForNames()
     }
     // With the room the screen still has, the marshals' frame widens so that each of
     // its two columns of lists can hold the widest name.
-    const int marshalShort =
-        std::max(0, WidestNamePixels(NameMarsh[0]->font()) + kListArrowsAndIndent - NameMarsh[0]->width());
-    const int marshalGain = std::min(marshalShort, std::max(0, ScreenRoomWidth(this) - width()) / 2);
+    const int marshalGain = std::min(MarshalListsShortfall(), std::max(0, ScreenRoomWidth(this) - width()) / 2);
     if (marshalGain == 0)
         return;
     moveRightOf(Frame1, 2 * marshalGain);
-    Frame1->resize(Frame1->width() + 2 * marshalGain, Frame1->height());
+    WidenMarshalLists(marshalGain);
+}
+
+int Seqenhanced::EntrantGridWidthForNames() const
+{
+    // Each group's number column and its two name columns holding the widest name.
+    const int groups = Layout.Large() ? 3 : 2;
+    return groups * TwipsToPixels(500) + 2 * groups * TwipsToPixels(WidestNameColumnTwips(Gridseq1->font()))
+           + 2 * Gridseq1->frameWidth();
+}
+
+int Seqenhanced::MarshalListsShortfall() const
+{
+    return std::max(0, WidestNamePixels(NameMarsh[0]->font()) + kListArrowsAndIndent - NameMarsh[0]->width());
+}
+
+void Seqenhanced::WidenMarshalLists(int gain)
+{
+    Frame1->resize(Frame1->width() + 2 * gain, Frame1->height());
     for (int i = 0; i < kEditorMarshals; ++i) {
-        const int dx = i < 22 ? 0 : marshalGain;
+        const int dx = i < 22 ? 0 : gain;
         Mlabel[i]->move(Mlabel[i]->x() + dx, Mlabel[i]->y());
-        NameMarsh[i]->setGeometry(NameMarsh[i]->x() + dx, NameMarsh[i]->y(), NameMarsh[i]->width() + marshalGain,
+        NameMarsh[i]->setGeometry(NameMarsh[i]->x() + dx, NameMarsh[i]->y(), NameMarsh[i]->width() + gain,
                                   NameMarsh[i]->height());
     }
+}
+
+void Seqenhanced::WidenMarshalsBesideGrid()
+{
+    // The window fills the screen, and between the entrant grid and the frames on its
+    // right stands what the grid's names leave empty: the marshals' frame widens into
+    // it, the grid moving right, so each of its two columns of lists can hold the
+    // widest name.
+    constexpr int kMargin = 4;  // pixels kept clear of the controls on the right
+    const QRect grid = Gridseq1->geometry();
+    int right = width();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !w->geometry().intersects(grid) && w->x() > grid.center().x() && w->y() < grid.bottom()
+            && w->geometry().bottom() > grid.top())
+            right = std::min(right, w->x());
+    const int gridNeed = std::max(0, EntrantGridWidthForNames() - grid.width());
+    const int spare = right - kMargin - (grid.right() + 1) - gridNeed;
+    const int gain = std::min(MarshalListsShortfall(), std::max(0, spare) / 2);
+    if (gain == 0)
+        return;
+    WidenMarshalLists(gain);
+    Gridseq1->move(grid.x() + 2 * gain, grid.y());
+    PlaceNumberGrids();
 }
 
 void Seqenhanced::LayoutSlotFrames()
@@ -744,26 +783,29 @@ void Seqenhanced::SetEntrantGridHeadings()
         a = 45;
         b = 35;
     }
-    // The numbers are drawn in the grid's font, which the large layouts enlarge.
+    const int groups = Layout.Large() ? 3 : 2;
+    for (int g = 0; g < groups; ++g)
+        Gridseq1->SetTextMatrix(0, 3 * g, "No.");
+    // The numbers are drawn in the grid's font, which the large layouts enlarge; the
+    // heading "No." shows whole as the grid measures it on this screen's scale.
     const int numberWidth =
         std::max(TextTwips(metrics, "No. "), TextTwips(QFontMetrics(Gridseq1->font()), "No. "));
-    dummy1->SetColWidth(0, numberWidth + 2 * p);
-    dummy2->SetColWidth(0, numberWidth + 2 * p);
+    const int headingWidth = Gridseq1->ColTextWidth(0);
+    dummy1->SetColWidth(0, std::max(numberWidth + 2 * p, headingWidth));
+    dummy2->SetColWidth(0, std::max(numberWidth + 2 * p, headingWidth));
     dummy1->show();
     dummy2->show();
     if (Layout.Large()) {
-        dummy3->SetColWidth(0, numberWidth + b * p);
+        dummy3->SetColWidth(0, std::max(numberWidth + b * p, headingWidth));
         dummy3->show();
     }
     for (Grid* g : {dummy1, dummy2, dummy3})
         g->resize(TwipsToPixels(g->ColWidth(0)) + 2, g->height());
 
-    const int groups = Layout.Large() ? 3 : 2;
     for (int g = 0; g < groups; ++g) {
         const int c = 3 * g;
         // The number grid lies over this column: it takes the number grid's width, so
         // the names beside it stay whole.
-        Gridseq1->SetTextMatrix(0, c, "No.");
         Gridseq1->SetColWidth(c, (g == 2 ? dummy3 : g == 1 ? dummy2 : dummy1)->ColWidth(0));
         Gridseq1->SetTextMatrix(0, c + 1, "   Driver");
         Gridseq1->SetColWidth(c + 1, TextTwips(metrics, "T.Brenolix ") + a * p);

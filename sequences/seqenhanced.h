@@ -169,6 +169,13 @@ private:
     void BuildControls();
     void ApplyLargeLayout(const QSize& screenTwips);
     void WidenForNames();
+    // The pixels the entrant grid needs for every name column to hold the widest name.
+    int EntrantGridWidthForNames() const;
+    // What a marshal list lacks to hold the widest name, and the step that widens both
+    // columns of lists and their frame by gain pixels each.
+    int MarshalListsShortfall() const;
+    void WidenMarshalLists(int gain);
+    void WidenMarshalsBesideGrid();
     int LaneLabelWidth() const;
     int SideFramesShortfall() const;
     // The marshal labels and the final check box hold their captions in their fonts.

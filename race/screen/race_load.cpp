@@ -404,17 +404,7 @@ void Race::SetupRaceScreen()
     }
 
     // 14: one box per lane found; the frame shrinks to the lanes shown.
-    // A lane name wider than its box takes the room beside it, up to the Home button
-    // or the frame's line.
-    const QRect home = Homebox->geometry();
-    for (int lane = 1; lane <= 8; ++lane) {
-        QCheckBox* box = PowerBoxOf(lane);
-        box->setText(LaneNames[lane - 1] + " ");
-        const QRect r = box->geometry();
-        const bool besideHome = r.bottom() >= home.top() && r.top() <= home.bottom();
-        const int right = (besideHome ? home.x() : Power_display->width() - 2) - 2;
-        box->resize(std::clamp(box->sizeHint().width(), r.width(), std::max(r.width(), right - r.x())), r.height());
-    }
+    FitPowerBoxNames();
     const int frameWidth = TwipsWidth(Power_display);
     struct Shrink {
         int below;
@@ -440,6 +430,57 @@ void Race::SetupRaceScreen()
     for (int lit = 0; lit <= 5; ++lit)
         Baseimage->setPixmap(LightImageOf(lit)->pixmap());
     Baseimage->setPixmap(Image0->pixmap());
+}
+
+void Race::FitPowerBoxNames()
+{
+    // A lane name wider than its box takes the room beside it, up to the Home button or
+    // the frame's line; the frame first widens, the Home button keeping its place from
+    // the frame's right, as far as the room up to the controls on its right allows. A
+    // name still too wide shows its start with "…" and whole under the pointer.
+    constexpr int kGapTwips = 105;
+    auto besideHome = [this](const QRect& r) {
+        const QRect home = Homebox->geometry();
+        return r.bottom() >= home.top() && r.top() <= home.bottom();
+    };
+    auto room = [this, &besideHome](const QCheckBox* box) {
+        const QRect r = box->geometry();
+        return (besideHome(r) ? Homebox->x() : Power_display->width() - 2) - 2 - r.x();
+    };
+    int shortfall = 0;
+    for (int lane = 1; lane <= std::clamp<int>(LanesFound, 1, 8); ++lane) {
+        QCheckBox* box = PowerBoxOf(lane);
+        box->setText(LaneNames[lane - 1] + " ");
+        shortfall = std::max(shortfall, box->sizeHint().width() - room(box));
+    }
+    if (shortfall > 0) {
+        const QRect frame = Power_display->geometry();
+        int right = width() - TwipsToPixels(kGapTwips);
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != Power_display && w->x() > frame.x() && w->y() <= frame.bottom() && w->geometry().bottom() >= frame.top())
+                right = std::min(right, w->x() - TwipsToPixels(kGapTwips));
+        // In twips, as the frame's later steps read its geometry.
+        const int grow = PixelsToTwips(std::clamp(right - (frame.right() + 1), 0, shortfall));
+        ResizeTwips(Power_display, TwipsWidth(Power_display) + grow, TwipsHeight(Power_display));
+        MoveTwips(Homebox, TwipsLeft(Homebox) + grow, TwipsTop(Homebox));
+    }
+    for (int lane = 1; lane <= 8; ++lane) {
+        QCheckBox* box = PowerBoxOf(lane);
+        const QString name = LaneNames[lane - 1];
+        box->setText(name + " ");
+        const QRect r = box->geometry();
+        const int right = room(box);
+        const int hint = box->sizeHint().width();
+        if (hint <= right) {
+            box->setToolTip(QString());
+        } else {
+            const QFontMetrics metrics(box->font());
+            const int textRoom = right - (hint - metrics.horizontalAdvance(box->text())) - metrics.horizontalAdvance(' ');
+            box->setText(metrics.elidedText(name, Qt::ElideRight, textRoom) + " ");
+            box->setToolTip(name);
+        }
+        box->resize(std::clamp(box->sizeHint().width(), r.width(), std::max(r.width(), right)), r.height());
+    }
 }
 
 void Race::RestoreForcedSettings()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
@@ -213,6 +214,43 @@ QStringList ClippedGridCells(QWidget* window, bool bodyRows)
                                  .arg(need)
                                  .arg(cell.width());
             }
+        }
+    }
+    return found;
+}
+
+QStringList GridRowsUnderScrollBar(QWidget* window)
+{
+    QStringList found;
+    for (Grid* grid : window->findChildren<Grid*>()) {
+        QScrollBar* bar = grid->horizontalScrollBar();
+        if (!grid->isVisibleTo(window) || !bar->isVisibleTo(grid) || grid->Rows() == 0)
+            continue;
+        const int view = grid->viewport()->height();
+        const int withoutBar = view + bar->height();
+        auto rowPixels = [grid](int r) { return TwipsToPixels(grid->RowHeight(r)); };
+        if (grid->verticalScrollBar()->maximum() == 0) {
+            int top = 0;
+            for (int r = 0; r < grid->Rows(); ++r) {
+                const int bottom = top + rowPixels(r);
+                if (bottom > view && bottom <= withoutBar)
+                    found << QStringLiteral("%1 row %2 (%3 to %4) lies under its scroll bar (view %5 high)")
+                                 .arg(Name(grid))
+                                 .arg(r)
+                                 .arg(top)
+                                 .arg(bottom)
+                                 .arg(view);
+                top = bottom;
+            }
+        } else {
+            int need = rowPixels(grid->Rows() - 1);
+            for (int r = 0; r < grid->FixedRows(); ++r)
+                need += rowPixels(r);
+            if (need > view)
+                found << QStringLiteral("%1 last row needs %2 below the fixed rows, the view above its scroll bar is %3")
+                             .arg(Name(grid))
+                             .arg(need)
+                             .arg(view);
         }
     }
     return found;

@@ -26,6 +26,11 @@ QStringList ClippedGridCells(QWidget* window, bool bodyRows = false);
 // descenders and accents included, run past the cell's top or its line below.
 QStringList GridCellsCutBelowOrAbove(QWidget* window);
 
+// Grid rows that the grid's sideways scroll bar covers where scrolling down cannot
+// bring them whole into view: with no scrolling down, a row the grid would show whole
+// without the bar; with it, the last row, which must fit below the fixed rows.
+QStringList GridRowsUnderScrollBar(QWidget* window);
+
 // Controls that get in each other's way: a control that crosses its frame's line or
 // lies under the frame's caption, two controls beside each other that overlap (a
 // label's text, not its box, counts; pictures and frames may lie under others), and

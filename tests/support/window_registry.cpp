@@ -30,6 +30,8 @@ const QStringList kWidestDrivers = {"Mwangi-Wum", "Mmmmm-Wwww", "Mwm_Mwm_mw", "W
                                     "Mwmwmwmwmw", "Maximilian", "Wilhelmina", "Mortimerwm"};
 const QStringList kWidestCars = {"Wwwwwwwwww", "Team Mwmwm", "Mwmwmwmwmw", "Mmmmm-Wwww"};
 const QString kWidestClass = QStringLiteral("Touringwmw");
+const QStringList kWidestLaneNames = {"Wwwwwwwwww", "Mmmmmmmmmm", "Wmwmwmwmwm", "Mwmwmwmwmw",
+                                      "Wwwwwmmmmm", "Mmmmmwwwww", "Wmmmmmmmmw", "Mwwwwwwwwm"};
 
 namespace {
 
@@ -122,7 +124,7 @@ QStringList WidestNames()
 {
     QStringList names = kWidestDrivers + kWidestCars;
     names << kWidestClass;
-    names += kWideLaneNames;
+    names += kWidestLaneNames;
     return names;
 }
 
@@ -136,6 +138,8 @@ void UseWidestNames(const QString& programFolder)
     for (int slot = 0; slot < kClassListSlots; ++slot)
         ClassNames[size_t(slot)] = slot % 3 == 0 ? kWidestClass : slot % 3 == 1 ? QStringLiteral("Wwwwwwwwww")
                                                                                 : QStringLiteral("Mwmwmwmwmw");
+    for (int k = 0; k < kLanes; ++k)
+        LaneNames[size_t(k)] = kWidestLaneNames[k];
     LanesFound = kLanes;
     for (int k = 0; k < kLanes; ++k) {
         RowDrivers[size_t(k)] = Driver(k);

@@ -15,6 +15,8 @@
 extern const QStringList kWidestDrivers;
 extern const QStringList kWidestCars;
 extern const QString kWidestClass;
+// Lane names of ten characters in wide letters, as the setup keeps them.
+extern const QStringList kWidestLaneNames;
 
 // Every name that a window of the registry may show: drivers, cars, the class and the
 // eight lane names.

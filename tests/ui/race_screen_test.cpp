@@ -41,6 +41,8 @@ private slots:
     void wideScreensGetGreyBoxesAndYellowOverlay();
     void powerFrameByLanesFound_data();
     void powerFrameByLanesFound();
+    void powerBoxesShowWideLaneNames_data();
+    void powerBoxesShowWideLaneNames();
     void noPowerControlHidesTheFrameAndRestoresTheOverrunsAtClose();
     void fuelNeedsVoltageOrFalseStartInputsAndIsRestoredAtClose();
     void unitsAndCaptions_data();
@@ -277,6 +279,54 @@ void RaceScreenTest::powerFrameByLanesFound()
         QCOMPARE(race.PowerBoxOf(lane)->isHidden(), lane > lanes);
     QCOMPARE(race.Power2->text(), QString("Blue "));
     QVERIFY(!race.Power_display->isHidden());
+}
+
+void RaceScreenTest::powerBoxesShowWideLaneNames_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("lanes");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("800x600") << QSize(800, 600) << 8 << false;
+    QTest::newRow("1280x720") << QSize(1280, 720) << 8 << true;
+    QTest::newRow("1366x768") << QSize(1366, 768) << 8 << true;
+    QTest::newRow("1366x768, one lane") << QSize(1366, 768) << 1 << true;
+}
+
+// Lane names of ten wide letters: on a screen with room beside the Track
+// Power frame the frame widens and every name shows whole; where the window has none,
+// a name beside the Home button shows its start with "…" and whole under the pointer.
+// No box reaches under the Home button or over the frame's line.
+void RaceScreenTest::powerBoxesShowWideLaneNames()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, lanes);
+    QFETCH(bool, whole);
+    UseScreen(screen.width(), screen.height());
+    LanesFound = int16_t(lanes);
+    const QStringList names = {"Wwwwwwwwww", "Mmmmmmmmmm", "Wmwmwmwmwm", "Mwmwmwmwmw",
+                               "Wwwwwmmmmm", "Mmmmmwwwww", "Wmmmmmmmmw", "Mwwwwwwwwm"};
+    for (int k = 0; k < 8; ++k)
+        LaneNames[size_t(k)] = names[k];
+    Race race;
+    race.show();
+    const QRect home = race.Homebox->geometry();
+    QVERIFY(race.Power_display->rect().adjusted(1, 1, -1, -1).contains(home));
+    for (int lane = 1; lane <= lanes; ++lane) {
+        QCheckBox* box = race.PowerBoxOf(lane);
+        const QString name = names[lane - 1];
+        QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+        QVERIFY2(!box->geometry().intersects(home), qPrintable(name));
+        QVERIFY2(box->geometry().right() < race.Power_display->width() - 1, qPrintable(name));
+        if (box->text() == name + " ") {
+            QVERIFY(box->toolTip().isEmpty());
+        } else {
+            QVERIFY2(!whole, qPrintable(box->text()));
+            QVERIFY2(box->text().endsWith(QStringLiteral("\u2026 ")) && name.startsWith(box->text().chopped(2)),
+                     qPrintable(box->text()));
+            QCOMPARE(box->toolTip(), name);
+        }
+    }
+    QVERIFY(race.Power_display->geometry().right() < race.racecontrol->x());
 }
 
 void RaceScreenTest::noPowerControlHidesTheFrameAndRestoresTheOverrunsAtClose()

@@ -341,6 +341,33 @@ private slots:
     // whole, the number grids still over their own columns and the grid clear of the
     // frames beside it; where the grid has grown to the frame on its right (800x600,
     // 1280x1024) a name still cut shows whole under the pointer.
+    // At 800x600 a class of ten wide letters is longer than the class box: the box shows
+    // its start with "…", its tip keeps "Specify Race Class" with the whole class below,
+    // and while the operator types in it the box shows the text itself; a short class
+    // shows whole under the box's own tip.
+    void classBoxShowsALongClassCutWithEllipsisAndWholeInItsTip()
+    {
+        auto w = Open(true);
+        QLabel* cover = w->Class1text->lineEdit()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(cover);
+        w->Class1text->setEditText(QStringLiteral("Touringwmw"));
+        QVERIFY(cover->isVisible());
+        QVERIFY2(cover->text().endsWith(QChar(0x2026)) && QStringLiteral("Touringwmw").startsWith(cover->text().chopped(1)),
+                 qPrintable(cover->text()));
+        QVERIFY(QFontMetrics(cover->font()).horizontalAdvance(cover->text()) <= cover->contentsRect().width());
+        QCOMPARE(w->Class1text->toolTip(), QStringLiteral("Specify Race Class\nTouringwmw"));
+        w->activateWindow();
+        w->Class1text->setFocus();
+        QTRY_VERIFY(w->Class1text->hasFocus());
+        QVERIFY(!cover->isVisible());
+        w->Gridseq1->setFocus();
+        QTRY_VERIFY(cover->isVisible());
+        w->Class1text->setEditText(QStringLiteral("GT"));
+        QVERIFY(!cover->isVisible());
+        QCOMPARE(w->Class1text->toolTip(), QStringLiteral("Specify Race Class"));
+        QCOMPARE(w->ClassText(), QStringLiteral("GT"));
+    }
+
     void wideNamesShowWhole_data() { numberColumnsLieOverTheirOwnColumns_data(); }
 
     void wideNamesShowWhole()

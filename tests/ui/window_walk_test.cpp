@@ -4,14 +4,19 @@
 // with ten-character names in wide letters on eight lanes, shows each driver, car,
 // team, class and lane name whole at the screens a club's laptop has.
 #include "app/main_layout.h"
+#include "core/result_rows.h"
 #include "core/shared.h"
+#include "displays/time_display.h"
 #include "platform/grid.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
+#include "sorts/sort_runs.h"
 #include "support/caption_fit.h"
+#include "support/results_records.h"
 #include "support/window_registry.h"
 #include "support/window_test_kit.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -19,10 +24,13 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -116,32 +124,84 @@ void UseScreen(QSize screen)
 
 constexpr QChar kEllipsis(0x2026);
 
-// A text shown in place of a name: the name cut short, or shortened with "…" without
-// the whole name under the pointer. Texts of fewer than five letters are headings.
-QString CutName(const QString& shown, const QString& tip, const QStringList& names)
+// Whether the tip under the pointer shows the name whole: the tip is the name, or one
+// of its lines is (a control's own tip kept above the name).
+bool TipShowsWhole(const QString& tip, const QString& name)
+{
+    for (const QString& line : tip.split(QLatin1Char('\n')))
+        if (line.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A text shown in place of a name: the name cut short, shortened with "…" without
+// the whole name under the pointer, or shortened with "…" by fewer pixels than the
+// window has room to widen. Texts of fewer than five letters are headings.
+QString CutName(const QString& shown, const QString& tip, const QStringList& names, int shortfall, int room)
 {
     const QString text = shown.trimmed();
     const bool elided = text.endsWith(kEllipsis);
     const QString start = elided ? text.chopped(1) : text;
     if (start.size() < 5)
         return {};
-    for (const QString& name : names) {
-        if (start.compare(name, Qt::CaseInsensitive) == 0 || !name.startsWith(start, Qt::CaseInsensitive))
-            continue;
-        if (!elided)
-            return QStringLiteral("\"%1\" cut to \"%2\"").arg(name, text);
-        if (tip.trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            return QStringLiteral("\"%1\" shown as \"%2\" with \"%3\" under the pointer").arg(name, text, tip);
-    }
+    QStringList starting;
+    for (const QString& name : names)
+        if (start.compare(name, Qt::CaseInsensitive) != 0 && name.startsWith(start, Qt::CaseInsensitive))
+            starting << name;
+    if (starting.isEmpty())
+        return {};
+    if (!elided)
+        return QStringLiteral("\"%1\" cut to \"%2\"").arg(starting.first(), text);
+    // Of the names that start so, the one the tip shows whole is the name shown.
+    const auto whole = std::find_if(starting.cbegin(), starting.cend(),
+                                    [&tip](const QString& name) { return TipShowsWhole(tip, name); });
+    if (whole == starting.cend())
+        return QStringLiteral("\"%1\" shown as \"%2\" with \"%3\" under the pointer").arg(starting.first(), text, tip);
+    if (std::max(shortfall, 1) <= room)
+        return QStringLiteral("\"%1\" shown as \"%2\", %3 pixels short, where the window has %4 to widen")
+            .arg(*whole, text)
+            .arg(shortfall)
+            .arg(room);
     return {};
 }
 
-// Names that the window's grids, labels, lists and boxes show cut.
-QStringList NamesCut(QWidget* window, const QStringList& names)
+// What an edit box or a combo box's edit field shows of its text: the text whole where
+// it fits in the field (its margins and a combo box's arrow left out); a label the box
+// lays over its field in its place; else as much of the text's start as the field
+// holds, cut bare.
+QString ShownBoxText(QLineEdit* edit)
+{
+    for (QLabel* label : edit->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->isVisibleTo(edit->window()))
+            return label->text();
+    const QString text = edit->text();
+    int room = edit->contentsRect().marginsRemoved(edit->textMargins()).width() - 2 * 2;
+    if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget())) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = true;
+        opt.frame = combo->hasFrame();
+        room = std::min(room, combo->style()
+                                  ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo)
+                                  .width() - 2);
+    }
+    const QFontMetrics metrics(edit->font());
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    int fits = 0;
+    while (fits < text.size() && metrics.horizontalAdvance(text.left(fits + 1)) <= room)
+        ++fits;
+    return text.left(fits);
+}
+
+// Names that the window's grids, labels, lists and boxes show cut; where the window
+// has room pixels to widen, also a name or a grid's heading shortened with "…" by no
+// more than that.
+QStringList NamesCut(QWidget* window, const QStringList& names, int room)
 {
     QStringList found;
-    auto check = [&](const QString& where, const QString& shown, const QString& tip) {
-        if (const QString cut = CutName(shown, tip, names); !cut.isEmpty())
+    auto check = [&](const QString& where, const QString& shown, const QString& tip, int shortfall) {
+        if (const QString cut = CutName(shown, tip, names, shortfall, room); !cut.isEmpty())
             found << QStringLiteral("%1: %2").arg(where, cut);
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -149,21 +209,72 @@ QStringList NamesCut(QWidget* window, const QStringList& names)
             continue;
         const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
                                                           w->objectName());
-        const QString tip = w->toolTip().isEmpty() && w->parentWidget() ? w->parentWidget()->toolTip() : w->toolTip();
+        QString tip = w->toolTip();
+        for (QWidget* up = w->parentWidget(); tip.isEmpty() && up && up != window; up = up->parentWidget())
+            tip = up->toolTip();
         if (auto* grid = qobject_cast<Grid*>(w)) {
             for (int r = 0; r < grid->Rows(); ++r)
-                for (int c = 0; c < grid->Cols(); ++c)
-                    check(QStringLiteral("%1 cell %2,%3").arg(where).arg(r).arg(c), grid->TextMatrix(r, c),
-                          grid->CellToolTip(r, c));
+                for (int c = 0; c < grid->Cols(); ++c) {
+                    const QString text = grid->TextMatrix(r, c);
+                    const QString shown = grid->ShownText(r, c);
+                    const bool cut = shown != text;
+                    const QString cellTip = !grid->CellToolTip(r, c).isEmpty() ? grid->CellToolTip(r, c)
+                                            : cut                              ? text.trimmed()
+                                                                               : QString();
+                    const int shortfall = QFontMetrics(grid->CellFont(r, c)).horizontalAdvance(text.trimmed())
+                                          + 2 * 2 + 1 - TwipsToPixels(grid->ColWidth(c));
+                    const QString cell = QStringLiteral("%1 cell %2,%3").arg(where).arg(r).arg(c);
+                    check(cell, shown, cellTip, shortfall);
+                    if (cut && std::max(shortfall, 1) <= room && !grid->CellRect(r, c).isEmpty()
+                        && text.trimmed().size() < 5)
+                        found << QStringLiteral("%1: heading \"%2\" shown as \"%3\" where the window has %4 pixels to widen")
+                                     .arg(cell, text.trimmed(), shown.trimmed())
+                                     .arg(room);
+                }
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            check(where, label->text(), tip);
+            const int shortfall =
+                QFontMetrics(label->font()).horizontalAdvance(tip.section(QLatin1Char('\n'), -1).trimmed())
+                - label->contentsRect().width();
+            check(where, label->text(), tip, shortfall);
+        } else if (auto* box = qobject_cast<QAbstractButton*>(w)) {
+            // A check box or option button named after a lane or a driver.
+            const QFontMetrics metrics(box->font());
+            const int shortfall = box->sizeHint().width() - metrics.horizontalAdvance(box->text())
+                                  + metrics.horizontalAdvance(tip.section(QLatin1Char('\n'), -1).trimmed()) - box->width();
+            check(where, box->text(), tip, shortfall);
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            check(where, combo->currentText(), tip);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !qobject_cast<QComboBox*>(w->parentWidget())) {
-            check(where, edit->text(), tip);
+            check(where, combo->lineEdit() ? ShownBoxText(combo->lineEdit()) : combo->currentText(), tip, 0);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // A combo box's field is its combo box's; a label laid over a box is looked
+            // at as a label.
+            if (!qobject_cast<QComboBox*>(w->parentWidget()) && edit->echoMode() == QLineEdit::Normal)
+                check(where, ShownBoxText(edit), tip, 0);
         }
     }
     return found;
+}
+
+// The pixels the window has to widen a control into: the screen's width beside the
+// window, or the widest strip of the window, from its top to its bottom, that none of
+// its controls and frames crosses.
+int RoomToWiden(const QWidget* window, QSize screen)
+{
+    constexpr int kSlack = 8;
+    const int frame = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+    const int beside = screen.width() - window->width() - 2 * frame - kSlack;
+    QList<QPair<int, int>> spans;
+    for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(window) && !w->isWindow() && !w->geometry().isEmpty())
+            spans << qMakePair(w->x(), w->x() + w->width());
+    std::sort(spans.begin(), spans.end());
+    int strip = 0;
+    int reached = 0;
+    for (const auto& [left, right] : spans) {
+        strip = std::max(strip, left - reached);
+        reached = std::max(reached, right);
+    }
+    strip = std::max(strip, window->width() - reached);
+    return std::max({0, beside, strip - kSlack});
 }
 
 // A window as wide as the screen has no room to grow into: there a grid may shorten a
@@ -183,6 +294,51 @@ bool BoxShowsAName(const QString& finding, const QStringList& names)
         if (finding.contains(QStringLiteral(" shows \"%1\"").arg(name), Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// Findings still open, in windows whose fix is yet to come: those of lane names of ten
+// wide letters, of a name shortened where the window has room to widen, and of the
+// screen scaled by 150 %. Each names its window, the findings excused there (every
+// other finding of that window still fails) and what is wrong; the walk prints them.
+struct OpenFinding {
+    const char* window;
+    const char* finding;
+    const char* fault;
+};
+const OpenFinding kOpenFindings[] = {
+    {"Lane Handicap Compensation", "^QLineEdit Trackbox\\d( shows |: )",
+     "the lane name boxes cut a lane name of ten wide letters bare"},
+    {"Manual Sequence Editor", "^QLineEdit Boxcolors\\d( shows |: )",
+     "the lane name boxes over the heat grid cut a lane name of ten wide letters bare"},
+    {"Manual Sequence Editor", "^Grid mangrid cell \\d,0[: ]",
+     "the heat grid's lane name column is a few pixels short of a lane name of ten wide letters"},
+    {"Track Diagnostics", "^Grid [^ ]* ?cell \\d,0[: ]",
+     "the lane name columns are narrower than a lane name of ten wide letters"},
+    {"Constructors Points Display", "^QLabel carname: .* to widen$",
+     "the settings frame shortens the car filter with room beside it"},
+    {"Total Race Time display", "^QLabel carname: .* to widen$",
+     "the settings frame shortens the car filter with room beside it"},
+    {"Driver's Handicap Editor", "^Grid drvgrid cell \\d+,0: .* to widen$",
+     "at 800x600 the name column is a few pixels short where the window could widen by a few"},
+    {"Online Sort", "^Grid disp_box cell \\d+,0 .* needs height",
+     "on the scaled screen a row is a pixel short of its descenders"},
+};
+
+// The findings of the window that are still open, taken out of found.
+QStringList TakeOpenFindings(const QString& title, QStringList& found)
+{
+    QStringList open;
+    for (const OpenFinding& o : kOpenFindings) {
+        if (!title.startsWith(QLatin1String(o.window)))
+            continue;
+        const QRegularExpression pattern(QString::fromLatin1(o.finding));
+        for (const QString& f : found.filter(pattern))
+            open << QStringLiteral("%1 (%2)").arg(f, QString::fromLatin1(o.fault));
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&pattern](const QString& f) { return pattern.match(f).hasMatch(); }),
+                    found.end());
+    }
+    return open;
 }
 
 }  // namespace
@@ -233,9 +389,13 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QSize>("screen");
         const auto& windows = EveryWindowWithNames();
+        // Run with the screen scaled by 150 % (as its own test), the walk takes the
+        // screen that scale is for: texts then measure as a scaled screen draws them.
+        const bool scaled = qApp->devicePixelRatio() > 1.0;
         for (const ScreenSize& screen : kScreens)
-            for (int i = 0; i < int(windows.size()); ++i)
-                QTest::addRow("%s at %s", windows[size_t(i)].first, screen.name) << i << screen.size;
+            if (!scaled || screen.size == QSize(1280, 720))
+                for (int i = 0; i < int(windows.size()); ++i)
+                    QTest::addRow("%s at %s", windows[size_t(i)].first, screen.name) << i << screen.size;
     }
 
     void everyWindowShowsEveryNameWhole()
@@ -248,9 +408,10 @@ private slots:
         window->show();
         const QStringList names = WidestNames();
         const bool full = FillsTheScreenWidth(window.get(), screen);
-        QStringList found = NamesCut(window.get(), names);
+        QStringList found = NamesCut(window.get(), names, RoomToWiden(window.get(), screen));
         found += ClippedGridCells(window.get(), !full);
         found += GridCellsCutBelowOrAbove(window.get());
+        found += GridRowsUnderScrollBar(window.get());
         // The records display lays its lane name boxes over the grid's heading row, each
         // inside its own column (checked in the display's own test).
         found += ClippedCaptions(window.get(), {.boldButtons = true})
@@ -269,6 +430,42 @@ private slots:
         else if (!QRect(QPoint(0, 0), screen).contains(window->geometry()))
             found << QStringLiteral("the frameless window lies off the screen");
         found.removeDuplicates();
+        for (const QString& open : TakeOpenFindings(QString::fromLatin1(EveryWindowWithNames()[size_t(index)].first), found))
+            qInfo("still open: %s", qPrintable(open));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // A damaged results file with a class name of 10,000 characters: the time display
+    // lists its one entry, its grid scrolls sideways, and the scroll bar leaves the row
+    // in view at every screen.
+    void aLongClassNameLeavesTheRowAboveTheScrollBar_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const ScreenSize& screen : kScreens)
+            QTest::addRow("%s", screen.name) << screen.size;
+    }
+
+    void aLongClassNameLeavesTheRowAboveTheScrollBar()
+    {
+        QFETCH(QSize, screen);
+        UseWidestNames(kit->folder.path());
+        ResultsSession session;
+        session.stamp = QStringLiteral("17/12/2023 10:30");
+        session.cls = QString(10000, QLatin1Char('W'));
+        session.lanes = {{kWidestDrivers[0], kWidestCars[0], 1, "10", {}, "", "5.000", "4.523"}};
+        kit->folder.write("results.txt", ResultsFileBytes({session}));
+        ActiveResultsPath = kit->folder.file("results.txt");
+        DriverFilter.clear();
+        CarFilter.clear();
+        TimeSortMode = 0;
+        QVERIFY(RunTimeSort().rows);
+        QCOMPARE(RowCount, 1);
+        UseScreen(screen);
+        disp_time window;
+        window.show();
+        QVERIFY(window.disp_box->horizontalScrollBar()->isVisibleTo(window.disp_box));
+        QStringList found = GridRowsUnderScrollBar(&window);
+        found += NamesCut(&window, WidestNames(), 0);
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 };
