@@ -408,7 +408,7 @@ RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::ve
     std::vector<int> needs(lanes);
     const auto place = [&] {
         for (size_t k = 0; k < lanes; ++k)
-            needs[k] = std::max({1400, 270 + widestLaneName[k] + kColumnTextGap, t.inset + widest[k] + kColumnTextGap});
+            needs[k] = std::max({1400, t.nameInset + widestLaneName[k] + kColumnTextGap, t.inset + widest[k] + kColumnTextGap});
         t.widths = needs;
         const int width = t.LaneRule(int(lanes));
         if (t.left + width > limit)
@@ -419,6 +419,7 @@ RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::ve
         return t;
     t.labels = std::min(t.labels, 200 + captionsWidth + kColumnTextGap);
     t.inset = kColumnTextGap;
+    t.nameInset = kColumnTextGap;
     if (place())
         return t;
     // The lanes share the room: those needing less than an even share keep their need,

@@ -124,7 +124,7 @@ int RightEdgeFor(const PrintSurface& surface, int x, int width, int right);
 int FitWithin(int position, int first, int last, int limit);
 
 // The driver table of a session's record: a captions' column, then one column a lane
-// whose texts stand `inset` right of its left rule and a lane's name 270 right of it.
+// whose texts stand `inset` right of its left rule and its lane's name `nameInset`.
 // As laid out the captions' column is 2100 twips wide and the lanes 1400 apart, the
 // table from `left` (its left rule 50 right of it) to its last lane's right rule
 // 30 + 1400 per lane right of the captions' rule.
@@ -132,6 +132,7 @@ struct RecordTable {
     int left = 0;
     int labels = 2100;          // from left to the captions' right rule
     int inset = 70;             // from a lane column's left rule to its texts
+    int nameInset = 270;        // from a lane column's left rule to its lane's name
     std::vector<int> widths;    // each lane column's, from its left rule to its right
     // From left to lane i's left rule (i from 0; i = lanes gives the last right rule).
     int LaneRule(int i) const;
@@ -141,9 +142,11 @@ struct RecordTable {
 // column prints them) and lane names are that wide, and captions up to captionsWidth,
 // on the surface's page: each lane column grows for its widest text, the table moving
 // left to keep on the page; where that is not enough, the captions' column gives up
-// its blank and the texts stand nearer their left rule; where the page still cannot
-// hold every lane's texts, the lanes share its width, a lane that needs less than its
-// share keeping only what it needs (never less than 1400).
+// its blank and the texts and the lane's name stand nearer their left rule, the name
+// as near as the texts (a column that holds a driver whole holds a lane name as wide
+// whole too); where the page still cannot hold every lane's texts, the lanes share
+// its width, a lane that needs less than its share keeping only what it needs (never
+// less than 1400).
 RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::vector<int>& widest,
                             const std::vector<int>& widestLaneName, int captionsWidth);
 

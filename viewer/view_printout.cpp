@@ -193,7 +193,7 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     p.Font(11, false);
     p.Text(p.X(left + 400), b0 + 1500, "Lane Name");
     for (int i = 0; i < q; ++i)
-        NameText(surface, p.X(left + columns.LaneRule(i) + 270), p.Y(b0 + 1500), LaneNames[size_t(i)],
+        NameText(surface, p.X(left + columns.LaneRule(i) + columns.nameInset), p.Y(b0 + 1500), LaneNames[size_t(i)],
                  std::min(p.X(left + columns.LaneRule(i + 1)), surface.PageWidth()));
     p.PrintX = p.X(left + 200);
     p.CellRight = p.X(left + labels);

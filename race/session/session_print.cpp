@@ -204,7 +204,7 @@ private:
         rowY_ = t + 1500;
         s_.Text(X(tableLeft_ + 400), rowY_, "Lane Name");
         for (int k = 1; k <= lanes; ++k)
-            NameText(s_, X(tableLeft_ + table.LaneRule(k - 1) + 270), rowY_, d_.lane[k - 1].laneName,
+            NameText(s_, X(tableLeft_ + table.LaneRule(k - 1) + table.nameInset), rowY_, d_.lane[k - 1].laneName,
                      X(tableLeft_ + table.LaneRule(k)));
 
         columnX_ = X(tableLeft_ + 200);

@@ -126,6 +126,67 @@ QList<PrintCall> RecordedPrintJob::TextsOverTexts() const
     return over;
 }
 
+namespace {
+// The font at one twip a pixel, so its metrics come out in twips.
+QFontMetricsF TwipMetrics(const PrintFont& f)
+{
+    QFont font(PrintFontFamily(f.name));
+    font.setPixelSize(std::max(1, static_cast<int>(std::nearbyint(f.points * 20))));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return QFontMetricsF(font);
+}
+}  // namespace
+
+std::pair<int, int> RecordedPrintJob::RoomOf(const PrintCall& t) const
+{
+    const auto same = [&t](const PrintCall& c) {
+        return c.kind == t.kind && c.page == t.page && c.x == t.x && c.y == t.y && c.text == t.text;
+    };
+    const int middle = t.y + t.height / 2;
+    int leftRule = -1;
+    int right = t.pageSize.width();
+    const auto rule = [&](int x, int y1, int y2) {
+        if (std::min(y1, y2) > middle || std::max(y1, y2) < middle)
+            return;
+        if (x <= t.x)
+            leftRule = std::max(leftRule, x);
+        else
+            right = std::min(right, x);
+    };
+    for (const PrintCall& c : calls) {
+        if (c.page != t.page || same(c))
+            continue;
+        if (c.kind == PrintCallKind::Line && c.x == c.x2) {
+            rule(c.x, c.y, c.y2);
+        } else if (c.kind == PrintCallKind::Box) {
+            rule(c.x, c.y, c.y2);
+            rule(c.x2, c.y, c.y2);
+        } else if (c.kind == PrintCallKind::Picture && c.y <= middle && c.y2 >= middle && c.x > t.x) {
+            right = std::min(right, c.x);
+        }
+    }
+    int left = leftRule >= 0 ? leftRule : t.x;
+    for (const PrintCall& c : calls) {
+        if (c.kind != PrintCallKind::Text || c.page != t.page || same(c) ||
+            std::abs(c.y - t.y) * 2 >= std::min(c.height, t.height))
+            continue;
+        for (const auto& w : c.words) {
+            if (w.first > t.x)
+                right = std::min(right, w.first);
+            else if (w.second > left)
+                left = t.x;  // a text of an earlier column on the line: the text keeps its place
+        }
+    }
+    return {left, right};
+}
+
+int RecordedTextWidth(const PrintFont& font, const QString& text)
+{
+    return static_cast<int>(std::nearbyint(TwipMetrics(font).horizontalAdvance(text)));
+}
+
 PrintCall& RecordingPrintSurface::Add(PrintCallKind kind)
 {
     PrintCall call = state_;
@@ -245,18 +306,6 @@ void RecordingPrintSurface::Text(int x, int y, const QString& text)
     }
 }
 
-namespace {
-// The font at one twip a pixel, so its metrics come out in twips.
-QFontMetricsF TwipMetrics(const PrintFont& f)
-{
-    QFont font(PrintFontFamily(f.name));
-    font.setPixelSize(std::max(1, static_cast<int>(std::nearbyint(f.points * 20))));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return QFontMetricsF(font);
-}
-}  // namespace
 
 int RecordingPrintSurface::TextWidth(const QString& text) const
 {

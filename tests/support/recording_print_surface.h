@@ -73,7 +73,16 @@ struct RecordedPrintJob {
     // their page (their tops less than half a text's height apart): a text run into
     // the next column.
     QList<PrintCall> TextsOverTexts() const;
+    // The room a text had on its line, from left to right in twips: from the vertical
+    // rule (a line or a box's side) nearest left of it that runs beside it, or from the
+    // text itself where another text stands between that rule and it (or no rule
+    // does), to the nearest thing right of it beside its line (a text, a rule, a
+    // picture) or else the page's right edge.
+    std::pair<int, int> RoomOf(const PrintCall& text) const;
 };
+
+// The width of text in twips in a font, as a recording surface measures it.
+int RecordedTextWidth(const PrintFont& font, const QString& text);
 
 class RecordingPrintSurface final : public PrintSurface {
 public:

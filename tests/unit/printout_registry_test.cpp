@@ -1,8 +1,8 @@
 // Every printout the program's print buttons and print menus offer, filled with names
 // of 10 characters in the widest letters on 8 lanes, on the papers a club's printer
 // has: every driver, car, team, class and lane name prints whole, or, where its column
-// cannot grow on that paper, shortened with "…"; nothing runs into a neighbour, over
-// a rule or off the page.
+// cannot grow on that paper, shortened with "…", and never shortened where its line
+// has room for it whole; nothing runs into a neighbour, over a rule or off the page.
 //
 // The registry below is complete by construction: a scan of the program's sources
 // finds every function that starts a print job (directly or through a shared printing
@@ -58,12 +58,23 @@ const QStringList kCars = {"Team Mwmwm", "Wwwwwwwwww", "Mwmwmwmwmw", "Mmmmm-Wwww
 const QString kClass = QStringLiteral("Touringwmw");
 constexpr int kLanes = 8;
 
+// The lanes' names, ten characters each too, none wider than the widest driver's.
+const QStringList kLaneNames = {"Yellowwmwm", "Orangewmwm", "Purplewmwm", "Magentawmw",
+                                "Whitewmwmw", "Greenwmwmw", "Blackwmwmw", "Brownwmwmw"};
+
+void UseLaneNames()
+{
+    for (int i = 0; i < kLanes; ++i)
+        LaneNames[size_t(i)] = kLaneNames[i];
+    LaneNames[8].clear();
+}
+
 QString Driver(int i) { return kDrivers[i % kDrivers.size()]; }
 QString Car(int i) { return kCars[i % kCars.size()]; }
 
 QStringList AllNames()
 {
-    QStringList names = kDrivers + kCars + kWideLaneNames;
+    QStringList names = kDrivers + kCars + kLaneNames;
     names << kClass;
     names.removeDuplicates();
     return names;
@@ -90,7 +101,7 @@ QString WideName(const QString& kind, int lane)
     if (kind == u"C")
         return Car(lane + 1);
     if (kind == u"Lane" || kind == u"Colour")
-        return kWideLaneNames[lane - 1];
+        return kLaneNames[lane - 1];
     if (kind == u"Class")
         return kClass;
     if (kind == u"G")
@@ -141,7 +152,7 @@ void FillRows(int n, bool fromOne)
         RowDrivers[k] = Driver(i);
         RowCars[k] = Car(i);
         RowClasses[k] = kClass;
-        RowLaneNames[k] = kWideLaneNames[i % kLanes];
+        RowLaneNames[k] = kLaneNames[i % kLanes];
         RowSessionTypes[k] = QStringLiteral("Race");
         RowTimeValues[k] = 4.101;
         ClassRecordTimes[k] = QStringLiteral("4.101");
@@ -189,7 +200,7 @@ const std::vector<RegisteredPrintout>& Registry()
              RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Portrait,
                          [&](PrintSurface& s) { PrintSessionRecord(s, d); });
          },
-         eight + kCars + kWideLaneNames + QStringList{kClass}, 16120},
+         eight + kCars + kLaneNames + QStringList{kClass}, 16120},
         {"First Driver Certificate",
          {"Race::OpenCertificate", "disp_time::Print_driver_Click", "disp_laps::Print_first_Click",
           "LeagueDisplay::PrintLeaderCertificate", "R_sort::PrintCertificateOf", "Total_st::Print_drv_Click",
@@ -201,7 +212,7 @@ const std::vector<RegisteredPrintout>& Registry()
          {kCars[0]}},
         {"Time Sort (Display Time, All Results)", {"disp_time::Print_all_Click"},
          [] { PrintList([] { FillRows(16, true); return TimePrintout(); }); },
-         eight + kCars + kWideLaneNames},
+         eight + kCars + kLaneNames},
         {"League Table (Display League Points)", {"disp_points::Print_all_Click"},
          [] { PrintList([] { FillRows(16, false); return PointsPrintout(); }); }, eight},
         {"Drivers League", {"disp_league::Print_league_Click"},
@@ -233,39 +244,39 @@ const std::vector<RegisteredPrintout>& Registry()
              CurrentClassName = kClass;
              BestTimeCar = kCars[0];
              DriverStatsFigures f;
-             f.FastestLaneName = kWideLaneNames[3];
+             f.FastestLaneName = kLaneNames[3];
              f.BestSpeedCaption = QStringLiteral("Best Speed (MPH)");
              PrintStatistics(f, nullptr);
          },
-         {kDrivers[1], kCars[0], kWideLaneNames[3], kClass}},
+         {kDrivers[1], kCars[0], kLaneNames[3], kClass}},
         {"Track Sequence Display, every position", {"disp2_seq::printcom_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetAll(s, false); });
          },
-         eight + kWideLaneNames + QStringList{kClass}},
+         eight + kLaneNames + QStringList{kClass}},
         {"Track Sequence Display of teams, every position", {"disp2_seq::printcom_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetAll(s, true); });
          },
-         kCars + kWideLaneNames},
+         kCars + kLaneNames},
         {"Track Sequence Display, lanes only", {"disp2_seq::printdrv_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetDrivers(s, false); });
          },
-         eight + kWideLaneNames},
+         eight + kLaneNames},
         {"Track Sequence Display of teams, lanes only", {"disp2_seq::printdrv_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetDrivers(s, true); });
          },
-         kCars + kWideLaneNames},
+         kCars + kLaneNames},
         {"Attendance List", {"disp2_seq::prnt_att_Click"},
          [] {
              PlanSequence(40, 1);
@@ -279,14 +290,14 @@ const std::vector<RegisteredPrintout>& Registry()
              RunPrintJob(QStringLiteral("Driver Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintDriverSheet(s); });
          },
-         eight + kWideLaneNames + QStringList{kClass}},
+         eight + kLaneNames + QStringList{kClass}},
         {"Lane Handicap Times", {"Track_Handicap::printbox_Click"},
          [] {
              for (size_t i = 0; i < 8; ++i)
                  LaneHandicaps[i] = 12;
              PrintLaneHandicaps();
          },
-         kWideLaneNames},
+         kLaneNames},
         {"Handicap Times", {"Handcap::printbox_Click"},
          [] {
              for (size_t i = 0; i < 110; ++i) {
@@ -310,7 +321,7 @@ const std::vector<RegisteredPrintout>& Registry()
          },
          eight + QStringList{kClass}},
         {"records viewer Complete Record", {"disp_view::Print_league_Click"},
-         [] { PrintViewedRecord(); }, eight + kCars + kWideLaneNames + QStringList{kClass}, 16120},
+         [] { PrintViewedRecord(); }, eight + kCars + kLaneNames + QStringList{kClass}, 16120},
         {"Performance Data", {"View_Graph::printbox_Click"}, [] { PrintEightLanePerformance(WideName); }, eight},
         {"Lap History", {"all_laps::printbox_Click"},
          [] {
@@ -320,7 +331,7 @@ const std::vector<RegisteredPrintout>& Registry()
          },
          {kClass}, 0,
          // Its rule cuts the lanes' and drivers' names to what 8 lanes allow.
-         kDrivers + kWideLaneNames},
+         kDrivers + kLaneNames},
     };
     return registry;
 }
@@ -402,6 +413,44 @@ std::map<QString, QString> PrintStarters()
     return starters;
 }
 
+// The names shortened with "…" although the room of their line had space for them
+// whole (their gap to a rule at each side included): from the rule left of them,
+// where no other text stands between, to the next text or rule right of them, or the
+// page's edge. A printed sheet has no pointer to show the rest.
+QStringList ShortenedWithRoom(const RecordedPrintJob& job, const QStringList& names)
+{
+    QStringList faults;
+    for (const PrintCall& c : job.Calls(PrintCallKind::Text)) {
+        const QString text = c.text.trimmed();
+        if (!text.endsWith(u'…'))
+            continue;
+        // The widest of the names the text may be the start of.
+        QString widest;
+        int width = 0;
+        for (const QString& name : names) {
+            const int w = RecordedTextWidth(c.font, name);
+            if (name.startsWith(text.chopped(1)) && w > width) {
+                widest = name;
+                width = w;
+            }
+        }
+        if (widest.isEmpty())
+            continue;
+        const auto [left, right] = job.RoomOf(c);
+        const int start = left < c.x ? left + kColumnTextGap : c.x;
+        if (start + width + kColumnTextGap <= right)
+            faults << QStringLiteral("\"%1\" shortened to \"%2\" at %3, %4 on page %5 with room for it whole "
+                                     "from %6 to %7")
+                          .arg(widest, text)
+                          .arg(c.x)
+                          .arg(c.y)
+                          .arg(c.page)
+                          .arg(left)
+                          .arg(right);
+    }
+    return faults;
+}
+
 class PrintoutRegistry : public PrintoutTest {};
 
 }  // namespace
@@ -414,7 +463,7 @@ TEST_F(PrintoutRegistry, EveryPrintoutPrintsEveryWideNameWhole)
             names.removeAll(name);
         for (const PrintPaper& paper : kPrintPapers) {
             SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
-            UseWideLaneNames();
+            UseLaneNames();
             PrintRecorder printer;
             printer.portraitPage = paper.portrait;
             printout.print();
@@ -441,6 +490,7 @@ TEST_F(PrintoutRegistry, EveryPrintoutPrintsEveryWideNameWhole)
             if (!mayShorten)
                 for (const QString& name : shortened)
                     faults << QStringLiteral("\"%1\" shortened where its column can grow").arg(name);
+            faults << ShortenedWithRoom(job, names);
             EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
                                           << faults.mid(0, 8).join(u'\n').toStdString();
         }
@@ -475,7 +525,7 @@ TEST_F(PrintoutRegistry, PrintsEveryPrintoutAsAPdfWhenAsked)
     const QString saved = PrintFolder();
     SetPrintFolder(folder);
     for (const RegisteredPrintout& printout : Registry()) {
-        UseWideLaneNames();
+        UseLaneNames();
         printout.print();
     }
     SetPrintFolder(saved);
