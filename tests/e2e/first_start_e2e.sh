@@ -22,19 +22,32 @@ rm -f "$folder/opensd.wav"
 run_program
 
 # Any message box on the way fails the test at once; otherwise the picture show
-# comes first, and a move of the mouse over it ends it.
+# comes first, and a move of the mouse over it ends it. It has no caption: it is the
+# program's one window of the utility kind, a borderless tool window.
 message_shown() { window_shown '^Error Detected$'; }
-picture_or_message() { message_shown || window_shown '^anipic$'; }
+picture_shown() {
+    for w in $(xdotool search --onlyvisible --class '^Kestrun$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_UTILITY &&
+            return 0
+    done
+    return 1
+}
+picture_or_message() { message_shown || picture_shown; }
 menu_or_message() { message_shown || window_shown '^Race Management Software'; }
 wait_for "the picture show" picture_or_message
 message_shown && fail "a message at the first start"
 xdotool mousemove 100 100 mousemove 300 300
+wait_for "the picture show to end" eval '! picture_shown'
 wait_for "the main menu" menu_or_message
 message_shown && fail "a message at the first start"
 
+# The main menu is mapped under the picture show already, and the class names are
+# read after the show: a message then would hold the menu, so Exit is the proof.
+ended_or_message() { program_ended || message_shown; }
 activate '^Race Management Software'
 xdotool key alt+e
-wait_program_end || fail "Exit did not end the program"
+wait_for "the program to end" ended_or_message
+message_shown && fail "a message at the first start"
 prog=
 for f in online.txt Classnam.txt; do
     cmp -s "$work/$f" "$folder/$f" || fail "$f changed by the first start"

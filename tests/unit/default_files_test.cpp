@@ -51,7 +51,7 @@ QByteArray CommittedSettings() { return SettingsFileBytes(SettingsWriter::Online
 struct Region {
     const char* name;
     QLocale locale;
-    const char* stamp;  // the class file's REC stamp at 2026-12-15 16:30
+    const char* stamp;  // the class file's REC stamp at 2026-12-15 16:30, in the regional form
 };
 
 }  // namespace
@@ -61,7 +61,7 @@ TEST(DefaultFiles, EmptyFolderGetsBothFilesThatReadBackAsTheDefaults)
     const Region regions[] = {
         {"day first", DayFirstLocale(), "15/12/2026 16:30"},
         {"month first", MonthFirstLocale(), "12/15/2026 16:30"},
-        {"decimal comma", CommaLocale(), "15/12/2026 16:30"},
+        {"decimal comma", CommaLocale(), "15.12.2026 16:30"},
     };
     FixedWallClock clock(2026, 12, 15, 16, 30);
     for (const Region& region : regions) {
@@ -147,18 +147,17 @@ TEST(DefaultFiles, NothingAlreadyThereIsWrittenOver)
         EXPECT_FALSE(folder.read(settings ? "Classnam.txt" : "online.txt").isEmpty());
 
         const QFileInfo info(mine);
-        if (what == "file" || what == "empty")
+        if (what == "file" || what == "empty") {
             EXPECT_EQ(folder.read(name), what == "file" ? theirs : QByteArray());
-        if (what == "link" || what == "dangling") {
+        } else if (what == "folder") {
+            EXPECT_TRUE(info.isDir() && FolderEntries(mine).isEmpty());
+        } else {
             EXPECT_TRUE(info.isSymLink());
             EXPECT_EQ(info.symLinkTarget(), elsewhere);
+            // The link's target outside: as it was, or still not there.
+            EXPECT_EQ(ReadAll(elsewhere), what == "link" ? theirs : QByteArray());
+            EXPECT_EQ(QFileInfo::exists(elsewhere), what == "link") << "written through the link";
         }
-        if (what == "link")
-            EXPECT_EQ(ReadAll(elsewhere), theirs);
-        if (what == "dangling")
-            EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "written through the link";
-        if (what == "folder")
-            EXPECT_TRUE(info.isDir() && FolderEntries(mine).isEmpty());
         EXPECT_EQ(FolderEntries(folder.path()), QStringList({"Classnam.txt", "online.txt"}));
     }
 }
