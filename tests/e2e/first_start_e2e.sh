@@ -36,8 +36,14 @@ picture_or_message() { message_shown || picture_shown; }
 menu_or_message() { message_shown || window_shown '^Race Management Software'; }
 wait_for "the picture show" picture_or_message
 message_shown && fail "a message at the first start"
-xdotool mousemove 100 100 mousemove 300 300
-wait_for "the picture show to end" eval '! picture_shown'
+# The mouse moves on each look until the show is gone (a move that came before the
+# show took input is lost).
+picture_ended() {
+    picture_shown || return 0
+    xdotool mousemove 100 100 mousemove 300 300
+    return 1
+}
+wait_for "the picture show to end" picture_ended
 wait_for "the main menu" menu_or_message
 message_shown && fail "a message at the first start"
 
