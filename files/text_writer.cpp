@@ -95,11 +95,30 @@ bool WritableTarget(const QString& target, mode_t& mode, QString* error)
     return true;
 }
 
+// Gives the temporary file the target's name: over whatever is there, or with onlyNew
+// only while the name is free (errno EEXIST when it is not). 0 when it took the name.
+int PlaceTemporary(const QByteArray& temp, const QByteArray& target, bool onlyNew)
+{
+    if (!onlyNew)
+        return ::rename(temp.constData(), target.constData());
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the no-replace rename: a second name for the file (which
+    // fails for a name that is taken), then the temporary name goes.
+    if (::link(temp.constData(), target.constData()) != 0)
+        return -1;
+    ::unlink(temp.constData());
+    return 0;
+}
+
 // Writes the rest of the file open at source (none when -1), then bytes, into a new
 // temporary file beside target, syncs it and renames it over target, then syncs the
-// folder. The temporary file is removed on any failure.
+// folder. The temporary file is removed on any failure. With taken given, the file
+// takes the target's name only while that is free: *taken tells whether it was not.
 bool WriteThroughTemporary(const QString& target, int source, const QByteArray& bytes,
-                           mode_t mode, QString* error)
+                           mode_t mode, QString* error, bool* taken = nullptr)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -146,7 +165,9 @@ bool WriteThroughTemporary(const QString& target, int source, const QByteArray& 
         return false;
     }
     if (FaultAt(WriteStep::Rename)
-        || ::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+        || PlaceTemporary(tempName, QFile::encodeName(target), taken != nullptr) != 0) {
+        if (taken)
+            *taken = errno == EEXIST;
         SetError(error, SystemError(target));
         ::unlink(tempName.constData());
         return false;
@@ -169,6 +190,23 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
     if (!WritableTarget(target, mode, error))
         return false;
     return WriteThroughTemporary(target, -1, bytes, mode, error);
+}
+
+NewFile CreateNewFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // The path itself, not what a link there names.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    struct stat info {};
+    if (::lstat(QFile::encodeName(target).constData(), &info) == 0)
+        return NewFile::AlreadyThere;
+    if (errno != ENOENT) {
+        SetError(error, SystemError(target));
+        return NewFile::Failed;
+    }
+    bool taken = false;
+    if (WriteThroughTemporary(target, -1, bytes, kNewFileMode, error, &taken))
+        return NewFile::Written;
+    return taken ? NewFile::AlreadyThere : NewFile::Failed;
 }
 
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error)

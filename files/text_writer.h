@@ -45,6 +45,19 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error = 
 // returned; an old file that cannot be read is a failure, never taken as empty.
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// What CreateNewFile did.
+enum class NewFile {
+    Written,      // the file is in place, whole
+    AlreadyThere, // something stood at the path (a file, a link, even one to nothing, a
+                  // folder): nothing was written
+    Failed,       // a step failed: nothing is at the path, no temporary file is left
+};
+// Places a new file holding bytes at path only where nothing stands there yet, never
+// over anything: the bytes go through a synced temporary file beside it, which takes
+// the name only while the name is free, so a file that appears meanwhile stays too.
+// A symbolic link at path is left as it is, not written through.
+NewFile CreateNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // The steps of a safe write, for the test seam below.
 enum class WriteStep { Open, Write, Flush, Sync, Rename };
 // For tests: every write fails at the given step, as the system call would, until

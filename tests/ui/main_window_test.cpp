@@ -8,6 +8,8 @@
 #include "platform/screen.h"
 #include "platform/window_support.h"
 #include "sequences/seqenhanced.h"
+#include "setup/default_files.h"
+#include "setup/settings_writer.h"
 #include "support/caption_fit.h"
 #include "support/manual_clock.h"
 #include "support/message_recorder.h"
@@ -127,6 +129,35 @@ private slots:
         QCOMPARE(w.geometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(SequenceNameSlots, int16_t(119));
         QCOMPARE(LastLapTimesPath, QString(" "));
+    }
+
+    // A fresh install's folder: with the settings file and the empty class names file
+    // the install places, the load shows no message and holds the same settings as
+    // with no file at all.
+    void loadInAFreshInstall()
+    {
+        TempProgramFolder bare(false);
+        {
+            Main w(bare.path());
+            w.Main_Load();
+        }
+        QCOMPARE(messages->boxes.size(), 2);
+        const QString noFile = QString::fromUtf8(SettingsFileBytes(SettingsWriter::OnlineSetup));
+        messages->boxes.clear();
+        picturesShown = 0;
+
+        const DefaultFilesPlaced placed = PlaceDefaultFiles(folder->path(), folder->path());
+        QCOMPARE(placed.settings, NewFile::Written);
+        QCOMPARE(placed.classNames, NewFile::Written);
+        ClassNames.fill("Stale");
+        Main w(folder->path());
+        w.Main_Load();
+        QCOMPARE(messages->Texts(), QStringList());
+        QCOMPARE(picturesShown, 1);  // the introduction is on by default
+        QCOMPARE(QString::fromUtf8(SettingsFileBytes(SettingsWriter::OnlineSetup)),
+                 QString(noFile).replace(bare.path(), folder->path()));
+        for (int slot = 0; slot < kClassListSlots; ++slot)
+            QCOMPARE(ClassNames[slot], QString());
     }
 
     void loadMessagesAreCentredAlike()
