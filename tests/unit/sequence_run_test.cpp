@@ -522,15 +522,16 @@ TEST_F(SequenceRunTest, RemoteButtonNeedsReleasePressAndRelease)
 
 namespace {
 
-// One stored heat as the results file keeps it (only the keys a recovery reads, and
-// a lane line it skips).
+// One stored heat as the results file keeps it: the keys a recovery reads, a line it
+// skips, and one whole lane of a driver who is no entrant.
 QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false)
 {
     QByteArray b = "REC 14/12/2026 09:00\r\n";
     if (size)
         b += "SIZE 1\r\n";
     b += "HT  " + QByteArray::number(heat) + " \r\nHQ  12 \r\nSCH  " + QByteArray::number(scheme) +
-         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\n";
+         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\nQTY  1 \r\nDRV Nobody\r\n"
+         "POS  1 \r\nCAR Red\r\nLAPS 3\r\nAT 4.000\r\nBT 4.000\r\nTD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
     return b;
 }
 
@@ -543,13 +544,14 @@ QByteArray StoredHeatsText(int first, int last, int scheme = 1, const QString& c
     return b;
 }
 
-// The totals of twelve entrants after `heats` stored heats.
+// The totals of twelve entrants after `heats` stored heats of StoredHeat, in which no
+// entrant races: no laps, points or time, and the relative places of the last heat
+// each ran, which no record holds.
 QByteArray TotalsOfTwelve(int heats)
 {
     QByteArray b = "HEATS  " + QByteArray::number(heats) + " \r\n";
     for (int e = 0; e < 12; ++e)
-        b += "TLAPS " + QByteArray::number(10 + e) + "\r\nSLAPS 0\r\nTPOTS  " +
-             QByteArray::number(e) + " \r\nTTIMS 60.5\r\nTPOS  " + QByteArray::number(e + 1) +
+        b += "TLAPS 0\r\nSLAPS 0\r\nTPOTS  0 \r\nTTIMS 0\r\nTPOS  " + QByteArray::number(e % 4 + 1) +
              " \r\n";
     return b;
 }
@@ -619,8 +621,8 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             EXPECT_EQ(SequenceComplete, kFalse);
             EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
         }
-        EXPECT_EQ(EntrantTotalLaps[0], c.totals ? 10 : 0);
-        EXPECT_EQ(EntrantTotalPoints[3], c.totals ? 3 : 0);
+        EXPECT_EQ(EntrantTotalLaps[0], 0);  // nothing left of another sequence
+        EXPECT_EQ(EntrantPositions[3], c.totals ? 4 : 0);
         // Nothing stored again: the stored heats stay as they were.
         EXPECT_EQ(h.folder().read("slot_tp.txt"), c.slot);
         EXPECT_EQ(r.st.UnstoredResults, kTrue);
@@ -1522,6 +1524,7 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         const KillPlan* plan;
         int stored;                               // the folder of the run with these heats stored
         std::map<QString, QByteArray> files;      // replaced (none: removed)
+        int recovered = -1;                       // the heats the recovery finds stored (-1: stored)
     };
     std::map<const KillPlan*, Reference> refs;
     for (const KillPlan* plan : {&kAutomaticPlan, &kEliminationPlan, &kShortEliminationPlan}) {
@@ -1548,6 +1551,58 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
     QByteArray otherHeat = elimback2;
     otherHeat.replace("HEAT  2 ", "HEAT  1 ");
     const QByteArray oneDriver = elimback2.left(elimback2.indexOf("DRV", elimback2.indexOf("DRV") + 1));
+    // The value of the `entrant`th group's `key` line (counted from 0) replaced.
+    const auto totalsValue = [](QByteArray t, const QByteArray& key, int entrant, const QByteArray& value) {
+        qsizetype at = -1;
+        for (int e = 0; e <= entrant; ++e)
+            at = t.indexOf("\n" + key + " ", at + 1);
+        const qsizetype from = at + 1 + key.size() + 1;
+        return t.replace(from, t.indexOf("\r\n", from) - from, value);
+    };
+    // A value the file could hold for entrant 2 beside the two stored heats, each
+    // readable or not, but none what the records of those heats give.
+    const auto totals2Value = [&](const QByteArray& key, const QByteArray& value) {
+        return std::map<QString, QByteArray>{{"totals.txt", totalsValue(totals2, key, 1, value)}};
+    };
+    // Points that round to the right ones, but no whole number as the race writes it.
+    const auto entrant2Points = [&] {
+        const qsizetype at = totals2.indexOf("TPOTS", totals2.indexOf("TPOTS") + 1);
+        return totals2.mid(at + 6, totals2.indexOf("\r\n", at) - at - 6).trimmed().toDouble();
+    };
+    // The first driver of the back-up of the end of stage 1 replaced.
+    const auto firstDriver = [&](const QByteArray& name) {
+        QByteArray b = elimback2;
+        const qsizetype at = b.indexOf("DRV ") + 4;
+        return b.replace(at, b.indexOf("\r\n", at) - at, name);
+    };
+    const auto elimback2Drivers = [&] {
+        QByteArrayList names;
+        for (const QByteArray& line : elimback2.left(elimback2.indexOf("BEFORE")).split('\n'))
+            if (line.startsWith("DRV "))
+                names << line.mid(4).trimmed();
+        return names;
+    };
+    const auto stage1Back = [&](const QByteArray& name) {
+        return std::map<QString, QByteArray>{{"elimback.txt", firstDriver(name)},
+                                             {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}};
+    };
+    // The sequence results of three stored heats cut inside the third record.
+    const QByteArray slot3 = file(&kAutomaticPlan, 3, "slot_tp.txt");
+    const auto slot3Cut = [&](qsizetype end) {
+        return std::map<QString, QByteArray>{{"slot_tp.txt", slot3.left(end)}};
+    };
+    const qsizetype lastLine = slot3.lastIndexOf("\n", slot3.size() - 2) + 1;
+    // The saved sequence of the run with `stored` heats stored, the lane of a heat
+    // given to another name-table entry (0 is Ann, eliminated after stage 1).
+    const auto manbackLane = [&](int stored, int heat, int lane, int entry) {
+        QByteArray m = file(&kEliminationPlan, stored, "manback.txt");
+        const QByteArray mark = "\r\nHT  " + QByteArray::number(heat) + " \r\n";
+        qsizetype at = m.indexOf(mark) + mark.size();
+        for (int l = 1; l < lane; ++l)
+            at = m.indexOf("\r\n", at) + 2;
+        m.replace(at, m.indexOf("\r\n", at) - at, " " + QByteArray::number(entry) + " ");
+        return std::map<QString, QByteArray>{{"manback.txt", m}};
+    };
     // A totals file of the first heat without its heat count, saying the sequence does
     // not eliminate: not believed beside three stored heats, flags and all.
     QByteArray notEliminating = UntaggedTotals(file(&kShortEliminationPlan, 1, "totals.txt"));
@@ -1575,7 +1630,52 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         {"an empty totals file of an eliminating sequence", &kShortEliminationPlan, 3, {{"totals.txt", ""}}},
         {"an old totals file of another heat saying no elimination", &kShortEliminationPlan, 3,
          {{"totals.txt", notEliminating}}},
+        // Totals values no stored heat gives, readable as a number or not.
+        {"TLAPS x", &kAutomaticPlan, 2, totals2Value("TLAPS", "x")},
+        {"TLAPS abc", &kAutomaticPlan, 2, totals2Value("TLAPS", "abc")},
+        {"TLAPS nan", &kAutomaticPlan, 2, totals2Value("TLAPS", "nan")},
+        {"TLAPS inf", &kAutomaticPlan, 2, totals2Value("TLAPS", "inf")},
+        {"TLAPS -inf", &kAutomaticPlan, 2, totals2Value("TLAPS", "-inf")},
+        {"TLAPS ###", &kAutomaticPlan, 2, totals2Value("TLAPS", "###")},
+        {"TLAPS empty", &kAutomaticPlan, 2, totals2Value("TLAPS", "")},
+        {"TLAPS 99999999", &kAutomaticPlan, 2, totals2Value("TLAPS", "99999999")},
+        {"SLAPS x", &kAutomaticPlan, 2, totals2Value("SLAPS", "x")},
+        {"TTIMS abc", &kAutomaticPlan, 2, totals2Value("TTIMS", "abc")},
+        {"TPOTS 999", &kAutomaticPlan, 2, totals2Value("TPOTS", " 999 ")},
+        {"TPOTS with a fraction", &kAutomaticPlan, 2,
+         totals2Value("TPOTS", QByteArray::number(entrant2Points() - 0.3))},
+        {"TPOS x", &kAutomaticPlan, 2, totals2Value("TPOS", "x")},
+        // A back-up of the right heat and stamp whose order is not the stored heats'.
+        {"a back-up naming a driver not in the sequence", &kEliminationPlan, 2, stage1Back("Zed")},
+        {"a back-up naming nobody first", &kEliminationPlan, 2, stage1Back("")},
+        {"a back-up naming a move-up place first", &kEliminationPlan, 2, stage1Back("Moveup1")},
+        {"a back-up naming another entrant first", &kEliminationPlan, 2, stage1Back("Ann")},
+        {"a back-up with its first two drivers swapped", &kEliminationPlan, 2,
+         {{"elimback.txt", [&] {
+               QByteArray b = elimback2;
+               const QByteArrayList names = elimback2Drivers();
+               b.replace("DRV " + names[0] + "\r\nDRV " + names[1] + "\r\n",
+                         "DRV " + names[1] + "\r\nDRV " + names[0] + "\r\n");
+               return b;
+           }()},
+          {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}}},
+        // A saved sequence naming another driver on a stored heat's lane.
+        {"manback.txt with Ann on heat 3's first lane, 3 heats stored", &kEliminationPlan, 3,
+         manbackLane(3, 3, 1, 0)},
+        {"manback.txt with Ann on heat 2's first lane, 2 heats stored", &kEliminationPlan, 2,
+         manbackLane(2, 2, 1, 0)},
+        {"manback.txt with a move-up place on heat 3's second lane, 3 heats stored", &kEliminationPlan, 3,
+         manbackLane(3, 3, 2, 110)},
+        // The last record cut: that heat is raced again.
+        {"slot_tp.txt cut in its last line", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 4), 2},
+        {"slot_tp.txt without its last line", &kAutomaticPlan, 3, slot3Cut(lastLine), 2},
+        {"slot_tp.txt ending in a carriage return", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 1), 2},
+        {"slot_tp.txt cut after the last record's REC line", &kAutomaticPlan, 3,
+         slot3Cut(slot3.indexOf("\n", slot3.lastIndexOf("REC ")) + 1), 2},
     };
+    ASSERT_EQ(elimback2Drivers().size(), 2);
+    ASSERT_FALSE(elimback2Drivers().contains("Ann"));
+    ASSERT_TRUE(slot3.endsWith("\r\n"));
     ASSERT_TRUE(notEliminating.contains("ELIM 0"));
     ASSERT_NE(file(&kShortEliminationPlan, 2, "manback.txt"), file(&kShortEliminationPlan, 1, "manback.txt"));
     for (const Case& c : cases) {
@@ -1599,7 +1699,8 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         RaceHarness h(Options());
         const QString wrong = RecoverAndFinish(h, dir.path(), refs.at(c.plan), state);
         EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
-        EXPECT_TRUE(state.startsWith(QString::number(c.stored) + " heats stored")) << state.toStdString();
+        const int recovered = c.recovered >= 0 ? c.recovered : c.stored;
+        EXPECT_TRUE(state.startsWith(QString::number(recovered) + " heats stored")) << state.toStdString();
     }
 }
 
