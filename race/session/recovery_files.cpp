@@ -355,15 +355,16 @@ qsizetype WholeRecordsLength(const QByteArray& sequenceFile)
         qsizetype start;
         QByteArray text;  // without its line end, blanks around it removed
     };
+    // A last line without its line feed was cut: it is no line of any record.
+    const qsizetype tail = sequenceFile.lastIndexOf('\n') + 1;
+    const qsizetype lines = sequenceFile.mid(tail).trimmed().isEmpty() ? sequenceFile.size() : tail;
     std::vector<Line> record;
     qsizetype recordStart = -1;
-    bool endsWithLineFeed = false;
     qsizetype start = 0;
-    while (start < sequenceFile.size()) {
+    while (start < lines) {
         qsizetype end = sequenceFile.indexOf('\n', start);
-        const bool fed = end >= 0;
-        if (!fed)
-            end = sequenceFile.size();
+        if (end < 0 || end > lines)
+            end = lines;
         const QByteArray text = sequenceFile.mid(start, end - start).trimmed();
         if (!text.isEmpty()) {
             if (text.startsWith("REC")) {
@@ -372,12 +373,11 @@ qsizetype WholeRecordsLength(const QByteArray& sequenceFile)
             }
             if (recordStart >= 0)
                 record.push_back({start, text});
-            endsWithLineFeed = fed;
         }
         start = end + 1;
     }
     if (recordStart < 0)
-        return sequenceFile.size();  // no record: nothing to cut
+        return lines;  // no record: nothing but a cut line to leave out
     bool race = false;
     std::optional<qsizetype> lanes;
     int drivers = 0;
@@ -400,6 +400,6 @@ qsizetype WholeRecordsLength(const QByteArray& sequenceFile)
     }
     const QByteArray& last = record.back().text;
     const QByteArray lastKey = !lanes || *lanes == 0 ? QByteArray("QTY") : race ? QByteArray("PIT") : QByteArray("TD ");
-    const bool whole = endsWithLineFeed && lanes && drivers == *lanes && last.startsWith(lastKey);
-    return whole ? sequenceFile.size() : recordStart;
+    const bool whole = lanes && drivers == *lanes && last.startsWith(lastKey);
+    return whole ? lines : recordStart;
 }

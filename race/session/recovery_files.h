@@ -27,13 +27,14 @@ struct StoredHeats {
     std::optional<QByteArray> wholeRecords;
 };
 
-// How many bytes from the start of a sequence results file hold whole records: all of
-// it when its last record is whole, else up to where that record begins. A record is
-// whole when its last line ends with a line feed, it has a readable "QTY" line and as
-// many lane groups ("DRV" lines) after it, and it ends with its last lane's last line:
-// "PIT" in a race or a record with a fuel line, "TD" otherwise. A file cut inside its
-// last record (mid-line, a line short, a carriage return without its line feed) loses
-// that record here; the heats before it stand.
+// How many bytes from the start of a sequence results file hold whole records: up to
+// the end of its last record when that record is whole, else up to where it begins. A
+// last line without its line feed is a cut line and belongs to no record. A record is
+// whole when it has a readable "QTY" line and as many lane groups ("DRV" lines) after
+// it, and ends with its last lane's last line: "PIT" in a race or a record with a fuel
+// line, "TD" otherwise. A file cut inside its last record (mid-line, a line short, a
+// carriage return without its line feed) loses that record here; the heats before it
+// stand.
 qsizetype WholeRecordsLength(const QByteArray& sequenceFile);
 
 // The readers of "slot_tp.txt" read its whole records only (WholeRecordsLength): a

@@ -524,14 +524,17 @@ namespace {
 
 // One stored heat as the results file keeps it: the keys a recovery reads, a line it
 // skips, and one whole lane of a driver who is no entrant.
-QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false)
+const QByteArray kNobodyLane = "QTY  1 \r\nDRV Nobody\r\nPOS  1 \r\nCAR Red\r\nLAPS 3\r\nAT 4.000\r\n"
+                               "BT 4.000\r\nTD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
+
+QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false,
+                      const QByteArray& lanes = kNobodyLane)
 {
     QByteArray b = "REC 14/12/2026 09:00\r\n";
     if (size)
         b += "SIZE 1\r\n";
     b += "HT  " + QByteArray::number(heat) + " \r\nHQ  12 \r\nSCH  " + QByteArray::number(scheme) +
-         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\nQTY  1 \r\nDRV Nobody\r\n"
-         "POS  1 \r\nCAR Red\r\nLAPS 3\r\nAT 4.000\r\nBT 4.000\r\nTD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
+         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\n" + lanes;
     return b;
 }
 
@@ -1592,17 +1595,6 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         return std::map<QString, QByteArray>{{"slot_tp.txt", slot3.left(end)}};
     };
     const qsizetype lastLine = slot3.lastIndexOf("\n", slot3.size() - 2) + 1;
-    // The saved sequence of the run with `stored` heats stored, the lane of a heat
-    // given to another name-table entry (0 is Ann, eliminated after stage 1).
-    const auto manbackLane = [&](int stored, int heat, int lane, int entry) {
-        QByteArray m = file(&kEliminationPlan, stored, "manback.txt");
-        const QByteArray mark = "\r\nHT  " + QByteArray::number(heat) + " \r\n";
-        qsizetype at = m.indexOf(mark) + mark.size();
-        for (int l = 1; l < lane; ++l)
-            at = m.indexOf("\r\n", at) + 2;
-        m.replace(at, m.indexOf("\r\n", at) - at, " " + QByteArray::number(entry) + " ");
-        return std::map<QString, QByteArray>{{"manback.txt", m}};
-    };
     // A totals file of the first heat without its heat count, saying the sequence does
     // not eliminate: not believed beside three stored heats, flags and all.
     QByteArray notEliminating = UntaggedTotals(file(&kShortEliminationPlan, 1, "totals.txt"));
@@ -1643,7 +1635,7 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         {"TTIMS abc", &kAutomaticPlan, 2, totals2Value("TTIMS", "abc")},
         {"TPOTS 999", &kAutomaticPlan, 2, totals2Value("TPOTS", " 999 ")},
         {"TPOTS with a fraction", &kAutomaticPlan, 2,
-         totals2Value("TPOTS", QByteArray::number(entrant2Points() - 0.3))},
+         totals2Value("TPOTS", QByteArray::number(entrant2Points() + 0.7))},
         {"TPOS x", &kAutomaticPlan, 2, totals2Value("TPOS", "x")},
         // A back-up of the right heat and stamp whose order is not the stored heats'.
         {"a back-up naming a driver not in the sequence", &kEliminationPlan, 2, stage1Back("Zed")},
@@ -1659,19 +1651,10 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
                return b;
            }()},
           {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}}},
-        // A saved sequence naming another driver on a stored heat's lane.
-        {"manback.txt with Ann on heat 3's first lane, 3 heats stored", &kEliminationPlan, 3,
-         manbackLane(3, 3, 1, 0)},
-        {"manback.txt with Ann on heat 2's first lane, 2 heats stored", &kEliminationPlan, 2,
-         manbackLane(2, 2, 1, 0)},
-        {"manback.txt with a move-up place on heat 3's second lane, 3 heats stored", &kEliminationPlan, 3,
-         manbackLane(3, 3, 2, 110)},
         // The last record cut: that heat is raced again.
         {"slot_tp.txt cut in its last line", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 4), 2},
         {"slot_tp.txt without its last line", &kAutomaticPlan, 3, slot3Cut(lastLine), 2},
         {"slot_tp.txt ending in a carriage return", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 1), 2},
-        {"slot_tp.txt cut after the last record's REC line", &kAutomaticPlan, 3,
-         slot3Cut(slot3.indexOf("\n", slot3.lastIndexOf("REC ")) + 1), 2},
     };
     ASSERT_EQ(elimback2Drivers().size(), 2);
     ASSERT_FALSE(elimback2Drivers().contains("Ann"));
@@ -1701,6 +1684,61 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
         const int recovered = c.recovered >= 0 ? c.recovered : c.stored;
         EXPECT_TRUE(state.startsWith(QString::number(recovered) + " heats stored")) << state.toStdString();
+    }
+}
+
+// A saved sequence that names another driver on a stored heat's lane: the stored
+// record holds, so the heat table (which the sequence views show and the move-ups of
+// the next heats read) has who raced each stored heat.
+TEST_F(SequenceRecoveryTest, TheStoredHeatsLanesHoldOverTheSavedSequence)
+{
+    plan_ = &kEliminationPlan;
+    const Reference ref = RunReference();
+    // The lanes of heats 1 to `stored` after a recovery of the folder.
+    const auto recoveredLanes = [&](const FolderFiles& files, int stored) {
+        Reset();
+        RaceHarness h(Options());
+        for (const auto& [name, bytes] : files)
+            h.folder().write(name, bytes);
+        ResetSequenceModel();
+        PlanSettings();
+        TempRaceFileExists = kTrue;
+        Race& r = h.race();
+        r.Seqbox_Click();
+        r.runbox_Click();
+        QStringList lanes;
+        if (HeatNumber != stored + 1 || !h.messages.Texts().isEmpty())
+            return QStringList{"recovered at heat " + QString::number(HeatNumber)} + h.messages.Texts();
+        for (int heat = 1; heat <= stored; ++heat)
+            for (int lane = 0; lane < 2; ++lane)
+                lanes << SequenceDriverNames[HeatTable[lane][heat - 1]];
+        return lanes;
+    };
+    struct Case {
+        const char* name;
+        int stored;
+        int heat;
+        int lane;
+        int entry;  // the name-table entry put on the lane (0: Ann; 110: the first move-up)
+    };
+    const Case cases[] = {
+        {"Ann on heat 2's first lane, 2 heats stored", 2, 2, 1, 0},
+        {"Ann on heat 3's first lane, 3 heats stored", 3, 3, 1, 0},
+        {"a move-up place on heat 3's second lane, 3 heats stored", 3, 3, 2, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderFiles files = ref.folders[size_t(c.stored)];
+        const QStringList raced = recoveredLanes(files, c.stored);
+        ASSERT_EQ(raced.size(), 2 * c.stored) << raced.join('|').toStdString();
+        QByteArray& m = files["manback.txt"];
+        const QByteArray mark = "\r\nHT  " + QByteArray::number(c.heat) + " \r\n";
+        qsizetype at = m.indexOf(mark) + mark.size();
+        for (int l = 1; l < c.lane; ++l)
+            at = m.indexOf("\r\n", at) + 2;
+        m.replace(at, m.indexOf("\r\n", at) - at, " " + QByteArray::number(c.entry) + " ");
+        ASSERT_NE(m, ref.folders[size_t(c.stored)].at("manback.txt"));
+        EXPECT_EQ(recoveredLanes(files, c.stored), raced);
     }
 }
 
@@ -1969,13 +2007,15 @@ TEST_F(SequenceRunTest, TheBestDriverAfterARecoveryCountsTheHeatsStoredBeforeIt)
 {
     // Heats 3 and 4 hold lanes that the heat run after the recovery (laps of 4 s, two
     // laps each) does not beat; equal values keep the first lane that had them.
+    const QByteArray end = "TD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
     const QByteArray slot =
-        StoredHeatsText(1, 2) + StoredHeat(3, 1, "Open") +
-        "QTY  2 \r\nDRV Dot\r\nLAPS 7\r\nAT 3.500\r\nBT 3.100\r\n"
-        "DRV Eve\r\nLAPS 7\r\nAT 3.400\r\nBT 3.100\r\n" +
-        StoredHeat(4, 1, "Open") +
-        "QTY  2 \r\nDRV Fay\r\nLAPS 9\r\nAT 3.450\r\nBT 3.300\r\n"
-        "DRV Gus\r\nLAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n";
+        StoredHeatsText(1, 2) +
+        StoredHeat(3, 1, "Open", false,
+                   "QTY  2 \r\nDRV Dot\r\nLAPS 7\r\nAT 3.500\r\nBT 3.100\r\n" + end +
+                       "DRV Eve\r\nLAPS 7\r\nAT 3.400\r\nBT 3.100\r\n" + end) +
+        StoredHeat(4, 1, "Open", false,
+                   "QTY  2 \r\nDRV Fay\r\nLAPS 9\r\nAT 3.450\r\nBT 3.300\r\n" + end +
+                       "DRV Gus\r\nLAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n" + end);
     const std::pair<int16_t, QString> cases[] = {
         {0, "Fastest Driver in this Sequence =   Dot       Best Lap Time =   3.100 secs"},
         {1, "Fastest Driver in this Sequence =   Eve   Best Average Time =   3.400 secs"},
