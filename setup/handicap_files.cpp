@@ -126,7 +126,9 @@ HandicapFileRead ReadHandicapFile(const QString& path, HandicapFileList& list)
     while (entry < kHandicapEditorSlots && !in.AtEnd()) {
         const QString item = in.Read();
         if (item.startsWith(QLatin1String("DRV"))) {
-            read.names[entry] = FromColumn(item, 5);
+            // The name as the file can hold it: a quote, which no stored name keeps,
+            // leaves a name of quotes alone blank, as a blank name is.
+            read.names[entry] = SafeFileText(FromColumn(item, 5));
         } else if (item.startsWith(QLatin1String("CAP"))) {
             read.values[entry] = Whole32Held(ReadNumber(FromColumn(item, 5)));
             ++entry;

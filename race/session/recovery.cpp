@@ -70,15 +70,35 @@ struct TotalsSnapshot {
         EntrantOverallPositions = overall;
         EntrantPositions = positions;
     }
-    // The same laps and points for each of the first `entrants` entrants.
-    bool SameLapsAndPoints(const TotalsSnapshot& other, int entrants) const
+    // True when these totals, read from the totals file, are what `records`, the
+    // totals rebuilt from the stored records, give for each of the first `entrants`
+    // entrants: the same laps, fractional laps and points, and times within the
+    // rounding of the records' average laps (three decimals, times the laps). The
+    // relative places, which no record holds, need only be places.
+    bool AgreesWithRecords(const TotalsSnapshot& records, int entrants) const
     {
-        for (int e = 0; e < entrants; ++e)
-            if (std::fabs(laps[e] - other.laps[e]) > 1e-6 || points[e] != other.points[e])
+        const auto same = [](double a, double b, double allowed) {
+            return std::fabs(a - b) <= allowed + 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+        };
+        for (int e = 0; e < entrants; ++e) {
+            if (!same(laps[e], records.laps[e], 0) || !same(fractional[e], records.fractional[e], 0) ||
+                points[e] != records.points[e] ||
+                !same(times[e], records.times[e], 0.0005 * std::fabs(records.laps[e])) ||
+                overall[e] < 0 || overall[e] > 9)
                 return false;
+        }
         return true;
     }
 };
+
+// The same elimination step marks, whatever non-zero value marks a step.
+bool SameFlags(const std::array<Flag, kHeatTableHeats>& a, const std::array<Flag, kHeatTableHeats>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if ((a[i] == kTrue) != (b[i] == kTrue))
+            return false;
+    return true;
+}
 
 // The entrant of the sequence whose name the record stores, or -1.
 int StoredEntrant(const QString& stored)
@@ -99,6 +119,80 @@ bool EndsEliminationStep(int heat)
     const int index = heat < HeatCount ? heat : heat - 1;
     return EliminationSequence == kTrue && index >= 0 && index < kHeatTableHeats &&
            EliminationHeats[index] == kTrue;
+}
+
+// The lanes of the stored heats 1 to `last` in the heat table as their records store
+// them: a saved sequence that names another driver for a stored heat's lane gives way
+// to the record.
+void HoldStoredLanesInHeatTable(Race& race, int last)
+{
+    const TotalsSnapshot kept = TotalsSnapshot::Take();
+    const int lanes = std::clamp<int>(ManualTrackCount, 0, 8);
+    race.AddStoredHeatsToTotals(1, last, [&](int heat, const QString&, const QStringList& drivers) {
+        const int h = heat - 1;
+        if (h < 0 || h >= kHeatTableHeats)
+            return;
+        for (int i = 0; i < lanes && i < drivers.size(); ++i) {
+            const QString stored = drivers[i].trimmed();
+            const auto named = [&](int entry) {
+                return entry >= 0 && entry < kNameEntries &&
+                       SafeFileText(SequenceDriverNames[entry]).trimmed() == stored;
+            };
+            if (stored.isEmpty() || named(HeatTable[i][h]))
+                continue;
+            // The name-table entry of the stored driver (the highest one, as a move-up
+            // takes it), an entrant or a move-up place.
+            for (int e = kNameEntries - 1; e >= 0; --e) {
+                if (named(e)) {
+                    HeatTable[i][h] = static_cast<int16_t>(e);
+                    break;
+                }
+            }
+        }
+    });
+    kept.Restore();
+}
+
+// A name as a file stores it.
+QString StoredName(const QString& name)
+{
+    return SafeFileText(name).trimmed();
+}
+
+// The entrants' totals at the end of a stored heat, as its records give them.
+struct StageTotals {
+    std::array<double, kEntrantSlots> rank{};  // the ranking's laps (fractional when scored so)
+    std::array<double, kEntrantSlots> laps{};
+    std::array<double, kEntrantSlots> times{};
+    int entrants = 0;
+    // True when the two named entrants have the same laps and times within the
+    // records' rounding (three decimals of an average lap, times the laps).
+    bool Level(const QString& a, const QString& b) const
+    {
+        const int ea = StoredEntrant(a);
+        const int eb = StoredEntrant(b);
+        if (ea < 0 || eb < 0 || rank[ea] != rank[eb] || rank[ea] == 0)
+            return false;
+        return std::fabs(times[ea] - times[eb]) <= 0.0005 * (std::fabs(laps[ea]) + std::fabs(laps[eb])) + 1e-9;
+    }
+};
+StageTotals StageTotalsAfter(Race& race, int last)
+{
+    const TotalsSnapshot kept = TotalsSnapshot::Take();
+    EntrantTotalLaps.fill(0.0);
+    FractionalLapTotals.fill(0.0);
+    EntrantTotalTimes.fill(0.0);
+    EntrantTotalPoints.fill(0);
+    race.AddStoredHeatsToTotals(1, last);
+    StageTotals t;
+    t.entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
+    for (int e = 0; e < t.entrants; ++e) {
+        t.rank[e] = FractionalLapScoring == kTrue ? FractionalLapTotals[e] : EntrantTotalLaps[e];
+        t.laps[e] = EntrantTotalLaps[e];
+        t.times[e] = EntrantTotalTimes[e];
+    }
+    kept.Restore();
+    return t;
 }
 
 }  // namespace
@@ -208,8 +302,15 @@ void Race::RecoverSequence(int silent)
         RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded");
         return;
     }
+    // A record cut inside is no stored heat: the file goes back to its whole records,
+    // so the heat is raced again and the next heat's record starts on a line of its own.
+    if (stored->wholeRecords && !ReplaceFile(TempRacePath, *stored->wholeRecords)) {
+        RefuseRecovery(*this, silent, "Unable to Create File");
+        return;
+    }
     // 8, 9: the heats already run, as the saved heat table holds them (the move-ups
-    // already made stand in it; none is made from an order of another run).
+    // already made stand in it; none is made from an order of another run), with the
+    // stored heats' lanes as their records hold them.
     // An eliminating manual sequence gets its stage marks as its editor sets them.
     if (EliminationSequence == kTrue && SequenceScheme == 7 && ManualTrackCount > 0)
         MarkEliminationStages(ManualTrackCount, HeatCount);
@@ -219,6 +320,7 @@ void Race::RecoverSequence(int silent)
         BuildSequencePositions();
         GenerateHeats();
     }
+    HoldStoredLanesInHeatTable(*this, st.RecoveredHeat);
     for (int h = 1; h < st.RecoveredHeat; ++h) {
         LoadNextHeat();
         HeatNumber = static_cast<int16_t>(HeatNumber + 1);
@@ -296,13 +398,27 @@ void Race::RecoverSequenceTotals()
         EliminationSequence = eliminating;
         EliminationHeats = marks;
     };
-    // A section is believed only whole: every entrant's group, nothing unreadable.
-    const auto readWhole = [&](TotalsSection section) {
+    // A section of the file is believed for the stored heats 1 to `heats` only when it
+    // is whole (every entrant's group, each value written as the race writes it),
+    // carries the elimination flags the sequence has, and agrees with what the records
+    // of those heats give. The records are the truth; the file adds only what they
+    // round (the times) and what they do not hold (the relative places).
+    const auto believe = [&](TotalsSection section, int heats) {
         TotalsSectionShape shape;
-        if (ReadSequenceTotalsFile(path, section, &shape) && shape.Whole(entrants, eliminating == kTrue))
-            return true;
+        const bool whole = ReadSequenceTotalsFile(path, section, &shape) &&
+                           shape.Whole(entrants, eliminating == kTrue) &&
+                           (EliminationSequence == kTrue) == (eliminating == kTrue) &&
+                           SameFlags(EliminationHeats, marks);
+        const TotalsSnapshot read = TotalsSnapshot::Take();
         disbelieve();
-        return false;
+        if (!whole)
+            return false;
+        AddStoredHeatsToTotals(1, heats);
+        const bool agrees = read.AgreesWithRecords(TotalsSnapshot::Take(), entrants);
+        cleared.Restore();
+        if (agrees)
+            read.Restore();
+        return agrees;
     };
     int covered = 0;  // the stored heats the totals read cover
     const std::optional<TotalsFileCover> cover = ReadTotalsFileCover(path);
@@ -310,25 +426,20 @@ void Race::RecoverSequenceTotals()
         // The file names the heats it covers: exactly the stored heats, or one more
         // with the totals before it (stopped between the totals and the record).
         const int heats = *cover->heats;
-        if (heats == stored && readWhole(TotalsSection::Latest))
+        if (heats == stored && believe(TotalsSection::Latest, stored))
             covered = stored;
-        else if (heats == stored + 1 && cover->before && readWhole(TotalsSection::BeforeLast))
+        else if (heats == stored + 1 && cover->before && believe(TotalsSection::BeforeLast, stored))
             covered = stored;
-    } else if (cover && !cover->heatsLine && readWhole(TotalsSection::Latest)) {
+    } else if (cover && !cover->heatsLine) {
         // A file written before it carried its heat count covers every stored heat,
         // or all but the last when the run was stopped before it was rewritten: the
         // heats' records tell which.
-        const TotalsSnapshot read = TotalsSnapshot::Take();
         for (const int heats : {stored, stored - 1}) {
-            cleared.Restore();
-            AddStoredHeatsToTotals(1, heats);
-            if (TotalsSnapshot::Take().SameLapsAndPoints(read, entrants)) {
+            if (believe(TotalsSection::Latest, heats)) {
                 covered = heats;
                 break;
             }
         }
-        if (covered > 0)
-            read.Restore();
     }
     // A file that names other heats, or none readable, is not believed: every stored
     // heat from its record.
@@ -405,11 +516,39 @@ void Race::RecoverEliminationOrder(const std::map<int, QString>& storedStamps)
     if (last > 0) {
         const auto stamp = storedStamps.find(last);
         const int lanes = std::clamp<int>(LanesInUse, 0, 8);
+        // The order the stored records give, and the stage's totals it was ranked by.
+        const EliminationStep rebuilt = RebuildEliminationOrder(last);
+        const StageTotals stage = StageTotalsAfter(*this, last);
         // A step of the back-up is believed when it is that heat's, with that heat's
-        // stored stamp and a driver line per lane.
+        // stored stamp, a driver line per lane and the drivers the records place, each
+        // in its place; only two drivers level on the stage's laps, whose times the
+        // records' rounding cannot tell apart, may stand in each other's places (the
+        // back-up ranked them by their exact times). Any other order (a driver not in
+        // the sequence, an empty or move-up name, another entrant) is not the stage's.
         const auto believed = [&](const EliminationBackupStep& s) {
-            return s.heatRead && s.step.heat == last && s.names == lanes &&
-                   stamp != storedStamps.end() && s.step.stamp == stamp->second;
+            if (!s.heatRead || s.step.heat != last || s.names != lanes || stamp == storedStamps.end() ||
+                s.step.stamp != stamp->second)
+                return false;
+            QStringList backupNames;
+            QStringList rebuiltNames;
+            for (int k = 0; k < lanes; ++k) {
+                backupNames << StoredName(s.step.order[size_t(k)]);
+                rebuiltNames << StoredName(rebuilt.order[size_t(k)]);
+            }
+            QStringList named = backupNames;
+            named.removeAll(QString());
+            if (named.removeDuplicates() != 0)
+                return false;  // a driver named twice
+            QStringList a = backupNames;
+            QStringList b = rebuiltNames;
+            a.sort();
+            b.sort();
+            if (a != b)
+                return false;
+            for (int k = 0; k < lanes; ++k)
+                if (backupNames[k] != rebuiltNames[k] && !stage.Level(backupNames[k], rebuiltNames[k]))
+                    return false;
+            return true;
         };
         const std::optional<EliminationBackup> backup = ReadEliminationBackup(EliminationStatePath);
         if (backup && believed(backup->latest))
@@ -417,7 +556,7 @@ void Race::RecoverEliminationOrder(const std::map<int, QString>& storedStamps)
         else if (backup && backup->before && believed(*backup->before))
             chosen = backup->before->step;  // stopped before the latest step's heat was stored
         else
-            chosen = RebuildEliminationOrder(last);
+            chosen = rebuilt;
     }
     st.EliminationOrder = chosen.order;
     st.EliminationOrderHeat = static_cast<int16_t>(chosen.heat);

@@ -10,6 +10,7 @@
 #include "sequences/sequence_model.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -35,34 +36,46 @@ std::optional<double> RealFrom(const QString& item, int column)
     return v;
 }
 
-}  // namespace
-
-QString ComparableClassName(const QString& name)
+// The same, strictly: the item's value must be a number and nothing else, and, for a
+// whole number, one without a fraction. The totals file is written in these forms
+// only, so any other text ("x", "nan", "3.7" for points) was not written by the race.
+std::optional<double> StrictRealFrom(const QString& item, int column)
 {
-    QString safe = SafeFileText(name);
-    return ProperName(safe);
+    const QString text = FromColumn(item, column);
+    if (!IsParsedNumberText(text))
+        return std::nullopt;
+    return RealFrom(item, column);
 }
 
-std::optional<int16_t> FirstStoredScheme(const QString& path)
+std::optional<int16_t> StrictWholeFrom(const QString& item, int column)
 {
-    ItemReader in;
-    if (!in.Open(path))
+    const std::optional<double> v = StrictRealFrom(item, column);
+    if (!v || *v != std::trunc(*v))
         return std::nullopt;
-    while (!in.AtEnd()) {
-        const QString item = in.Read();
-        if (item.startsWith("SCH")) {
-            if (const auto v = WholeFrom(item, 5))
-                return *v;
-        }
-    }
-    return int16_t{0};
+    return WholeFrom(item, column);
 }
 
-std::optional<StoredHeats> ReadStoredHeats(const QString& path)
+// The whole records of a sequence results file, and the file as it stands when its
+// last record was cut.
+struct WholeRecords {
+    QByteArray bytes;
+    std::optional<QByteArray> cut;
+};
+std::optional<WholeRecords> ReadWholeRecords(const QString& path)
 {
-    ItemReader in;
-    if (!in.Open(path))
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileRead::Read)
         return std::nullopt;
+    const qsizetype whole = WholeRecordsLength(bytes);
+    if (whole == bytes.size())
+        return WholeRecords{bytes, std::nullopt};
+    return WholeRecords{bytes.left(whole), bytes};
+}
+
+// The last CLAS, HT and SCH of the bytes, and each heat's stamp.
+StoredHeats ParseStoredHeats(const QByteArray& bytes)
+{
+    ItemReader in(bytes);
     StoredHeats s;
     int16_t recordOffset = 50;
     QString stamp;
@@ -85,6 +98,58 @@ std::optional<StoredHeats> ReadStoredHeats(const QString& path)
                 s.heatFound = true;
                 s.stamps[SequenceHeatOf(s)] = stamp;
             }
+        }
+    }
+    return s;
+}
+
+// The first SCH of the bytes, if any.
+std::optional<int16_t> FirstScheme(const QByteArray& bytes)
+{
+    ItemReader in(bytes);
+    while (!in.AtEnd()) {
+        const QString item = in.Read();
+        if (item.startsWith("SCH")) {
+            if (const auto v = WholeFrom(item, 5))
+                return *v;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString ComparableClassName(const QString& name)
+{
+    QString safe = SafeFileText(name);
+    return ProperName(safe);
+}
+
+std::optional<int16_t> FirstStoredScheme(const QString& path)
+{
+    const std::optional<WholeRecords> records = ReadWholeRecords(path);
+    if (!records)
+        return std::nullopt;
+    // A file whose only record is cut still tells which sequence it was.
+    if (const std::optional<int16_t> scheme = FirstScheme(records->bytes))
+        return scheme;
+    return FirstScheme(records->cut.value_or(QByteArray())).value_or(0);
+}
+
+std::optional<StoredHeats> ReadStoredHeats(const QString& path)
+{
+    const std::optional<WholeRecords> records = ReadWholeRecords(path);
+    if (!records)
+        return std::nullopt;
+    StoredHeats s = ParseStoredHeats(records->bytes);
+    if (records->cut) {
+        s.wholeRecords = records->bytes;
+        // No whole record: no heat is stored, though the cut one still tells which
+        // sequence it was.
+        if (!s.heatFound) {
+            const StoredHeats cut = ParseStoredHeats(*records->cut);
+            s.scheme = cut.scheme;
+            s.className = cut.className;
         }
     }
     return s;
@@ -154,7 +219,7 @@ std::optional<TotalsFileCover> ReadTotalsFileCover(const QString& path)
         const QString item = in.Read();
         if (item.startsWith("HEATS") && !cover.heatsLine) {
             cover.heatsLine = true;
-            if (const auto v = WholeFrom(item, 7))
+            if (const auto v = StrictWholeFrom(item, 7))
                 cover.heats = *v;
         } else if (item.startsWith("BEFORE")) {
             cover.before = true;
@@ -200,27 +265,27 @@ bool ReadSequenceTotalsFile(const QString& path, TotalsSection section, TotalsSe
             continue;
         const bool entrant = p < kEntrantSlots;
         if (item.startsWith("TLAPS")) {
-            const auto v = RealFrom(item, 7);
+            const auto v = StrictRealFrom(item, 7);
             groupLine(0, v.has_value());
             if (v && entrant)
                 EntrantTotalLaps[p] = *v;
         } else if (item.startsWith("SLAPS")) {
-            const auto v = RealFrom(item, 7);
+            const auto v = StrictRealFrom(item, 7);
             groupLine(1, v.has_value());
             if (v && entrant)
                 FractionalLapTotals[p] = *v;
         } else if (item.startsWith("TPOTS")) {
-            const auto v = WholeFrom(item, 7);
+            const auto v = StrictWholeFrom(item, 7);
             groupLine(2, v.has_value());
             if (v && entrant)
                 EntrantTotalPoints[p] = *v;
         } else if (item.startsWith("TTIMS")) {
-            const auto v = RealFrom(item, 7);
+            const auto v = StrictRealFrom(item, 7);
             groupLine(3, v.has_value());
             if (v && entrant)
                 EntrantTotalTimes[p] = *v;
         } else if (item.startsWith("TPOS")) {
-            const auto v = WholeFrom(item, 6);
+            const auto v = StrictWholeFrom(item, 6);
             groupLine(4, v.has_value());
             if (v) {
                 if (entrant) {
@@ -233,12 +298,12 @@ bool ReadSequenceTotalsFile(const QString& path, TotalsSection section, TotalsSe
                 ++seen.groups;
             line = 0;
         } else if (item.startsWith("ELIM")) {
-            if (const auto v = WholeFrom(item, 6)) {
+            if (const auto v = StrictWholeFrom(item, 6)) {
                 EliminationSequence = *v != 0 ? kTrue : kFalse;
                 seen.elimination = true;
             }
         } else if (item.startsWith("EFLG")) {
-            if (const auto v = WholeFrom(item, 6)) {
+            if (const auto v = StrictWholeFrom(item, 6)) {
                 if (q < kHeatTableHeats && q < 121)
                     EliminationHeats[q] = *v != 0 ? kTrue : kFalse;
                 ++q;
@@ -283,3 +348,58 @@ std::optional<EliminationBackup> ReadEliminationBackup(const QString& path)
     return backup;
 }
 
+qsizetype WholeRecordsLength(const QByteArray& sequenceFile)
+{
+    // The lines of the last record, each with where it begins.
+    struct Line {
+        qsizetype start;
+        QByteArray text;  // without its line end, blanks around it removed
+    };
+    // A last line without its line feed was cut: it is no line of any record.
+    const qsizetype tail = sequenceFile.lastIndexOf('\n') + 1;
+    const qsizetype lines = sequenceFile.mid(tail).trimmed().isEmpty() ? sequenceFile.size() : tail;
+    std::vector<Line> record;
+    qsizetype recordStart = -1;
+    qsizetype start = 0;
+    while (start < lines) {
+        qsizetype end = sequenceFile.indexOf('\n', start);
+        if (end < 0 || end > lines)
+            end = lines;
+        const QByteArray text = sequenceFile.mid(start, end - start).trimmed();
+        if (!text.isEmpty()) {
+            if (text.startsWith("REC")) {
+                record.clear();
+                recordStart = start;
+            }
+            if (recordStart >= 0)
+                record.push_back({start, text});
+        }
+        start = end + 1;
+    }
+    if (recordStart < 0)
+        return lines;  // no record: nothing but a cut line to leave out
+    bool race = false;
+    std::optional<qsizetype> lanes;
+    int drivers = 0;
+    for (const Line& line : record) {
+        if (line.text.startsWith("TYPE") && line.text.mid(5).trimmed() == "RACE")
+            race = true;
+        else if (line.text.startsWith("FL "))
+            race = true;  // a record with fuel lines ends its lanes at PIT, as a race does
+        else if (line.text.startsWith("QTY") && !lanes) {
+            const QString value = QString::fromLatin1(line.text.mid(4));
+            if (!IsNumberText(value))
+                break;
+            const double n = ReadNumber(value);
+            if (n < 0 || n > 8 || n != std::trunc(n))
+                break;
+            lanes = qsizetype(n);
+        } else if (lanes && line.text.startsWith("DRV")) {
+            ++drivers;
+        }
+    }
+    const QByteArray& last = record.back().text;
+    const QByteArray lastKey = !lanes || *lanes == 0 ? QByteArray("QTY") : race ? QByteArray("PIT") : QByteArray("TD ");
+    const bool whole = lanes && drivers == *lanes && last.startsWith(lastKey);
+    return whole ? lines : recordStart;
+}

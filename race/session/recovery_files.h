@@ -22,8 +22,23 @@ struct StoredHeats {
     bool heatFound = false;
     // The record stamp (REC, trimmed) of each stored heat, by its heat of the sequence.
     std::map<int, QString> stamps;
+    // When the file's last record is cut (not whole), the records before it: what the
+    // file must be cut back to before a heat is added. Empty when the file is whole.
+    std::optional<QByteArray> wholeRecords;
 };
 
+// How many bytes from the start of a sequence results file hold whole records: up to
+// the end of its last record when that record is whole, else up to where it begins. A
+// last line without its line feed is a cut line and belongs to no record. A record is
+// whole when it has a readable "QTY" line and as many lane groups ("DRV" lines) after
+// it, and ends with its last lane's last line: "PIT" in a race or a record with a fuel
+// line, "TD" otherwise. A file cut inside its last record (mid-line, a line short, a
+// carriage return without its line feed) loses that record here; the heats before it
+// stand.
+qsizetype WholeRecordsLength(const QByteArray& sequenceFile);
+
+// The readers of "slot_tp.txt" read its whole records only (WholeRecordsLength): a
+// record cut inside is no stored heat.
 // The first SCH of the file; nullopt when the file cannot be opened. A file without
 // one gives 0.
 std::optional<int16_t> FirstStoredScheme(const QString& path);

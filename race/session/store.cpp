@@ -30,6 +30,20 @@ void ReportUnableToCreate()
                 MsgIcon::Information);
 }
 
+// A heat's record after the sequence's stored heats. A last record cut inside (a
+// damaged file) is no stored heat: the file goes back to its whole records first, so
+// the new record starts on a line of its own and no torn record reaches Store All.
+bool AppendHeatRecord(const QByteArray& record)
+{
+    QByteArray stored;
+    if (ReadRegularFile(TempRacePath, stored) == FileRead::Read) {
+        const qsizetype whole = WholeRecordsLength(stored);
+        if (whole < stored.size())
+            return ReplaceFile(TempRacePath, stored.left(whole) + record);
+    }
+    return AppendToFile(TempRacePath, record);
+}
+
 }  // namespace
 
 RecordInput Race::CollectRecordInput() const
@@ -124,7 +138,7 @@ bool Race::StoreSessionResults()
     else if (HeatNumber == 2)
         written = ReplaceFile(TempRacePath, record.bytes);  // the first heat starts the file
     else
-        written = AppendToFile(TempRacePath, record.bytes);
+        written = AppendHeatRecord(record.bytes);
     if (!written) {
         ReportUnableToCreate();
         return false;

@@ -1,4 +1,5 @@
 #include "files/text_items.h"
+#include "race/session/recovery_files.h"
 #include "race/session/results_record.h"
 
 #include <QStringList>
@@ -263,4 +264,32 @@ TEST(ResultsRecord, StoreAllCopiesWholeLinesFromTheFirstRecord)
               QByteArray("REC 01/02/2026 10:00\r\nDRV A,B\r\nHT  1 \r\n"
                          "REC 01/02/2026 10:05\r\nQTY  0 \r\n"));
     EXPECT_EQ(SequenceRecordsFrom("no records\r\n"), QByteArray());
+}
+
+// A sequence results file cut anywhere inside its last record (mid-line, at a line's
+// end, between a carriage return and its line feed) keeps the records before it only;
+// whole records, however their session ends its lanes, stand whole.
+TEST(ResultsRecord, ACutInsideTheLastRecordLeavesTheRecordsBeforeIt)
+{
+    RecordInput heat = SingleRace();
+    heat.heatNumber = 3;
+    heat.heatCount = 4;
+    const QByteArray first = BuildResultsRecord(heat).bytes;
+    RecordInput practice = heat;
+    practice.sessionType = 1;  // timed practice: a lane ends at TD
+    RecordInput free = heat;
+    free.sessionType = 2;  // free practice: no places either
+    RecordInput oneLane = heat;
+    oneLane.lanes.resize(1);
+    for (const RecordInput& last : {heat, practice, free, oneLane}) {
+        const QByteArray record = BuildResultsRecord(last).bytes;
+        const QByteArray file = first + record;
+        SCOPED_TRACE(record.toStdString());
+        EXPECT_EQ(WholeRecordsLength(file), file.size());
+        EXPECT_EQ(WholeRecordsLength(first), first.size());
+        for (qsizetype cut = first.size() + 1; cut < file.size(); ++cut)
+            ASSERT_EQ(WholeRecordsLength(file.left(cut)), first.size()) << "cut at " << cut;
+    }
+    EXPECT_EQ(WholeRecordsLength(""), 0);
+    EXPECT_EQ(WholeRecordsLength("no records\r\n"), 12);
 }

@@ -522,15 +522,19 @@ TEST_F(SequenceRunTest, RemoteButtonNeedsReleasePressAndRelease)
 
 namespace {
 
-// One stored heat as the results file keeps it (only the keys a recovery reads, and
-// a lane line it skips).
-QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false)
+// One stored heat as the results file keeps it: the keys a recovery reads, a line it
+// skips, and one whole lane of a driver who is no entrant.
+const QByteArray kNobodyLane = "QTY  1 \r\nDRV Nobody\r\nPOS  1 \r\nCAR Red\r\nLAPS 3\r\nAT 4.000\r\n"
+                               "BT 4.000\r\nTD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
+
+QByteArray StoredHeat(int heat, int scheme, const QString& cls, bool size = false,
+                      const QByteArray& lanes = kNobodyLane)
 {
     QByteArray b = "REC 14/12/2026 09:00\r\n";
     if (size)
         b += "SIZE 1\r\n";
     b += "HT  " + QByteArray::number(heat) + " \r\nHQ  12 \r\nSCH  " + QByteArray::number(scheme) +
-         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\n";
+         " \r\nTYPE  RACE\r\nCLAS " + cls.toUtf8() + "\r\nDRV1 Ann\r\n" + lanes;
     return b;
 }
 
@@ -543,13 +547,14 @@ QByteArray StoredHeatsText(int first, int last, int scheme = 1, const QString& c
     return b;
 }
 
-// The totals of twelve entrants after `heats` stored heats.
+// The totals of twelve entrants after `heats` stored heats of StoredHeat, in which no
+// entrant races: no laps, points or time, and the relative places of the last heat
+// each ran, which no record holds.
 QByteArray TotalsOfTwelve(int heats)
 {
     QByteArray b = "HEATS  " + QByteArray::number(heats) + " \r\n";
     for (int e = 0; e < 12; ++e)
-        b += "TLAPS " + QByteArray::number(10 + e) + "\r\nSLAPS 0\r\nTPOTS  " +
-             QByteArray::number(e) + " \r\nTTIMS 60.5\r\nTPOS  " + QByteArray::number(e + 1) +
+        b += "TLAPS 0\r\nSLAPS 0\r\nTPOTS  0 \r\nTTIMS 0\r\nTPOS  " + QByteArray::number(e % 4 + 1) +
              " \r\n";
     return b;
 }
@@ -619,8 +624,8 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             EXPECT_EQ(SequenceComplete, kFalse);
             EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
         }
-        EXPECT_EQ(EntrantTotalLaps[0], c.totals ? 10 : 0);
-        EXPECT_EQ(EntrantTotalPoints[3], c.totals ? 3 : 0);
+        EXPECT_EQ(EntrantTotalLaps[0], 0);  // nothing left of another sequence
+        EXPECT_EQ(EntrantPositions[3], c.totals ? 4 : 0);
         // Nothing stored again: the stored heats stay as they were.
         EXPECT_EQ(h.folder().read("slot_tp.txt"), c.slot);
         EXPECT_EQ(r.st.UnstoredResults, kTrue);
@@ -1522,6 +1527,7 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         const KillPlan* plan;
         int stored;                               // the folder of the run with these heats stored
         std::map<QString, QByteArray> files;      // replaced (none: removed)
+        int recovered = -1;                       // the heats the recovery finds stored (-1: stored)
     };
     std::map<const KillPlan*, Reference> refs;
     for (const KillPlan* plan : {&kAutomaticPlan, &kEliminationPlan, &kShortEliminationPlan}) {
@@ -1548,6 +1554,47 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
     QByteArray otherHeat = elimback2;
     otherHeat.replace("HEAT  2 ", "HEAT  1 ");
     const QByteArray oneDriver = elimback2.left(elimback2.indexOf("DRV", elimback2.indexOf("DRV") + 1));
+    // The value of the `entrant`th group's `key` line (counted from 0) replaced.
+    const auto totalsValue = [](QByteArray t, const QByteArray& key, int entrant, const QByteArray& value) {
+        qsizetype at = -1;
+        for (int e = 0; e <= entrant; ++e)
+            at = t.indexOf("\n" + key + " ", at + 1);
+        const qsizetype from = at + 1 + key.size() + 1;
+        return t.replace(from, t.indexOf("\r\n", from) - from, value);
+    };
+    // A value the file could hold for entrant 2 beside the two stored heats, each
+    // readable or not, but none what the records of those heats give.
+    const auto totals2Value = [&](const QByteArray& key, const QByteArray& value) {
+        return std::map<QString, QByteArray>{{"totals.txt", totalsValue(totals2, key, 1, value)}};
+    };
+    // Points that round to the right ones, but no whole number as the race writes it.
+    const auto entrant2Points = [&] {
+        const qsizetype at = totals2.indexOf("TPOTS", totals2.indexOf("TPOTS") + 1);
+        return totals2.mid(at + 6, totals2.indexOf("\r\n", at) - at - 6).trimmed().toDouble();
+    };
+    // The first driver of the back-up of the end of stage 1 replaced.
+    const auto firstDriver = [&](const QByteArray& name) {
+        QByteArray b = elimback2;
+        const qsizetype at = b.indexOf("DRV ") + 4;
+        return b.replace(at, b.indexOf("\r\n", at) - at, name);
+    };
+    const auto elimback2Drivers = [&] {
+        QByteArrayList names;
+        for (const QByteArray& line : elimback2.left(elimback2.indexOf("BEFORE")).split('\n'))
+            if (line.startsWith("DRV "))
+                names << line.mid(4).trimmed();
+        return names;
+    };
+    const auto stage1Back = [&](const QByteArray& name) {
+        return std::map<QString, QByteArray>{{"elimback.txt", firstDriver(name)},
+                                             {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}};
+    };
+    // The sequence results of three stored heats cut inside the third record.
+    const QByteArray slot3 = file(&kAutomaticPlan, 3, "slot_tp.txt");
+    const auto slot3Cut = [&](qsizetype end) {
+        return std::map<QString, QByteArray>{{"slot_tp.txt", slot3.left(end)}};
+    };
+    const qsizetype lastLine = slot3.lastIndexOf("\n", slot3.size() - 2) + 1;
     // A totals file of the first heat without its heat count, saying the sequence does
     // not eliminate: not believed beside three stored heats, flags and all.
     QByteArray notEliminating = UntaggedTotals(file(&kShortEliminationPlan, 1, "totals.txt"));
@@ -1575,7 +1622,43 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         {"an empty totals file of an eliminating sequence", &kShortEliminationPlan, 3, {{"totals.txt", ""}}},
         {"an old totals file of another heat saying no elimination", &kShortEliminationPlan, 3,
          {{"totals.txt", notEliminating}}},
+        // Totals values no stored heat gives, readable as a number or not.
+        {"TLAPS x", &kAutomaticPlan, 2, totals2Value("TLAPS", "x")},
+        {"TLAPS abc", &kAutomaticPlan, 2, totals2Value("TLAPS", "abc")},
+        {"TLAPS nan", &kAutomaticPlan, 2, totals2Value("TLAPS", "nan")},
+        {"TLAPS inf", &kAutomaticPlan, 2, totals2Value("TLAPS", "inf")},
+        {"TLAPS -inf", &kAutomaticPlan, 2, totals2Value("TLAPS", "-inf")},
+        {"TLAPS ###", &kAutomaticPlan, 2, totals2Value("TLAPS", "###")},
+        {"TLAPS empty", &kAutomaticPlan, 2, totals2Value("TLAPS", "")},
+        {"TLAPS 99999999", &kAutomaticPlan, 2, totals2Value("TLAPS", "99999999")},
+        {"SLAPS x", &kAutomaticPlan, 2, totals2Value("SLAPS", "x")},
+        {"TTIMS abc", &kAutomaticPlan, 2, totals2Value("TTIMS", "abc")},
+        {"TPOTS 999", &kAutomaticPlan, 2, totals2Value("TPOTS", " 999 ")},
+        {"TPOTS with a fraction", &kAutomaticPlan, 2,
+         totals2Value("TPOTS", QByteArray::number(entrant2Points() + 0.7))},
+        {"TPOS x", &kAutomaticPlan, 2, totals2Value("TPOS", "x")},
+        // A back-up of the right heat and stamp whose order is not the stored heats'.
+        {"a back-up naming a driver not in the sequence", &kEliminationPlan, 2, stage1Back("Zed")},
+        {"a back-up naming nobody first", &kEliminationPlan, 2, stage1Back("")},
+        {"a back-up naming a move-up place first", &kEliminationPlan, 2, stage1Back("Moveup1")},
+        {"a back-up naming another entrant first", &kEliminationPlan, 2, stage1Back("Ann")},
+        {"a back-up with its first two drivers swapped", &kEliminationPlan, 2,
+         {{"elimback.txt", [&] {
+               QByteArray b = elimback2;
+               const QByteArrayList names = elimback2Drivers();
+               b.replace("DRV " + names[0] + "\r\nDRV " + names[1] + "\r\n",
+                         "DRV " + names[1] + "\r\nDRV " + names[0] + "\r\n");
+               return b;
+           }()},
+          {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}}},
+        // The last record cut: that heat is raced again.
+        {"slot_tp.txt cut in its last line", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 4), 2},
+        {"slot_tp.txt without its last line", &kAutomaticPlan, 3, slot3Cut(lastLine), 2},
+        {"slot_tp.txt ending in a carriage return", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 1), 2},
     };
+    ASSERT_EQ(elimback2Drivers().size(), 2);
+    ASSERT_FALSE(elimback2Drivers().contains("Ann"));
+    ASSERT_TRUE(slot3.endsWith("\r\n"));
     ASSERT_TRUE(notEliminating.contains("ELIM 0"));
     ASSERT_NE(file(&kShortEliminationPlan, 2, "manback.txt"), file(&kShortEliminationPlan, 1, "manback.txt"));
     for (const Case& c : cases) {
@@ -1599,7 +1682,63 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         RaceHarness h(Options());
         const QString wrong = RecoverAndFinish(h, dir.path(), refs.at(c.plan), state);
         EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
-        EXPECT_TRUE(state.startsWith(QString::number(c.stored) + " heats stored")) << state.toStdString();
+        const int recovered = c.recovered >= 0 ? c.recovered : c.stored;
+        EXPECT_TRUE(state.startsWith(QString::number(recovered) + " heats stored")) << state.toStdString();
+    }
+}
+
+// A saved sequence that names another driver on a stored heat's lane: the stored
+// record holds, so the heat table (which the sequence views show and the move-ups of
+// the next heats read) has who raced each stored heat.
+TEST_F(SequenceRecoveryTest, TheStoredHeatsLanesHoldOverTheSavedSequence)
+{
+    plan_ = &kEliminationPlan;
+    const Reference ref = RunReference();
+    // The lanes of heats 1 to `stored` after a recovery of the folder.
+    const auto recoveredLanes = [&](const FolderFiles& files, int stored) {
+        Reset();
+        RaceHarness h(Options());
+        for (const auto& [name, bytes] : files)
+            h.folder().write(name, bytes);
+        ResetSequenceModel();
+        PlanSettings();
+        TempRaceFileExists = kTrue;
+        Race& r = h.race();
+        r.Seqbox_Click();
+        r.runbox_Click();
+        QStringList lanes;
+        if (HeatNumber != stored + 1 || !h.messages.Texts().isEmpty())
+            return QStringList{"recovered at heat " + QString::number(HeatNumber)} + h.messages.Texts();
+        for (int heat = 1; heat <= stored; ++heat)
+            for (int lane = 0; lane < 2; ++lane)
+                lanes << SequenceDriverNames[HeatTable[lane][heat - 1]];
+        return lanes;
+    };
+    struct Case {
+        const char* name;
+        int stored;
+        int heat;
+        int lane;
+        int entry;  // the name-table entry put on the lane (0: Ann; 110: the first move-up)
+    };
+    const Case cases[] = {
+        {"Ann on heat 2's first lane, 2 heats stored", 2, 2, 1, 0},
+        {"Ann on heat 3's first lane, 3 heats stored", 3, 3, 1, 0},
+        {"a move-up place on heat 3's second lane, 3 heats stored", 3, 3, 2, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderFiles files = ref.folders[size_t(c.stored)];
+        const QStringList raced = recoveredLanes(files, c.stored);
+        ASSERT_EQ(raced.size(), 2 * c.stored) << raced.join('|').toStdString();
+        QByteArray& m = files["manback.txt"];
+        const QByteArray mark = "\r\nHT  " + QByteArray::number(c.heat) + " \r\n";
+        qsizetype at = m.indexOf(mark) + mark.size();
+        for (int l = 1; l < c.lane; ++l)
+            at = m.indexOf("\r\n", at) + 2;
+        m.replace(at, m.indexOf("\r\n", at) - at, " " + QByteArray::number(c.entry) + " ");
+        ASSERT_NE(m, ref.folders[size_t(c.stored)].at("manback.txt"));
+        EXPECT_EQ(recoveredLanes(files, c.stored), raced);
     }
 }
 
@@ -1868,13 +2007,15 @@ TEST_F(SequenceRunTest, TheBestDriverAfterARecoveryCountsTheHeatsStoredBeforeIt)
 {
     // Heats 3 and 4 hold lanes that the heat run after the recovery (laps of 4 s, two
     // laps each) does not beat; equal values keep the first lane that had them.
+    const QByteArray end = "TD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
     const QByteArray slot =
-        StoredHeatsText(1, 2) + StoredHeat(3, 1, "Open") +
-        "QTY  2 \r\nDRV Dot\r\nLAPS 7\r\nAT 3.500\r\nBT 3.100\r\n"
-        "DRV Eve\r\nLAPS 7\r\nAT 3.400\r\nBT 3.100\r\n" +
-        StoredHeat(4, 1, "Open") +
-        "QTY  2 \r\nDRV Fay\r\nLAPS 9\r\nAT 3.450\r\nBT 3.300\r\n"
-        "DRV Gus\r\nLAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n";
+        StoredHeatsText(1, 2) +
+        StoredHeat(3, 1, "Open", false,
+                   "QTY  2 \r\nDRV Dot\r\nLAPS 7\r\nAT 3.500\r\nBT 3.100\r\n" + end +
+                       "DRV Eve\r\nLAPS 7\r\nAT 3.400\r\nBT 3.100\r\n" + end) +
+        StoredHeat(4, 1, "Open", false,
+                   "QTY  2 \r\nDRV Fay\r\nLAPS 9\r\nAT 3.450\r\nBT 3.300\r\n" + end +
+                       "DRV Gus\r\nLAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n" + end);
     const std::pair<int16_t, QString> cases[] = {
         {0, "Fastest Driver in this Sequence =   Dot       Best Lap Time =   3.100 secs"},
         {1, "Fastest Driver in this Sequence =   Eve   Best Average Time =   3.400 secs"},

@@ -336,3 +336,30 @@ TEST_F(SessionStore, EliminationBackupAfterAnEliminatingHeat)
     EliminationSequence = kFalse;
     EliminationHeats.fill(kFalse);
 }
+
+// A sequence results file whose last record was cut (a damaged disk): the heat stored
+// next starts on a line of its own after the whole records, and the cut record, no
+// stored heat, is gone, so Store All never copies a torn record.
+TEST_F(SessionStore, AHeatStoredAfterACutRecordFollowsTheWholeRecords)
+{
+    RaceHarness h(TwoLanes());
+    RunFiveLapRace(h);
+    h.race().frame_exit_Click();
+    SequencePending = kTrue;
+    HeatCount = 3;
+    PositionsPerHeat = 2;
+    const QString slot = QFileInfo(TempRacePath).fileName();
+    HeatNumber = 2;
+    ASSERT_TRUE(h.race().StoreSessionResults());
+    const QByteArray heat1 = h.folder().read(slot);
+    HeatNumber = 3;
+    ASSERT_TRUE(h.race().StoreSessionResults());
+    const QByteArray heat2 = h.folder().read(slot).mid(heat1.size());
+    for (const qsizetype cut : {qsizetype(10), heat2.size() / 2, heat2.size() - 1}) {
+        SCOPED_TRACE(cut);
+        h.folder().write(slot, heat1 + heat2.left(cut));
+        HeatNumber = 3;
+        ASSERT_TRUE(h.race().StoreSessionResults());
+        EXPECT_EQ(h.folder().read(slot), heat1 + heat2);
+    }
+}

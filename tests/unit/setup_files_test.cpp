@@ -123,6 +123,7 @@ TEST_F(SetupFiles, LoadOfADamagedFileCountsNamedEntriesOnly)
         int count;
         QStringList names;  // the list's leading names
         QList<int> values;
+        bool storedAlike = false;  // the list stored and loaded again is the same list
     };
     const Case cases[] = {
         {"QTY 5 \r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\n", 2, {"Ann", "Bob"}, {1, 2}},
@@ -130,6 +131,10 @@ TEST_F(SetupFiles, LoadOfADamagedFileCountsNamedEntriesOnly)
         {"QTY 2 \r\nCAP 7\r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\n", 1, {"Ann", "Bob"}, {1, 2}},
         {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nDRV   \r\nCAP 5\r\nDRV Cy\r\nCAP 3\r\n", 2, {"Ann", "Cy"}, {1, 3}},
         {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nDRV Bob\r\nCAP 2\r\nDRV Cy", 3, {"Ann", "Bob", "Cy"}, {1, 2, 0}},
+        // A name line of quotes alone: as blank as a blank name.
+        {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nDRV \"\r\nCAP 5\r\nDRV Cy\r\nCAP 3\r\n", 2, {"Ann", "Cy"}, {1, 3}, true},
+        {"QTY 3 \r\nDRV Ann\r\nCAP 1\r\nDRV \"\"\r\nCAP 5\r\nDRV Cy\r\nCAP 3\r\n", 2, {"Ann", "Cy"}, {1, 3}, true},
+        {"QTY 2 \r\nDRV \"\r\nCAP 5\r\nDRV Cy\r\nCAP 3\r\n", 1, {"Cy"}, {3}, true},
     };
     for (const Case& c : cases) {
         List({{"Old1", 4}, {"Old2", 4}, {"Old3", 4}, {"Old4", 4}, {"Old5", 4}});
@@ -143,6 +148,16 @@ TEST_F(SetupFiles, LoadOfADamagedFileCountsNamedEntriesOnly)
             EXPECT_EQ(HandicapValues[i], c.values[i]) << c.file;
         }
         EXPECT_EQ(HandicapNames[c.names.size()], "") << c.file;
+        if (c.storedAlike) {
+            const auto names = HandicapNames;
+            const auto values = HandicapValues;
+            const int count = HandicapCount;
+            ASSERT_TRUE(WriteHandicapFile(folder.file("h2.txt"))) << c.file;
+            ASSERT_TRUE(LoadHandicapFile(folder.file("h2.txt"))) << c.file;
+            EXPECT_EQ(HandicapCount, count) << c.file;
+            EXPECT_EQ(HandicapNames, names) << c.file;
+            EXPECT_EQ(HandicapValues, values) << c.file;
+        }
     }
     EXPECT_TRUE(messages.boxes.isEmpty());
 
