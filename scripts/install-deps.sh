@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libhidapi-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip openbox x11-utils poppler-utils libx11-dev
+  xvfb xauth xdotool openbox x11-utils poppler-utils libx11-dev
   libfuse3-dev fuse3
 )
 

@@ -5,10 +5,12 @@
 # USB Module" (title "USB Communication Lost") once, close the race window, store
 # nothing (the session cannot be stored, so nothing is stored twice either), and a
 # new "&Online" must find no module ("Online Monitor" with "&Abort").
-# Usage: usb_unplug_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool
-# or xclip.
+# The race window shows one message with that title ("No Driver's Found", the only
+# other, belongs to the diagnostics window), so the title identifies the text (a
+# message box on Linux offers no copy of its text to read it by).
+# Usage: usb_unplug_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or
+# xdotool.
 build=${1:?build folder}
-command -v xclip >/dev/null 2>&1 || { echo "no xclip: skipped"; exit 77; }
 board=usb
 
 laps="1000 1050 1100 1150 1000 1050 1100 1150 1000 1050"
@@ -34,12 +36,6 @@ count=$(xdotool search --onlyvisible --name "$lost" | wc -l)
 [ "$count" -eq 1 ] || fail "$count 'USB Communication Lost' messages at once"
 red_after_green 1 && card_fail "the race ended before the module was pulled out"
 
-# The message's own text: Ctrl+C in a message box copies its title and text.
-activate "$lost"
-xdotool key ctrl+c
-copied() { xclip -o -selection clipboard 2>/dev/null | grep -q '^Power Cycle USB Module$'; }
-wait_until "$wait_s" copied ||
-    fail "the message does not read 'Power Cycle USB Module': $(xclip -o -selection clipboard 2>&1)"
 activate "$lost"
 xdotool key Return
 wait_window "$lost" gone || fail "the message stayed"
