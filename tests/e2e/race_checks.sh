@@ -82,6 +82,22 @@ card_seen() {
             printf "%d %d %d %.3f %.3f %.3f\n", green, $4, $6, $1 + $8, $1, $1 + $9 }'
 }
 
+# report_delays GREEN: prints how long after each planned crossing of the race of the
+# GREEN-th green light the stand-in USB module sent the first report that showed it
+# (within its report period, unless the machine held the module's thread).
+report_delays() {
+    sed -n "/ green $1\$/,/ green $(($1 + 1))\$/p" "$card_log" | LC_ALL=C awk '
+        $2 == "green" { green = $1 }
+        $2 == "plan" { lane = $4 + 0; for (i = 5; i <= NF; i++) plan[lane " " (i - 5)] = green + $i }
+        $2 == "seen" && $7 == "between" {
+            k = $4 " " $6; if (!(k in plan)) next
+            d = $1 - plan[k]; n++
+            if (n == 1 || d < least) least = d
+            if (d > most) most = d
+        }
+        END { printf "the first reports that showed the %d crossings came %.3f to %.3f ms after them\n", n, least, most }'
+}
+
 # lap_rows FILE KEY LAPS: the laps 1 to LAPS of every lane column of lap-times file
 # FILE, a line each: "KEY LANE LAP SECONDS" (SECONDS "-" where no time is stored).
 lap_rows() {

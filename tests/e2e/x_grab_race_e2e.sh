@@ -8,9 +8,15 @@
 # within 1 ms of the time from the card's green light to the read that saw its start
 # crossing. The judgement is the card's log of its reads against the stored laps, not
 # when the machine ran the program.
-# Usage: x_grab_race_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool
-# or FUSE.
+# With "usb" the race runs on the stand-in USB module instead (card_session.sh), which
+# sends a report every 4 ms: the module logs the first report that showed each
+# crossing and the program's next call after it took that report, and each stored lap
+# must lie within 1 ms of the laps between those reports (so within a report period
+# of its plan, where the machine held nothing), the reaction times likewise.
+# Usage: x_grab_race_e2e.sh <build folder> [usb]. Skips (77) without Xvfb, openbox,
+# xdotool or (the card) FUSE.
 build=${1:?build folder}
+board=${2:-card}
 
 laps="1000 1050 1100 1150 1000 1050 1100 1150 1000 1050"
 card_lanes=4
@@ -44,6 +50,7 @@ wait_race_end 1 20
 
 store_single_race
 check_laps 4 "$laps" 1
+[ "$board" = usb ] && report_delays 1
 
 # Reaction times: each lane's against the card's green light and the reads around its
 # start crossing (crossing 0).

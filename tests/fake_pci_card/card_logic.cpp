@@ -131,10 +131,8 @@ uint8_t CardLogic::Read(int offset, int64_t now)
     LogSeen(now);
     if (offset != kSensors)
         return stored_[offset];
-    uint8_t bits = 0;
+    const uint8_t bits = SensorBits(now);
     for (int lane = 0; lane < lanes_; ++lane) {
-        if (driven_[lane] || CrossedSince(lane, clearedAt_[lane], now))
-            bits = uint8_t(bits | 1 << lane);
         // The first read that can see a crossing (crossing 0 is the start) is noted,
         // to be logged with the access after it.
         const auto& times = crossings_[lane];
@@ -144,6 +142,15 @@ uint8_t CardLogic::Read(int offset, int64_t now)
         }
     }
     lastSensorRead_ = now;
+    return bits;
+}
+
+uint8_t CardLogic::SensorBits(int64_t now) const
+{
+    uint8_t bits = 0;
+    for (int lane = 0; lane < lanes_; ++lane)
+        if (driven_[lane] || CrossedSince(lane, clearedAt_[lane], now))
+            bits = uint8_t(bits | 1 << lane);
     return bits;
 }
 

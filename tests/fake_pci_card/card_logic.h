@@ -59,6 +59,11 @@ public:
 
     // Green lights that started a plan so far.
     int Greens() const { return greens_; }
+    // The sensor byte a read at `now` gives, without counting as a read.
+    uint8_t SensorBits(int64_t now) const;
+    // The crossing times of a lane (0 to 7) in the race of the last green light: the
+    // start crossing first.
+    const std::vector<int64_t>& Crossings(int lane) const { return crossings_[lane]; }
 
 private:
     bool CarOn(int lane, int64_t now) const;

@@ -1,6 +1,7 @@
 #include "support/simulated_boards.h"
 
 #include "core/shared.h"
+#include "support/usb_module_reports.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -373,8 +374,7 @@ uint8_t SimulatedUsbModule::Status(bool valid, int lane) const
 {
     if (!valid)
         return uint8_t(0x40 | (lane & 0x0F));
-    return uint8_t(0x80 | (remote_ ? 0x40 : 0) | (falseStartFitted_ ? 0 : 0x20) |
-                   (powerFitted_ ? 0 : 0x10) | (lane & 0x0F));
+    return usb_module_reports::Status(remote_, falseStartFitted_, powerFitted_, lane);
 }
 
 void SimulatedUsbModule::DelayReports(int64_t nanos, std::function<void(int64_t)> passTime)
@@ -439,16 +439,13 @@ int SimulatedUsbModule::Write(const uint8_t* data, std::size_t length)
     writes_.push_back(w);
     Advance(costNanos_);
     lastOut_ = w.bytes;
-    const uint8_t lanes = lastOut_[1];
-    const bool drive = lastOut_[3] & 4;
+    using usb_module_reports::ChannelOrder;
     for (int lane = 0; lane < Channels(); ++lane) {
-        const bool bit = lanes & (1 << lane);
-        if (drive)
-            DriveChannel(lane, bit);
-        else if (bit)
-            ResetChannel(lane);
-        else
-            DriveChannel(lane, false);
+        switch (usb_module_reports::ChannelOrderOf(lastOut_.data(), lane)) {
+        case ChannelOrder::Drive: DriveChannel(lane, true); break;
+        case ChannelOrder::Release: DriveChannel(lane, false); break;
+        case ChannelOrder::Reset: ResetChannel(lane); break;
+        }
     }
     return int(length);
 }
