@@ -19,9 +19,9 @@
 # (default "all"). The busy loops of a loaded run are never pinned: one per processor.
 # CROSSING_STAMP_RT lists how the owner's real-time request fares: "asis" runs as the
 # calling user may (root, or a user with the rtprio limit, is granted SCHED_FIFO);
-# "refused" takes the right away (run as root: without CAP_SYS_NICE, rtprio limit 0,
-# nice limit -10), so the owner keeps nice -10, as an ordinary user with only a nice
-# limit (default "asis"). The rt column says what a thread of that run was granted.
+# "refused" takes the right away (without CAP_SYS_NICE, rtprio limit 0): the owner
+# keeps the nice value the limits allow (without a nice limit the process's own),
+# as an ordinary user without the limits file (default "asis"). The rt column says what a thread of that run was granted.
 # CROSSING_STAMP_PER_LANE sets the crossings per lane of a race (1260, about two
 # minutes a race, by default).
 # CROSSING_STAMP_RACES=Owned (a Google Benchmark filter) runs the program's way only;
@@ -68,7 +68,7 @@ wrapper() {
     [ "$cpus" != all ] && cmd+=(taskset -c "$cpus")
     if [ "$rt" = refused ]; then
         if [ "$(id -u)" = 0 ]; then
-            cmd+=(prlimit --rtprio=0 --nice=30 setpriv --bounding-set=-sys_nice --)
+            cmd+=(prlimit --rtprio=0 setpriv --bounding-set=-sys_nice --)
         else
             cmd+=(prlimit --rtprio=0 --)
         fi
