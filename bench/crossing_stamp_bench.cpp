@@ -3,7 +3,8 @@
 // crossings spaced by gaps drawn from 5 to 200 ms (about 10,000 crossings, some two
 // minutes), every crossing's texts drawn as in any race. Beside it, for as long as the
 // race runs, a bare loop on its own thread at the run loop's priority only reads the
-// clock: the longest gaps the machine itself puts in a busy thread at that time.
+// clock: the longest gaps the machine itself puts in a busy thread at that time
+// (CROSSING_STAMP_BARE=off leaves it out).
 //
 // Two runs of the same race:
 //   BM_OwnedBoard   the board has its owner thread, as the program's own boards do;
@@ -30,6 +31,8 @@
 #include "race/engine/race_engine_state.h"
 #include "support/race_harness.h"
 #include "track/board_owner.h"
+
+#include "window_bench_main.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -231,8 +234,13 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
     stopper.start(5);
 
     std::atomic<bool> raceRunning{true};
+    // CROSSING_STAMP_BARE=off leaves the bare loop out, so only the program's own
+    // threads compete for the processors (its gaps then read 0).
+    const bool withBare = qgetenv("CROSSING_STAMP_BARE") != "off";
     std::thread bare([&] {
-        // At the priority the run loop and the board's owner take (set per thread).
+        if (!withBare)
+            return;
+        // At the priority the run loop takes (set per thread).
         SetProcessPriorityClass(kHighPriorityClass);
         int64_t last = Clock().Counter();
         while (raceRunning.load(std::memory_order_relaxed)) {
@@ -322,11 +330,5 @@ BENCHMARK(BM_LoopReads)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

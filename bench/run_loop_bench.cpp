@@ -27,6 +27,8 @@
 
 #include "platform/priority.h"
 
+#include "window_bench_main.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -351,11 +353,5 @@ BENCHMARK(BM_PhotoFinish)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -32,6 +32,14 @@ int32_t SessionMsAt(int64_t count)
     return SessionMsFrom(count, ClockZeroCount, PerfFrequency, ClockOffsetMs);
 }
 
+int64_t CountAtNextSessionMs(int32_t ms)
+{
+    // The clock rounds: ms + 1 shows from half a millisecond past ms on (one count
+    // more, as an exact half rounds to even).
+    const int64_t run = Wrap32(int64_t(ms) - int64_t(ClockOffsetMs));
+    return ClockZeroCount + (2 * run + 1) * PerfFrequency / 2000 + 1;
+}
+
 int32_t ElapsedMilliseconds()
 {
     ClockNowCount = Clock().Counter();

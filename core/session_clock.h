@@ -23,6 +23,9 @@ int32_t ElapsedMilliseconds();
 // The session clock at an earlier counter reading (a stamp taken by the board's
 // owner thread), on the clock's present zero and offset.
 int32_t SessionMsAt(int64_t count);
+// The counter reading at which the session clock, showing ms now, has moved on to
+// ms + 1, on the clock's present zero and offset (the run loop sleeps until then).
+int64_t CountAtNextSessionMs(int32_t ms);
 // The same on a clock given by its zero, frequency and offset (a copy the board's
 // owner thread keeps, so it never reads the engine's variables).
 int32_t SessionMsFrom(int64_t count, int64_t zeroCount, int64_t frequency, int32_t offsetMs);

@@ -1,6 +1,8 @@
 #include "platform/priority.h"
 
 #include <cerrno>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -24,4 +26,19 @@ bool SetProcessPriorityClass(int priorityClass)
 {
     const int nice = priorityClass == kHighPriorityClass ? -10 : g_startNice;
     return setpriority(PRIO_PROCESS, 0, nice) == 0;
+}
+
+bool SetThreadRealTime(int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+bool ThreadRealTime()
+{
+    int policy = 0;
+    sched_param param{};
+    return pthread_getschedparam(pthread_self(), &policy, &param) == 0 &&
+           (policy == SCHED_FIFO || policy == SCHED_RR);
 }

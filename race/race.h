@@ -291,6 +291,8 @@ private:
     void ShowLaneFinish(int lane, bool mark);
     // Lets pending events run at the end of a full pass, every 10 ms of session clock.
     void PumpRunLoopEvents();
+    bool QuietAfterStamp() const;
+    void WaitForNextPass();
     // Closes the window after a lost USB link, from inside the run loop.
     void CloseAfterLinkLoss();
     void TickPowerBox(int lane, bool ticked);

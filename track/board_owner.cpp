@@ -134,11 +134,17 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now)
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (latched_[lane] || !Car(byte, lane, false))
             continue;
-        events_.Push({LaneEvent::Kind::Crossing, lane, now});
+        Queue({LaneEvent::Kind::Crossing, lane, now});
         latched_[lane] = true;
         latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
         deadlines_[lane] = int32_t(int64_t(SessionMs(now)) * 10 + watch_.lockoutTenths);
     }
+}
+
+void LaneLatches::Queue(const LaneEvent& event)
+{
+    events_.Push(event);
+    queued_.Wake();
 }
 
 void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t readAt)
@@ -150,7 +156,7 @@ void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t readAt)
     } else {
         latched_[lane] = false;
         latchedMask_ = uint8_t(latchedMask_ & ~(1u << lane));
-        events_.Push({LaneEvent::Kind::Rearmed, lane, readAt});
+        Queue({LaneEvent::Kind::Rearmed, lane, readAt});
     }
     // Other lanes' cars seen by this read are stamped with it.
     Stamp(byte, readAt);
@@ -188,6 +194,7 @@ BoardOwner::BoardOwner(std::size_t sensorOffset)
 BoardOwner::~BoardOwner()
 {
     stop_.store(true, std::memory_order_relaxed);
+    askWake_.Wake();
     thread_.join();
     if (pci_)
         SetPciBus(replacedOverride_);
@@ -262,37 +269,75 @@ void BoardOwner::Rearm()
     });
 }
 
+bool TakeOwnerPriority()
+{
+    // Nice -10 first (on this system a thread's own): it stays where real-time
+    // priority is refused.
+    SetProcessPriorityClass(kHighPriorityClass);
+    return Clock().Sleeps() && SetThreadRealTime(kOwnerRealTimePriority);
+}
+
 void BoardOwner::Run()
 {
-    // The owner reads at the priority the run loop takes (on this system a thread's
-    // own): it lives from the start signal on, before the loop raises its own.
-    SetProcessPriorityClass(kHighPriorityClass);
+    // The owner reads at the run loop's priority or above: it lives from the start
+    // signal on, before the loop raises its own.
+    TakeOwnerPriority();
+    // The sensor register is read at due, due + period, ... on the clock, the thread
+    // asleep between two reads unless the program asks for an access. A read that
+    // comes late (the machine took the processor away) is made at once, and the
+    // period goes on from it. On a clock that cannot sleep (a test's) every turn
+    // reads, and the clock is read for nothing else.
+    const bool sleeps = Clock().Sleeps();
+    const int64_t period = kReadPeriodNanos * Clock().Frequency() / 1'000'000'000;
+    int64_t due = sleeps ? Clock().Counter() : 0;
     while (!stop_.load(std::memory_order_relaxed)) {
         const Slot asked = slot_.load(std::memory_order_acquire);
         if (asked == Slot::Read) {
             answer_ = ReadBoard(askOffset_);
             slot_.store(Slot::Done, std::memory_order_release);
-        } else if (asked == Slot::Write) {
+            continue;
+        }
+        if (asked == Slot::Write) {
             writeCount_ = Clock().Counter();
             board_.WriteByte(askOffset_, askValue_);
             latches_.AtWrite(writeCount_);
             slot_.store(Slot::Done, std::memory_order_release);
-        } else if (asked == Slot::Watch) {
+            continue;
+        }
+        if (asked == Slot::Watch) {
             latches_.Ask(*askWatch_);
             slot_.store(Slot::Done, std::memory_order_release);
-        } else if (sensorOffset_ < length_) {
-            ReadBoard(sensorOffset_);
-            if (latches_.Watching())
-                Rearm();
+            continue;
         }
+        if (!sleeps) {
+            ReadSensors();
+            continue;
+        }
+        const int64_t now = Clock().Counter();
+        if (now >= due) {
+            ReadSensors();
+            due += period;
+            if (due <= now)
+                due = now + period;
+        }
+        askWake_.SleepUntil(due);
     }
+}
+
+void BoardOwner::ReadSensors()
+{
+    if (sensorOffset_ >= length_)
+        return;
+    ReadBoard(sensorOffset_);
+    if (latches_.Watching())
+        Rearm();
 }
 
 void BoardOwner::Ask(Slot kind, std::size_t offset, uint8_t value)
 {
     askOffset_ = offset;
     askValue_ = value;
-    AskOwner(slot_, kind);
+    AskOwner(slot_, kind, askWake_);
 }
 
 void BoardOwner::AskWatch(const LapWatch& watch)

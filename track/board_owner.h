@@ -12,6 +12,11 @@
 // long it was away (drawing, or waiting for the window system): no crossing waits for
 // the loop, and none is dropped.
 //
+// The owner reads the sensor register at a steady period (kReadPeriodNanos), sleeping
+// to absolute times between reads, and answers the program's accesses as they come:
+// on the machine's clock it never spins. It asks for real-time priority where the
+// system grants it.
+//
 // While an owner lives it stands in place of the board's bus: every register access
 // of the program goes to the owner thread, is made there in the order asked, and the
 // caller waits for it, so a channel reset and the read after it reach the board as
@@ -113,6 +118,10 @@ public:
     template <class ResetAndRead>
     void Rearm(ResetAndRead&& resetAndRead);
 
+    // Sleeps the consumer until an event is queued or the clock reaches the count,
+    // whichever comes first; an event queued since the last sleep returns at once.
+    bool SleepUntilEvent(int64_t count) { return queued_.SleepUntil(count); }
+
     // Lanes whose bit is clear are not seen (a finished lane released from the race);
     // a latched one is still re-armed once its lock-out has passed.
     void SetLanesSeen(uint8_t mask) { seen_.store(mask, std::memory_order_relaxed); }
@@ -124,6 +133,7 @@ private:
     void Settle(int lane, std::optional<uint8_t> byte, int64_t readAt);
     int32_t SessionMs(int64_t count) const;
     bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
+    void Queue(const LaneEvent& event);
 
     bool watching_ = false;
     bool atWrite_ = false;
@@ -133,6 +143,7 @@ private:
     uint8_t latchedMask_ = 0;
     std::atomic<uint8_t> seen_{255};
     LaneEventQueue events_;
+    ClockWake queued_;  // woken at each event queued
 };
 
 template <class ResetAndRead>
@@ -149,14 +160,15 @@ void LaneLatches::Rearm(ResetAndRead&& resetAndRead)
     }
 }
 
-// Hands an ask to an owner thread through its slot and waits until the thread has
-// marked it done, then frees the slot. The owner answers within one read of its board
-// unless the machine took its processor away: then the asker gives its processor up
-// too rather than spin against it.
+// Hands an ask to an owner thread through its slot, wakes the thread, and waits until
+// it has marked the ask done, then frees the slot. The owner answers within one read
+// of its board unless the machine took its processor away: then the asker gives its
+// processor up too rather than spin against it.
 template <class Slot>
-void AskOwner(std::atomic<Slot>& slot, Slot kind)
+void AskOwner(std::atomic<Slot>& slot, Slot kind, ClockWake& ownerWake)
 {
     slot.store(kind, std::memory_order_release);
+    ownerWake.Wake();
     for (int spins = 0; slot.load(std::memory_order_acquire) != Slot::Done; ++spins)
         if (spins > 200)
             std::this_thread::yield();
@@ -175,6 +187,9 @@ public:
     void SetLanesSeen(uint8_t mask) { latches_.SetLanesSeen(mask); }
     // The next event the owner saw; false when there is none.
     bool TakeEvent(LaneEvent& event) { return latches_.TakeEvent(event); }
+    // Sleeps until the owner queues an event or the clock reaches the count, whichever
+    // comes first (at once on a clock that cannot sleep).
+    bool SleepUntilEvent(int64_t count) { return latches_.SleepUntilEvent(count); }
 
 protected:
     // Hands the watch to the owner thread (latches_.Ask there) and waits for it.
@@ -197,6 +212,9 @@ public:
 
     SensorReading Latest() const;
 
+    // The period of the owner's reads of the sensor register.
+    static constexpr int64_t kReadPeriodNanos = 250'000;
+
     // The register functions' accesses, made on the owner thread.
     std::size_t RegionLength() const override { return length_; }
     std::optional<uint8_t> ReadByte(std::size_t offset) override;
@@ -213,6 +231,7 @@ private:
     std::optional<uint8_t> ReadBoard(std::size_t offset);
     void Publish(std::optional<uint8_t> byte, int64_t now);
     void Rearm();
+    void ReadSensors();  // the owner's own read of the sensor register, then re-arms
     void Ask(Slot kind, std::size_t offset, uint8_t value);
 
     RegisterBus& board_;
@@ -222,6 +241,7 @@ private:
     std::size_t length_;
 
     std::atomic<Slot> slot_{Slot::Idle};
+    ClockWake askWake_;  // cuts the owner's sleep short for an ask or the stop
     std::size_t askOffset_ = 0;
     uint8_t askValue_ = 0;
     const LapWatch* askWatch_ = nullptr;
@@ -240,6 +260,13 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// The owner thread's priority, taken as it starts: nice -10, as the run loop takes,
+// and SCHED_FIFO at kOwnerRealTimePriority where the system grants it. Real-time only
+// on the machine's clock: on a clock a test moves by hand the owner cannot sleep
+// between its reads, and a real-time thread that does not sleep freezes a core.
+// True when the thread runs at real-time priority.
+bool TakeOwnerPriority();
 
 // Whether a session gives the board an owner thread: for the machine's own boards
 // (a bus of the program's own), never for a simulated board that a test put in place,

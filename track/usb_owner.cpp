@@ -37,6 +37,7 @@ UsbModuleOwner::UsbModuleOwner()
 UsbModuleOwner::~UsbModuleOwner()
 {
     stop_.store(true, std::memory_order_relaxed);
+    askWake_.Wake();
     thread_.join();
     if (programClosed_ && link_.IsOpen())
         link_.Close();
@@ -51,8 +52,8 @@ bool UsbModuleOwner::Open(uint16_t, uint16_t)
 
 void UsbModuleOwner::Run()
 {
-    // The owner reads at the priority the run loop takes.
-    SetProcessPriorityClass(kHighPriorityClass);
+    // The owner reads at the run loop's priority or above.
+    TakeOwnerPriority();
     while (!stop_.load(std::memory_order_relaxed)) {
         Serve();
         if (lost_.load(std::memory_order_relaxed)) {
@@ -88,14 +89,22 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
 {
     if (lost_.load(std::memory_order_relaxed))
         return -1;
+    // Only a clock that can sleep is read for the read's start: a test's clock may
+    // move at each reading.
+    const bool sleeps = Clock().Sleeps();
+    const int64_t start = sleeps ? Clock().Counter() : 0;
     const int n = link_.Read(buffer_.data(), buffer_.size(), timeoutMs);
     const int64_t now = Clock().Counter();
     if (n < 0 || (n == 0 && now - lastReport_ >= silence_)) {
         Lose();
         return -1;
     }
-    if (n == 0)
+    if (n == 0) {
+        // A link that answers "nothing" at once must not make the owner's loops spin.
+        if (sleeps)
+            askWake_.SleepUntil(start + Clock().Frequency() * timeoutMs / 1000);
         return 0;
+    }
     bufferCount_ = std::min<int>(n, int(buffer_.size()));
     readAt_ = now;
     lastReport_ = now;
@@ -160,7 +169,7 @@ void UsbModuleOwner::Lose()
 void UsbModuleOwner::AskWatch(const LapWatch& watch)
 {
     askWatch_ = &watch;
-    AskOwner(slot_, Slot::Watch);
+    AskOwner(slot_, Slot::Watch, askWake_);
     askWatch_ = nullptr;
 }
 
@@ -170,7 +179,7 @@ int UsbModuleOwner::Write(const uint8_t* data, std::size_t length)
         return -1;
     askLength_ = std::min(length, askData_.size());
     std::memcpy(askData_.data(), data, askLength_);
-    AskOwner(slot_, Slot::Write);
+    AskOwner(slot_, Slot::Write, askWake_);
     return answer_;
 }
 

@@ -4,7 +4,10 @@
 // register boards' owner keeps them on the sensor register: a crossing is queued with
 // the stamp of the report that showed it, and a latched lane is re-armed (channel
 // reset in an output report, then the next report read) once its lock-out has passed.
-// A window thread that waits, however long, loses no crossing.
+// A window thread that waits, however long, loses no crossing. The owner waits for
+// the reports in the link's read (with a time-limit) and sleeps out the rest of a read
+// that came back empty early, so no loop of it spins; it asks for real-time priority
+// where the system grants it.
 //
 // While an owner lives it stands in place of the module's link: the program's output
 // reports go to the owner thread, are sent there in the order asked, and the caller
@@ -64,7 +67,8 @@ private:
     void Run();
     void Serve();
     // One read of the module: the byte count, 0 when none came, -1 once the link is
-    // lost (a failed read, or none for the read time-out).
+    // lost (a failed read, or none for the read time-out). A read that comes back
+    // empty before its time-limit is slept out to it (or to the program's next ask).
     int ReadReport(int timeoutMs);
     // The sensor byte of the report read last (bit set: a car); empty when it is not
     // valid.
@@ -81,6 +85,7 @@ private:
 
     // The program's asks, answered by the owner thread.
     std::atomic<Slot> slot_{Slot::Idle};
+    ClockWake askWake_;  // cuts the owner's sleep short for an ask or the stop
     std::array<uint8_t, 64> askData_{};
     std::size_t askLength_ = 0;
     const LapWatch* askWatch_ = nullptr;

@@ -1,11 +1,14 @@
 // The session run: preparation of a fresh session, the start of a race, the run
 // loop at high priority and the end state (paused, aborted or completed).
 //
-// The run loop is a busy loop on the GUI thread. While it runs, the key-table
-// filter swallows every user input event and only records held keys and buttons;
-// at the end of a full pass, each 10 ms of session clock, pending events run so
-// that the desktop sees the window alive. No handler of ours is reached by input
-// during the loop.
+// The run loop runs on the GUI thread: one pass for each new millisecond of session
+// clock, asleep between two passes until the next millisecond falls due or the
+// board's owner queues a crossing, whichever comes first (a pass cut short by a
+// crossing, or one that left a text for the window system, goes on at once). While it
+// runs, the key-table filter swallows every user input event and only records held
+// keys and buttons; at the end of a full pass, each 10 ms of session clock, pending
+// events run so that the desktop sees the window alive. No handler of ours is reached
+// by input during the loop.
 //
 // How the timing is kept while the screen changes: on the PCI card and the ISA board
 // the loop does not read the sensor register itself. For as long as the loop runs, the
@@ -17,9 +20,9 @@
 // long the loop was away drawing or waiting for the window system. Every other access
 // (channel resets, re-arm reads, lights, power, lamps, converter) is handed to the
 // owner and made there in the loop's order, the loop waiting for each. The USB module
-// has no owner thread: a read waits for the module's next report, and a crossing it
-// shows is stamped when the report came. A simulated board in a test has no owner
-// either, so a scripted race runs on one thread, the same every time.
+// has an owner thread of its own (track/usb_owner) that stamps each report as it
+// arrives. A simulated board in a test has no owner unless the test gives it one, so
+// a scripted race runs on one thread, the same every time.
 //
 // A text is only drawn into its panel's picture (a few hundredths of a millisecond);
 // it reaches the screen later, through the event pump: the panels' updates are queued
@@ -72,9 +75,28 @@ bool Race::ChangePriority(int priorityClass)
     return accepted;
 }
 
+bool Race::QuietAfterStamp() const
+{
+    return RaceClockMs - st.LastStampMs < kQuietAfterStampMs && RaceClockMs >= st.LastStampMs;
+}
+
+void Race::WaitForNextPass()
+{
+    // Without an owner (a simulated board in a test) the loop's own read of the board
+    // is the stamp: it reads on every pass, as it always did.
+    LapOwner* owner = LapOwnerOfSession();
+    if (ClockRunning != kTrue || !InterfaceBusy || !owner || !owner->WatchingLaps())
+        return;
+    // A pass cut short by a crossing ends at once; each pass hands one queued text to
+    // the window system, so they follow each other at once too.
+    if (CrossingSeen || PassEndRequested || (PanelUpdatesQueued() && !QuietAfterStamp()))
+        return;
+    owner->SleepUntilEvent(CountAtNextSessionMs(RaceClockMs));
+}
+
 void Race::PumpRunLoopEvents()
 {
-    if (RaceClockMs - st.LastStampMs < kQuietAfterStampMs && RaceClockMs >= st.LastStampMs)
+    if (QuietAfterStamp())
         return;
     // One queued text per pass, painted by its own pump; else the pump every 10 ms.
     const bool released = ReleaseOnePanelUpdate();
@@ -326,6 +348,7 @@ void Race::RunSession()
             ChangePriority(kNormalPriorityClass);
             return;
         }
+        WaitForNextPass();
     }
     // The moment the owner's queue ended the run (the clock stands there), however
     // long after it the loop took the queue.

@@ -9,6 +9,7 @@
 #include "core/rounding.h"
 #include "core/session_clock.h"
 #include "core/setup_shared.h"
+#include "platform/clock.h"
 #include "platform/keystate.h"
 #include "platform/picture_panel.h"
 #include "platform/twips.h"
@@ -125,6 +126,8 @@ bool Race::RunStartLights()
             if (StartAborted)
                 break;
         }
+        // Nothing changes before the lights' clock moves on: asleep until then.
+        SleepUntilCount(CountAtNextSessionMs(RaceClockMs));
     }
     t_light->hide();
     abort_lights->hide();
