@@ -306,8 +306,6 @@ struct OpenFinding {
     const char* fault;
 };
 const OpenFinding kOpenFindings[] = {
-    {"Lane Handicap Compensation", "^QLineEdit Trackbox\\d( shows |: )",
-     "the lane name boxes cut a lane name of ten wide letters bare"},
     {"Manual Sequence Editor", "^QLineEdit Boxcolors\\d( shows |: )",
      "the lane name boxes over the heat grid cut a lane name of ten wide letters bare"},
     {"Manual Sequence Editor", "^Grid mangrid cell \\d,0[: ]",
