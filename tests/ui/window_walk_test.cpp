@@ -306,10 +306,6 @@ struct OpenFinding {
     const char* fault;
 };
 const OpenFinding kOpenFindings[] = {
-    {"Manual Sequence Editor", "^QLineEdit Boxcolors\\d( shows |: )",
-     "the lane name boxes over the heat grid cut a lane name of ten wide letters bare"},
-    {"Manual Sequence Editor", "^Grid mangrid cell \\d,0[: ]",
-     "the heat grid's lane name column is a few pixels short of a lane name of ten wide letters"},
     {"Track Diagnostics", "^Grid [^ ]* ?cell \\d,0[: ]",
      "the lane name columns are narrower than a lane name of ten wide letters"},
     {"Constructors Points Display", "^QLabel carname: .* to widen$",
