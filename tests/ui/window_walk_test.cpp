@@ -306,8 +306,6 @@ struct OpenFinding {
     const char* fault;
 };
 const OpenFinding kOpenFindings[] = {
-    {"Track Diagnostics", "^Grid [^ ]* ?cell \\d,0[: ]",
-     "the lane name columns are narrower than a lane name of ten wide letters"},
     {"Constructors Points Display", "^QLabel carname: .* to widen$",
      "the settings frame shortens the car filter with room beside it"},
     {"Total Race Time display", "^QLabel carname: .* to widen$",
