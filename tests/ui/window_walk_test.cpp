@@ -310,8 +310,6 @@ const OpenFinding kOpenFindings[] = {
      "the settings frame shortens the car filter with room beside it"},
     {"Total Race Time display", "^QLabel carname: .* to widen$",
      "the settings frame shortens the car filter with room beside it"},
-    {"Driver's Handicap Editor", "^Grid drvgrid cell \\d+,0: .* to widen$",
-     "at 800x600 the name column is a few pixels short where the window could widen by a few"},
     {"Online Sort", "^Grid disp_box cell \\d+,0 .* needs height",
      "on the scaled screen a row is a pixel short of its descenders"},
 };
