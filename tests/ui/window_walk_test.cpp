@@ -310,8 +310,6 @@ const OpenFinding kOpenFindings[] = {
      "the settings frame shortens the car filter with room beside it"},
     {"Total Race Time display", "^QLabel carname: .* to widen$",
      "the settings frame shortens the car filter with room beside it"},
-    {"Online Sort", "^Grid disp_box cell \\d+,0 .* needs height",
-     "on the scaled screen a row is a pixel short of its descenders"},
 };
 
 // The findings of the window that are still open, taken out of found.
