@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 
 void SetUpDisplayWindow(QDialog* window, const char* name, const QString& caption, int width, int height)
 {
@@ -78,6 +79,39 @@ void ShowSettingValue(QLabel* label, const QString& text)
             right = std::min(right, other->x() - kGap);
     label->resize(std::max(label->width(), std::min(need, right - here.x())), label->height());
     ShowWholeOrElided(label, text);
+}
+
+void WidenFrameForValue(QLabel* label, const QString& text, const std::vector<QWidget*>& alongside)
+{
+    constexpr int kGap = 8;  // pixels kept between the frame and the controls at its left
+    QWidget* frame = label->parentWidget();
+    QWidget* window = frame ? frame->parentWidget() : nullptr;
+    if (!window)
+        return;
+    std::vector<QWidget*> column = alongside;
+    column.push_back(frame);
+    // The label may reach past the frame's inside: a second widening gives what the
+    // first left it short.
+    for (int round = 0; round < 2; ++round) {
+        const int lack = QFontMetrics(label->font()).horizontalAdvance(text) + 2 - label->contentsRect().width();
+        if (lack <= 0)
+            return;
+        int left = frame->x();
+        int reached = 0;
+        for (QWidget* c : column) {
+            left = std::min(left, c->x());
+            for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!w->isHidden() && std::find(column.begin(), column.end(), w) == column.end()
+                    && w->x() < c->x() && w->y() <= c->geometry().bottom() && w->geometry().bottom() >= c->y())
+                    reached = std::max(reached, w->geometry().right() + 1);
+        }
+        const int grow = std::min(lack, left - reached - kGap);
+        if (grow <= 0)
+            return;
+        for (QWidget* c : column)
+            c->setGeometry(c->x() - grow, c->y(), c->width() + grow, c->height());
+        ShowSettingValue(label, text);
+    }
 }
 
 void ShowWholeOrElided(QLabel* label, const QString& text)

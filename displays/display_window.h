@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class Grid;
 class QDialog;
@@ -33,6 +34,11 @@ QLabel* AddSettingPair(QGroupBox* frame, int captionX, int y, const QString& cap
 // inside and the controls on its right on the same line leave room; a text still too
 // long is cut with an ellipsis and shows whole under the pointer.
 void ShowSettingValue(QLabel* label, const QString& text);
+
+// A setting's value its frame still shortens: the frame widens to its left, into the
+// blank between it and the window's controls there (a gap kept), by what the value
+// lacks, the frames given beside it widening with it, and the value is shown again.
+void WidenFrameForValue(QLabel* label, const QString& text, const std::vector<QWidget*>& alongside = {});
 
 // The text whole where the label holds it at its font; else cut with an ellipsis, the
 // whole text under the pointer.

@@ -547,6 +547,9 @@ void disp_cars::disp_cars_Load()
     ShowSettingValue(class_name, CurrentClassName);
     OrderTeamRows();
     FillNameRows(RowCars, TeamRows());
+    // A filter its frame still shortens widens the frame into the blank beside the grid.
+    WidenFrameForValue(carname, CarFilter);
+    WidenFrameForValue(class_name, CurrentClassName);
 }
 
 void disp_cars::Print_league_Click()

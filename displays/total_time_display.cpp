@@ -289,6 +289,11 @@ void Total_st::Total_st_Load()
     for (int r = 1; r < disp_box->Rows(); ++r)
         disp_box->SetRowHeight(r, place.rowHeight);
     FitGridToTexts(disp_box, 120, true);
+    // A filter its frame still shortens widens the frame, and the finals frame below
+    // with it, into the blank beside the grid.
+    WidenFrameForValue(Drivername, DriverFilter, {finals.frame});
+    WidenFrameForValue(carname, CarFilter, {finals.frame});
+    WidenFrameForValue(class_name, CurrentClassName, {finals.frame});
 
     // 7. Finals boxes.
     finals.FillBoxes();

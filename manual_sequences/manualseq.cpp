@@ -643,8 +643,17 @@ void Manualseq::LayoutHeatGrid()
     for (const QString& name : SequenceDriverNames)
         widest = std::max(widest, names.horizontalAdvance(name.left(10).trimmed()));
     const int colWidth = std::max(designedColWidth, PixelsToTwips(widest + 5));
-    const int colLimit = std::clamp((designedColWidth + 15) * (layout_.colLimit + 1) / (colWidth + 15) - 1, 1,
-                                    layout_.colLimit);
+    // The lane column holds the widest lane name: in the grid's font where the grid
+    // shows the names, and in the lane boxes' bold face where the boxes lie over it
+    // (25 twips narrower than the column, keeping their field's two pixels either
+    // side).
+    QFont boxFont = Boxcolors[0]->font();
+    boxFont.setBold(true);
+    const int laneColWidth = std::max({colWidth, WidestNameColumnTwips(mangrid->font()),
+                                       PixelsToTwips(WidestNamePixels(boxFont) + 2 * 2 + 3) + 25});
+    const int colLimit = std::clamp(((designedColWidth + 15) * (layout_.colLimit + 1) - (laneColWidth + 15))
+                                        / (colWidth + 15),
+                                    1, layout_.colLimit);
     const bool rowsFit = GridPositions <= rowLimit;
     const bool heatsFit = ManualHeatCount <= colLimit;
     VisibleRows = static_cast<int16_t>(rowsFit ? GridPositions : rowLimit);
@@ -662,9 +671,10 @@ void Manualseq::LayoutHeatGrid()
     mangrid->SetRows(GridPositions + 1);
     mangrid->SetFixedRows(std::min(1, mangrid->Rows()));
     mangrid->SetFixedCols(std::min(1, mangrid->Cols()));
-    for (int c = 0; c <= ManualHeatCount; ++c)
+    mangrid->SetColWidth(0, laneColWidth);
+    for (int c = 1; c <= ManualHeatCount; ++c)
         mangrid->SetColWidth(c, colWidth);
-    const int width = (mangrid->ColWidth(0) + 15) * (VisibleHeats + 1) + RowScrollMargin + 30;
+    const int width = (laneColWidth + 15) + (colWidth + 15) * VisibleHeats + RowScrollMargin + 30;
     for (int r = 1; r <= GridPositions; ++r)
         mangrid->SetTextMatrix(r, 0, r <= ManualTrackCount ? LaneName(r - 1) : QStringLiteral("Marshall"));
     for (int h = 1; h <= ManualHeatCount; ++h)

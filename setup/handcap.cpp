@@ -32,6 +32,8 @@
 namespace {
 constexpr int kHelpContext = 33;
 constexpr int kBlockRows = 22;
+// The blank left of the names grid (twips).
+constexpr int kGridMargin = 240;
 
 QString AskTextFile(QWidget* parent, const QString& title, const QString& filter,
                     const QString& suffix, const QString& start)
@@ -168,16 +170,20 @@ void Handcap::Handcap_Load()
     const int designName = PixelsToTwips(metrics.horizontalAdvance(" Driver 12  ") + 2);
     const int gainPixels = std::max(0, TwipsToPixels(WidestNameColumnTwips(drvgrid->font()) - designName));
     const int roomPixels = std::max(0, ScreenRoomWidth(this) - TwipsToPixels(11880));
-    const int columnGain = std::min(gainPixels, roomPixels / 5);
+    // Where the screen is too narrow for that, the grid also takes half of its left
+    // margin.
+    const int spare = 5 * gainPixels > roomPixels ? TwipsToPixels(kGridMargin / 2) : 0;
+    const int columnGain = std::min(gainPixels, (roomPixels + spare) / 5);
     for (int c = 0; c < 10; c += 2) {
         drvgrid->SetColWidth(c, designName + PixelsToTwips(columnGain));
         drvgrid->SetColWidth(c + 1, PixelsToTwips(metrics.horizontalAdvance(" H/Cap") + 2));
         drvgrid->SetTextMatrix(0, c, "   Driver");
         drvgrid->SetTextMatrix(0, c + 1, "H/Cap");
     }
-    PlaceTwips(drvgrid, 240, 240, 7530, 6240);
+    PlaceTwips(drvgrid, kGridMargin, 240, 7530, 6240);
     const int gridRight = drvgrid->geometry().right();
-    const int grown = std::min(TwipsToPixels(FitGridToColumns(drvgrid, 7530)) - TwipsToPixels(7530), roomPixels);
+    PlaceTwips(drvgrid, kGridMargin - PixelsToTwips(spare), 240, 7530, 6240);
+    const int grown = std::min(drvgrid->x() + TwipsToPixels(FitGridToColumns(drvgrid, 7530)) - 1 - gridRight, roomPixels);
     if (grown > 0) {
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w != drvgrid && w->x() > gridRight)

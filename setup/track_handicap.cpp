@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/grid.h"
+#include "platform/name_room.h"
 #include "platform/print_surface.h"
 #include "platform/twips.h"
 #include "platform/wave_player.h"
@@ -30,13 +31,18 @@ namespace {
 constexpr int kHelpContext = 49;
 constexpr int kGridLeft = 240;
 constexpr int kGridTop = 600;
+// The frames at the grid's right and the window's width, and the blank kept between
+// the grid and the frames where the grid widens (twips).
+constexpr int kFramesLeft = 3600;
+constexpr int kWindowWidth = 7035;
+constexpr int kGridGap = 120;
 // The name boxes' top corrections, lanes 1 to 8 (twips).
 constexpr int kTopCorrection[8] = {40, 20, -20, -40, -80, -100, -140, -160};
 }  // namespace
 
 Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
 {
-    PrepareSetupWindow(this, "Track_Handicap", "Lane Handicap Compensation", 7035, 4410, 12);
+    PrepareSetupWindow(this, "Track_Handicap", "Lane Handicap Compensation", kWindowWidth, 4410, 12);
     Label2 = MakeNamedLabel(this, "Label2", "Race Length = ", 960, 0, 1500, 330);
     lenbox = MakeNamedLabel(this, "lenbox", {}, 2520, 0, 1100, 330);
     typebox = MakeNamedLabel(this, "typebox", {}, 3720, 0, 900, 330);
@@ -70,7 +76,7 @@ Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
     editbox1->setEnabled(false);
     Units = MakeNamedLabel(this, "Units", {}, 1800, 3240, 800, 330);
 
-    QGroupBox* hframe = MakeFrame(this, "hframe", "File Select", 3600, 480, 3255, 1575);
+    QGroupBox* hframe = MakeFrame(this, "hframe", "File Select", kFramesLeft, 480, 3255, 1575);
     // The caption below the frame's line, the box below the caption.
     MakeNamedLabel(hframe, "Label1", "Handicap File", 240, 345, 2000, 285);
     handname = MakeTextBox(hframe, "handname", {}, 240, 615, 2895, 405);
@@ -78,7 +84,7 @@ Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
     load->setDefault(true);
     browse = MakeCommandButton(hframe, "browse", " &Browse", "Find a Stored File", 1920, 1080, 1095,
                                375);
-    QGroupBox* contframe = MakeFrame(this, "contframe", "Control", 3600, 2760, 3255, 1215);
+    QGroupBox* contframe = MakeFrame(this, "contframe", "Control", kFramesLeft, 2760, 3255, 1215);
     setime = MakeOption(contframe, "setime", " Control By Time",
                         "Control the Handicap time is seconds", 480, 300, 2600, 330);
     setlaps = MakeOption(contframe, "setlaps", " Control By Laps",
@@ -108,16 +114,27 @@ Track_Handicap::Track_Handicap(QWidget* parent) : QDialog(parent)
 void Track_Handicap::Track_Handicap_Load()
 {
     // A1, A2.
-    CentreSetupWindow(this);
     trkgrid->SetRowHeight(0, 300);
     for (int r = 1; r <= 8; ++r)
         trkgrid->SetRowHeight(r, 250);
     const QFontMetrics metrics(font());
-    trkgrid->SetColWidth(0, PixelsToTwips(metrics.horizontalAdvance(" Lane Name  ") + 2));
+    // The name column holds the widest lane name in the name boxes' bold face: a box
+    // lies a pixel inside its cell and keeps its field's two pixels either side.
+    QFont boxFont = Trackbox[0]->font();
+    boxFont.setBold(true);
+    trkgrid->SetColWidth(0, std::max(PixelsToTwips(metrics.horizontalAdvance(" Lane Name  ") + 2),
+                                     PixelsToTwips(WidestNamePixels(boxFont) + 2 * 2 + 3)));
     trkgrid->SetColWidth(1, PixelsToTwips(metrics.horizontalAdvance(" Lane Handicap  ") + 2));
     trkgrid->SetTextMatrix(0, 0, " Lane Name ");
     trkgrid->SetTextMatrix(0, 1, " Handicap");
-    FitGridToColumns(trkgrid, 2415);
+    // A grid grown past the frames at its right moves them right, the window widening
+    // by as much.
+    const int shift = std::max(0, kGridLeft + FitGridToColumns(trkgrid, 2415) + kGridGap - kFramesLeft);
+    for (QWidget* frame : {static_cast<QWidget*>(findChild<QGroupBox*>("hframe")),
+                           static_cast<QWidget*>(findChild<QGroupBox*>("contframe"))})
+        frame->move(TwipsToPixels(kFramesLeft + shift), frame->y());
+    setFixedWidth(TwipsToPixels(kWindowWidth + shift));
+    CentreSetupWindow(this);
     // A3: the class's lane handicap file.
     HandicapFilePath = LaneHandicapFilePath(CurrentClassName);
     handname->setText(HandicapFilePath);

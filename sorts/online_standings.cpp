@@ -382,6 +382,9 @@ void Sort::Sort_Load()
     disp_box->SetScrollBars(StandingsRowCount > 16 ? Grid::ScrollBars::Vertical
                                                    : Grid::ScrollBars::None);
     FillStandingsGrid();
+    // Each row as high as its font, descenders included, on this screen's scale.
+    for (int r = 0; r < disp_box->Rows(); ++r)
+        disp_box->FitRowHeight(r);
     FitGridToStandings(designWidth, height);
 }
 

@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "platform/grid.h"
 #include "platform/messagebox.h"
+#include "platform/name_room.h"
 #include "platform/twips.h"
 #include "platform/win_colour.h"
 #include "platform/window_support.h"
@@ -129,7 +130,9 @@ void Diag::SetupGrid(Grid* grid, const QString& heading)
     for (int r = 1; r <= 8; ++r)
         grid->SetRowHeight(r, kLaneRowTwips);
     const QFontMetrics fm(grid->font());
-    grid->SetColWidth(0, PixelsToTwips(fm.horizontalAdvance(" Lane Name  ") + 2));
+    // As wide as its heading or the widest lane name, whichever is wider.
+    grid->SetColWidth(0, std::max(PixelsToTwips(fm.horizontalAdvance(" Lane Name  ") + 2),
+                                  WidestNameColumnTwips(grid->font())));
     // As wide as its heading, or as the widest text the refresh writes where the
     // font makes that wider, so no state is cut short.
     int widest = fm.horizontalAdvance(" Trigger State ");

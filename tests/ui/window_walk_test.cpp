@@ -296,51 +296,6 @@ bool BoxShowsAName(const QString& finding, const QStringList& names)
     return false;
 }
 
-// Findings still open, in windows whose fix is yet to come: those of lane names of ten
-// wide letters, of a name shortened where the window has room to widen, and of the
-// screen scaled by 150 %. Each names its window, the findings excused there (every
-// other finding of that window still fails) and what is wrong; the walk prints them.
-struct OpenFinding {
-    const char* window;
-    const char* finding;
-    const char* fault;
-};
-const OpenFinding kOpenFindings[] = {
-    {"Lane Handicap Compensation", "^QLineEdit Trackbox\\d( shows |: )",
-     "the lane name boxes cut a lane name of ten wide letters bare"},
-    {"Manual Sequence Editor", "^QLineEdit Boxcolors\\d( shows |: )",
-     "the lane name boxes over the heat grid cut a lane name of ten wide letters bare"},
-    {"Manual Sequence Editor", "^Grid mangrid cell \\d,0[: ]",
-     "the heat grid's lane name column is a few pixels short of a lane name of ten wide letters"},
-    {"Track Diagnostics", "^Grid [^ ]* ?cell \\d,0[: ]",
-     "the lane name columns are narrower than a lane name of ten wide letters"},
-    {"Constructors Points Display", "^QLabel carname: .* to widen$",
-     "the settings frame shortens the car filter with room beside it"},
-    {"Total Race Time display", "^QLabel carname: .* to widen$",
-     "the settings frame shortens the car filter with room beside it"},
-    {"Driver's Handicap Editor", "^Grid drvgrid cell \\d+,0: .* to widen$",
-     "at 800x600 the name column is a few pixels short where the window could widen by a few"},
-    {"Online Sort", "^Grid disp_box cell \\d+,0 .* needs height",
-     "on the scaled screen a row is a pixel short of its descenders"},
-};
-
-// The findings of the window that are still open, taken out of found.
-QStringList TakeOpenFindings(const QString& title, QStringList& found)
-{
-    QStringList open;
-    for (const OpenFinding& o : kOpenFindings) {
-        if (!title.startsWith(QLatin1String(o.window)))
-            continue;
-        const QRegularExpression pattern(QString::fromLatin1(o.finding));
-        for (const QString& f : found.filter(pattern))
-            open << QStringLiteral("%1 (%2)").arg(f, QString::fromLatin1(o.fault));
-        found.erase(std::remove_if(found.begin(), found.end(),
-                                   [&pattern](const QString& f) { return pattern.match(f).hasMatch(); }),
-                    found.end());
-    }
-    return open;
-}
-
 }  // namespace
 
 class WindowWalkTest : public QObject {
@@ -430,8 +385,6 @@ private slots:
         else if (!QRect(QPoint(0, 0), screen).contains(window->geometry()))
             found << QStringLiteral("the frameless window lies off the screen");
         found.removeDuplicates();
-        for (const QString& open : TakeOpenFindings(QString::fromLatin1(EveryWindowWithNames()[size_t(index)].first), found))
-            qInfo("still open: %s", qPrintable(open));
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
