@@ -1,23 +1,81 @@
 #!/usr/bin/env bash
-# Builds the unit tests with the address and undefined-behaviour sanitizers into
-# build-san/ and runs them: an overflow, an out-of-bounds access or a use after free
-# in the logic fails the run. Uses at most KESTRUN_JOBS parallel compile jobs.
+# Builds the unit tests under a sanitizer and runs them. Uses at most KESTRUN_JOBS
+# parallel compile jobs.
+#
+#   scripts/test-sanitizers.sh [test options]
+#     The address and undefined-behaviour sanitizers, in build-san/, every unit test:
+#     an overflow, an out-of-bounds access or a use after free in the logic fails the run.
+#   scripts/test-sanitizers.sh --thread [test options]
+#     ThreadSanitizer, in build-tsan/, the tests of the timing threads: the board's and
+#     the USB module's owner threads, the lane event queue, the clock's wake, the run
+#     loop and the races whose window thread is held. Any data race reported outside
+#     the suppressions in tests/tsan.supp (Qt's own libraries, which are not built with
+#     the sanitizer) fails the run.
+#
+# Test options go to the test program (e.g. --gtest_filter=...).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${KESTRUN_SAN_BUILD:-$top/build-san}
+thread=false
+if [ "${1:-}" = "--thread" ]; then
+  thread=true
+  shift
+fi
 "$top/scripts/install-deps.sh"
-# float-cast-overflow is not part of "undefined" in g++: a number read from a file
-# cast to an integer out of its range must fail too.
-flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRUN_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" >/dev/null
-rm -f "$build"/*_autogen/timestamp "$build"/tests/*_autogen/timestamp
-cmake --build "$build" -j"${KESTRUN_JOBS:-$(nproc)}" --target unit_tests
+
+# Configures and builds the unit tests in $1 with the sanitizer flags $2 (compile)
+# and $3 (link).
+build_unit_tests() {
+  cmake -S "$top" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRUN_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$2" -DCMAKE_C_FLAGS="$2" \
+    -DCMAKE_EXE_LINKER_FLAGS="$3" -DCMAKE_SHARED_LINKER_FLAGS="$3" >/dev/null
+  rm -f "$1"/*_autogen/timestamp "$1"/tests/*_autogen/timestamp
+  cmake --build "$1" -j"${KESTRUN_JOBS:-$(nproc)}" --target unit_tests
+}
+
+if ! $thread; then
+  build=${KESTRUN_SAN_BUILD:-$top/build-san}
+  # float-cast-overflow is not part of "undefined" in g++: a number read from a file
+  # cast to an integer out of its range must fail too.
+  build_unit_tests "$build" \
+    "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer" \
+    "-fsanitize=address,undefined,float-cast-overflow"
+  cd "$build"
+  # Leaks are not checked: Qt and fontconfig keep their caches to the end of the process.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  KESTRUN_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen ./tests/unit_tests "$@"
+  exit
+fi
+
+build=${KESTRUN_TSAN_BUILD:-$top/build-tsan}
+build_unit_tests "$build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
 cd "$build"
-# Leaks are not checked: Qt and fontconfig keep their caches to the end of the process.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-KESTRUN_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen ./tests/unit_tests "$@"
+# The owner threads and their queue and wake, the run loop, and the races held while
+# the owner threads go on.
+filter="OwnerPacing.*:BoardOwner*:LaneEventQueue.*:LapWatchTest.*:ClockWake.*:RunLoopTest.*"
+filter+=":*HeldLoop*"
+# Every report is counted (the run goes on after one), and the test program's exit
+# status is 66 when there was any. Qt's own libraries are not built with the
+# sanitizer: what they do inside is invisible to it, so reports there are suppressed
+# (each suppression says why).
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp exitcode=66 history_size=4 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# g++ 12's ThreadSanitizer expects the memory layout of a kernel that places mappings
+# less randomly than newer kernels may ("FATAL: ThreadSanitizer: unexpected memory
+# mapping"): the tests run with address randomisation off where setarch can do that.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom=(setarch "$(uname -m)" -R)
+fi
+set +e
+KESTRUN_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen \
+  "${norandom[@]}" ./tests/unit_tests --gtest_filter="$filter" "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+reports=$(grep -c '^WARNING: ThreadSanitizer:' "$log" || true)
+echo "ThreadSanitizer: $reports reports outside the suppressions; test program's status $status"
+if [ "$reports" -ne 0 ] || [ "$status" -ne 0 ]; then
+  exit 1
+fi

@@ -211,13 +211,14 @@ SensorReading BoardOwner::Latest() const
             std::this_thread::yield();
             continue;
         }
-        const int byte = byte_.load(std::memory_order_relaxed);
+        // Acquire loads: a value of a write that had begun keeps the second look at
+        // seq_ after it, and that look then sees the write's odd value (or later).
+        const int byte = byte_.load(std::memory_order_acquire);
         r.byte = byte < 0 ? std::nullopt : std::optional<uint8_t>(uint8_t(byte));
-        r.readCount = readCount_.load(std::memory_order_relaxed);
+        r.readCount = readCount_.load(std::memory_order_acquire);
         for (int bit = 0; bit < 8; ++bit)
-            r.since[bit] = since_[bit].load(std::memory_order_relaxed);
-        r.reads = reads_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+            r.since[bit] = since_[bit].load(std::memory_order_acquire);
+        r.reads = reads_.load(std::memory_order_acquire);
         if (seq_.load(std::memory_order_relaxed) == before)
             return r;
     }
@@ -228,19 +229,20 @@ void BoardOwner::Publish(std::optional<uint8_t> byte, int64_t now)
     const int value = byte ? int(*byte) : -1;
     const uint32_t seq = seq_.load(std::memory_order_relaxed);
     seq_.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // Release stores: a reader that sees any of them sees the odd seq_ before it. (No
+    // fences: ThreadSanitizer checks this order; on x86 the code is the same.)
     if (value != lastByte_) {
         for (int bit = 0; bit < 8; ++bit) {
             const int mask = 1 << bit;
             // A failed read breaks every bit's run: the next byte read starts them afresh.
             if (value < 0 || lastByte_ < 0 || ((value ^ lastByte_) & mask))
-                since_[bit].store(now, std::memory_order_relaxed);
+                since_[bit].store(now, std::memory_order_release);
         }
-        byte_.store(value, std::memory_order_relaxed);
+        byte_.store(value, std::memory_order_release);
         lastByte_ = value;
     }
-    readCount_.store(now, std::memory_order_relaxed);
-    reads_.store(reads_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    readCount_.store(now, std::memory_order_release);
+    reads_.store(reads_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     seq_.store(seq + 2, std::memory_order_release);
 }
 

@@ -18,10 +18,40 @@ SteppingClock::~SteppingClock()
     SetClock(nullptr);
 }
 
+// Installed over the clock the harness runs on (its stepping clock, or the one in
+// place): passes every reading on, and tells the harness of each one the window's
+// thread makes.
+class RaceHarness::WindowReadings final : public ClockSource {
+public:
+    explicit WindowReadings(RaceHarness& harness) : harness_(harness), inner_(Clock())
+    {
+        SetClock(this);
+    }
+    ~WindowReadings() override { SetClock(&inner_); }
+    WindowReadings(const WindowReadings&) = delete;
+    WindowReadings& operator=(const WindowReadings&) = delete;
+
+    bool HasCounter() const override { return inner_.HasCounter(); }
+    int64_t Frequency() const override { return inner_.Frequency(); }
+    int64_t Counter() const override
+    {
+        const int64_t count = inner_.Counter();
+        if (std::this_thread::get_id() == harness_.windowThread_)
+            harness_.NoteWindowReading(count);
+        return count;
+    }
+    bool Sleeps() const override { return inner_.Sleeps(); }
+
+private:
+    RaceHarness& harness_;
+    ClockSource& inner_;
+};
+
 RaceHarness::RaceHarness(const RaceHarnessOptions& options)
 {
     if (!options.realClock)
         clock_ = std::make_unique<SteppingClock>(options.clockStepNanos);
+    windowReadings_ = std::make_unique<WindowReadings>(*this);
     ResetRaceEngineState();
     ClearTrackInterfaceState();
     ClearKeyState();
@@ -70,6 +100,14 @@ RaceHarness::~RaceHarness()
     ClearKeyState();
     ClearTrackInterfaceState();
     ResetRaceEngineState();
+    windowReadings_.reset();
+}
+
+void RaceHarness::OnEveryAccess(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> hold(scriptLock_);
+    everyAccess_ = action ? std::make_shared<const std::function<void()>>(std::move(action))
+                          : nullptr;
 }
 
 int64_t RaceHarness::SessionMsNow() const
@@ -80,6 +118,7 @@ int64_t RaceHarness::SessionMsNow() const
 
 void RaceHarness::At(int64_t sessionMs, std::function<void()> action)
 {
+    std::lock_guard<std::mutex> hold(scriptLock_);
     script_.emplace(sessionMs, std::move(action));
 }
 
@@ -103,18 +142,53 @@ void RaceHarness::HoldRightButton(int64_t fromMs, int64_t toMs)
 
 void RaceHarness::RunDue()
 {
-    if (!race_ || !race_->st.RunLoopActive)
-        return;
     // The session clock as the program last read it: a crossing scripted at t is
-    // seen by the first read whose clock reads t.
-    const int64_t now = RaceClockMs;
-    while (!script_.empty() && script_.begin()->first <= now) {
-        auto action = std::move(script_.begin()->second);
-        script_.erase(script_.begin());
-        action();
+    // seen by the first read whose clock reads t. An owner thread takes it as the
+    // window's thread noted it.
+    const bool onWindowThread = std::this_thread::get_id() == windowThread_;
+    int64_t now = windowLoopMs_.load(std::memory_order_acquire);
+    if (onWindowThread) {
+        if (!race_ || !race_->st.RunLoopActive)
+            return;
+        now = RaceClockMs;
+    } else if (now == kLoopNotRunning) {
+        return;
     }
-    if (everyAccess_)
-        everyAccess_();
+    // Each action runs with the script free: it may add to it.
+    while (const std::function<void()> action = TakeDue(now))
+        action();
+    std::shared_ptr<const std::function<void()>> everyAccess;
+    {
+        std::lock_guard<std::mutex> hold(scriptLock_);
+        everyAccess = everyAccess_;
+    }
+    if (everyAccess)
+        (*everyAccess)();
+    if (onWindowThread && now >= safetyLimitMs_ && ClockRunning == kTrue) {
+        safetyLimitHit_ = true;
+        ClockRunning = kFalse;
+    }
+}
+
+std::function<void()> RaceHarness::TakeDue(int64_t now)
+{
+    std::lock_guard<std::mutex> hold(scriptLock_);
+    if (script_.empty() || script_.begin()->first > now)
+        return {};
+    std::function<void()> action = std::move(script_.begin()->second);
+    script_.erase(script_.begin());
+    return action;
+}
+
+void RaceHarness::NoteWindowReading(int64_t count)
+{
+    if (!race_ || !race_->st.RunLoopActive) {
+        windowLoopMs_.store(kLoopNotRunning, std::memory_order_release);
+        return;
+    }
+    // As ElapsedMilliseconds gives it for this reading.
+    const int64_t now = SessionMsAt(count);
+    windowLoopMs_.store(now, std::memory_order_release);
     if (now >= safetyLimitMs_ && ClockRunning == kTrue) {
         safetyLimitHit_ = true;
         ClockRunning = kFalse;

@@ -5,6 +5,13 @@
 // passages, held keys and actions in session milliseconds, counted from the session
 // clock's zero (a race's go, else the start of the run loop); they run from the start
 // of the run loop.
+//
+// The script runs at the program's accesses to the board. A board with an owner
+// thread (SetBoardOwnerForSimulatedBoards) is accessed on that thread: there the script
+// follows the session clock as the window's thread read it last, which the harness
+// notes at each of that thread's clock readings, so the owner never reads the window
+// thread's variables. An action then runs on the owner thread, so it may touch the
+// board only (car passages); the safety limit is kept on the window's thread.
 #pragma once
 
 #include "platform/clock.h"
@@ -19,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 enum class RaceBoard { Pci, Isa, Usb };
@@ -91,7 +99,7 @@ public:
     void HoldKey(int qtKey, int64_t fromMs, int64_t toMs, KeyPlace place = KeyPlace::Main);
     void HoldRightButton(int64_t fromMs, int64_t toMs);
     // Runs at every access of the program to the board while the run loop runs.
-    void OnEveryAccess(std::function<void()> action) { everyAccess_ = std::move(action); }
+    void OnEveryAccess(std::function<void()> action);
     // A run still going at this session time is stopped (a test never hangs).
     void SetSafetyLimitMs(int64_t sessionMs) { safetyLimitMs_ = sessionMs; }
     bool SafetyLimitHit() const { return safetyLimitHit_; }
@@ -117,17 +125,31 @@ public:
     RecordingWavePlayer sounds;
 
 private:
+    class WindowReadings;
     void RunDue();
+    // The next scripted action due at the session time, taken off the script.
+    std::function<void()> TakeDue(int64_t now);
+    // A clock reading of the window's thread: the session clock and whether the run
+    // loop runs, for an owner thread's accesses, and the safety limit.
+    void NoteWindowReading(int64_t count);
 
     TempProgramFolder folder_;
     std::unique_ptr<SteppingClock> clock_;
+    std::unique_ptr<WindowReadings> windowReadings_;
+    const std::thread::id windowThread_ = std::this_thread::get_id();
+    // The session ms of the window thread's last clock reading while the run loop
+    // runs; kLoopNotRunning otherwise.
+    static constexpr int64_t kLoopNotRunning = INT64_MIN;
+    std::atomic<int64_t> windowLoopMs_{kLoopNotRunning};
     std::unique_ptr<SimulatedPciCard> pci_;
     std::unique_ptr<SimulatedIsaBoard> isa_;
     std::unique_ptr<SimulatedUsbModule> usb_;
     SimulatedLanes* lanes_ = nullptr;
     std::unique_ptr<Race> race_;
+    // The script and the action at every access, shared with an owner thread.
+    std::mutex scriptLock_;
     std::multimap<int64_t, std::function<void()>> script_;
+    std::shared_ptr<const std::function<void()>> everyAccess_;
     int64_t safetyLimitMs_ = 3'600'000;
     bool safetyLimitHit_ = false;
-    std::function<void()> everyAccess_;
 };
