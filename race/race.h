@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BoardOwner;
 class LapOwner;
@@ -32,6 +33,7 @@ class QAction;
 class QPushButton;
 class QTimer;
 struct RecordInput;
+struct StoredRecord;
 struct SessionPrintData;
 
 // The Edit button's captions. While its menu offers more than editing it reads
@@ -685,16 +687,23 @@ public:
     // results file to the totals, from their records: points, laps, times and the
     // heat's places as the entrants' positions. onHeatEnd, when given, runs once each
     // heat is added, with the heat, its record stamp and its lanes' drivers.
+    // records, when given, are read in place of the file.
     void AddStoredHeatsToTotals(
         int first, int last,
-        const std::function<void(int heat, const QString& stamp, const QStringList& drivers)>& onHeatEnd = {});
+        const std::function<void(int heat, const QString& stamp, const QStringList& drivers)>& onHeatEnd = {},
+        const QByteArray* records = nullptr);
     // The order of the drivers the next heat's move-ups take: the elimination back-up's
     // step of the last elimination step among the stored heats, or, where the file
     // does not name that step, the order rebuilt from the stored records.
     void RecoverEliminationOrder(const std::map<int, QString>& storedStamps);
     // The order the elimination step at the end of heat `last` gave, from the records
     // of the stored heats 1 to `last`, as the heats' ends worked it out.
-    EliminationStep RebuildEliminationOrder(int last);
+    EliminationStep RebuildEliminationOrder(int last, const QByteArray* records = nullptr);
+    // How many of the stored records, from the first, are the heats 1, 2, 3, ... each
+    // once and in order, each on the lanes the sequence gives that heat (an elimination
+    // stage's move-up places filled from the stage order the records before it give).
+    // whole holds the records; records splits it.
+    int BelievedStoredHeats(const QByteArray& whole, const std::vector<StoredRecord>& records);
     // The controls of a complete sequence whose every heat a recovery found stored.
     void ShowRecoveredCompletion();
 

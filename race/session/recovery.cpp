@@ -15,6 +15,7 @@
 #include "race/session/recovery_files.h"
 #include "core/ranking.h"
 #include "core/result_rows.h"
+#include "files/file_access.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "results/results_scan.h"
@@ -23,6 +24,7 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -176,14 +178,14 @@ struct StageTotals {
         return std::fabs(times[ea] - times[eb]) <= 0.0005 * (std::fabs(laps[ea]) + std::fabs(laps[eb])) + 1e-9;
     }
 };
-StageTotals StageTotalsAfter(Race& race, int last)
+StageTotals StageTotalsAfter(Race& race, int last, const QByteArray* records = nullptr)
 {
     const TotalsSnapshot kept = TotalsSnapshot::Take();
     EntrantTotalLaps.fill(0.0);
     FractionalLapTotals.fill(0.0);
     EntrantTotalTimes.fill(0.0);
     EntrantTotalPoints.fill(0);
-    race.AddStoredHeatsToTotals(1, last);
+    race.AddStoredHeatsToTotals(1, last, {}, records);
     StageTotals t;
     t.entrants = std::clamp<int>(PositionsPerHeat, 0, kEntrantSlots);
     for (int e = 0; e < t.entrants; ++e) {
@@ -195,7 +197,108 @@ StageTotals StageTotalsAfter(Race& race, int last)
     return t;
 }
 
+// The name-table entry of a heat-table cell, bounded to the tables.
+int HeatEntry(int place, int heatIndex)
+{
+    if (place < 0 || place >= kHeatTablePlaces || heatIndex < 0 || heatIndex >= kHeatTableHeats)
+        return kNameEntries - 1;
+    return std::clamp<int>(HeatTable[place][heatIndex], 0, kNameEntries - 1);
+}
+
+bool IsMoveupPlace(const QString& name)
+{
+    return name.left(6) == "Moveup";
+}
+
+// True when the saved heat table names one entrant in two places (lanes or marshal
+// places) of the heat: no heat the run raced, so the saved heat, not the stored
+// record of it, was damaged. Move-up places and the filler entrants may repeat.
+bool SavedHeatNamesAnEntrantTwice(int heat)
+{
+    const int places = std::clamp<int>(PositionsPerHeat, 0, kHeatTablePlaces);
+    QStringList seen;
+    for (int p = 0; p < places; ++p) {
+        const QString name = StoredName(SequenceDriverNames[HeatEntry(p, heat - 1)]);
+        if (name.isEmpty() || IsMoveupPlace(name) || name == kFillerDriverName || name == kNoDriverName)
+            continue;
+        if (seen.contains(name))
+            return true;
+        seen << name;
+    }
+    return false;
+}
+
+// True when no driver stands on two of the lanes.
+bool NoDriverTwice(const QStringList& drivers)
+{
+    QStringList named;
+    for (const QString& d : drivers)
+        if (!StoredName(d).isEmpty())
+            named << StoredName(d);
+    return named.removeDuplicates() == 0;
+}
+
 }  // namespace
+
+int Race::BelievedStoredHeats(const QByteArray& whole, const std::vector<StoredRecord>& records)
+{
+    const int lanes = std::clamp<int>(ManualTrackCount, 0, 8);
+    const bool eliminating = EliminationSequence == kTrue;
+    int believed = 0;
+    for (const StoredRecord& record : records) {
+        const int heat = believed + 1;
+        if (!record.heatFound || record.heat != heat || heat > HeatCount || heat > kHeatTableHeats ||
+            record.drivers.size() != lanes)
+            break;
+        // The lanes the sequence gives the heat: its move-up places filled, as the heat's
+        // set-up fills them, from the order of the last elimination step before it.
+        const QByteArray before = whole.left(record.start);
+        EliminationStep step;
+        if (eliminating && heat > LanesInUse)
+            step = RebuildEliminationOrder(heat - 1, &before);
+        const HeatGrid saved = HeatTable;
+        QStringList placeholders;
+        for (int i = 0; i < lanes; ++i)
+            placeholders << SequenceDriverNames[HeatEntry(i, heat - 1)];
+        if (eliminating && heat > LanesInUse)
+            ReplaceMoveUps(heat, step.order);
+        QStringList expected;
+        for (int i = 0; i < lanes; ++i)
+            expected << StoredName(SequenceDriverNames[HeatEntry(i, heat - 1)]);
+        HeatTable = saved;
+        QStringList stored;
+        for (const QString& d : record.drivers)
+            stored << StoredName(d);
+        // Two drivers level on the stage's laps, whose times the records' rounding
+        // cannot tell apart, may stand in each other's move-up places: the heat's own
+        // set-up ranked them by their exact times.
+        std::optional<StageTotals> stage;
+        const auto sameLane = [&](int i) {
+            if (stored[i] == expected[i])
+                return true;
+            if (!IsMoveupPlace(placeholders[i]) || step.heat == 0)
+                return false;
+            if (!stage)
+                stage = StageTotalsAfter(*this, step.heat, &before);
+            return stage->Level(stored[i], expected[i]);
+        };
+        QStringList a = stored;
+        QStringList b = expected;
+        a.sort();
+        b.sort();
+        bool fits = a == b;
+        for (int i = 0; fits && i < lanes; ++i)
+            fits = sameLane(i);
+        // A saved manual heat that names an entrant twice is the damaged one: the record
+        // of who raced it holds.
+        if (!fits && SequenceScheme == 7 && SavedHeatNamesAnEntrantTwice(heat) && NoDriverTwice(stored))
+            fits = true;
+        if (!fits)
+            break;
+        ++believed;
+    }
+    return believed;
+}
 
 void Race::ReloadSequenceForRecovery()
 {
@@ -295,31 +398,73 @@ void Race::RecoverSequence(int silent)
         RefuseRecovery(*this, silent, "Stored File Not Found");
         return;
     }
-    // Every heat stored: only Store All writes the last heat's record, so it was cut
-    // short after that. The sequence comes back complete, for Store All to finish.
-    const bool complete = st.RecoveredHeat == HeatCount;
-    if (st.RecoveredHeat > HeatCount - 1 && !complete) {
+    if (st.RecoveredHeat > HeatCount) {
         RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded");
         return;
     }
-    // A record cut inside is no stored heat: the file goes back to its whole records,
-    // so the heat is raced again and the next heat's record starts on a line of its own.
-    if (stored->wholeRecords && !ReplaceFile(TempRacePath, *stored->wholeRecords)) {
-        RefuseRecovery(*this, silent, "Unable to Create File");
-        return;
-    }
-    // 8, 9: the heats already run, as the saved heat table holds them (the move-ups
-    // already made stand in it; none is made from an order of another run), with the
-    // stored heats' lanes as their records hold them.
+    // 8: the heat table as the sequence gives it.
     // An eliminating manual sequence gets its stage marks as its editor sets them.
     if (EliminationSequence == kTrue && SequenceScheme == 7 && ManualTrackCount > 0)
         MarkEliminationStages(ManualTrackCount, HeatCount);
-    st.EliminationOrder.fill(QString());
-    HeatNumber = 2;
     if (SequenceScheme < 7) {
         BuildSequencePositions();
         GenerateHeats();
     }
+    // The stored records are believed only as far as they are the sequence's heats 1,
+    // 2, 3, ... each once, in order and on its lanes. From the first that is not (a
+    // record repeated, dropped, out of order, renumbered or naming other drivers: a
+    // damaged file or a hand edit) the heats are raced again; the records set aside
+    // are kept in a copy beside the file, so no raced heat is lost, and the director
+    // is told. A record cut inside is no stored heat either: the file goes back to the
+    // believed records, so the next heat's record starts on a line of its own.
+    QByteArray whole;
+    if (stored->wholeRecords)
+        whole = *stored->wholeRecords;
+    else if (ReadRegularFile(TempRacePath, whole) != FileRead::Read) {
+        RefuseRecovery(*this, silent, "Stored File Not Found");
+        return;
+    }
+    const std::vector<StoredRecord> records = SplitStoredRecords(whole);
+    const int believed = BelievedStoredHeats(whole, records);
+    if (believed < static_cast<int>(records.size())) {
+        const QByteArray aside = whole.mid(records[size_t(believed)].start);
+        const QString asidePath = SetAsideRecordsPath(TempRacePath);
+        // A copy that already holds them (a recovery stopped after it set them aside)
+        // is not added to again.
+        if (!ResultsFileHoldsRecords(asidePath, aside) && !AppendToFile(asidePath, aside)) {
+            RefuseRecovery(*this, silent, "Unable to Create File");
+            return;
+        }
+        const QString copy = QFileInfo(asidePath).fileName();
+        ReportRecoveryError(this, believed == 0
+                                      ? QString("Stored heats do not fit the sequence: kept in %1").arg(copy)
+                                      : QString("Stored heats after heat %1 do not fit the sequence: kept in %2")
+                                            .arg(believed)
+                                            .arg(copy));
+        if (believed == 0) {
+            RefuseRecovery(*this, silent, "Stored File Not Found");
+            return;
+        }
+    }
+    const QByteArray kept = believed < static_cast<int>(records.size())
+                                ? whole.left(records[size_t(believed)].start)
+                                : whole;
+    if ((stored->wholeRecords || kept.size() != whole.size()) && !ReplaceFile(TempRacePath, kept)) {
+        RefuseRecovery(*this, silent, "Unable to Create File");
+        return;
+    }
+    st.RecoveredHeat = static_cast<int16_t>(believed);
+    std::map<int, QString> stamps;
+    for (int k = 0; k < believed; ++k)
+        stamps[k + 1] = records[size_t(k)].stamp;
+    // Every heat stored: only Store All writes the last heat's record, so it was cut
+    // short after that. The sequence comes back complete, for Store All to finish.
+    const bool complete = st.RecoveredHeat == HeatCount;
+    // 9: the heats already run, as the saved heat table holds them (the move-ups
+    // already made stand in it; none is made from an order of another run), with the
+    // stored heats' lanes as their records hold them.
+    st.EliminationOrder.fill(QString());
+    HeatNumber = 2;
     HoldStoredLanesInHeatTable(*this, st.RecoveredHeat);
     for (int h = 1; h < st.RecoveredHeat; ++h) {
         LoadNextHeat();
@@ -349,7 +494,7 @@ void Race::RecoverSequence(int silent)
     // 13, 14: no elimination step among the stored heats needs no back-up.
     if (EliminationSequence != kTrue)
         return;
-    RecoverEliminationOrder(stored->stamps);
+    RecoverEliminationOrder(stamps);
     // 15
     const int next = HeatNumber - 1;
     if (!complete && next >= 0 && next < kHeatTableHeats && EliminationHeats[next] == kTrue) {
@@ -452,12 +597,15 @@ void Race::RecoverSequenceTotals()
 
 void Race::AddStoredHeatsToTotals(
     int first, int last,
-    const std::function<void(int heat, const QString& stamp, const QStringList& drivers)>& onHeatEnd)
+    const std::function<void(int heat, const QString& stamp, const QStringList& drivers)>& onHeatEnd,
+    const QByteArray* records)
 {
     if (first > last)
         return;
     ItemReader reader;
-    if (!reader.Open(TempRacePath))
+    if (records)
+        reader = ItemReader(*records);
+    else if (!reader.Open(TempRacePath))
         return;
     // The scan leaves what the last record said in these shared values: they stay as
     // the recovery set them.
@@ -564,7 +712,7 @@ void Race::RecoverEliminationOrder(const std::map<int, QString>& storedStamps)
     st.EliminationBefore = {};
 }
 
-EliminationStep Race::RebuildEliminationOrder(int last)
+EliminationStep Race::RebuildEliminationOrder(int last, const QByteArray* records)
 {
     const TotalsSnapshot kept = TotalsSnapshot::Take();
     ClearSequenceTotals();
@@ -598,7 +746,7 @@ EliminationStep Race::RebuildEliminationOrder(int last)
                     step.order[k - 1] = name[j];  // the later lane wins a tie
         step.heat = heat;
         step.stamp = stamp;
-    });
+    }, records);
     kept.Restore();
     return step;
 }

@@ -2,13 +2,17 @@
 
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
+#include "core/result_rows.h"
 #include "core/rounding.h"
 #include "files/file_access.h"
 #include "files/text_items.h"
 #include "files/text_writer.h"
 #include "race/engine/race_rules.h"
+#include "results/results_scan.h"
 #include "sequences/sequence_model.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -72,18 +76,16 @@ std::optional<WholeRecords> ReadWholeRecords(const QString& path)
     return WholeRecords{bytes.left(whole), bytes};
 }
 
-// The last CLAS, HT and SCH of the bytes, and each heat's stamp.
+// The last CLAS, HT and SCH of the bytes.
 StoredHeats ParseStoredHeats(const QByteArray& bytes)
 {
     ItemReader in(bytes);
     StoredHeats s;
     int16_t recordOffset = 50;
-    QString stamp;
     while (!in.AtEnd()) {
         const QString item = in.Read();
         if (item.startsWith("REC")) {
             recordOffset = 50;
-            stamp = FromColumn(item, 5).trimmed();
         } else if (item.startsWith("SIZE")) {
             recordOffset = 100;
         } else if (item.startsWith("SCH")) {
@@ -96,7 +98,6 @@ StoredHeats ParseStoredHeats(const QByteArray& bytes)
                 s.heat = *v;
                 s.finalOffset = recordOffset;
                 s.heatFound = true;
-                s.stamps[SequenceHeatOf(s)] = stamp;
             }
         }
     }
@@ -123,6 +124,50 @@ QString ComparableClassName(const QString& name)
 {
     QString safe = SafeFileText(name);
     return ProperName(safe);
+}
+
+std::vector<StoredRecord> SplitStoredRecords(const QByteArray& bytes)
+{
+    // Where each record begins: a line whose text begins "REC", as the whole-record
+    // test finds them.
+    std::vector<qsizetype> starts;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        if (bytes.mid(start, end - start).trimmed().startsWith("REC"))
+            starts.push_back(start);
+        start = end + 1;
+    }
+    std::vector<StoredRecord> records;
+    // The scan leaves what the last record said in these shared values: they stay.
+    const int16_t finalOffset = FinalHeatOffset;
+    const Flag inSequence = RecordInSequence;
+    const Flag sequenceFound = SequenceFound;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        StoredRecord r;
+        r.start = starts[i];
+        r.end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        ItemReader reader(bytes.mid(r.start, r.end - r.start));
+        ScanHooks hooks;
+        hooks.onEntry = [&](const ScanRecord&, const ScanEntry& lane) { r.drivers << lane.driver; };
+        hooks.onRecordEnd = [&](const ScanRecord& rec) {
+            r.heatFound = rec.hasHeat;
+            r.heat = rec.heat;
+            r.stamp = rec.stamp.trimmed();
+        };
+        RunResultsScan(reader, ScanFilter(), ScanRules(), hooks);
+        records.push_back(r);
+    }
+    FinalHeatOffset = finalOffset;
+    RecordInSequence = inSequence;
+    SequenceFound = sequenceFound;
+    return records;
+}
+
+QString SetAsideRecordsPath(const QString& sequenceResultsPath)
+{
+    return QFileInfo(sequenceResultsPath).dir().filePath(kSetAsideRecordsName);
 }
 
 std::optional<int16_t> FirstStoredScheme(const QString& path)

@@ -9,10 +9,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <vector>
 
 struct StoredHeats {
     int16_t scheme = 0;        // the last SCH
@@ -20,8 +21,6 @@ struct StoredHeats {
     int16_t heat = 0;          // the last HT; 0 when there was none
     int16_t finalOffset = 50;  // 50, or 100 in a record with a SIZE line
     bool heatFound = false;
-    // The record stamp (REC, trimmed) of each stored heat, by its heat of the sequence.
-    std::map<int, QString> stamps;
     // When the file's last record is cut (not whole), the records before it: what the
     // file must be cut back to before a heat is added. Empty when the file is whole.
     std::optional<QByteArray> wholeRecords;
@@ -36,6 +35,26 @@ struct StoredHeats {
 // carriage return without its line feed) loses that record here; the heats before it
 // stand.
 qsizetype WholeRecordsLength(const QByteArray& sequenceFile);
+
+// One record of a sequence results file: its bytes' place in the file, its heat of
+// the sequence (the final offset taken off), its stamp and its lanes' drivers, as the
+// results scan reads them.
+struct StoredRecord {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool heatFound = false;
+    int heat = 0;
+    QString stamp;
+    QStringList drivers;
+};
+// The records of the bytes, in file order: each from a line beginning "REC" up to the
+// next such line or the end. Bytes before the first record belong to none.
+std::vector<StoredRecord> SplitStoredRecords(const QByteArray& bytes);
+
+// The name of the copy beside "slot_tp.txt" that keeps the stored records a recovery
+// did not believe, and the copy's path beside the sequence results file at path.
+inline constexpr const char* kSetAsideRecordsName = "slot_tp_set_aside.txt";
+QString SetAsideRecordsPath(const QString& sequenceResultsPath);
 
 // The readers of "slot_tp.txt" read its whole records only (WholeRecordsLength): a
 // record cut inside is no stored heat.

@@ -547,9 +547,58 @@ QByteArray StoredHeatsText(int first, int last, int scheme = 1, const QString& c
     return b;
 }
 
+// The drivers the accepted sequence puts on the four lanes of heat `heat`.
+QStringList HeatLaneNames(int heat)
+{
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << SequenceDriverNames[std::clamp<int>(HeatTable[i][std::clamp(heat - 1, 0, kHeatTableHeats - 1)], 0,
+                                                     kNameEntries - 1)];
+    return names;
+}
+
+// The four lanes of heat `heat` as its record stores them: each lane's driver of the
+// accepted sequence, with the given lines of its laps and times (none: no lap).
+QByteArray StoredLanesOfHeat(int heat, const QByteArrayList& laps = {})
+{
+    const QStringList names = HeatLaneNames(heat);
+    QByteArray b = "QTY  4 \r\n";
+    for (int i = 0; i < 4; ++i) {
+        b += "DRV " + names[i].toUtf8() + "\r\nPOS  0 \r\nCAR Red\r\n";
+        b += i < laps.size() ? laps[i] : QByteArray("LAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n");
+        b += "TD 0.0\r\nFUEL 0.0\r\nPIT 0\r\n";
+    }
+    return b;
+}
+
+// The stored heats with the lanes of the accepted sequence in place of the lane of a
+// driver who is no entrant: a stored heat is believed only on its own lanes.
+QByteArray OnSequenceLanes(const QByteArray& slot)
+{
+    QByteArray out;
+    qsizetype from = 0;
+    while (from < slot.size()) {
+        qsizetype next = slot.indexOf("REC ", from + 1);
+        if (next < 0)
+            next = slot.size();
+        QByteArray record = slot.mid(from, next - from);
+        const qsizetype ht = record.indexOf("\nHT ");
+        if (ht >= 0) {
+            int heat = record.mid(ht + 4, record.indexOf("\r\n", ht) - ht - 4).trimmed().toInt();
+            const int offset = record.contains("\nSIZE 1") ? 100 : 50;
+            if (heat > offset)
+                heat -= offset;
+            record.replace(kNobodyLane, StoredLanesOfHeat(heat));
+        }
+        out += record;
+        from = next;
+    }
+    return out;
+}
+
 // The totals of twelve entrants after `heats` stored heats of StoredHeat, in which no
-// entrant races: no laps, points or time, and the relative places of the last heat
-// each ran, which no record holds.
+// entrant does a lap: no laps, points or time, and the relative places of the last
+// heat each ran, which no record holds.
 QByteArray TotalsOfTwelve(int heats)
 {
     QByteArray b = "HEATS  " + QByteArray::number(heats) + " \r\n";
@@ -585,6 +634,9 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         {"missing totals", StoredHeatsText(1, 4), false, 5, {}},
         {"no heat number", "REC 14/12/2026\r\nSCH  1 \r\nCLAS Open\r\n", true, 0,
          {"Stored File Not Found"}},
+        // No stored record is heat 1: nothing to continue from, every record kept aside.
+        {"heat 1's record missing", StoredHeatsText(2, 3), true, 0,
+         {QString("Stored heats do not fit the sequence: kept in ") + kSetAsideRecordsName, "Stored File Not Found"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -593,7 +645,8 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         AcceptScheme(12, 4, 1);
         ASSERT_EQ(HeatCount, 12);
         SequencePending = kFalse;
-        h.folder().write("slot_tp.txt", c.slot);
+        const QByteArray slot = OnSequenceLanes(c.slot);
+        h.folder().write("slot_tp.txt", slot);
         if (c.totals)
             h.folder().write("totals.txt", TotalsOfTwelve(c.nextHeat == 12 ? 12 : std::max(c.nextHeat - 1, 0)));
         EntrantTotalLaps[0] = 99;  // left from another sequence
@@ -606,7 +659,11 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             EXPECT_EQ(r.st.RecoveryPossible, kFalse);
             EXPECT_EQ(r.runbox->text(), "Run");
             EXPECT_FALSE(r.runbox->isEnabled());
-            EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+            if (c.messages.size() > 1)
+                EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
+            else
+                EXPECT_FALSE(h.folder().exists(kSetAsideRecordsName));
             continue;
         }
         EXPECT_EQ(HeatNumber, c.nextHeat);
@@ -627,7 +684,7 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         EXPECT_EQ(EntrantTotalLaps[0], 0);  // nothing left of another sequence
         EXPECT_EQ(EntrantPositions[3], c.totals ? 4 : 0);
         // Nothing stored again: the stored heats stay as they were.
-        EXPECT_EQ(h.folder().read("slot_tp.txt"), c.slot);
+        EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
         EXPECT_EQ(r.st.UnstoredResults, kTrue);
     }
 }
@@ -637,7 +694,7 @@ TEST_F(SequenceRunTest, DecliningTheRecoveryAfterAnEditorKeepsTheFiles)
     RaceHarness h(Lanes(4));
     Race& r = h.race();
     AcceptScheme(12, 4, 1);
-    h.folder().write("slot_tp.txt", StoredHeatsText(1, 2));
+    h.folder().write("slot_tp.txt", OnSequenceLanes(StoredHeatsText(1, 2)));
     h.folder().write("totals.txt", TotalsOfTwelve(2));
     TempRaceFileExists = kTrue;
     SequencePending = kTrue;
@@ -1098,7 +1155,8 @@ protected:
     // standings against the uninterrupted run's with as many heats stored, finishes
     // the sequence and checks the results and the final standings. The state found
     // goes into state; the return is "" or what was wrong.
-    static QString RecoverAndFinish(RaceHarness& h, const QString& left, const Reference& ref, QString& state)
+    static QString RecoverAndFinish(RaceHarness& h, const QString& left, const Reference& ref, QString& state,
+                                    const QStringList& messages = {})
     {
         CopyFolder(left, h);
         Race& r = h.race();
@@ -1120,7 +1178,7 @@ protected:
             TempRaceFileExists = kTrue;
             r.Seqbox_Click();
             r.runbox_Click();
-            if (!h.messages.Texts().isEmpty())
+            if (h.messages.Texts() != messages)
                 wrong << "messages: " + h.messages.Texts().join(" / ");
             const int stored = SequenceComplete == kTrue ? kHeats : HeatNumber - 1;
             state = QString("%1 heats stored, totals %2").arg(stored).arg(
@@ -1528,6 +1586,7 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         int stored;                               // the folder of the run with these heats stored
         std::map<QString, QByteArray> files;      // replaced (none: removed)
         int recovered = -1;                       // the heats the recovery finds stored (-1: stored)
+        QByteArray aside = {};                    // the records the recovery sets aside
     };
     std::map<const KillPlan*, Reference> refs;
     for (const KillPlan* plan : {&kAutomaticPlan, &kEliminationPlan, &kShortEliminationPlan}) {
@@ -1599,7 +1658,68 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
     // not eliminate: not believed beside three stored heats, flags and all.
     QByteArray notEliminating = UntaggedTotals(file(&kShortEliminationPlan, 1, "totals.txt"));
     notEliminating.replace("ELIM 1", "ELIM 0");
+    // Stored records of the automatic plan's heats 1 to 3 and of the eliminating plan's
+    // heats 1 to 3, each whole, and the same changed by hand.
+    const auto recordsOf = [](const QByteArray& slot) {
+        QByteArrayList records;
+        for (const StoredRecord& r : SplitStoredRecords(slot))
+            records << slot.mid(r.start, r.end - r.start);
+        return records;
+    };
+    const QByteArrayList a = recordsOf(slot3);
+    const QByteArrayList e = recordsOf(file(&kEliminationPlan, 3, "slot_tp.txt"));
+    const auto numbered = [](QByteArray record, int heat) {
+        const qsizetype at = record.indexOf("\nHT ") + 1;
+        return record.replace(at, record.indexOf("\r\n", at) - at, "HT  " + QByteArray::number(heat) + " ");
+    };
+    const auto driversOf = [](const QByteArray& record) {
+        QByteArrayList names;
+        for (const QByteArray& line : record.split('\n'))
+            if (line.startsWith("DRV "))
+                names << line.mid(4).trimmed();
+        return names;
+    };
+    const auto withDrivers = [](const QByteArray& record, const QByteArrayList& names) {
+        QByteArray out;
+        int k = 0;
+        for (const QByteArray& line : record.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            out += (line.startsWith("DRV ") ? "DRV " + names[k++] + "\r" : line) + "\n";
+        }
+        return out;
+    };
+    const auto swapped = [&](const QByteArray& record) {
+        QByteArrayList names = driversOf(record);
+        names.swapItemsAt(0, 1);
+        return withDrivers(record, names);
+    };
+    const auto slotOf = [](const QByteArrayList& records) {
+        return std::map<QString, QByteArray>{{"slot_tp.txt", records.join()}};
+    };
     const Case cases[] = {
+        // Stored records that contradict each other or the sequence: believed up to the
+        // first such, the rest set aside and raced again.
+        {"heat 3's record twice", &kAutomaticPlan, 3, slotOf({a[0], a[1], a[2], a[2]}), 3, a[2]},
+        {"heat 1's record repeated at the end", &kAutomaticPlan, 3, slotOf({a[0], a[1], a[2], a[0]}), 3, a[0]},
+        {"heat 2's record dropped", &kAutomaticPlan, 3, slotOf({a[0], a[2]}), 1, a[2]},
+        {"heats 3 and 2 out of order", &kAutomaticPlan, 3, slotOf({a[0], a[2], a[1]}), 1, a[2] + a[1]},
+        {"heat 3's record numbered 2", &kAutomaticPlan, 3, slotOf({a[0], a[1], numbered(a[2], 2)}), 2,
+         numbered(a[2], 2)},
+        {"heat 3's record numbered 4", &kAutomaticPlan, 3, slotOf({a[0], a[1], numbered(a[2], 4)}), 2,
+         numbered(a[2], 4)},
+        {"heat 3's record naming heat 2's drivers", &kAutomaticPlan, 3,
+         slotOf({a[0], a[1], withDrivers(a[2], driversOf(a[1]))}), 2, withDrivers(a[2], driversOf(a[1]))},
+        {"heat 2's record numbered 3 after heat 3's numbered 2", &kAutomaticPlan, 3,
+         slotOf({a[0], numbered(a[2], 2), numbered(a[1], 3)}), 1, numbered(a[2], 2) + numbered(a[1], 3)},
+        {"stage 1's last heat with its drivers swapped", &kEliminationPlan, 2, slotOf({e[0], swapped(e[1])}), 1,
+         swapped(e[1])},
+        {"stage 1's last heat swapped, stage 2's first stored after it", &kEliminationPlan, 3,
+         slotOf({e[0], swapped(e[1]), e[2]}), 1, swapped(e[1]) + e[2]},
+        {"stage 2's first heat with its drivers swapped", &kEliminationPlan, 3, slotOf({e[0], e[1], swapped(e[2])}),
+         2, swapped(e[2])},
+        {"heat 3's record twice, already set aside by a recovery cut short", &kAutomaticPlan, 3,
+         {{"slot_tp.txt", a[0] + a[1] + a[2] + a[2]}, {kSetAsideRecordsName, a[2]}}, 3, a[2]},
         {"HEATS 0", &kAutomaticPlan, 2, {{"totals.txt", heatsLine(" 0 ")}}},
         {"HEATS -1", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("-1 ")}}},
         {"HEATS abc", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("abc")}}},
@@ -1680,10 +1800,21 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         }
         QString state;
         RaceHarness h(Options());
-        const QString wrong = RecoverAndFinish(h, dir.path(), refs.at(c.plan), state);
-        EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
         const int recovered = c.recovered >= 0 ? c.recovered : c.stored;
+        const QStringList told =
+            c.aside.isEmpty()
+                ? QStringList()
+                : QStringList{QString("Stored heats after heat %1 do not fit the sequence: kept in %2")
+                                  .arg(recovered)
+                                  .arg(kSetAsideRecordsName)};
+        const QString wrong = RecoverAndFinish(h, dir.path(), refs.at(c.plan), state, told);
+        EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
         EXPECT_TRUE(state.startsWith(QString::number(recovered) + " heats stored")) << state.toStdString();
+        // Nothing raced is lost: every record set aside stands in the copy, once.
+        if (c.aside.isEmpty())
+            EXPECT_FALSE(h.folder().exists(kSetAsideRecordsName));
+        else
+            EXPECT_EQ(h.folder().read(kSetAsideRecordsName), c.aside);
     }
 }
 
@@ -2006,26 +2137,26 @@ TEST_F(SequenceRunTest, StandingsShowTheLastHeatRunAndOfferAFinalOnceTheSequence
 TEST_F(SequenceRunTest, TheBestDriverAfterARecoveryCountsTheHeatsStoredBeforeIt)
 {
     // Heats 3 and 4 hold lanes that the heat run after the recovery (laps of 4 s, two
-    // laps each) does not beat; equal values keep the first lane that had them.
-    const QByteArray end = "TD 0.1\r\nFUEL 0.0\r\nPIT 0\r\n";
-    const QByteArray slot =
-        StoredHeatsText(1, 2) +
-        StoredHeat(3, 1, "Open", false,
-                   "QTY  2 \r\nDRV Dot\r\nLAPS 7\r\nAT 3.500\r\nBT 3.100\r\n" + end +
-                       "DRV Eve\r\nLAPS 7\r\nAT 3.400\r\nBT 3.100\r\n" + end) +
-        StoredHeat(4, 1, "Open", false,
-                   "QTY  2 \r\nDRV Fay\r\nLAPS 9\r\nAT 3.450\r\nBT 3.300\r\n" + end +
-                       "DRV Gus\r\nLAPS 0\r\nAT 1000.000\r\nBT 1000.000\r\n" + end);
+    // laps each) does not beat; equal values keep the first lane that had them. The
+    // caption names the driver of heat 3's first lane (%1), its second (%2) or heat 4's
+    // first (%3); every entrant's name has three letters.
     const std::pair<int16_t, QString> cases[] = {
-        {0, "Fastest Driver in this Sequence =   Dot       Best Lap Time =   3.100 secs"},
-        {1, "Fastest Driver in this Sequence =   Eve   Best Average Time =   3.400 secs"},
-        {2, "Best Driver in this Sequence =   Fay   Most number of Laps =   9"},
+        {0, "Fastest Driver in this Sequence =   %1       Best Lap Time =   3.100 secs"},
+        {1, "Fastest Driver in this Sequence =   %2   Best Average Time =   3.400 secs"},
+        {2, "Best Driver in this Sequence =   %3   Most number of Laps =   9"},
     };
-    for (const auto& [basis, caption] : cases) {
+    for (const auto& [basis, shown] : cases) {
         SCOPED_TRACE(basis);
         RaceHarness h(Lanes(4));
         Race& r = h.race();
         AcceptScheme(12, 4, 1);
+        const QByteArray slot =
+            OnSequenceLanes(StoredHeatsText(1, 2)) +
+            StoredHeat(3, 1, "Open", false,
+                       StoredLanesOfHeat(3, {"LAPS 7\r\nAT 3.500\r\nBT 3.100\r\n", "LAPS 7\r\nAT 3.400\r\nBT 3.100\r\n"})) +
+            StoredHeat(4, 1, "Open", false, StoredLanesOfHeat(4, {"LAPS 9\r\nAT 3.450\r\nBT 3.300\r\n"}));
+        const QString caption =
+            QString(shown).replace("%1", HeatLaneNames(3)[0]).replace("%2", HeatLaneNames(3)[1]).replace("%3", HeatLaneNames(4)[0]);
         SequencePending = kFalse;
         BestDriverBasis = basis;
         h.folder().write("slot_tp.txt", slot);
