@@ -200,12 +200,20 @@ tell_backtrace() {
         # The signal's line, then every thread's calls (without gdb's notes and the
         # source lines it cannot show).
         timeout 300 gdb -batch -nx -q -ex 'thread apply all bt' "$folder/Kestrun" "$core" 2>&1 |
-            awk '/^Program terminated/ { print } /^Thread / { on = 1 } on && !/^[0-9]+\t/'
+            awk '/^Program terminated/ { print } /^Thread / { on = 1 } on && !/^[0-9]+\t/ && !/^warning: /'
         return
     fi
     echo "no core file to read (kernel.core_pattern: $(cat /proc/sys/kernel/core_pattern 2>/dev/null))"
-    # The program's own report: its addresses in the program, as functions and lines.
-    addresses=$(sed -n 's/.*Kestrun(+\(0x[0-9a-f]*\)).*/\1/p' "$work/log" 2>/dev/null)
+    # The program's own report: its calls in the program ("Kestrun(+0x5e10)" or
+    # "Kestrun(main+0xae)", return addresses) as functions and lines.
+    addresses=$(sed -n 's/.*Kestrun(\([^)]*\)).*/\1/p' "$work/log" 2>/dev/null |
+        while IFS=+ read -r symbol offset; do
+            if [ -n "$symbol" ]; then
+                symbol=$(nm "$folder/Kestrun" 2>/dev/null | awk -v s="$symbol" '$3 == s { print "0x" $1; exit }')
+                [ -n "$symbol" ] || continue
+            fi
+            [ -n "$offset" ] && printf '0x%x\n' $((${symbol:-0} + offset - 1))
+        done)
     if [ -n "$addresses" ] && command -v addr2line >/dev/null 2>&1; then
         echo "the program's reported calls:"
         addr2line -f -C -p -e "$folder/Kestrun" $addresses | sed 's/^/  /'
@@ -260,6 +268,7 @@ wait_end_status() {
     wait_program_end || fail "$2 did not end the program"
     wait_until 10 test -s "$work/prog.status" || fail "the program's exit status was not recorded"
     [ "$(program_status)" = "$1" ] || fail "$2 did not end the program with status $1"
+    echo "$2 ended the program with status $1"
     prog=
 }
 # The program ended itself (Exit on the main menu, $1 if not): status 0.
