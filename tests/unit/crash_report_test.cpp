@@ -18,11 +18,9 @@ struct FatalCase {
 };
 
 void Abort() { std::abort(); }  // as glibc ends on a damaged heap
-void WriteThroughNull()
-{
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-}
+// Raised rather than caused: under the undefined-behaviour sanitizer a store through
+// a null pointer is stopped before it faults.
+void RaiseSegv() { std::raise(SIGSEGV); }
 void RaiseBus() { std::raise(SIGBUS); }
 void RaiseFpe() { std::raise(SIGFPE); }
 void RaiseIll() { std::raise(SIGILL); }
@@ -46,7 +44,7 @@ TEST_P(CrashReport, NamesTheSignalListsTheCallsAndEndsByIt)
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashReport,
                          testing::Values(FatalCase{"SIGABRT", SIGABRT, Abort},
-                                         FatalCase{"SIGSEGV", SIGSEGV, WriteThroughNull},
+                                         FatalCase{"SIGSEGV", SIGSEGV, RaiseSegv},
                                          FatalCase{"SIGBUS", SIGBUS, RaiseBus},
                                          FatalCase{"SIGFPE", SIGFPE, RaiseFpe},
                                          FatalCase{"SIGILL", SIGILL, RaiseIll}),
