@@ -1,13 +1,16 @@
 // Kestrun: the program starts here and shows the main window.
 #include "app/main_window.h"
 #include "app/window_wiring.h"
+#include "platform/crash_report.h"
 #include "platform/fonts.h"
 #include "platform/keystate.h"
+#include "track/usb_module.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    InstallCrashReport();
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     InstallKeyStateFilter();
@@ -19,5 +22,9 @@ int main(int argc, char** argv)
     window.show();
     if (ProgramEnded())
         return 0;
-    return app.exec();
+    const int status = app.exec();
+    // The USB module, where it stayed open after the last race, is closed here, while
+    // every library is still whole.
+    CloseUsbInterface();
+    return status;
 }

@@ -9,10 +9,14 @@
 #include <map>
 
 namespace {
+// Never destroyed: a destructor at exit would close the device after the library
+// behind it may have torn itself down (the order of static destructors across
+// libraries is not the program's to choose). The shut-down closes it instead
+// (CloseUsbInterface).
 HidapiUsbLink& HidapiLink()
 {
-    static HidapiUsbLink link;
-    return link;
+    static HidapiUsbLink* const link = new HidapiUsbLink;
+    return *link;
 }
 
 UsbLink* linkOverride = nullptr;

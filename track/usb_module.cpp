@@ -91,6 +91,14 @@ int DrainUsbReports()
     return dropped;
 }
 
+void CloseUsbInterface()
+{
+    UsbLink& link = CurrentUsbLink();
+    if (link.IsOpen())
+        link.Close();
+    UsbFound = kFalse;
+}
+
 void ClearUsbReportBuffers()
 {
     UsbOutReport.fill(0);

@@ -49,3 +49,7 @@ void WriteUsbReport();
 int DrainUsbReports();
 // Sizes and clears both report buffers, as a detection of the module leaves them.
 void ClearUsbReportBuffers();
+// Closes the module where it is open (UsbFound 0): the program's shut-down calls it
+// once the windows are gone, so that the module is closed while the library that
+// serves it is still whole, never by a destructor of a static object at exit.
+void CloseUsbInterface();

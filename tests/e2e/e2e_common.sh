@@ -15,8 +15,16 @@ work=$(mktemp -d)
 e2e_common=1
 pids=
 mounts=
+runners=
+runner_gone() { ! kill -0 "$1" 2>/dev/null; }
 cleanup() {
     for pid in $prog $pids; do kill "$pid" 2>/dev/null; done
+    # Each program's runner writes how the program ended into the work folder: it
+    # must be done before the folder goes (a program that outlives SIGTERM is killed).
+    for pid in $runners; do
+        wait_until 20 runner_gone "$pid" || kill -KILL $prog $pids 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     # A card's mount goes when its process ends; one left behind (a card killed
     # hard) is detached, so the work folder can go.
     for mnt in $mounts; do
@@ -44,13 +52,17 @@ unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY
 # screen and its work folder's files, for a look at what it met.
 fail() {
     echo "FAIL: $*"
-    [ -f "$work/log" ] && cat "$work/log"
+    [ -s "$work/log" ] && { echo "the program's output:"; cat "$work/log"; }
     # What the screen showed, and whether the program still ran.
     if [ -n "${DISPLAY:-}" ]; then
         echo "visible windows:"
         xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | grep -v '^$' | sed 's/^/  /'
     fi
-    [ -n "${prog:-}" ] && { kill -0 "$prog" 2>/dev/null && echo "the program was running" || echo "the program had ended"; }
+    if [ -n "${prog:-}" ] && kill -0 "$prog" 2>/dev/null; then
+        echo "the program was running"
+    elif [ -n "${prog:-}" ] || [ -e "$work/prog.pid" ]; then
+        tell_program_end
+    fi
     if [ -n "${wm:-}" ]; then
         kill -0 "$wm" 2>/dev/null && echo "openbox was running" || echo "openbox had ended"
         [ -s "$work/openbox.log" ] && sed 's/^/openbox: /' "$work/openbox.log"
@@ -139,11 +151,86 @@ install_program() {
     printf '"CLS1 Open"\r\n' >"$folder/Classnam.txt"
 }
 
-# Starts the installed program in $folder (its output added to $work/log).
+# Starts the installed program in $folder, its output (standard error too: glibc's
+# "double free or corruption" and the program's own report of a fatal signal) added
+# to $work/log; with $1, under a file-size limit of $1 blocks. $prog is the program's
+# own process (for kill and xdotool); a runner shell waits for it and writes its exit
+# status to $work/prog.status (128 + the signal's number when a signal ended it). Core
+# files are allowed for the program alone: where the system writes them into a folder
+# (kernel.core_pattern not a pipe), a crash's core is read for a backtrace.
 run_program() {
-    (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >>"$work/log" 2>&1) &
-    prog=$!
+    rm -f "$work/prog.pid" "$work/prog.status"
+    (
+        cd "$folder" || exit
+        ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)" 2>/dev/null
+        [ -n "${1:-}" ] && { trap '' XFSZ; ulimit -f "$1"; }
+        LIBC_FATAL_STDERR_=1 QT_QPA_PLATFORM=xcb ./Kestrun >>"$work/log" 2>&1 &
+        echo $! >"$work/prog.pid"
+        wait $!
+        echo $? >"$work/prog.status"
+    ) &
+    runners="$! $runners"
+    wait_until "$wait_s" test -s "$work/prog.pid" || fail "gave up waiting for the program to start"
+    prog=$(cat "$work/prog.pid")
     pids="$prog $pids"
+}
+
+# Says how the program ended: its exit status, or the signal that ended it with a
+# backtrace (from its core file where there is one; the program's own report of the
+# signal, with its addresses turned into functions, otherwise).
+program_status() { cat "$work/prog.status" 2>/dev/null; }
+tell_program_end() {
+    wait_until 10 test -s "$work/prog.status"
+    status=$(program_status)
+    if [ -z "$status" ]; then
+        echo "the program had ended (its exit status was not recorded)"
+    elif [ "$status" -le 128 ]; then
+        echo "the program ended with status $status"
+    else
+        echo "the program was killed by signal SIG$(kill -l "$status") (status $status)"
+        case $(kill -l "$status") in
+        SEGV | ABRT | BUS | FPE | ILL | TRAP | SYS | QUIT) tell_backtrace ;;
+        esac
+    fi
+}
+tell_backtrace() {
+    core=$(core_file)
+    if [ -n "$core" ] && command -v gdb >/dev/null 2>&1; then
+        echo "backtrace from the core file $core:"
+        # The signal's line, then every thread's calls (without gdb's notes and the
+        # source lines it cannot show).
+        timeout 300 gdb -batch -nx -q -ex 'thread apply all bt' "$folder/Kestrun" "$core" 2>&1 |
+            awk '/^Program terminated/ { print } /^Thread / { on = 1 } on && !/^[0-9]+\t/ && !/^warning: /'
+        return
+    fi
+    echo "no core file to read (kernel.core_pattern: $(cat /proc/sys/kernel/core_pattern 2>/dev/null))"
+    # The program's own report: its calls in the program ("Kestrun(+0x5e10)" or
+    # "Kestrun(main+0xae)", return addresses) as functions and lines.
+    addresses=$(sed -n 's/.*Kestrun(\([^)]*\)).*/\1/p' "$work/log" 2>/dev/null |
+        while IFS=+ read -r symbol offset; do
+            if [ -n "$symbol" ]; then
+                symbol=$(nm "$folder/Kestrun" 2>/dev/null | awk -v s="$symbol" '$3 == s { print "0x" $1; exit }')
+                [ -n "$symbol" ] || continue
+            fi
+            [ -n "$offset" ] && printf '0x%x\n' $((${symbol:-0} + offset - 1))
+        done)
+    if [ -n "$addresses" ] && command -v addr2line >/dev/null 2>&1; then
+        echo "the program's reported calls:"
+        addr2line -f -C -p -e "$folder/Kestrun" $addresses | sed 's/^/  /'
+    fi
+}
+# The core file the crash left, where the system writes core files into a folder: a
+# relative kernel.core_pattern into the program's folder, an absolute one into its own
+# folder; a file named as the pattern begins, newer than the program's start, the one
+# that names the program's pid first.
+core_file() {
+    pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null)
+    case $pattern in '' | '|'*) return ;; esac
+    case $pattern in /*) dir=$(dirname "$pattern") ;; *) dir=$folder/$(dirname "$pattern") ;; esac
+    dir=${dir%/.}
+    prefix=$(basename "$pattern" | sed 's/%.*//')
+    found=$(find "$dir" -maxdepth 1 -type f -name "${prefix}*" -newer "$work/prog.pid" 2>/dev/null)
+    { echo "$found" | grep "$prog"; echo "$found"; } | grep -v '^$' | head -1
 }
 
 # Visible windows (menus too): a new menu or message adds one.
@@ -172,6 +259,25 @@ wait_file() {
 program_ended() { ! kill -0 "$prog" 2>/dev/null; }
 wait_program_end() {
     wait_until "$wait_s" program_ended
+}
+
+# wait_end_status STATUS WHAT: waits for the program's end, which WHAT brought about
+# and which must come with exit status STATUS (0 for Exit; 128 + n for signal n);
+# otherwise fails, saying how the program ended. Leaves $prog empty.
+wait_end_status() {
+    wait_program_end || fail "$2 did not end the program"
+    wait_until 10 test -s "$work/prog.status" || fail "the program's exit status was not recorded"
+    [ "$(program_status)" = "$1" ] || fail "$2 did not end the program with status $1"
+    echo "$2 ended the program with status $1"
+    prog=
+}
+# The program ended itself (Exit on the main menu, $1 if not): status 0.
+wait_exit_status_0() { wait_end_status 0 "${1:-Exit}"; }
+# Ends the program by the main menu's "&Exit": status 0.
+exit_program() {
+    activate '^Race Management Software'
+    xdotool key alt+e
+    wait_exit_status_0 Exit
 }
 
 # The first visible window whose name matches, activated: it has the focus before

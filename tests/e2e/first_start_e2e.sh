@@ -2,8 +2,8 @@
 # End to end under a real X server and window manager: the first start of a fresh
 # install. The install places the settings file and an empty class names file in the
 # new program folder, so the program starts with no "Error Detected" message: the
-# picture show (on by default), then the main menu. Exit ends it, and the two files
-# are as the install left them.
+# picture show (on by default), then the main menu. Exit ends it with status 0, and
+# the two files are as the install left them.
 # Usage: first_start_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 . "$(dirname "$0")/e2e_common.sh"
@@ -54,7 +54,7 @@ activate '^Race Management Software'
 xdotool key alt+e
 wait_for "the program to end" ended_or_message
 message_shown && fail "a message at the first start"
-prog=
+wait_exit_status_0 Exit
 for f in online.txt Classnam.txt; do
     cmp -s "$work/$f" "$folder/$f" || fail "$f changed by the first start"
 done

@@ -1,6 +1,6 @@
 #!/bin/sh
 # End to end under a real X server and window manager: the installed program starts,
-# F1 and Esc on the main menu open the help window, Esc closes it, Exit ends the program.
+# F1 and Esc on the main menu open the help window, Esc closes it, Exit ends the program with status 0.
 # Usage: main_menu_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
@@ -20,8 +20,5 @@ xdotool key Escape
 wait_window '^Kestrun Help$' gone || fail "Esc did not close the help"
 
 # Exit by its access key.
-activate '^Race Management Software'
-xdotool key alt+e
-wait_program_end || fail "Exit did not end the program"
-prog=
+exit_program
 echo "main menu end to end: passed"

@@ -22,6 +22,15 @@ results_stored() { grep -q '^REC ' "$folder/results.txt" 2>/dev/null; }
 # every few seconds while nothing is written (a click before the controls show
 # does nothing). The race window fills the 1024 x 768 screen: Store's centre is at
 # 764,615.
+# Leaves the race window by its "E&xit", then ends the program by the main menu's
+# "&Exit", which must end it with status 0.
+exit_race_and_program() {
+    activate '^Online Control$'
+    xdotool key alt+x
+    wait_window '^Online Control$' gone || fail "E&xit left the race window open"
+    exit_program
+}
+
 store_single_race() {
     activate '^Online Control$'
     xdotool key alt+e

@@ -3,7 +3,7 @@
 # on the fake PCI card (one lane, 5 laps). "&Online", Continue and "&Race" start it;
 # the card plays the start crossing and five laps once the lights turn green; after
 # the red light the session frame's "&Exit", "St&ore", the window's "E&xit" and the
-# menu's "&Exit" end the program. The results file then holds one record for lane 1
+# menu's "&Exit" end the program (status 0). The results file then holds one record for lane 1
 # with 5 laps and a best lap near the card's lap time, every lap in the lap-times
 # file is the lap the card's log shows within $lap_plan_ms (race_checks.sh: this card
 # writes a plain file, it sees no read, so only the FUSE card's races judge the
@@ -32,13 +32,7 @@ wait_card 'red: done\|timeout' $((wait_s + 5 * lap_ms / 1000)) || card_fail "the
 grep -q timeout "$card_log" && card_fail "the card timed out"
 
 store_single_race
-activate '^Online Control$'
-xdotool key alt+x
-wait_window '^Online Control$' gone || fail "E&xit left the race window open"
-activate '^Race Management Software'
-xdotool key alt+e
-wait_program_end || fail "Exit did not end the program"
-prog=
+exit_race_and_program
 
 # The record: one race, one lane, 5 laps, a best lap near the card's.
 tr -d '\r' <"$folder/results.txt" >"$work/results"

@@ -28,7 +28,7 @@ store_all
 check_sequence_records "$folder/results.txt" "1 2 3 4"
 cp "$folder/results.txt" "$work/uninterrupted.txt"
 kill "$prog"
-wait_program_end || fail "the first program did not end on SIGTERM"
+wait_end_status 143 "SIGTERM"
 
 # The same sequence in a new program folder, killed in the middle of heat 3.
 install_program "$build" "$settings" Kestrun2
@@ -41,7 +41,7 @@ start_heat 3
 second_lap_seen() { sed -n '/ green 7$/,$p' "$card_log" | grep -q ' seen lane 1 crossing 2 '; }
 wait_until $((wait_s + 10)) second_lap_seen || card_fail "gave up waiting for lane 1's second lap of heat 3"
 kill -9 "$prog"
-wait_program_end || fail "the program did not end on SIGKILL"
+wait_end_status 137 "SIGKILL"
 [ -s "$folder/slot_tp.txt" ] || fail "the killed sequence left no slot_tp.txt"
 [ "$(records_in "$folder/slot_tp.txt")" -eq 2 ] || fail "slot_tp.txt does not hold heats 1 and 2"
 

@@ -7,17 +7,6 @@
 build=${1:?build folder}
 . "$(dirname "$0")/x_session.sh"
 
-# Starts the program again (with a file-size limit in blocks when given).
-start_program() {
-    if [ -n "$1" ]; then
-        (cd "$folder" && trap '' XFSZ && ulimit -f "$1" && QT_QPA_PLATFORM=xcb exec ./Kestrun \
-            >"$work/log" 2>&1) &
-    else
-        (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./Kestrun >"$work/log" 2>&1) &
-    fi
-    prog=$!
-}
-
 # Opens the offline setup from the main menu.
 open_setup() {
     wait_window '^Race Management Software' || fail "the main menu did not open"
@@ -40,10 +29,7 @@ store_setup() {
 finish() {
     xdotool key Escape
     wait_window '^Offline Parameter Setup$' gone || fail "Esc did not close the setup"
-    activate '^Race Management Software'
-    xdotool key alt+e
-    wait_program_end || fail "Exit did not end the program"
-    prog=
+    exit_program
 }
 
 # A new track length, stored (the program started by the session).
@@ -61,7 +47,7 @@ finish
 printf '"SS",0\r\n"IN",0\r\n' >"$work/head"
 grep -v '^"SS"\|^"IN"' "$folder/online.txt" >"$work/rest"
 cat "$work/head" "$work/rest" >"$folder/online.txt"
-start_program
+run_program
 open_setup
 store_setup
 grep -q '^"TL","444"' "$folder/online.txt" || fail "the restart did not show the stored track length"
@@ -69,7 +55,7 @@ finish
 
 # A write that fails: the old file stays and the message says so.
 cp "$folder/online.txt" "$work/before"
-start_program 1
+run_program 1
 open_setup
 xdotool key alt+e
 wait_window '^Error Detected$' || fail "no message for the failed write"

@@ -8,6 +8,7 @@
 # The race window shows one message with that title ("No Driver's Found", the only
 # other, belongs to the diagnostics window), so the title identifies the text (a
 # message box on Linux offers no copy of its text to read it by).
+# The main menu's Exit then ends the program with status 0.
 # Usage: usb_unplug_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or
 # xdotool.
 build=${1:?build folder}
@@ -57,4 +58,6 @@ grep -q '^REC ' "$folder/results.txt" 2>/dev/null && fail "a record was stored a
 [ -z "$(lap_times_file)" ] || fail "lap times were stored after the lost link: $(lap_times_file)"
 sed -n '/ unplugged$/,$p' "$card_log" | grep -q ' output ' &&
     card_fail "the module took an output report after it was pulled out"
+# The menu's Exit ends the program with status 0.
+exit_program
 echo "USB module unplugged end to end: passed"

@@ -13,6 +13,8 @@
 # crossing and the program's next call after it took that report, and each stored lap
 # must lie within 1 ms of the laps between those reports (so within a report period
 # of its plan, where the machine held nothing), the reaction times likewise.
+# After the race, the race window's and the main menu's Exit end the program, with
+# status 0.
 # Usage: x_grab_race_e2e.sh <build folder> [usb]. Skips (77) without Xvfb, openbox,
 # xdotool or (the card) FUSE.
 build=${1:?build folder}
@@ -78,4 +80,7 @@ tr -d '\r"' <"$file" | LC_ALL=C awk -F, -v green="$green" -v seenfile="$work/sta
         if (!found) { print "no reaction times stored"; bad++ }
         exit bad ? 1 : 0
     }' || { cat "$file"; card_fail "the reaction times do not count from the green light"; }
+# The race window's Exit and the menu's Exit then end the program with status 0 (on
+# the stand-in module too, which the program closes as it ends).
+exit_race_and_program
 echo "x grab race end to end: passed"

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <hidapi/hidapi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +68,11 @@ int64_t EnvNumber(const char* name, int64_t fallback)
     return *end == '\0' && value > 0 ? value : fallback;
 }
 
+// Set as the module is destroyed at exit (a flag with no destructor of its own, so it
+// still reads true afterwards): a program that calls in later, as a device closed by a
+// static destructor of its own, finds no module, never a destroyed one.
+std::atomic<bool> moduleGone{false};
+
 class Module {
 public:
     Module()
@@ -98,6 +104,7 @@ public:
 
     ~Module()
     {
+        moduleGone.store(true);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
@@ -211,10 +218,11 @@ private:
     std::thread thread_;
 };
 
-Module& TheModule()
+// The module, made at the first call; nullptr once it is gone.
+Module* TheModule()
 {
     static Module module;
-    return module;
+    return moduleGone.load() ? nullptr : &module;
 }
 
 wchar_t* WideCopy(const wchar_t* text)
@@ -232,8 +240,7 @@ wchar_t* WideCopy(const wchar_t* text)
 
 int hid_init(void)
 {
-    TheModule();
-    return 0;
+    return TheModule() ? 0 : -1;
 }
 
 int hid_exit(void)
@@ -243,10 +250,12 @@ int hid_exit(void)
 
 struct hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id)
 {
-    Module& module = TheModule();
+    Module* module = TheModule();
+    if (!module)
+        return nullptr;
     {
-        auto lock = module.Enter();
-        if (!module.Logic().Plugged())
+        auto lock = module->Enter();
+        if (!module->Logic().Plugged())
             return nullptr;
     }
     if ((vendor_id != 0 && vendor_id != kVendor) || (product_id != 0 && product_id != kProduct))
@@ -281,9 +290,10 @@ void hid_free_enumeration(struct hid_device_info* devs)
 
 hid_device* hid_open_path(const char* path)
 {
-    if (!path || std::strcmp(path, kPath) != 0)
+    Module* module = TheModule();
+    if (!module || !path || std::strcmp(path, kPath) != 0)
         return nullptr;
-    return TheModule().OpenDevice();
+    return module->OpenDevice();
 }
 
 hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t*)
@@ -295,15 +305,20 @@ hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const 
 
 void hid_close(hid_device* dev)
 {
-    if (dev)
-        TheModule().CloseDevice(dev);
+    if (!dev)
+        return;
+    if (Module* module = TheModule())
+        module->CloseDevice(dev);
+    else
+        delete dev;  // the module is gone: only the handle is left to free
 }
 
 int hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int milliseconds)
 {
-    if (!dev || !data)
+    Module* module = TheModule();
+    if (!module || !dev || !data)
         return -1;
-    return TheModule().Read(dev, data, length, milliseconds);
+    return module->Read(dev, data, length, milliseconds);
 }
 
 int hid_read(hid_device* dev, unsigned char* data, size_t length)
@@ -323,16 +338,19 @@ int hid_set_nonblocking(hid_device* dev, int nonblock)
 
 int hid_write(hid_device* dev, const unsigned char* data, size_t length)
 {
-    if (!dev || !data || !dev->open)
+    Module* module = TheModule();
+    if (!module || !dev || !data || !dev->open)
         return -1;
-    return TheModule().Write(data, length);
+    return module->Write(data, length);
 }
 
 const wchar_t* hid_error(hid_device*)
 {
-    Module& module = TheModule();
-    auto lock = module.Enter();
-    return module.Logic().Plugged() ? L"Success" : L"the module was unplugged";
+    Module* module = TheModule();
+    if (!module)
+        return L"the module is gone (the program is ending)";
+    auto lock = module->Enter();
+    return module->Logic().Plugged() ? L"Success" : L"the module was unplugged";
 }
 
 #pragma GCC visibility pop
