@@ -14,14 +14,17 @@ wait_race_end() {
         card_fail "gave up waiting for the red light at the end of race $1"
 }
 
-# The results file holds a record.
-results_stored() { grep -q '^REC ' "$folder/results.txt" 2>/dev/null; }
+# The results file holds at least $1 records (1 unless given).
+results_stored() {
+    n=$(grep -c '^REC ' "$folder/results.txt" 2>/dev/null)
+    [ "${n:-0}" -ge "${1:-1}" ]
+}
 
 # A single race ended: the session frame's "&Exit" once the end state shows, then
 # "St&ore" clicked, again
 # every few seconds while nothing is written (a click before the controls show
-# does nothing). The race window fills the 1024 x 768 screen: Store's centre is at
-# 764,615.
+# does nothing), until the results file holds $1 records (1 unless given). The race
+# window fills the 1024 x 768 screen: Store's centre is at 764,615.
 store_single_race() {
     activate '^Online Control$'
     xdotool key alt+e
@@ -29,7 +32,7 @@ store_single_race() {
     while [ $tries -gt 0 ]; do
         activate '^Online Control$'
         xdotool mousemove 762 589 click 1
-        wait_until 5 results_stored && return 0
+        wait_until 5 results_stored "${1:-1}" && return 0
         tries=$((tries - 1))
     done
     fail "gave up waiting for Exit and Store to write the results file"
