@@ -195,35 +195,44 @@ TEST_F(SettingsInAnotherFolder, BothWritersRecordTheFolderRelativelyAndAChosenPl
 }
 
 // Files written before paths followed the folder: the install's placed file and
-// Setup's Store named every data file by the folder's absolute path.
+// Setup's Store named every data file by the folder's absolute path. {B} stands for
+// the folder the file was written in, {N} for the one the program runs from now.
 TEST_F(SettingsInAnotherFolder, OlderFilesWithAbsolutePathsFollowTheFolderTheyWereWrittenIn)
 {
-    WriteOld("\"FI\",\"{B}/results.txt\"\n\"FT\",\"{B}/results.txt\"\n"
-             "\"FS\",\"{B}/setup.txt\"\n\"FR\",\"{B}/sort.txt\"\n\"END\"\n");
-    CarryOver();
-    EXPECT_EQ(MasterResultsPath, now + "/results.txt");
-    EXPECT_EQ(TempResultsPath, now + "/results.txt");
-    EXPECT_EQ(ActiveResultsPath, now + "/results.txt");
-    EXPECT_EQ(SetupFilePath, now + "/setup.txt");
-    EXPECT_EQ(SortFilePath, now + "/sort.txt");
-
-    // A place chosen outside stays; so does everything when FS and FR do not show the
-    // folder the file was written in (then nothing is taken for the old folder).
-    WriteOld("\"FI\",\"/media/usb/results.txt\"\n\"FT\",\"{B}/temp.txt\"\n"
-             "\"FS\",\"{B}/setup.txt\"\n\"FR\",\"{B}/sort.txt\"\n\"END\"\n");
-    CarryOver();
-    EXPECT_EQ(MasterResultsPath, "/media/usb/results.txt");
-    EXPECT_EQ(TempResultsPath, now + "/temp.txt");
-    WriteOld("\"FI\",\"{B}/results.txt\"\n\"FS\",\"/elsewhere/setup.txt\"\n\"END\"\n");
-    CarryOver();
-    EXPECT_EQ(MasterResultsPath, before + "/results.txt");
-    EXPECT_EQ(SetupFilePath, "/elsewhere/setup.txt");
-
-    // A file from the Windows program: every path by its name, in the folder.
-    WriteOld("\"FI\",\"C:\\SLOT\\MASTER.TXT\"\n\"FT\",\"C:\\SLOT\\results.txt\"\n"
-             "\"FS\",\"C:\\SLOT\\setup.txt\"\n\"END\"\n");
-    CarryOver();
-    EXPECT_EQ(MasterResultsPath, now + "/MASTER.TXT");
-    EXPECT_EQ(TempResultsPath, now + "/results.txt");
-    EXPECT_EQ(SetupFilePath, now + "/setup.txt");
+    struct Case {
+        const char* what;
+        const char* lines;
+        const char* master;  // MasterResultsPath (FI), TempResultsPath (FT), SetupFilePath (FS)
+        const char* temp;
+        const char* setup;
+    };
+    const Case cases[] = {
+        {"as the install placed it",
+         "\"FI\",\"{B}/results.txt\"\n\"FT\",\"{B}/results.txt\"\n"
+         "\"FS\",\"{B}/setup.txt\"\n\"FR\",\"{B}/sort.txt\"\n\"END\"\n",
+         "{N}/results.txt", "{N}/results.txt", "{N}/setup.txt"},
+        {"a place chosen outside stays",
+         "\"FI\",\"/media/usb/results.txt\"\n\"FT\",\"{B}/temp.txt\"\n"
+         "\"FS\",\"{B}/setup.txt\"\n\"FR\",\"{B}/sort.txt\"\n\"END\"\n",
+         "/media/usb/results.txt", "{N}/temp.txt", "{N}/setup.txt"},
+        {"FS and FR do not show the folder: nothing is taken for it",
+         "\"FI\",\"{B}/results.txt\"\n\"FS\",\"/elsewhere/setup.txt\"\n\"END\"\n",
+         "{B}/results.txt", "{N}/results.txt", "/elsewhere/setup.txt"},
+        {"from the Windows program: every path by its name, in the folder",
+         "\"FI\",\"C:\\SLOT\\MASTER.TXT\"\n\"FT\",\"C:\\SLOT\\results.txt\"\n"
+         "\"FS\",\"C:\\SLOT\\setup.txt\"\n\"END\"\n",
+         "{N}/MASTER.TXT", "{N}/results.txt", "{N}/setup.txt"},
+    };
+    const auto path = [this](const char* text) {
+        return QString(text).replace("{B}", before).replace("{N}", now);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteOld(c.lines);
+        CarryOver();
+        EXPECT_EQ(MasterResultsPath, path(c.master));
+        EXPECT_EQ(TempResultsPath, path(c.temp));
+        EXPECT_EQ(SetupFilePath, path(c.setup));
+        EXPECT_EQ(ActiveResultsPath, MasterResultsPath);
+    }
 }

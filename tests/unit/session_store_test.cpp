@@ -65,6 +65,18 @@ QStringList ItemsOf(const QByteArray& bytes)
     return items;
 }
 
+// A Store refused: one message naming the file, the session unstored, Store and
+// Edit offered again.
+void ExpectStoreRefused(RaceHarness& h)
+{
+    ASSERT_EQ(h.messages.boxes.size(), 1);
+    EXPECT_EQ(h.messages.boxes[0].text, "Unable to Create File\n" + TempResultsPath);
+    EXPECT_EQ(h.messages.boxes[0].title, "Error Detected");
+    EXPECT_EQ(SessionStored, kFalse);
+    EXPECT_TRUE(h.race().storebox->isEnabled());
+    EXPECT_TRUE(h.race().Editcom->isEnabled());
+}
+
 // The sequence state the window reads, back to no sequence before and after a test.
 class SessionStore : public ::testing::Test {
 protected:
@@ -138,12 +150,7 @@ TEST_F(SessionStore, AFailureAtAnyStepChangesNothingAndAllowsAnotherStore)
         h.race().storebox_Click();
         SetWriteFaultForTests(std::nullopt);
         EXPECT_EQ(h.folder().read(name), old) << static_cast<int>(step);
-        ASSERT_EQ(h.messages.boxes.size(), 1);
-        EXPECT_EQ(h.messages.boxes[0].text, "Unable to Create File\n" + TempResultsPath);
-        EXPECT_EQ(h.messages.boxes[0].title, "Error Detected");
-        EXPECT_EQ(SessionStored, kFalse);
-        EXPECT_TRUE(h.race().storebox->isEnabled());
-        EXPECT_TRUE(h.race().Editcom->isEnabled());
+        ExpectStoreRefused(h);
         for (const QString& entry : FolderEntries(h.folder()))
             EXPECT_FALSE(IsWriteTemporaryName(entry)) << entry.toStdString();
     }
@@ -184,12 +191,7 @@ TEST_F(SessionStore, AStoreThatCannotWriteKeepsTheHeatUntilTheCauseIsFixed)
                 full.emplace(old.size() + 10);
             h.race().storebox_Click();
         }
-        ASSERT_EQ(h.messages.boxes.size(), 1);
-        EXPECT_EQ(h.messages.boxes[0].text, "Unable to Create File\n" + TempResultsPath);
-        EXPECT_EQ(h.messages.boxes[0].title, "Error Detected");
-        EXPECT_EQ(SessionStored, kFalse);
-        EXPECT_TRUE(h.race().storebox->isEnabled());
-        EXPECT_TRUE(h.race().Editcom->isEnabled());
+        ExpectStoreRefused(h);
         EXPECT_EQ(LapCounts, laps);
         if (cause == Cause::DiskFull) {
             EXPECT_EQ(h.folder().read("usb/Club Results.txt"), old);
