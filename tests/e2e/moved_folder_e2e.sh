@@ -15,10 +15,10 @@ build=${1:?build folder}
 . "$(dirname "$0")/race_checks.sh"
 start_x 1024x768x24
 
-# Races of 3 laps; the card plays more, so a crossing a busy machine misses still
-# lets the race end.
+# Races of 5 laps (the fewest that write a lap-times file); the card plays more, so
+# a crossing a busy machine misses still lets the race end.
 lap_ms=1200
-card_options="--laps 6 --lap-ms $lap_ms --dwell-ms 250 --timeout-s 300"
+card_options="--laps 8 --lap-ms $lap_ms --dwell-ms 250 --timeout-s 300"
 
 # Sets the value of key $1 to $2 in $folder/online.txt, in place.
 set_setting() {
@@ -56,7 +56,7 @@ race_and_store() {
     open_race_window
     xdotool key alt+r
     wait_card 'green' || card_fail "race $races started no green light"
-    wait_card 'red: done\|timeout' $((wait_s + 6 * lap_ms / 1000)) || card_fail "race $races did not end"
+    wait_card 'red: done\|timeout' $((wait_s + 8 * lap_ms / 1000)) || card_fail "race $races did not end"
     grep -q timeout "$card_log" && card_fail "the card timed out"
     store_single_race "$1"
     activate '^Online Control$'
@@ -66,7 +66,7 @@ race_and_store() {
     [ "$(records "$folder/results.txt")" -eq "$1" ] || fail "$folder/results.txt does not hold $1 records"
 }
 
-# The install's placed settings, with no picture show or sound, the card, races of 3
+# The install's placed settings, with no picture show or sound, the card, races of 5
 # laps and their lap times stored.
 folder=$work/Kestrun
 cmake --install "$build" --prefix "$folder" >/dev/null || fail "install"
@@ -74,7 +74,7 @@ cmake --install "$build" --prefix "$folder" >/dev/null || fail "install"
 set_setting SS 0
 set_setting IN 0
 set_setting PI 1
-set_setting RL 3
+set_setting RL 5
 set_setting PF 1
 
 # Setup's Store once.
