@@ -216,8 +216,8 @@ TEST_F(SettingsInAnotherFolder, OlderFilesWithAbsolutePathsFollowTheFolderTheyWe
          "\"FS\",\"{B}/setup.txt\"\n\"FR\",\"{B}/sort.txt\"\n\"END\"\n",
          "/media/usb/results.txt", "{N}/temp.txt", "{N}/setup.txt"},
         {"FS and FR do not show the folder: nothing is taken for it",
-         "\"FI\",\"{B}/results.txt\"\n\"FS\",\"/elsewhere/setup.txt\"\n\"END\"\n",
-         "{B}/results.txt", "{N}/results.txt", "/elsewhere/setup.txt"},
+         "\"FI\",\"{B}/results.txt\"\n\"FS\",\"/elsewhere/mine.txt\"\n\"END\"\n",
+         "{B}/results.txt", "{N}/results.txt", "/elsewhere/mine.txt"},
         {"from the Windows program: every path by its name, in the folder",
          "\"FI\",\"C:\\SLOT\\MASTER.TXT\"\n\"FT\",\"C:\\SLOT\\results.txt\"\n"
          "\"FS\",\"C:\\SLOT\\setup.txt\"\n\"END\"\n",
