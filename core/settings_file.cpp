@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include "core/alert.h"
+#include "core/data_paths.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/shared.h"
@@ -39,8 +40,8 @@ std::vector<SettingKey> BuildKeys()
         {"SD", R::Text, W::Text, W::Text, &RangeStartDate},
         {"FI", R::Path, W::Text, W::Text, &MasterResultsPath},
         {"FT", R::Path, W::Text, W::Text, &TempResultsPath},
-        {"FS", R::Text, W::Text, W::Text, &SetupFilePath},
-        {"FR", R::Text, W::Text, W::Text, &SortFilePath},
+        {"FS", R::Path, W::Text, W::Text, &SetupFilePath},
+        {"FR", R::Path, W::Text, W::Text, &SortFilePath},
         {"BA", R::Int16, W::Whole, W::Whole, &PortAddress},
         {"RL", R::Int32, W::Whole, W::Number, &RaceLengthLaps},
         {"RT", R::Int32, W::Whole, W::Number, &RaceTimeMinutes},
@@ -164,21 +165,6 @@ bool DecimalValueAllowed(const QString& key, double value)
     return true;
 }
 
-// A path written on Windows (a drive letter or backslashes) names a file in the
-// program folder by its last part; other paths are kept as they stand.
-std::optional<QString> ResultsPath(const QString& text)
-{
-    const bool driveLetter = text.size() >= 2 && text[1] == QLatin1Char(':') && text[0].isLetter();
-    if (!driveLetter && !text.contains(QLatin1Char('\\')))
-        return text;
-    QString name = text.mid(driveLetter ? 2 : 0);
-    name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
-    if (name.isEmpty())
-        return std::nullopt;
-    return AppFolder + name;
-}
-
 // The whole number of a text when it fits the type T and the setting allows it.
 template <typename T>
 std::optional<double> WholeValue(const QString& key, const QString& text)
@@ -248,7 +234,7 @@ const SettingKey* FindSettingKey(const QString& key)
     return index.value(key, nullptr);
 }
 
-bool StoreSettingValue(const SettingKey& key, const QString& value)
+bool StoreSettingValue(const SettingKey& key, const QString& value, const QString& formerFolder)
 {
     const QString name = QString::fromLatin1(key.key);
     std::optional<Converted> converted;
@@ -262,7 +248,7 @@ bool StoreSettingValue(const SettingKey& key, const QString& value)
         converted = value;
         break;
     case R::Path:
-        if (const auto path = ResultsPath(value))
+        if (const auto path = DataPathFromSetting(value, AppFolder, formerFolder))
             converted = *path;
         break;
     case R::Int16:
@@ -318,17 +304,42 @@ QString DefaultRangeStartDate()
     return DateOrder == 1 ? QStringLiteral("12/17/2001") : QStringLiteral("17/12/2001");
 }
 
+std::optional<std::vector<SettingPair>> ReadSettingPairs(const QString& path)
+{
+    std::vector<SettingPair> pairs;
+    if (!ForEachSetting(path, [&pairs](const QString& key, const QString& value) {
+            pairs.push_back({key, value});
+        }))
+        return std::nullopt;
+    return pairs;
+}
+
+QString FormerProgramFolder(const std::vector<SettingPair>& pairs)
+{
+    QString setupFile;
+    QString sortFile;
+    for (const SettingPair& pair : pairs) {  // a key that stands twice: its last value
+        if (pair.key == QLatin1String("FS"))
+            setupFile = pair.value;
+        else if (pair.key == QLatin1String("FR"))
+            sortFile = pair.value;
+    }
+    return FormerProgramFolder(setupFile, sortFile);
+}
+
 void ReadOnlineSettings()
 {
-    const bool opened = ForEachSetting(SettingsPath, [](const QString& key, const QString& value) {
-        if (const SettingKey* entry = FindSettingKey(key))
-            StoreSettingValue(*entry, value);
-    });
-    if (!opened) {
+    const auto pairs = ReadSettingPairs(SettingsPath);
+    if (!pairs) {
         PlayAlertSound();
         ShowMessage(QStringLiteral("Setup File not found"), QStringLiteral("Error Detected"),
                     MsgButtons::Ok, MsgIcon::Information);
         return;
+    }
+    const QString former = FormerProgramFolder(*pairs);
+    for (const SettingPair& pair : *pairs) {
+        if (const SettingKey* entry = FindSettingKey(pair.key))
+            StoreSettingValue(*entry, pair.value, former);
     }
 
     FinishSettingsRead();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -17,7 +18,8 @@
 enum class SettingRead {
     Name,     // ProperName of the text
     Text,     // the text as read
-    Path,     // a results path: a Windows path is taken as its file name in the program folder
+    Path,     // a data file's path: DataPathFromSetting (core/data_paths.h); the writers
+              // record a file inside the program folder relative to it
     Int16,    // leading number rounded half to even into a 16-bit variable
     Int32,    // the same into a 32-bit variable
     Tenths,   // Int32 into HoldoffTenths, then HoldoffSeconds = HoldoffTenths / 10
@@ -57,13 +59,30 @@ const SettingKey* FindSettingKey(const QString& key);
 // False, and the variable unchanged, when the number does not fit the variable or
 // lies outside what the setting can safely hold (SF not 24, 32 or 64; SX below 1;
 // CT outside 1-20; XR or PR outside 1-5; TS below 1; WT outside 0-10; AM outside
-// 0-100; EX outside 1-5).
-bool StoreSettingValue(const SettingKey& key, const QString& value);
+// 0-100; EX outside 1-5). A path (FI, FT, FS, FR) is taken against the program
+// folder AppFolder and formerFolder, the folder the file was written in where known
+// (DataPathFromSetting).
+bool StoreSettingValue(const SettingKey& key, const QString& value,
+                       const QString& formerFolder = QString());
 
 // Reads key and value pairs from the settings file at path up to "END" or the end
 // of the file, handing each pair to apply. False when the file cannot be opened.
 bool ForEachSetting(const QString& path,
                     const std::function<void(const QString& key, const QString& value)>& apply);
+
+struct SettingPair {
+    QString key;
+    QString value;
+};
+
+// Every key and value pair of the settings file at path, in file order, as
+// ForEachSetting hands them on; nullopt when the file cannot be opened.
+std::optional<std::vector<SettingPair>> ReadSettingPairs(const QString& path);
+
+// The folder the program ran from when the file of these pairs was written, as its
+// last FS and FR values show it (FormerProgramFolder of core/data_paths.h); empty
+// when they do not show it.
+QString FormerProgramFolder(const std::vector<SettingPair>& pairs);
 
 // The start date of the results range as the built-in default has it, by DateOrder.
 QString DefaultRangeStartDate();

@@ -1,6 +1,7 @@
 #include "setup/adv_setup.h"
 
 #include "core/alert.h"
+#include "core/data_paths.h"
 #include "core/lists.h"
 #include "core/names_numbers.h"
 #include "core/shared.h"
@@ -309,8 +310,13 @@ void adv_setup::reject()
 void adv_setup::Exitbox_Click()
 {
     RangeStartDate = DateFromLists(*StartYear, *StartMonth, *StartDay);
-    WorkingMasterPath = textname->text();
-    WorkingTempPath = tempbox->text();
+    // A typed name without a folder ("club.txt") is a file in the program folder, as
+    // the settings file's reader takes it.
+    const auto typedPath = [](const QString& text) {
+        return DataPathFromSetting(text, AppFolder, QString()).value_or(text);
+    };
+    WorkingMasterPath = typedPath(textname->text());
+    WorkingTempPath = typedPath(tempbox->text());
     UseMasterResults = WorkingUseMaster ? kTrue : kFalse;
     SoundMode = SoundChoice;
     ShowIntroduction = IntroChoice;

@@ -1,6 +1,7 @@
 #include "setup/settings_writer.h"
 
 #include "core/alert.h"
+#include "core/data_paths.h"
 #include "core/names_numbers.h"
 #include "core/rounding.h"
 #include "core/settings_file.h"
@@ -74,7 +75,11 @@ QByteArray SettingsFileBytes(SettingsWriter writer, const SettingOverrides& from
     for (const SettingKey& key : SettingKeys()) {
         const QString name = QString::fromLatin1(key.key);
         const auto found = fromWindow.constFind(name);
-        const SettingValue value = found != fromWindow.constEnd() ? *found : CommittedValue(key);
+        SettingValue value = found != fromWindow.constEnd() ? *found : CommittedValue(key);
+        // A data file inside the program folder is recorded relative to it, so that it
+        // follows the folder when the folder is moved or copied.
+        if (key.read == SettingRead::Path)
+            value = SettingTextForDataPath(AsText(value), AppFolder);
         const SettingWrite form =
             writer == SettingsWriter::OfflineSetup ? key.offlineForm : key.onlineForm;
         out.AddLine(QuotedItem(name) + QLatin1Char(',') + ValueText(form, value));

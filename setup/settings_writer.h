@@ -11,7 +11,9 @@
 // A text is written between double quotes and loses only its double quotes and
 // line breaks, so no value can break a line; its commas stay, as the item reader
 // takes a comma inside quotes as text (a results path "club, night.txt" and a typed
-// number "40,5" come back as they were typed).
+// number "40,5" come back as they were typed). A data file's path (FI, FT, FS, FR)
+// inside the program folder is written relative to it ("results.txt"), any other
+// path as it stands (core/data_paths.h).
 #pragma once
 
 #include <QByteArray>

@@ -173,10 +173,17 @@ bool StoreOfflineSetup(const OfflineSetupEntries& e, QWidget* parent)
 
 bool LoadSetupFile(Flag& setupScaleDistances)
 {
-    const bool opened = ForEachSetting(SettingsPath, [&](const QString& key, const QString& value) {
+    const auto pairs = ReadSettingPairs(SettingsPath);
+    if (!pairs) {
+        ReportSetupError(QStringLiteral("Setup File not found"));
+        return false;
+    }
+    const QString former = FormerProgramFolder(*pairs);
+    for (const SettingPair& pair : *pairs) {
+        const QString& key = pair.key;
         const SettingKey* entry = FindSettingKey(key);
         if (!entry)
-            return;
+            continue;
         // Six keys go into the window's working values instead of the settings.
         SettingKey working = *entry;
         if (key == QLatin1String("TL"))
@@ -191,11 +198,7 @@ bool LoadSetupFile(Flag& setupScaleDistances)
             working.variable = &SetupSetupFilePath;
         else if (key == QLatin1String("FR"))
             working.variable = &SetupSortFilePath;
-        StoreSettingValue(working, value);
-    });
-    if (!opened) {
-        ReportSetupError(QStringLiteral("Setup File not found"));
-        return false;
+        StoreSettingValue(working, pair.value, former);
     }
     FinishSettingsRead();
     return true;

@@ -23,10 +23,11 @@
 
 namespace {
 
-void ReportUnableToCreate()
+// The message names the file, so the director can see which place is gone or full.
+void ReportUnableToCreate(const QString& path)
 {
     PlayAlertSound();
-    ShowMessage("Unable to Create File", "Error Detected", MsgButtons::Ok,
+    ShowMessage("Unable to Create File\n" + path, "Error Detected", MsgButtons::Ok,
                 MsgIcon::Information);
 }
 
@@ -126,7 +127,7 @@ bool Race::StoreSessionResults()
         else if (st.StoredTotalsHeats == heats - 1)
             before = st.StoredTotals;
         if (!ReplaceFile(st.TotalsFilePath, BuildSequenceTotalsFile(heats, totals, before))) {
-            ReportUnableToCreate();
+            ReportUnableToCreate(st.TotalsFilePath);
             return false;
         }
     }
@@ -140,7 +141,7 @@ bool Race::StoreSessionResults()
     else
         written = AppendHeatRecord(record.bytes);
     if (!written) {
-        ReportUnableToCreate();
+        ReportUnableToCreate(HeatNumber == 100 ? TempResultsPath : TempRacePath);
         return false;
     }
     if (totalsFollow) {
@@ -185,7 +186,7 @@ void Race::WriteEliminationBackup()
     }
     const EliminationStep latest{ended, st.EliminationOrderStamp, st.EliminationOrder};
     if (!ReplaceFile(EliminationStatePath, BuildEliminationBackupFile(latest, st.EliminationBefore, lanes)))
-        ReportUnableToCreate();
+        ReportUnableToCreate(EliminationStatePath);
 }
 
 void Race::storeallbox_Click()
@@ -212,7 +213,7 @@ void Race::storeallbox_Click()
     // when the temporary file has been appended to it (and deleted) since.
     QByteArray sequence;
     if (ReadRegularFile(TempRacePath, sequence) != FileRead::Read) {
-        ReportUnableToCreate();
+        ReportUnableToCreate(TempRacePath);
         return;
     }
     const QByteArray records = SequenceRecordsFrom(sequence);
@@ -221,7 +222,7 @@ void Race::storeallbox_Click()
         (!MasterResultsPath.isEmpty() && MasterResultsPath != TempResultsPath &&
          ResultsFileHoldsRecords(MasterResultsPath, records));
     if (!alreadyStored && !AppendToFile(TempResultsPath, records)) {
-        ReportUnableToCreate();
+        ReportUnableToCreate(TempResultsPath);
         return;
     }
     if (st.UnstoredResults == kTrue) {

@@ -14,14 +14,12 @@ wait_race_end() {
         card_fail "gave up waiting for the red light at the end of race $1"
 }
 
-# The results file holds a record.
-results_stored() { grep -q '^REC ' "$folder/results.txt" 2>/dev/null; }
+# The results file holds at least $1 records (1 unless given).
+results_stored() {
+    n=$(grep -c '^REC ' "$folder/results.txt" 2>/dev/null)
+    [ "${n:-0}" -ge "${1:-1}" ]
+}
 
-# A single race ended: the session frame's "&Exit" once the end state shows, then
-# "St&ore" clicked, again
-# every few seconds while nothing is written (a click before the controls show
-# does nothing). The race window fills the 1024 x 768 screen: Store's centre is at
-# 764,615.
 # Leaves the race window by its "E&xit", then ends the program by the main menu's
 # "&Exit", which must end it with status 0.
 exit_race_and_program() {
@@ -31,6 +29,10 @@ exit_race_and_program() {
     exit_program
 }
 
+# A single race ended: the session frame's "&Exit" once the end state shows, then
+# "St&ore" clicked, again every few seconds while nothing is written (a click before
+# the controls show does nothing), until the results file holds $1 records (1 unless given). The race
+# window fills the 1024 x 768 screen: Store's centre is at 764,615.
 store_single_race() {
     activate '^Online Control$'
     xdotool key alt+e
@@ -38,7 +40,7 @@ store_single_race() {
     while [ $tries -gt 0 ]; do
         activate '^Online Control$'
         xdotool mousemove 762 589 click 1
-        wait_until 5 results_stored && return 0
+        wait_until 5 results_stored "${1:-1}" && return 0
         tries=$((tries - 1))
     done
     fail "gave up waiting for Exit and Store to write the results file"

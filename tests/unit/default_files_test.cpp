@@ -208,19 +208,16 @@ protected:
         ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
     }
 
-    // The settings file names its program folder in its results path.
-    static QByteArray ResultsLine(const QString& folder)
-    {
-        return "\r\n\"FI\",\"" + QFile::encodeName(folder) + "/results.txt\"\r\n";
-    }
+    // The settings file names the results file in its program folder relative to the
+    // folder, wherever the folder is (and will be, after a staged install or a move).
+    static QByteArray ResultsLine() { return "\r\n\"FI\",\"results.txt\"\r\n"; }
 };
 
 TEST_F(DefaultFilesInstall, FreshFolderGetsBothAndAReinstallKeepsThem)
 {
     const QString folder = top.filePath("Kestrun");
     Install(folder);
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    EXPECT_TRUE(ReadAll(folder + "/online.txt").contains(ResultsLine(canonical)));
+    EXPECT_TRUE(ReadAll(folder + "/online.txt").contains(ResultsLine()));
     EXPECT_TRUE(ReadAll(folder + "/Classnam.txt").contains("TYPE Class Names\r\nCLS1 \r\n"));
     EXPECT_TRUE(QFileInfo(folder + "/Kestrun").isExecutable());
     for (const QString& entry : FolderEntries(folder))
@@ -246,7 +243,7 @@ TEST_F(DefaultFilesInstall, StagedInstallWritesOnlyIntoTheStagingFolder)
     Install(final, stage);
     EXPECT_FALSE(QFileInfo::exists(top.filePath("opt"))) << "the install reached its final folder";
     const QString staged = stage + final;
-    EXPECT_TRUE(ReadAll(staged + "/online.txt").contains(ResultsLine(final)));
+    EXPECT_TRUE(ReadAll(staged + "/online.txt").contains(ResultsLine()));
     EXPECT_TRUE(QFileInfo(staged + "/Classnam.txt").isFile());
     EXPECT_EQ(FolderEntries(top.path()), QStringList({"stage"}));
 }

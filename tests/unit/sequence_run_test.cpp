@@ -389,7 +389,7 @@ TEST_F(SequenceRunTest, AFailedStoreKeepsTheHeatForARetry)
     r.runbox_Click();
     SetWriteFaultForTests(std::nullopt);
     // Every write fails: the first failure is told once and stops the store.
-    EXPECT_EQ(h.messages.Texts(), QStringList{"Unable to Create File"});
+    EXPECT_EQ(h.messages.Texts(), QStringList{"Unable to Create File\n" + h.folder().file("totals.txt")});
     EXPECT_FALSE(h.folder().exists("totals.txt"));
     EXPECT_EQ(r.st.HeatResultsStored, kFalse);
     EXPECT_NE(r.RaceFrame->title(), "Next Heat");

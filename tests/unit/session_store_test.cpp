@@ -13,11 +13,14 @@
 #include "race/session/recovery_files.h"
 #include "race/session/results_record.h"
 #include "sequences/sequence_model.h"
+#include "support/file_size_limit.h"
 #include "support/race_harness.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -60,6 +63,18 @@ QStringList ItemsOf(const QByteArray& bytes)
     while (reader.Read(item))
         items.append(reader.Decode(item.start, item.end));
     return items;
+}
+
+// A Store refused: one message naming the file, the session unstored, Store and
+// Edit offered again.
+void ExpectStoreRefused(RaceHarness& h)
+{
+    ASSERT_EQ(h.messages.boxes.size(), 1);
+    EXPECT_EQ(h.messages.boxes[0].text, "Unable to Create File\n" + TempResultsPath);
+    EXPECT_EQ(h.messages.boxes[0].title, "Error Detected");
+    EXPECT_EQ(SessionStored, kFalse);
+    EXPECT_TRUE(h.race().storebox->isEnabled());
+    EXPECT_TRUE(h.race().Editcom->isEnabled());
 }
 
 // The sequence state the window reads, back to no sequence before and after a test.
@@ -135,12 +150,7 @@ TEST_F(SessionStore, AFailureAtAnyStepChangesNothingAndAllowsAnotherStore)
         h.race().storebox_Click();
         SetWriteFaultForTests(std::nullopt);
         EXPECT_EQ(h.folder().read(name), old) << static_cast<int>(step);
-        ASSERT_EQ(h.messages.boxes.size(), 1);
-        EXPECT_EQ(h.messages.boxes[0].text, "Unable to Create File");
-        EXPECT_EQ(h.messages.boxes[0].title, "Error Detected");
-        EXPECT_EQ(SessionStored, kFalse);
-        EXPECT_TRUE(h.race().storebox->isEnabled());
-        EXPECT_TRUE(h.race().Editcom->isEnabled());
+        ExpectStoreRefused(h);
         for (const QString& entry : FolderEntries(h.folder()))
             EXPECT_FALSE(IsWriteTemporaryName(entry)) << entry.toStdString();
     }
@@ -149,6 +159,60 @@ TEST_F(SessionStore, AFailureAtAnyStepChangesNothingAndAllowsAnotherStore)
     EXPECT_TRUE(now.startsWith(old));
     EXPECT_EQ(now.count("REC "), 2);
     EXPECT_EQ(SessionStored, kTrue);
+}
+
+// A Store that cannot write, for each cause a director meets: the chosen folder is
+// gone (a stick not plugged in), the disk is full, a folder stands at the file's
+// name. The message names the file; the heat stays in the window with Store and Edit
+// offered; once the cause is fixed, Store stores it exactly once.
+TEST_F(SessionStore, AStoreThatCannotWriteKeepsTheHeatUntilTheCauseIsFixed)
+{
+    enum class Cause { FolderGone, DiskFull, FolderInTheWay };
+    for (Cause cause : {Cause::FolderGone, Cause::DiskFull, Cause::FolderInTheWay}) {
+        SCOPED_TRACE(static_cast<int>(cause));
+        RaceHarness h(TwoLanes());
+        RunFiveLapRace(h);
+        h.race().frame_exit_Click();
+        const QString chosen = h.folder().file("usb");
+        TempResultsPath = chosen + "/Club Results.txt";
+        const QByteArray old = "REC 01/01/2026 10:00\r\nQTY  0 \r\n";
+        if (cause != Cause::FolderGone) {
+            ASSERT_TRUE(QDir().mkpath(chosen));
+            h.folder().write("usb/Club Results.txt", old);
+        }
+        if (cause == Cause::FolderInTheWay) {
+            QFile::remove(TempResultsPath);
+            ASSERT_TRUE(QDir().mkpath(TempResultsPath));
+        }
+        const LaneTable<double> laps = LapCounts;
+        {
+            std::optional<FileSizeLimit> full;
+            if (cause == Cause::DiskFull)
+                full.emplace(old.size() + 10);
+            h.race().storebox_Click();
+        }
+        ExpectStoreRefused(h);
+        EXPECT_EQ(LapCounts, laps);
+        if (cause == Cause::DiskFull) {
+            EXPECT_EQ(h.folder().read("usb/Club Results.txt"), old);
+        }
+
+        // The cause fixed: one Store stores the heat, a second one nothing more.
+        if (cause == Cause::FolderGone) {
+            ASSERT_TRUE(QDir().mkpath(chosen));
+        } else if (cause == Cause::FolderInTheWay) {
+            ASSERT_TRUE(QDir().rmdir(TempResultsPath));
+        }
+        h.race().storebox_Click();
+        h.race().storebox->setEnabled(true);
+        h.race().storebox_Click();
+        EXPECT_EQ(h.messages.boxes.size(), 1);
+        EXPECT_EQ(SessionStored, kTrue);
+        const QByteArray stored = h.folder().read("usb/Club Results.txt");
+        EXPECT_EQ(stored.count("REC "), cause == Cause::DiskFull ? 2 : 1);
+        EXPECT_EQ(ItemsOf(stored).count("DRV Ann"), 1);
+        EXPECT_TRUE(stored.startsWith(cause == Cause::DiskFull ? old : QByteArray("REC ")));
+    }
 }
 
 TEST_F(SessionStore, GallonsAreConvertedInTheRecordOnly)

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The Online Setup writer's file for the built-in defaults (day-first dates);
-// {F} stands for the program folder.
+// The Online Setup writer's file for the built-in defaults (day-first dates); the
+// data files in the program folder are named relative to it.
 const char* const kDefaultFile = R"("N1","Lane 1"
 "N2","Lane 2"
 "N3","Lane 3"
@@ -41,10 +41,10 @@ const char* const kDefaultFile = R"("N1","Lane 1"
 "MT",0
 "SR",1
 "SD","17/12/2001"
-"FI","{F}/results.txt"
-"FT","{F}/results.txt"
-"FS","{F}/setup.txt"
-"FR","{F}/sort.txt"
+"FI","results.txt"
+"FT","results.txt"
+"FS","setup.txt"
+"FR","sort.txt"
 "BA",768
 "RL",10
 "RT",8
@@ -387,7 +387,7 @@ TEST_F(SettingsFile, TextsCannotBreakTheFileAndAFailedWriteKeepsTheOldOne)
     ASSERT_TRUE(WriteSettingsFile(SettingsWriter::OnlineSetup));
     const QByteArray file = folder.read("online.txt");
     EXPECT_TRUE(file.startsWith("\"N1\",\"Ann, TheBest\"\r\n\"N2\""));
-    EXPECT_TRUE(file.contains("\"FT\",\"" + folder.path().toUtf8() + "/a,b.txt\"\r\n"));
+    EXPECT_TRUE(file.contains("\"FT\",\"a,b.txt\"\r\n"));
     EXPECT_EQ(file.count("\r\n"), 117);
 
     SetBuiltInDefaults();
@@ -461,7 +461,7 @@ TEST_F(SettingsFile, TypedTextsKeepTheirCommas)
         UseMasterResults = kTrue;
         ASSERT_TRUE(WriteSettingsFile(writer, typed));
         const QByteArray file = folder.read("online.txt");
-        EXPECT_TRUE(file.contains("\"FI\",\"" + results.toUtf8() + "\"\r\n"));
+        EXPECT_TRUE(file.contains("\"FI\",\"club, night.txt\"\r\n"));
         EXPECT_TRUE(file.startsWith("\"N1\",\"Ann, JrX\"\r\n"));
         EXPECT_EQ(file.count("\r\n"), 117);
 
@@ -470,7 +470,7 @@ TEST_F(SettingsFile, TypedTextsKeepTheirCommas)
         ASSERT_TRUE(ForEachSetting(SettingsPath, [&read](const QString& k, const QString& v) {
             read.insert(k, v);
         }));
-        EXPECT_EQ(read.value("FI"), results);
+        EXPECT_EQ(read.value("FI"), "club, night.txt");
         EXPECT_EQ(read.value("N1"), "Ann, JrX");
         if (writer == SettingsWriter::OfflineSetup) {
             EXPECT_EQ(read.value("P1"), "40,5");  // the offline writer keeps typed points

@@ -365,6 +365,17 @@ TEST_F(SetupSettings, LoadSetupFileFillsTheWorkingCopiesAndTheOtherSettings)
     folder.write("online.txt", "\"SF\",40\r\n\"END\"\r\n");
     ASSERT_TRUE(LoadSetupFile(distances));
     EXPECT_EQ(SetupScaleFactor, 64);
+
+    // A file written in another program folder (absolute paths into it): the working
+    // copies and the results paths follow into this folder.
+    folder.write("online.txt",
+                 "\"FI\",\"/old/Kestrun/club.txt\"\r\n\"FT\",\"/media/usb/temp.txt\"\r\n"
+                 "\"FS\",\"/old/Kestrun/setup.txt\"\r\n\"FR\",\"/old/Kestrun/sort.txt\"\r\n\"END\"\r\n");
+    ASSERT_TRUE(LoadSetupFile(distances));
+    EXPECT_EQ(SetupSetupFilePath, folder.file("setup.txt"));
+    EXPECT_EQ(SetupSortFilePath, folder.file("sort.txt"));
+    EXPECT_EQ(MasterResultsPath, folder.file("club.txt"));
+    EXPECT_EQ(TempResultsPath, "/media/usb/temp.txt");
 }
 
 TEST_F(SetupSettings, LoadSetupFileReportsAMissingFileAndChangesNothing)
