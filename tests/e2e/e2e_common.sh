@@ -85,15 +85,15 @@ outer_size() {
 }
 
 # Runs the command (the rest of the arguments) every 0.1 s until it succeeds, for up
-# to $1 seconds; false when it never did.
+# to $1 seconds by the wall clock (on a busy machine a round takes longer than its
+# 0.1 s, and a count of rounds would stretch a failing test's wait past CTest's limit,
+# which ends it before it can say what it waited for); false when it never did.
 wait_until() {
-    limit=$(($1 * 10))
+    end=$(($(date +%s) + $1))
     shift
-    i=0
-    while [ $i -lt $limit ]; do
+    while [ "$(date +%s)" -lt "$end" ]; do
         "$@" && return 0
         sleep 0.1
-        i=$((i + 1))
     done
     "$@"
 }
