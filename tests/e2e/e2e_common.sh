@@ -17,12 +17,31 @@ pids=
 mounts=
 runners=
 runner_gone() { ! kill -0 "$1" 2>/dev/null; }
+# Whether process $1 is still one this script started (its child or grandchild). A
+# process of ours that ended long ago left its number free, and on a busy machine
+# (kernel.pid_max of 32768, several tests and a build forking side by side) the
+# number comes round to another program within minutes: another test's Kestrun,
+# killed by this script's clean-up, would vanish from its test without a trace.
+ours() {
+    p=$1
+    for depth in 1 2 3; do
+        p=$(sed 's/.*) //' "/proc/$p/stat" 2>/dev/null | cut -d' ' -f2)
+        [ -n "$p" ] || return 1
+        [ "$p" = $$ ] && return 0
+    done
+    return 1
+}
+kill_ours() {
+    signal=$1
+    shift
+    for pid; do ours "$pid" && kill "$signal" "$pid" 2>/dev/null; done
+}
 cleanup() {
-    for pid in $prog $pids; do kill "$pid" 2>/dev/null; done
+    kill_ours -TERM $prog $pids
     # Each program's runner writes how the program ended into the work folder: it
     # must be done before the folder goes (a program that outlives SIGTERM is killed).
     for pid in $runners; do
-        wait_until 20 runner_gone "$pid" || kill -KILL $prog $pids 2>/dev/null
+        wait_until 20 runner_gone "$pid" || kill_ours -KILL $prog $pids
         wait "$pid" 2>/dev/null
     done
     # A card's mount goes when its process ends; one left behind (a card killed
@@ -256,7 +275,7 @@ wait_file() {
 }
 
 # Waits until the program has ended.
-program_ended() { ! kill -0 "$prog" 2>/dev/null; }
+program_ended() { ! ours "$prog"; }
 wait_program_end() {
     wait_until "$wait_s" program_ended
 }
