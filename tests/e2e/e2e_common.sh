@@ -300,14 +300,20 @@ exit_program() {
 }
 
 # The first visible window whose name matches, activated: it has the focus before
-# the next key goes out.
-has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# the next key goes out. The window manager keeps a window that has gone (with its
+# program) as the active one, so the window must also still be there; and when the
+# program has ended, the script says so at once, at the step that wanted the focus.
+has_focus() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && xdotool getwindowname "$1" >/dev/null 2>&1
+}
 activate() {
     wait_window "$1" || fail "no window '$1' to activate"
     window=$(xdotool search --onlyvisible --name "$1" | head -1)
     wait_until "$wait_s" focus_window "$window" || fail "window '$1' did not take the focus"
 }
 focus_window() {
+    [ -n "${prog:-}" ] && program_ended &&
+        fail "the program had ended before window $1 could take the focus"
     has_focus "$1" && return 0
     xdotool windowactivate "$1" >/dev/null 2>&1
     has_focus "$1"

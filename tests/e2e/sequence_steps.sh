@@ -5,8 +5,8 @@
 #
 # The race window fills the 1024 x 768 screen; the sequence controls' buttons are
 # clicked at their centres (their captions lose or share access keys as the
-# sequence goes on): Run / Continue 676,671, Store All 764,639, Scores 764,671 (its
-# menu's "Display Total Points" 85,32 from there).
+# sequence goes on): Run / Continue 674,645, Store All 762,613, Scores 762,645 (its
+# menu's "Display Total Points" 85,32 from the menu's corner).
 
 drivers="Ann Bob Cat Dan"
 heat_laps=5
@@ -126,13 +126,28 @@ start_heat() {
     more_lights "$seen" || card_fail "Start began no heat $1"
 }
 
+# The lights went off after the red light that ended the race of the card's n-th
+# green light: the session frame's Exit was taken.
+lights_off_after_race() {
+    sed -n "/ green $1\$/,\$p" "$card_log" 2>/dev/null | sed -n '/ lights 1$/,$p' | grep -q ' lights 0$'
+}
+
 # Heat $1 of the sequence on the card's green light $2 ($3 as for start_heat), to its
-# end and the session frame's "&Exit".
+# end and the session frame's "&Exit", which turns the lights off. A key that comes
+# while the run loop still holds the input is dropped: Exit is pressed again only when
+# the lights stayed on for the usual limit (once the sequence controls show, the same
+# key is Rerun's).
 run_heat() {
     start_heat "$1" "${3:-}"
     wait_race_end "$2" 30
-    focus_race
-    xdotool key alt+e
+    tries=2
+    while [ $tries -gt 0 ]; do
+        focus_race
+        xdotool key alt+e
+        wait_until "$wait_s" lights_off_after_race "$2" && return 0
+        tries=$((tries - 1))
+    done
+    card_fail "the session frame's Exit after heat $1 turned the lights not off"
 }
 
 # Store All once the last heat has ended: the sequence's records in results.txt.
@@ -166,14 +181,29 @@ same_results() {
     ' "$1" "$2"
 }
 
-# Scores' "Display Total Points": the online standings window "Online Sort".
+# A window of the program shows with its corner at $1,$2: the pop-up menu opened there.
+menu_at() {
+    for w in $(xdotool search --onlyvisible --class '^Kestrun$' 2>/dev/null); do
+        [ "$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^[XY]=//p' | tr '\n' ' ')" = "$1 $2 " ] &&
+            return 0
+    done
+    return 1
+}
+
+# Scores' "Display Total Points": the online standings window "Online Sort". Scores
+# opens its menu at the pointer, the entry 85,32 from its corner; the entry is
+# clicked once the menu shows (a click sent before it shows lands on the race window,
+# and the menu that shows after it waits). A menu left showing is closed with Esc,
+# which the menu takes while it shows; no key goes out blind.
 open_scores() {
     tries=$((wait_s / 20 + 1))
     while [ $tries -gt 0 ]; do
         click_at 762 645
-        xdotool mousemove 847 677 click 1
-        wait_until 20 window_shown '^Online Sort$' && return 0
-        xdotool key Escape
+        if wait_until 20 menu_at 762 645; then
+            xdotool mousemove 847 677 click 1
+            wait_until 20 window_shown '^Online Sort$' && return 0
+            menu_at 762 645 && xdotool key Escape
+        fi
         tries=$((tries - 1))
     done
     fail "Scores showed no 'Online Sort'"
