@@ -96,9 +96,9 @@ void WidenListLeftForNames(QWidget* window, Grid* g)
         if (w != g && !w->isHidden() && w->geometry().right() < r.x() && w->y() <= r.bottom()
             && w->geometry().bottom() >= r.top())
             left = std::max(left, w->geometry().right() + 1 + TwipsToPixels(kGapTwips));
-    const int grow = std::clamp(r.x() - left, 0, shortfall);
-    g->setGeometry(r.x() - grow, r.y(), r.width() + grow, r.height());
-    g->SetColWidth(0, g->ColWidth(0) + PixelsToTwips(grow));
+    const int grow = PixelsToTwips(std::clamp(r.x() - left, 0, shortfall));
+    SetTwipsRect(g, {TwipsLeft(g) - grow, TwipsTop(g), TwipsWidth(g) + grow, TwipsHeight(g)});
+    g->SetColWidth(0, g->ColWidth(0) + grow);
 }
 
 }  // namespace
