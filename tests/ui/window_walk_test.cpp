@@ -327,7 +327,6 @@ bool FillsTheScreenWidth(const QWidget* window, QSize screen)
 // widest name the rule stores ("Mmmmmmmmmm"), each by its row of the walk and the
 // start of its finding. A listed finding that is fixed no longer matches anything.
 const QStringList kStillOpen = {
-    "^Display Driver Laps at .*: QLabel Drivername \"Mmmmmmmmmm\" needs",
     "^Display Records at 800x600, . lanes: QLabel Trackbox1: \"Mmmmmmmmmm\" shown as",
     // At 800x600 the marshals' lists lack 12 pixels for the widest name where the
     // screen leaves the window 7 to grow.
