@@ -237,11 +237,16 @@ QStringList NamesCut(QWidget* window, const QStringList& names, int windowRoom)
         if (!w->isVisibleTo(window))
             continue;
         // A one-row list's text is its label's, beside its arrows: the list is the
-        // control that would widen.
+        // control that would widen. A label laid over a grid's heading (a lane's name
+        // over its column) widens only with its column: the grid is the control.
         const QWidget* control = qobject_cast<QLabel*>(w) && w->parentWidget() != window
                                          && w->parentWidget()->inherits("OneRowList")
                                      ? w->parentWidget()
                                      : w;
+        if (qobject_cast<QLabel*>(w))
+            for (const Grid* grid : w->parentWidget()->findChildren<Grid*>(Qt::FindDirectChildrenOnly))
+                if (grid->isVisibleTo(window) && grid->geometry().contains(w->geometry()))
+                    control = grid;
         room = std::max(windowRoom, RoomBeside(control, window));
         const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
                                                           w->objectName());
@@ -327,7 +332,6 @@ bool FillsTheScreenWidth(const QWidget* window, QSize screen)
 // widest name the rule stores ("Mmmmmmmmmm"), each by its row of the walk and the
 // start of its finding. A listed finding that is fixed no longer matches anything.
 const QStringList kStillOpen = {
-    "^Display Records at 800x600, . lanes: QLabel Trackbox1: \"Mmmmmmmmmm\" shown as",
     // At 800x600 the marshals' lists lack 12 pixels for the widest name where the
     // screen leaves the window 7 to grow.
     "^Automatic Sequence Editor at 800x600, . lanes: QLabel : \"[^\"]+\" shown as \"[^\"]+…\", -?[0-9] pixels short, where the window has 7 to widen$",
