@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -198,9 +199,11 @@ QString ShownBoxText(QLineEdit* edit)
 
 // The pixels of empty window beside a control, in its rows: from its right edge to the
 // nearest control on its right (or the window's edge), or from its left edge to the
-// nearest on its left, whichever is more. The frames that hold it, a picture behind it
-// and its own parts are no neighbours; a control that reaches over it is beside it on
-// no side.
+// nearest on its left, whichever is more, less a margin, and a margin more for each
+// frame holding it whose line stands in that gap (the control keeps its inset inside
+// the frame, the frame its gap to the neighbour). The frames that hold it, a picture
+// behind it and its own parts are no neighbours; a control that reaches over it is
+// beside it on no side.
 int RoomBeside(const QWidget* control, const QWidget* window)
 {
     constexpr int kSlack = 8;
@@ -219,7 +222,18 @@ int RoomBeside(const QWidget* control, const QWidget* window)
         else if (o.right() < r.left())
             left = std::max(left, o.right() + 1);
     }
-    return std::max(0, std::max(right - (r.right() + 1), r.left() - left) - kSlack);
+    int rightSlack = kSlack;
+    int leftSlack = kSlack;
+    for (const QWidget* up = control->parentWidget(); up && up != window; up = up->parentWidget()) {
+        if (!qobject_cast<const QGroupBox*>(up))
+            continue;
+        const QRect f(up->mapTo(window, QPoint(0, 0)), up->size());
+        if (f.right() < right)
+            rightSlack += kSlack;
+        if (f.left() >= left)
+            leftSlack += kSlack;
+    }
+    return std::max({0, right - (r.right() + 1) - rightSlack, r.left() - left - leftSlack});
 }
 
 // Names that the window's grids, labels, lists and boxes show cut; where the window
@@ -332,9 +346,6 @@ bool FillsTheScreenWidth(const QWidget* window, QSize screen)
 // widest name the rule stores ("Mmmmmmmmmm"), each by its row of the walk and the
 // start of its finding. A listed finding that is fixed no longer matches anything.
 const QStringList kStillOpen = {
-    // At 800x600 the marshals' lists lack 12 pixels for the widest name where the
-    // screen leaves the window 7 to grow.
-    "^Automatic Sequence Editor at 800x600, . lanes: QLabel : \"[^\"]+\" shown as \"[^\"]+…\", -?[0-9] pixels short, where the window has 7 to widen$",
 };
 
 // A finding of a box too narrow for a name it shows.
