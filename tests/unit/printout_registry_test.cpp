@@ -510,7 +510,6 @@ QStringList ShortenedWithRoom(const RecordedPrintJob& job, const QStringList& na
 // Records there shorten lane 1's car by the 30 twips between the captions' rule and
 // the first lane's column. A listed fault that is fixed no longer matches anything.
 const QStringList kStillOpen = {
-    "^Time Sort \\(Display Time, All Results\\) on A4 less half an inch, 8 lanes: \"Touringwmw\" cut to \"Touringwm\"",
     "^(race window|records viewer) Complete Record on A4 less half an inch, 8 lanes: \"Wwwwwwwwww\" shortened to "
     "\"Wwwwwwww…\" at 1942, [0-9]+ on page [12] with room for it whole from 1872 to 3616$",
 };
