@@ -317,10 +317,13 @@ void disp_laps::disp_laps_Load()
     }
     FitGridToTexts(disp_box, 120, true);
     // 15.
-    Drivername->setText(DriverFilter);
+    ShowSettingValue(Drivername, DriverFilter);
     class_name->setText(CurrentClassName);
     startname->setText(RangeStartDate);
     stopname->setText(RangeEndDate);
+    // A driver filter its frame still shortens widens the frame, and the finals frame
+    // below with it, into the blank beside the grid.
+    WidenFrameForValue(Drivername, DriverFilter, {finals.frame});
     finals.FillBoxes();
 }
 

@@ -497,6 +497,8 @@ void disp_league::disp_league_Load()
     OrderClassRows();
     FillNameRows(RowClasses, ClassRows());
     ShowSettingValue(Drivername, DriverFilter);
+    // A driver filter its frame still shortens widens the frame into the blank beside the grid.
+    WidenFrameForValue(Drivername, DriverFilter);
 }
 
 void disp_league::Print_league_Click()

@@ -385,7 +385,7 @@ ListPrintout TimePrintout()
     out.parameters.push_back({QStringLiteral("Heat Number"), NumberOrAll(HeatNumber)});
     out.headings = {{500, QStringLiteral("Race Date")}, {2500, QStringLiteral("Driver")},
                     {4000, QStringLiteral("Type")},      {5500, QStringLiteral("Car/Team")},
-                    {6800, QStringLiteral("Lane Name")}, {8350, QStringLiteral("Class Name")}};
+                    {6800, QStringLiteral("Lane Name")}, {8300, QStringLiteral("Class Name")}};
     switch (TimeSortKind) {
     case 1:
         out.headings.push_back({9800, QStringLiteral("Average Time")});
@@ -403,7 +403,7 @@ ListPrintout TimePrintout()
         const int typeX = RowSessionTypes[i] == QLatin1String("Race") ? 4000 : 3700;
         const int timeX = RowTimeValues[i] > 10 ? 10200 : 10300;
         out.rows.push_back({{300, RowDates[i]}, {2200, RowDrivers[i]}, {typeX, RowSessionTypes[i]},
-                            {5400, RowCars[i]}, {7000, RowLaneNames[i]}, {8500, RowClasses[i]},
+                            {5400, RowCars[i]}, {7000, RowLaneNames[i]}, {8300, RowClasses[i]},
                             {timeX, ClassRecordTimes[i]}});
     }
     return out;

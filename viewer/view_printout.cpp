@@ -60,12 +60,12 @@ RecordTable PlanLaneColumns(PrintSurface& s, const ViewRecord& r, const ViewDisp
 {
     std::vector<int> widest(size_t(lanes), 0), heading(size_t(lanes), 0);
     for (size_t k = 0; k < size_t(lanes); ++k) {
-        // The winner's column prints in bold.
-        for (bool bold : {true, false}) {
-            SetViewerPrintFont(s, 11, bold);
-            for (const QString& text : {r.RowDrivers[k], r.RowCars[k], shown.LagTexts[k]})
-                widest[k] = std::max(widest[k], s.TextWidth(text));
-        }
+        // Each lane's texts measured as they print: the winner's column in bold, the
+        // others plain.
+        SetViewerPrintFont(s, 11, r.RecordSessionName != u"Free Practice" && r.RowPositions[k] == 1);
+        for (const QString& text : {r.RowDrivers[k], r.RowCars[k], shown.LagTexts[k]})
+            widest[k] = std::max(widest[k], s.TextWidth(text));
+        SetViewerPrintFont(s, 11, false);
         heading[k] = s.TextWidth(LaneNames[k]);
     }
     int captionsWidth = 0;

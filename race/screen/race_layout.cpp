@@ -6,6 +6,7 @@
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "platform/grid.h"
+#include "platform/name_room.h"
 #include "platform/picture_panel.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
@@ -77,6 +78,27 @@ QSize RaceAreaTwips(const QWidget* window)
     if (ScreenAtLeast1024)
         return {PixelsToTwips(window->width()), PixelsToTwips(window->height())};
     return ScreenSizeTwips();
+}
+
+// The fewer-lanes marshals' list stands right of the narrower lane panel, its right
+// edge under the Edit button's: where its column cannot hold the widest name, it widens
+// to the left into the empty window beside it, up to a gap before the nearest control
+// on its left.
+void WidenListLeftForNames(QWidget* window, Grid* g)
+{
+    constexpr int kGapTwips = 105;
+    const int shortfall = TwipsToPixels(WidestNameColumnTwips(g->font()) - g->ColWidth(0));
+    if (shortfall <= 0)
+        return;
+    const QRect r = g->geometry();
+    int left = 0;
+    for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != g && !w->isHidden() && w->geometry().right() < r.x() && w->y() <= r.bottom()
+            && w->geometry().bottom() >= r.top())
+            left = std::max(left, w->geometry().right() + 1 + TwipsToPixels(kGapTwips));
+    const int grow = PixelsToTwips(std::clamp(r.x() - left, 0, shortfall));
+    SetTwipsRect(g, {TwipsLeft(g) - grow, TwipsTop(g), TwipsWidth(g) + grow, TwipsHeight(g)});
+    g->SetColWidth(0, g->ColWidth(0) + grow);
 }
 
 }  // namespace
@@ -375,6 +397,8 @@ void Race::LayoutMarshalsGrid()
                          TwipsTop(Picture1), columnWidth, height});
     }
     g->SetColWidth(0, columnWidth + 25);
+    if (!eightLanes)
+        WidenListLeftForNames(this, g);
     // 9
     ShowFirstCells(g);
     g->SetRow(0);

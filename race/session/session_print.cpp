@@ -184,12 +184,12 @@ private:
         Font(11, false, font_.italic);
         std::vector<int> widest(size_t(lanes), 0), heading(size_t(lanes), 0);
         for (size_t k = 0; k < size_t(lanes); ++k) {
-            // The winner's column prints in bold.
-            for (bool bold : {true, false}) {
-                Bold(bold);
-                for (const QString& text : {d_.lane[k].driver, d_.lane[k].car, d_.lane[k].gap})
-                    widest[k] = std::max(widest[k], s_.TextWidth(text));
-            }
+            // Each lane's texts measured as they print: the winner's column in bold,
+            // the others plain.
+            Bold(!practiceFree && d_.lane[k].position == 1);
+            for (const QString& text : {d_.lane[k].driver, d_.lane[k].car, d_.lane[k].gap})
+                widest[k] = std::max(widest[k], s_.TextWidth(text));
+            Bold(false);
             heading[k] = s_.TextWidth(d_.lane[k].laneName);
         }
         int captionsWidth = 0;

@@ -3,7 +3,7 @@
 #include "platform/print_surface.h"
 #include "viewer/performance/performance_printout.h"
 
-SessionPrintData EightLaneSession(const PrintedName& name)
+SessionPrintData EightLaneSession(const PrintedName& name, int lanes)
 {
     SessionPrintData d;
     d.printedAt = "14/12/2026 09:00";
@@ -22,7 +22,7 @@ SessionPrintData EightLaneSession(const PrintedName& name)
     d.reactionTimesUsed = true;
     d.totalsShown = true;
     d.fuelEnabled = true;
-    d.lanes = 8;
+    d.lanes = lanes;
     for (int i = 0; i < 8; ++i) {
         SessionPrintLane& l = d.lane[i];
         l.laneName = name("Lane", i + 1);
@@ -45,14 +45,14 @@ SessionPrintData EightLaneSession(const PrintedName& name)
     return d;
 }
 
-LapHistory EightLaneLapHistory(const PrintedName& name, int laps)
+LapHistory EightLaneLapHistory(const PrintedName& name, int laps, int lanes)
 {
     LapHistory h;
     h.LapFileDate = QStringLiteral("17/12/2023 10:30");
     h.LapFileHeat = QStringLiteral("4");
     h.LapFileSession = name("Session", 0);
     h.LapFileClass = name("Class", 0);
-    h.LapFileLanes = 8;
+    h.LapFileLanes = int16_t(lanes);
     h.LapFileLapTotal = laps;
     for (size_t n = 1; n <= 8; ++n) {
         h.LapFileLaneNames[n] = name("Lane", int(n));
@@ -70,10 +70,10 @@ LapHistory EightLaneLapHistory(const PrintedName& name, int laps)
     return h;
 }
 
-void PrintEightLanePerformance(const PrintedName& name)
+void PrintEightLanePerformance(const PrintedName& name, int lanes)
 {
     PerformanceTables t;
-    t.GraphLaneCount = 8;
+    t.GraphLaneCount = lanes;
     t.LastRowIndex = 1;
     t.TimeTexts = {QStringLiteral("0"), QStringLiteral("450")};
     t.VoltTexts.resize(2);

@@ -12,10 +12,10 @@
 // "Session") for lane 1 to 8, or for the whole session with lane 0.
 using PrintedName = std::function<QString(const QString& kind, int lane)>;
 
-// A race of eight lanes with every optional row (lead laps, reactions, totals, fuel, a
-// final), lane 1 the winner.
-SessionPrintData EightLaneSession(const PrintedName& name);
-// A lap history of eight lanes and `laps` laps.
-LapHistory EightLaneLapHistory(const PrintedName& name, int laps);
-// Prints the "Performance Data" of a graph of eight lanes.
-void PrintEightLanePerformance(const PrintedName& name);
+// A race of eight lanes (or the first `lanes` of them) with every optional row (lead
+// laps, reactions, totals, fuel, a final), lane 1 the winner.
+SessionPrintData EightLaneSession(const PrintedName& name, int lanes = 8);
+// A lap history of eight lanes (or `lanes`) and `laps` laps.
+LapHistory EightLaneLapHistory(const PrintedName& name, int laps, int lanes = 8);
+// Prints the "Performance Data" of a graph of eight lanes (or `lanes`).
+void PrintEightLanePerformance(const PrintedName& name, int lanes = 8);

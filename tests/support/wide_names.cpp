@@ -1,5 +1,6 @@
 #include "support/wide_names.h"
 
+#include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -10,13 +11,20 @@
 #include "displays/stats_display.h"
 #include "displays/time_display.h"
 #include "displays/total_time_display.h"
+#include "platform/fonts.h"
 #include "sorts/sort_runs.h"
 #include "support/recording_print_surface.h"
 #include "support/results_generator.h"
 
-#include <QFile>
-#include <QSet>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
 
 const QStringList kWideDrivers = {"Mwangi-Wum", "Mortimerwm", "Maximilian", "Wilhelmina",
                                   "Montgomery", "Wolfhamwmw", "Mwenda-Mwm", "Wembleywmw"};
@@ -31,6 +39,66 @@ void UseWideLaneNames()
     for (int i = 0; i < 8; ++i)
         LaneNames[size_t(i)] = kWideLaneNames[i];
     LaneNames[8].clear();
+}
+
+namespace {
+
+// Of the names an operator may type in capitals, "WWWWWWWWWW" and "MMMMMMMMMM", as
+// the name rule stores them ("Wwwwwwwwww", "Mmmmmmmmmm"): the widest by each measure,
+// each once, then the other; widest first by the first measure.
+QStringList WidestProperNames(const std::vector<std::function<double(const QString&)>>& widths)
+{
+    QStringList candidates;
+    for (QString typed : {QString(10, QLatin1Char('W')), QString(10, QLatin1Char('M'))})
+        candidates << ProperName(typed);
+    QStringList names;
+    for (const auto& width : widths) {
+        const QString widest = *std::max_element(candidates.cbegin(), candidates.cend(),
+                                                 [&width](const QString& a, const QString& b) { return width(a) < width(b); });
+        if (!names.contains(widest))
+            names << widest;
+    }
+    for (const QString& name : candidates)
+        if (!names.contains(name))
+            names << name;
+    std::stable_sort(names.begin(), names.end(), [&widths](const QString& a, const QString& b) {
+        return widths.front()(a) > widths.front()(b);
+    });
+    return names;
+}
+
+}  // namespace
+
+QStringList WidestNamesOnScreen()
+{
+    std::vector<std::function<double(const QString&)>> widths;
+    std::vector<QFont> faces;
+    for (const char* family : {"Times New Roman", "MS Sans Serif", "Arial"})
+        for (bool bold : {false, true})
+            faces.push_back(PointFont(QString::fromLatin1(family), 12, bold));
+    for (bool bold : {false, true}) {
+        QFont f = QApplication::font();
+        f.setBold(bold);
+        faces.push_back(f);
+    }
+    for (const QFont& face : faces)
+        widths.push_back([face](const QString& text) { return QFontMetricsF(face).horizontalAdvance(text); });
+    return WidestProperNames(widths);
+}
+
+QStringList WidestNamesOnPaper()
+{
+    std::vector<std::function<double(const QString&)>> widths;
+    for (const char* family : {"Times New Roman", "Arial"})
+        for (int style = 0; style < 4; ++style) {
+            PrintFont f;
+            f.name = QString::fromLatin1(family);
+            f.points = 11;
+            f.bold = style & 1;
+            f.italic = style & 2;
+            widths.push_back([f](const QString& text) { return double(RecordedTextWidth(f, text)); });
+        }
+    return WidestProperNames(widths);
 }
 
 void UseWideNamesResults(const QString& programFolder)
@@ -121,6 +189,14 @@ const std::vector<std::pair<const char*, WindowOpener>>& WindowsShowingNames()
         {"Results Summary", Plain<Summary>()},
     };
     return windows;
+}
+
+bool StillOpen(const QStringList& open, const QString& where, const QString& finding)
+{
+    for (const QString& pattern : open)
+        if (QRegularExpression(pattern).match(where + QStringLiteral(": ") + finding).hasMatch())
+            return true;
+    return false;
 }
 
 QStringList NameFaults(const RecordedPrintJob& job, const QStringList& names, const QStringList& whole)

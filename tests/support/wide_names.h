@@ -17,6 +17,15 @@ extern const QString kWideClass;
 // The widest of ten characters met on a club night, as the program stores them.
 extern const QStringList kWidestNames;
 
+// The widest names of ten letters as the name rule stores them: of "WWWWWWWWWW" and
+// "MMMMMMMMMM" as typed, stored "Wwwwwwwwww" and "Mmmmmmmmmm", the wider measured in
+// each face the windows draw names in ("Times New Roman", "MS Sans Serif", "Arial" and
+// the program's default, plain and bold) first, then the other.
+QStringList WidestNamesOnScreen();
+// The same measured in the printouts' faces on paper (their serif face "Times New
+// Roman", where "Mmmmmmmmmm" is the wider, and "Arial", plain, bold and italic).
+QStringList WidestNamesOnPaper();
+
 // Lane names in capitals, eight of them, and the step that gives the lanes them.
 extern const QStringList kWideLaneNames;
 void UseWideLaneNames();
@@ -32,6 +41,10 @@ void UseWideNamesResults(const QString& programFolder, const QStringList& driver
 // The windows that list the wide names, each opened as its sort or editor leaves it
 // after UseWideNamesResults.
 const std::vector<std::pair<const char*, WindowOpener>>& WindowsShowingNames();
+
+// Whether a finding at `where` ("<window or printout> at/on ...") is one of the
+// findings still open, each given as a pattern over "<where>: <finding>".
+bool StillOpen(const QStringList& open, const QString& where, const QString& finding);
 
 // What a printout did wrong with names: a text that is a cut start of one of the
 // names, a name of `whole` not printed whole, and a text off the page, over a rule or

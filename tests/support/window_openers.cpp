@@ -64,9 +64,9 @@ std::unique_ptr<QWidget> RaceWithOptions()
     return RaceWithEditButton(true, false);
 }
 
-std::unique_ptr<QWidget> RaceWithEditButton(bool offersOptions, bool sequenceControls)
+std::unique_ptr<QWidget> RaceWithEditButton(bool offersOptions, bool sequenceControls, int lanes)
 {
-    LanesFound = 8;
+    LanesFound = int16_t(lanes);
     const auto power = PowerControlAvailable;
     PowerControlAvailable = kTrue;
     auto race = std::make_unique<Race>();

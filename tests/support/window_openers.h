@@ -32,6 +32,7 @@ std::unique_ptr<QWidget> RaceWithOptions();
 
 // The same after a race of a sequence or a single race, the Edit button offering its
 // options or editing only; the panel shown beside it is switched after its caption is set.
-std::unique_ptr<QWidget> RaceWithEditButton(bool offersOptions, bool sequenceControls);
+// The board has eight lanes, or `lanes`.
+std::unique_ptr<QWidget> RaceWithEditButton(bool offersOptions, bool sequenceControls, int lanes = 8);
 
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindow();

@@ -35,23 +35,35 @@ const QStringList kWidestLaneNames = {"Wwwwwwwwww", "Mmmmmmmmmm", "Wmwmwmwmwm", 
 
 namespace {
 
-constexpr int kLanes = 8;
 constexpr int kHeats = 6;
+constexpr int kMarshals = 4;
+// The lanes found, as UseWidestNames was last given them.
+int lanesFound = 8;
+
+// The measured widest first, then the list; n names, or every one with n 0.
+QStringList MeasuredFirst(const QStringList& list, int n = 0)
+{
+    QStringList names = WidestNamesOnScreen();
+    for (const QString& name : list)
+        if (!names.contains(name))
+            names << name;
+    return n > 0 ? names.mid(0, n) : names;
+}
 
 QString Driver(int k)
 {
-    return kWidestDrivers[k % kWidestDrivers.size()];
+    return WidestDrivers()[k % WidestDrivers().size()];
 }
 
 QString Car(int k)
 {
-    return kWidestCars[k % kWidestCars.size()];
+    return WidestCars()[k % WidestCars().size()];
 }
 
-// The sequence model's first eight entrants, with the widest names.
+// The sequence model's entrants for the lanes and the marshals, with the widest names.
 void WidestEntrants()
 {
-    for (int k = 0; k < kLanes; ++k) {
+    for (int k = 0; k < lanesFound + kMarshals; ++k) {
         SequenceDriverNames[size_t(k)] = Driver(k);
         SequenceCarNames[size_t(k)] = Car(k);
     }
@@ -66,30 +78,30 @@ std::unique_ptr<QWidget> AutoEditorWithNames()
     w->ShowEntrantList();
     w->FillSlotLists();
     SequenceIsManual = kFalse;
-    SequenceLanes = kLanes;
-    for (int k = 0; k < kLanes; ++k)
+    SequenceLanes = int16_t(lanesFound);
+    for (int k = 0; k < lanesFound; ++k)
         LaneStartSlots[size_t(k)] = int16_t(k + 1);
     for (int m = 0; m < 44; ++m)
-        MarshalStartSlots[size_t(m)] = int16_t(m % kLanes + 1);
+        MarshalStartSlots[size_t(m)] = int16_t(m % (lanesFound + kMarshals) + 1);
     w->ShowSlots();
     SequenceClass = kWidestClass;
     w->ShowSequenceHeader();
     return w;
 }
 
-// The manual editor with the entrants in its entry table and a grid of heats on eight
+// The manual editor with the entrants in its entry table and a grid of heats on the
 // lanes filled with them.
 std::unique_ptr<QWidget> ManualEditorWithNames()
 {
     auto w = std::make_unique<Manualseq>();
     WidestEntrants();
     w->ShowEntryTable();
-    w->Trackbox->setEditText(QString::number(kLanes));
+    w->Trackbox->setEditText(QString::number(lanesFound));
     w->Marshbox->setEditText(QStringLiteral("0"));
     w->heatbox->setEditText(QString::number(kHeats));
     w->Setgrid->click();
     for (int h = 1; h <= kHeats; ++h)
-        for (int r = 1; r <= kLanes; ++r)
+        for (int r = 1; r <= lanesFound; ++r)
             w->mangrid->SetTextMatrix(r, h, Driver(r + h));
     return w;
 }
@@ -97,16 +109,21 @@ std::unique_ptr<QWidget> ManualEditorWithNames()
 // The driver handicap editor with the names its opener hands it.
 std::unique_ptr<QWidget> HandicapEditorWithNames()
 {
-    for (int k = 0; k < kLanes; ++k)
+    for (int k = 0; k < 8; ++k)
         HandicapNames[size_t(k)] = Driver(k);
-    HandicapListCount = kLanes;
+    HandicapListCount = 8;
     return std::make_unique<Handcap>();
 }
 
-// The race window on eight lanes with a driver and car on each.
+// The race window on the lanes found with a driver and car on each, at the first heat
+// of the sequence with its marshals listed.
 std::unique_ptr<QWidget> RaceWithNames()
 {
-    auto race = RaceWithEditButton(true, false);
+    HeatNumber = 1;
+    LanesInUse = int16_t(lanesFound);
+    DisplayMarshals = kTrue;
+    MarshalPositionsUsed = kMarshals;
+    auto race = RaceWithEditButton(true, false, lanesFound);
     static_cast<Race*>(race.get())->ShowHeatSetup();
     return race;
 }
@@ -120,35 +137,55 @@ std::unique_ptr<QWidget> MainMenu()
 
 }  // namespace
 
+const QStringList& WidestDrivers()
+{
+    static const QStringList drivers = MeasuredFirst(kWidestDrivers);
+    return drivers;
+}
+
+const QStringList& WidestCars()
+{
+    static const QStringList cars = MeasuredFirst(kWidestCars);
+    return cars;
+}
+
+const QStringList& WidestLaneNames()
+{
+    static const QStringList lanes = MeasuredFirst(kWidestLaneNames, 8);
+    return lanes;
+}
+
 QStringList WidestNames()
 {
-    QStringList names = kWidestDrivers + kWidestCars;
+    QStringList names = WidestDrivers() + WidestCars();
     names << kWidestClass;
-    names += kWidestLaneNames;
+    names += WidestLaneNames();
+    names.removeDuplicates();
     return names;
 }
 
-void UseWidestNames(const QString& programFolder)
+void UseWidestNames(const QString& programFolder, int lanes)
 {
+    lanesFound = std::clamp(lanes, 1, 8);
     // The sessions in the class the operator typed in full.
-    UseWideNamesResults(programFolder, kWidestDrivers, kWidestCars, kWidestClass);
-    DriverFilter = kWidestDrivers[0];
-    CarFilter = kWidestCars[0];
+    UseWideNamesResults(programFolder, WidestDrivers(), WidestCars(), kWidestClass);
+    DriverFilter = WidestDrivers()[0];
+    CarFilter = WidestCars()[0];
     CurrentClassName = kWidestClass;
     for (int slot = 0; slot < kClassListSlots; ++slot)
         ClassNames[size_t(slot)] = slot % 3 == 0 ? kWidestClass : slot % 3 == 1 ? QStringLiteral("Wwwwwwwwww")
                                                                                 : QStringLiteral("Mwmwmwmwmw");
-    for (int k = 0; k < kLanes; ++k)
-        LaneNames[size_t(k)] = kWidestLaneNames[k];
-    LanesFound = kLanes;
-    for (int k = 0; k < kLanes; ++k) {
+    for (int k = 0; k < 8; ++k)
+        LaneNames[size_t(k)] = WidestLaneNames()[k];
+    LanesFound = int16_t(lanesFound);
+    for (int k = 0; k < 8; ++k) {
         RowDrivers[size_t(k)] = Driver(k);
         RowCars[size_t(k)] = Car(k);
     }
-    PlanRotatingHeats(kLanes, kLanes, kHeats, 1);
+    PlanRotatingHeats(lanesFound, lanesFound + kMarshals, kHeats, 1);
     WidestEntrants();
     SequenceClass = kWidestClass;
-    SequenceLanes = kLanes;
+    SequenceLanes = int16_t(lanesFound);
 }
 
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindowWithNames()

@@ -18,6 +18,12 @@ extern const QString kWidestClass;
 // Lane names of ten characters in wide letters, as the setup keeps them.
 extern const QStringList kWidestLaneNames;
 
+// The drivers, cars and lane names the windows are filled with: the widest names
+// measured in the windows' faces (WidestNamesOnScreen) first, then the lists above.
+const QStringList& WidestDrivers();
+const QStringList& WidestCars();
+const QStringList& WidestLaneNames();  // eight
+
 // Every name that a window of the registry may show: drivers, cars, the class and the
 // eight lane names.
 QStringList WidestNames();
@@ -25,9 +31,10 @@ QStringList WidestNames();
 // Puts the widest names everywhere a window takes names from: a results file of many
 // sessions in the program folder (the sorts' filters set as UseWideNamesResults sets
 // them), the eight lane names, every class slot and the current class, the race
-// window's eight lanes, the sequence model's entrants with a plan of heats on eight
-// lanes, and the handicap list; eight lanes found.
-void UseWidestNames(const QString& programFolder);
+// window's lanes, the sequence model's entrants with a plan of heats on the lanes and
+// four marshals a heat (shown in the race window), and the handicap list; `lanes`
+// lanes found (eight or fewer).
+void UseWidestNames(const QString& programFolder, int lanes = 8);
 
 // The registry: every window by its caption, EveryWindow()'s first, in their order.
 const std::vector<std::pair<const char*, WindowOpener>>& EveryWindowWithNames();

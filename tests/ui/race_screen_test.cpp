@@ -578,10 +578,20 @@ void RaceScreenTest::marshalsGrids()
     QVERIFY(!other->isEnabled());
     QCOMPARE(g->TextMatrix(0, 0), QString("Marshalls"));
     const int col0 = race.disp_box->ColWidth(0);
-    QCOMPARE(TwipsWidth(g), col0);
-    QCOMPARE(g->ColWidth(0), col0 + 25);
-    if (!eight)
-        QCOMPARE(TwipsLeft(g) + col0, TwipsLeft(race.Editcom) + TwipsWidth(race.Editcom));
+    if (eight) {
+        QCOMPARE(TwipsWidth(g), col0);
+        QCOMPARE(g->ColWidth(0), col0 + 25);
+    } else {
+        // With fewer lanes the list widens to its left into the empty window for the
+        // widest name, its right edge under the Edit button's, its column as much
+        // wider than the list as designed (a pixel's rounding allowed).
+        const int pixel = PixelsToTwips(1);
+        QVERIFY(TwipsWidth(g) >= col0);
+        QVERIFY(std::abs(g->ColWidth(0) - (TwipsWidth(g) + 25)) <= pixel);
+        QVERIFY(std::abs(TwipsLeft(g) + TwipsWidth(g) - (TwipsLeft(race.Editcom) + TwipsWidth(race.Editcom))) <= pixel);
+        const QRect panel = race.Picture1->geometry();
+        QVERIFY(g->x() > panel.right());
+    }
 }
 
 // Editing a finished session's results: a click on a row that cannot be edited is

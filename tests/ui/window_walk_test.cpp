@@ -1,8 +1,9 @@
 // Every window of the program, found by enumeration: the window classes in the
 // program's sources are each opened by the window registry (or listed below as no
 // window of their own, with the reason), and every window of the registry, filled
-// with ten-character names in wide letters on eight lanes, shows each driver, car,
-// team, class and lane name whole at the screens a club's laptop has.
+// with ten-character names in wide letters (the widest the name rule stores, measured
+// in the windows' faces) on eight lanes and on four, shows each driver, car, team,
+// class and lane name whole at the screens a club's laptop has.
 #include "app/main_layout.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -13,6 +14,7 @@
 #include "sorts/sort_runs.h"
 #include "support/caption_fit.h"
 #include "support/results_records.h"
+#include "support/wide_names.h"
 #include "support/window_registry.h"
 #include "support/window_test_kit.h"
 
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -194,12 +197,52 @@ QString ShownBoxText(QLineEdit* edit)
     return text.left(fits);
 }
 
+// The pixels of empty window beside a control, in its rows: from its right edge to the
+// nearest control on its right (or the window's edge), or from its left edge to the
+// nearest on its left, whichever is more, less a margin, and a margin more for each
+// frame holding it whose line stands in that gap (the control keeps its inset inside
+// the frame, the frame its gap to the neighbour). The frames that hold it, a picture
+// behind it and its own parts are no neighbours; a control that reaches over it is
+// beside it on no side.
+int RoomBeside(const QWidget* control, const QWidget* window)
+{
+    constexpr int kSlack = 8;
+    const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+    int left = 0;
+    int right = window->width();
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == control || w->isWindow() || !w->isVisibleTo(window) || w->isAncestorOf(control)
+            || control->isAncestorOf(w))
+            continue;
+        const QRect o(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (o.isEmpty() || o.contains(r) || o.bottom() < r.top() || o.top() > r.bottom())
+            continue;
+        if (o.left() > r.right())
+            right = std::min(right, o.left());
+        else if (o.right() < r.left())
+            left = std::max(left, o.right() + 1);
+    }
+    int rightSlack = kSlack;
+    int leftSlack = kSlack;
+    for (const QWidget* up = control->parentWidget(); up && up != window; up = up->parentWidget()) {
+        if (!qobject_cast<const QGroupBox*>(up))
+            continue;
+        const QRect f(up->mapTo(window, QPoint(0, 0)), up->size());
+        if (f.right() < right)
+            rightSlack += kSlack;
+        if (f.left() >= left)
+            leftSlack += kSlack;
+    }
+    return std::max({0, right - (r.right() + 1) - rightSlack, r.left() - left - leftSlack});
+}
+
 // Names that the window's grids, labels, lists and boxes show cut; where the window
-// has room pixels to widen, also a name or a grid's heading shortened with "…" by no
-// more than that.
-QStringList NamesCut(QWidget* window, const QStringList& names, int room)
+// has room pixels to widen, or the control has empty window beside it, also a name or
+// a grid's heading shortened with "…" by no more than that.
+QStringList NamesCut(QWidget* window, const QStringList& names, int windowRoom)
 {
     QStringList found;
+    int room = windowRoom;
     auto check = [&](const QString& where, const QString& shown, const QString& tip, int shortfall) {
         if (const QString cut = CutName(shown, tip, names, shortfall, room); !cut.isEmpty())
             found << QStringLiteral("%1: %2").arg(where, cut);
@@ -207,6 +250,18 @@ QStringList NamesCut(QWidget* window, const QStringList& names, int room)
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window))
             continue;
+        // A one-row list's text is its label's, beside its arrows: the list is the
+        // control that would widen. A label laid over a grid's heading (a lane's name
+        // over its column) widens only with its column: the grid is the control.
+        const QWidget* control = qobject_cast<QLabel*>(w) && w->parentWidget() != window
+                                         && w->parentWidget()->inherits("OneRowList")
+                                     ? w->parentWidget()
+                                     : w;
+        if (qobject_cast<QLabel*>(w))
+            for (const Grid* grid : w->parentWidget()->findChildren<Grid*>(Qt::FindDirectChildrenOnly))
+                if (grid->isVisibleTo(window) && grid->geometry().contains(w->geometry()))
+                    control = grid;
+        room = std::max(windowRoom, RoomBeside(control, window));
         const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
                                                           w->objectName());
         QString tip = w->toolTip();
@@ -287,6 +342,12 @@ bool FillsTheScreenWidth(const QWidget* window, QSize screen)
     return window->width() + 2 * frame + kSlack >= screen.width();
 }
 
+// Findings still open: windows whose settings frame or lane boxes do not yet hold the
+// widest name the rule stores ("Mmmmmmmmmm"), each by its row of the walk and the
+// start of its finding. A listed finding that is fixed no longer matches anything.
+const QStringList kStillOpen = {
+};
+
 // A finding of a box too narrow for a name it shows.
 bool BoxShowsAName(const QString& finding, const QStringList& names)
 {
@@ -343,21 +404,25 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("lanes");
         const auto& windows = EveryWindowWithNames();
         // Run with the screen scaled by 150 % (as its own test), the walk takes the
         // screen that scale is for: texts then measure as a scaled screen draws them.
         const bool scaled = qApp->devicePixelRatio() > 1.0;
         for (const ScreenSize& screen : kScreens)
             if (!scaled || screen.size == QSize(1280, 720))
-                for (int i = 0; i < int(windows.size()); ++i)
-                    QTest::addRow("%s at %s", windows[size_t(i)].first, screen.name) << i << screen.size;
+                for (int lanes : {8, 4})
+                    for (int i = 0; i < int(windows.size()); ++i)
+                        QTest::addRow("%s at %s, %d lanes", windows[size_t(i)].first, screen.name, lanes)
+                            << i << screen.size << lanes;
     }
 
     void everyWindowShowsEveryNameWhole()
     {
         QFETCH(int, index);
         QFETCH(QSize, screen);
-        UseWidestNames(kit->folder.path());
+        QFETCH(int, lanes);
+        UseWidestNames(kit->folder.path(), lanes);
         UseScreen(screen);
         const std::unique_ptr<QWidget> window = EveryWindowWithNames()[size_t(index)].second();
         window->show();
@@ -385,6 +450,8 @@ private slots:
         else if (!QRect(QPoint(0, 0), screen).contains(window->geometry()))
             found << QStringLiteral("the frameless window lies off the screen");
         found.removeDuplicates();
+        const QString row = QString::fromUtf8(QTest::currentDataTag());
+        found.removeIf([&row](const QString& finding) { return StillOpen(kStillOpen, row, finding); });
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 
@@ -405,7 +472,7 @@ private slots:
         ResultsSession session;
         session.stamp = QStringLiteral("17/12/2023 10:30");
         session.cls = QString(10000, QLatin1Char('W'));
-        session.lanes = {{kWidestDrivers[0], kWidestCars[0], 1, "10", {}, "", "5.000", "4.523"}};
+        session.lanes = {{WidestDrivers()[0], WidestCars()[0], 1, "10", {}, "", "5.000", "4.523"}};
         kit->folder.write("results.txt", ResultsFileBytes({session}));
         ActiveResultsPath = kit->folder.file("results.txt");
         DriverFilter.clear();

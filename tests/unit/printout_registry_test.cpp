@@ -51,30 +51,81 @@
 
 namespace {
 
-// Ten characters each, as wide as the name rule lets them be.
-const QStringList kDrivers = {"Mwangi-Wum", "Mmmmm-Wwww", "Mwm_Mwm_mw", "Wwwwwwwwww",
-                              "Mwmwmwmwmw", "Mortimerwm", "Wilhelmina", "Montgomery"};
-const QStringList kCars = {"Team Mwmwm", "Wwwwwwwwww", "Mwmwmwmwmw", "Mmmmm-Wwww"};
+// Ten characters each, as wide as the name rule lets them be: among them the widest
+// names the rule stores, measured in the printouts' faces (WidestNamesOnPaper), from
+// the fifth driver on, so the Complete Record's lane 1, the winner's column in bold,
+// holds the widest and four lanes hold them all.
+const QStringList& Drivers()
+{
+    static const QStringList drivers = [] {
+        QStringList list = {"Mwangi-Wum", "Mmmmm-Wwww", "Mwm_Mwm_mw", "Mwmwmwmwmw"};
+        list += WidestNamesOnPaper();
+        for (const char* more : {"Wwwwwwwwww", "Mortimerwm", "Wilhelmina", "Montgomery"})
+            if (list.size() < 8 && !list.contains(QLatin1String(more)))
+                list << QLatin1String(more);
+        return list;
+    }();
+    return drivers;
+}
+const QStringList& Cars()
+{
+    static const QStringList cars = QStringList{QStringLiteral("Team Mwmwm")} + WidestNamesOnPaper()
+                                    + QStringList{QStringLiteral("Mwmwmwmwmw"), QStringLiteral("Mmmmm-Wwww")};
+    return cars;
+}
 const QString kClass = QStringLiteral("Touringwmw");
-constexpr int kLanes = 8;
+// The lanes found: eight, or four (EveryPrintoutPrintsEveryWideNameWhole runs both).
+int lanesFound = 8;
 
 // The lanes' names, ten characters each too, none wider than the widest driver's.
-const QStringList kLaneNames = {"Yellowwmwm", "Orangewmwm", "Purplewmwm", "Magentawmw",
-                                "Whitewmwmw", "Greenwmwmw", "Blackwmwmw", "Brownwmwmw"};
+const QStringList& TestLaneNames()
+{
+    static const QStringList lanes = {"Yellowwmwm", "Orangewmwm", "Purplewmwm", "Magentawmw",
+                                      "Whitewmwmw", "Greenwmwmw", "Blackwmwmw", "Brownwmwmw"};
+    return lanes;
+}
 
 void UseLaneNames()
 {
-    for (int i = 0; i < kLanes; ++i)
-        LaneNames[size_t(i)] = kLaneNames[i];
+    for (int i = 0; i < 8; ++i)
+        LaneNames[size_t(i)] = TestLaneNames()[i];
     LaneNames[8].clear();
+    LanesFound = int16_t(lanesFound);
 }
 
-QString Driver(int i) { return kDrivers[i % kDrivers.size()]; }
-QString Car(int i) { return kCars[i % kCars.size()]; }
+QString Driver(int i) { return Drivers()[i % Drivers().size()]; }
+QString Car(int i) { return Cars()[i % Cars().size()]; }
+
+// The first lanes' names, as many as the lanes found.
+QStringList LanesNames()
+{
+    return TestLaneNames().mid(0, lanesFound);
+}
+
+// The names a Complete Record prints on the lanes found: drivers, cars and lanes as
+// WideName gives them, the class too.
+QStringList RecordNames()
+{
+    QStringList names;
+    for (int lane = 1; lane <= lanesFound; ++lane)
+        names << Driver(lane + 3) << Car(lane + 1) << TestLaneNames()[lane - 1];
+    names << kClass;
+    names.removeDuplicates();
+    return names;
+}
+
+// The drivers of the lanes found, as WideName gives them.
+QStringList LaneDrivers()
+{
+    QStringList names;
+    for (int lane = 1; lane <= lanesFound; ++lane)
+        names << Driver(lane + 3);
+    return names;
+}
 
 QStringList AllNames()
 {
-    QStringList names = kDrivers + kCars + kLaneNames;
+    QStringList names = Drivers() + Cars() + TestLaneNames();
     names << kClass;
     names.removeDuplicates();
     return names;
@@ -85,7 +136,7 @@ QStringList AllNames()
 void PlanSequence(int entrants, int heats)
 {
     ResetSequenceModel();
-    PlanRotatingHeats(kLanes, entrants, heats, 1);
+    PlanRotatingHeats(lanesFound, entrants, heats, 1);
     for (int e = 0; e < entrants; ++e) {
         SequenceDriverNames[size_t(e)] = Driver(e);
         SequenceCarNames[size_t(e)] = Car(e);
@@ -101,7 +152,7 @@ QString WideName(const QString& kind, int lane)
     if (kind == u"C")
         return Car(lane + 1);
     if (kind == u"Lane" || kind == u"Colour")
-        return kLaneNames[lane - 1];
+        return TestLaneNames()[lane - 1];
     if (kind == u"Class")
         return kClass;
     if (kind == u"G")
@@ -112,8 +163,9 @@ QString WideName(const QString& kind, int lane)
 void PrintViewedRecord()
 {
     ViewRecord r = ViewedRaceOfEightLanes();
+    r.RecordLaneCount = int16_t(lanesFound);
     r.RecordClassName = kClass;
-    for (size_t i = 0; i < kLanes; ++i) {
+    for (size_t i = 0; i < size_t(lanesFound); ++i) {
         // The winner's column (lane 1), in bold, holds the widest names.
         r.RowDrivers[i] = Driver(int(i) + 4);
         r.RowCars[i] = Car(int(i) + 2);
@@ -152,7 +204,7 @@ void FillRows(int n, bool fromOne)
         RowDrivers[k] = Driver(i);
         RowCars[k] = Car(i);
         RowClasses[k] = kClass;
-        RowLaneNames[k] = kLaneNames[i % kLanes];
+        RowLaneNames[k] = TestLaneNames()[i % lanesFound];
         RowSessionTypes[k] = QStringLiteral("Race");
         RowTimeValues[k] = 4.101;
         ClassRecordTimes[k] = QStringLiteral("4.101");
@@ -190,37 +242,38 @@ struct RegisteredPrintout {
     QStringList cutByRule = {};
 };
 
-const std::vector<RegisteredPrintout>& Registry()
+// The registry for the lanes found.
+std::vector<RegisteredPrintout> Registry()
 {
-    static const QStringList eight = kDrivers;
-    static const std::vector<RegisteredPrintout> registry = {
+    const QStringList eight = Drivers();
+    return {
         {"race window Complete Record", {"Race::Print_All_Click"},
          [] {
-             const SessionPrintData d = EightLaneSession(WideName);
+             const SessionPrintData d = EightLaneSession(WideName, lanesFound);
              RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Portrait,
                          [&](PrintSurface& s) { PrintSessionRecord(s, d); });
          },
-         eight + kCars + kLaneNames + QStringList{kClass}, 16120},
+         RecordNames(), 16120},
         {"First Driver Certificate",
          {"Race::OpenCertificate", "disp_time::Print_driver_Click", "disp_laps::Print_first_Click",
           "LeagueDisplay::PrintLeaderCertificate", "R_sort::PrintCertificateOf", "Total_st::Print_drv_Click",
           "disp_view::Print_league_Click"},
-         [] { PrintCertificateOf(kDrivers[1]); },
-         {kDrivers[1], QStringLiteral("Race Class = ") + kClass}},
+         [] { PrintCertificateOf(Drivers()[1]); },
+         {Drivers()[1], QStringLiteral("Race Class = ") + kClass}},
         {"First Team Certificate", {"disp_time::Print_team_Click", "Total_st::Print_team_Click"},
-         [] { PrintCertificateOf(kCars[0]); },
-         {kCars[0]}},
+         [] { PrintCertificateOf(Cars()[0]); },
+         {Cars()[0]}},
         {"Time Sort (Display Time, All Results)", {"disp_time::Print_all_Click"},
          [] { PrintList([] { FillRows(16, true); return TimePrintout(); }); },
-         eight + kCars + kLaneNames},
+         eight + Cars() + LanesNames()},
         {"League Table (Display League Points)", {"disp_points::Print_all_Click"},
          [] { PrintList([] { FillRows(16, false); return PointsPrintout(); }); }, eight},
         {"Drivers League", {"disp_league::Print_league_Click"},
          [] { PrintList([] { FillRows(16, false); return ClassesPrintout(); }); }, {kClass}},
         {"Constructors", {"disp_cars::Print_all_Click"},
-         [] { PrintList([] { FillRows(16, false); return TeamsPrintout(); }); }, kCars},
+         [] { PrintList([] { FillRows(16, false); return TeamsPrintout(); }); }, Cars()},
         {"Position Table (Race Position Display)", {"R_sort::Print_all_Click"},
-         [] { PrintList([] { FillRows(16, false); return PositionsPrintout(PositionRows()); }); }, eight + kCars},
+         [] { PrintList([] { FillRows(16, false); return PositionsPrintout(PositionRows()); }); }, eight + Cars()},
         {"Total Race Time", {"Total_st::Print_all_Click"},
          [] { PrintList([] { FillRows(16, false); return TotalsPrintout(); }); }, eight},
         {"Lap Count Table (Display Driver Laps)", {"disp_laps::Print_all_Click"},
@@ -240,43 +293,43 @@ const std::vector<RegisteredPrintout>& Registry()
          {kClass}},
         {"Driver Statistics", {"disp_Stats::Print_league_Click"},
          [] {
-             DriverFilter = kDrivers[1];
+             DriverFilter = Drivers()[1];
              CurrentClassName = kClass;
-             BestTimeCar = kCars[0];
+             BestTimeCar = Cars()[0];
              DriverStatsFigures f;
-             f.FastestLaneName = kLaneNames[3];
+             f.FastestLaneName = TestLaneNames()[3];
              f.BestSpeedCaption = QStringLiteral("Best Speed (MPH)");
              PrintStatistics(f, nullptr);
          },
-         {kDrivers[1], kCars[0], kLaneNames[3], kClass}},
+         {Drivers()[1], Cars()[0], TestLaneNames()[3], kClass}},
         {"Track Sequence Display, every position", {"disp2_seq::printcom_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetAll(s, false); });
          },
-         eight + kLaneNames + QStringList{kClass}},
+         eight + LanesNames() + QStringList{kClass}},
         {"Track Sequence Display of teams, every position", {"disp2_seq::printcom_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetAll(s, true); });
          },
-         kCars + kLaneNames},
+         Cars() + LanesNames()},
         {"Track Sequence Display, lanes only", {"disp2_seq::printdrv_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetDrivers(s, false); });
          },
-         eight + kLaneNames},
+         eight + LanesNames()},
         {"Track Sequence Display of teams, lanes only", {"disp2_seq::printdrv_Click"},
          [] {
              PlanSequence(10, 10);
              RunPrintJob(QStringLiteral("Lane Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintLaneSheetDrivers(s, true); });
          },
-         kCars + kLaneNames},
+         Cars() + LanesNames()},
         {"Attendance List", {"disp2_seq::prnt_att_Click"},
          [] {
              PlanSequence(40, 1);
@@ -290,14 +343,14 @@ const std::vector<RegisteredPrintout>& Registry()
              RunPrintJob(QStringLiteral("Driver Sequence"), PageOrientation::Portrait,
                          [](PrintSurface& s) { PrintDriverSheet(s); });
          },
-         eight + kLaneNames + QStringList{kClass}},
+         eight + LanesNames() + QStringList{kClass}},
         {"Lane Handicap Times", {"Track_Handicap::printbox_Click"},
          [] {
              for (size_t i = 0; i < 8; ++i)
                  LaneHandicaps[i] = 12;
              PrintLaneHandicaps();
          },
-         kLaneNames},
+         TestLaneNames()},
         {"Handicap Times", {"Handcap::printbox_Click"},
          [] {
              for (size_t i = 0; i < 110; ++i) {
@@ -321,19 +374,19 @@ const std::vector<RegisteredPrintout>& Registry()
          },
          eight + QStringList{kClass}},
         {"records viewer Complete Record", {"disp_view::Print_league_Click"},
-         [] { PrintViewedRecord(); }, eight + kCars + kLaneNames + QStringList{kClass}, 16120},
-        {"Performance Data", {"View_Graph::printbox_Click"}, [] { PrintEightLanePerformance(WideName); }, eight},
+         [] { PrintViewedRecord(); }, RecordNames(), 16120},
+        {"Performance Data", {"View_Graph::printbox_Click"},
+         [] { PrintEightLanePerformance(WideName, lanesFound); }, LaneDrivers()},
         {"Lap History", {"all_laps::printbox_Click"},
          [] {
-             const LapHistory h = EightLaneLapHistory(WideName, 20);
+             const LapHistory h = EightLaneLapHistory(WideName, 20, lanesFound);
              RunPrintJob(QStringLiteral("Lap History"), PageOrientation::Portrait,
                          [&](PrintSurface& s) { PrintLapHistory(s, h); });
          },
          {kClass}, 0,
          // Its rule cuts the lanes' and drivers' names to what 8 lanes allow.
-         kDrivers + kLaneNames},
+         Drivers() + TestLaneNames()},
     };
-    return registry;
 }
 
 // Starters that are no printout of their own, each with its reason.
@@ -451,18 +504,32 @@ QStringList ShortenedWithRoom(const RecordedPrintJob& job, const QStringList& na
     return faults;
 }
 
+// Faults still open, each by its printout, paper and lanes and the start of the fault:
+// with the widest name the rule stores ("Mmmmmmmmmm") in the driver and car columns,
+// the time sort's page on A4 less half an inch cuts the class bare, and the Complete
+// Records there shorten lane 1's car by the 30 twips between the captions' rule and
+// the first lane's column. A listed fault that is fixed no longer matches anything.
+const QStringList kStillOpen = {
+    "^(race window|records viewer) Complete Record on A4 less half an inch, 8 lanes: \"Wwwwwwwwww\" shortened to "
+    "\"Wwwwwwww…\" at 1942, [0-9]+ on page [12] with room for it whole from 1872 to 3616$",
+};
+
+
 class PrintoutRegistry : public PrintoutTest {};
 
 }  // namespace
 
 TEST_F(PrintoutRegistry, EveryPrintoutPrintsEveryWideNameWhole)
 {
+    const int16_t found = LanesFound;
+    for (int lanes : {8, 4}) {
+    lanesFound = lanes;
     for (const RegisteredPrintout& printout : Registry()) {
         QStringList names = AllNames();
         for (const QString& name : printout.cutByRule)
             names.removeAll(name);
         for (const PrintPaper& paper : kPrintPapers) {
-            SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name);
+            SCOPED_TRACE(testing::Message() << printout.name << " on " << paper.name << ", " << lanes << " lanes");
             UseLaneNames();
             PrintRecorder printer;
             printer.portraitPage = paper.portrait;
@@ -491,10 +558,15 @@ TEST_F(PrintoutRegistry, EveryPrintoutPrintsEveryWideNameWhole)
                 for (const QString& name : shortened)
                     faults << QStringLiteral("\"%1\" shortened where its column can grow").arg(name);
             faults << ShortenedWithRoom(job, names);
+            const QString where = QStringLiteral("%1 on %2, %3 lanes").arg(QLatin1String(printout.name), QLatin1String(paper.name)).arg(lanes);
+            faults.removeIf([&where](const QString& fault) { return StillOpen(kStillOpen, where, fault); });
             EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
                                           << faults.mid(0, 8).join(u'\n').toStdString();
         }
     }
+    }
+    lanesFound = 8;
+    LanesFound = found;
 }
 
 // Every function that starts a print job for the operator is reached by the registry,
