@@ -42,3 +42,25 @@ bool ThreadRealTime()
     return pthread_getschedparam(pthread_self(), &policy, &param) == 0 &&
            (policy == SCHED_FIFO || policy == SCHED_RR);
 }
+
+namespace {
+// Writes one byte in each page of a frame of the size, below the caller's: the pages
+// of the stack that deep are in memory afterwards.
+[[gnu::noinline]] void WriteStackPages(std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096;
+    volatile char* frame = static_cast<volatile char*>(__builtin_alloca(bytes));
+    for (std::size_t at = 0; at < bytes; at += kPage)
+        frame[at] = 0;
+}
+}  // namespace
+
+void TouchThreadStack(std::size_t bytes)
+{
+    WriteStackPages(bytes);
+}
+
+void NameThisThread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
+}

@@ -4,6 +4,8 @@
 // never takes a real-time class; a board's owner thread may (SetThreadRealTime).
 #pragma once
 
+#include <cstddef>
+
 inline constexpr int kHighPriorityClass = 128;
 inline constexpr int kNormalPriorityClass = 32;
 
@@ -24,3 +26,11 @@ inline constexpr int kOwnerRealTimePriority = 20;
 bool SetThreadRealTime(int priority);
 // Whether the calling thread runs at a real-time class.
 bool ThreadRealTime();
+
+// Brings the calling thread's stack into memory that deep, so that a thread that keeps
+// time takes no page fault on its own stack later (a first touch of a page can wait
+// for the process's memory map, which any thread of the process may hold).
+void TouchThreadStack(std::size_t bytes);
+// The name the system shows for the calling thread (at most 15 characters kept):
+// what a trace of the machine's threads calls it.
+void NameThisThread(const char* name);

@@ -37,22 +37,54 @@ bool BoardOwnerForSimulatedBoards()
 
 // ---- LaneEventQueue ----
 
-LaneEventQueue::LaneEventQueue() : head_(new Block), tail_(head_) {}
+LaneEventQueue::LaneEventQueue() : head_(new Block), tail_(head_)
+{
+    // Each block's events are written as it is made (LaneEvent's initialisers), so
+    // its pages are in memory before the producer first fills it.
+    for (std::size_t k = 1; k < kReadyBlocks; ++k) {
+        Block* b = new Block;
+        b->next.store(spare_, std::memory_order_relaxed);
+        spare_ = b;
+    }
+    made_.store(kReadyBlocks, std::memory_order_relaxed);
+}
 
 LaneEventQueue::~LaneEventQueue()
 {
-    for (Block* b = head_; b;) {
-        Block* next = b->next.load(std::memory_order_relaxed);
-        delete b;
-        b = next;
+    Free(head_);
+    Free(spare_);
+    Free(returned_.load(std::memory_order_acquire));
+}
+
+void LaneEventQueue::Free(Block* list)
+{
+    while (list) {
+        Block* next = list->next.load(std::memory_order_relaxed);
+        delete list;
+        list = next;
     }
+}
+
+LaneEventQueue::Block* LaneEventQueue::Fresh()
+{
+    if (!spare_)
+        spare_ = returned_.exchange(nullptr, std::memory_order_acquire);
+    if (!spare_) {
+        made_.fetch_add(1, std::memory_order_relaxed);
+        return new Block;
+    }
+    Block* b = spare_;
+    spare_ = b->next.load(std::memory_order_relaxed);
+    b->filled.store(0, std::memory_order_relaxed);
+    b->next.store(nullptr, std::memory_order_relaxed);
+    return b;
 }
 
 void LaneEventQueue::Push(const LaneEvent& event)
 {
     std::size_t n = tail_->filled.load(std::memory_order_relaxed);
     if (n == kBlock) {
-        Block* fresh = new Block;
+        Block* fresh = Fresh();
         tail_->next.store(fresh, std::memory_order_release);
         tail_ = fresh;
         n = 0;
@@ -67,7 +99,14 @@ bool LaneEventQueue::Pop(LaneEvent& event)
         Block* next = head_->next.load(std::memory_order_acquire);
         if (!next)
             return false;
-        delete head_;
+        // The emptied block goes back to the producer, which alone takes from the
+        // returned list (all of it at once), so a plain push suffices.
+        Block* done = head_;
+        Block* top = returned_.load(std::memory_order_relaxed);
+        do {
+            done->next.store(top, std::memory_order_relaxed);
+        } while (!returned_.compare_exchange_weak(top, done, std::memory_order_release,
+                                                  std::memory_order_relaxed));
         head_ = next;
         taken_ = 0;
     }
@@ -273,6 +312,9 @@ void BoardOwner::Rearm()
 
 bool TakeOwnerPriority()
 {
+    // The thread's own memory is in place before it keeps time: the stack its loop
+    // and the board's accesses use (the queue's blocks are made with the queue).
+    TouchThreadStack(kOwnerStackTouched);
     // Nice -10 first (on this system a thread's own): it stays where real-time
     // priority is refused.
     SetProcessPriorityClass(kHighPriorityClass);
@@ -281,6 +323,7 @@ bool TakeOwnerPriority()
 
 void BoardOwner::Run()
 {
+    NameThisThread("board owner");
     // The owner reads at the run loop's priority or above: it lives from the start
     // signal on, before the loop raises its own.
     TakeOwnerPriority();

@@ -51,8 +51,12 @@ struct LaneEvent {
 };
 
 // An unbounded queue of lane events from one producer thread to one consumer thread.
-// It holds a whole session's events if nobody takes them; the producer allocates a
-// block of events only once per kBlock pushes and never waits for the consumer.
+// It holds a whole session's events if nobody takes them, and the producer never
+// waits for the consumer. The producer takes no lock and, in a session, allocates
+// nothing: kReadyBlocks blocks are made and written through (every page touched) when
+// the queue is made, and a block the consumer has emptied goes back to the producer
+// to be filled again. Only a consumer that leaves more than kReadyBlocks blocks
+// untaken makes the producer allocate another.
 class LaneEventQueue {
 public:
     LaneEventQueue();
@@ -63,7 +67,11 @@ public:
     void Push(const LaneEvent& event);  // producer only
     bool Pop(LaneEvent& event);         // consumer only: false when empty
 
+    // Blocks allocated since the queue was made (the ready ones included).
+    std::size_t BlocksMade() const { return made_.load(std::memory_order_relaxed); }
+
     static constexpr std::size_t kBlock = 1024;
+    static constexpr std::size_t kReadyBlocks = 8;
 
 private:
     struct Block {
@@ -71,9 +79,15 @@ private:
         std::atomic<std::size_t> filled{0};
         std::atomic<Block*> next{nullptr};
     };
+    Block* Fresh();  // producer: an empty block, allocated only when none is left
+    static void Free(Block* list);
+
     Block* head_;            // consumer's block
     std::size_t taken_ = 0;  // events taken from head_
     Block* tail_;            // producer's block
+    Block* spare_ = nullptr;                 // producer's empty blocks, linked by next
+    std::atomic<Block*> returned_{nullptr};  // emptied by the consumer, for the producer
+    std::atomic<std::size_t> made_{0};
 };
 
 // How the owner keeps the lanes' latches: the session clock it stamps with, the
@@ -266,7 +280,9 @@ private:
 // on the machine's clock: on a clock a test moves by hand the owner cannot sleep
 // between its reads, and a real-time thread that does not sleep freezes a core.
 // True when the thread runs at real-time priority.
+// Before that it brings kOwnerStackTouched bytes of the thread's stack into memory.
 bool TakeOwnerPriority();
+inline constexpr std::size_t kOwnerStackTouched = 128 * 1024;
 
 // Whether a session gives the board an owner thread: for the machine's own boards
 // (a bus of the program's own), never for a simulated board that a test put in place,

@@ -201,6 +201,47 @@ TEST(LaneEventQueue, KeepsEveryEventInOrderAcrossItsBlocks)
     EXPECT_FALSE(queue.Pop(e));
 }
 
+// A consumer that keeps up hands each emptied block back: however many blocks' worth
+// of events pass, the producer fills the blocks made with the queue and allocates no
+// other. One that takes nothing still gets every event, in order, from the blocks the
+// producer had to add.
+TEST(LaneEventQueue, RefillsTheBlocksItsConsumerEmptiedAndGrowsOnlyForOneThatTakesNothing)
+{
+    struct Case {
+        const char* name;
+        int total;
+        int takeEvery;  // 0: the consumer takes nothing until the end
+        bool onlyReadyBlocks;
+    };
+    const std::size_t ready = LaneEventQueue::kReadyBlocks;
+    const int block = int(LaneEventQueue::kBlock);
+    const Case cases[] = {
+        {"consumer keeps up", block * int(ready) * 4 + 5, 300, true},
+        {"consumer lags a block behind", block * int(ready) * 4 + 5, block + 1, true},
+        {"consumer takes nothing", block * int(ready + 2) + 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        LaneEventQueue queue;
+        int taken = 0;
+        bool inOrder = true;
+        LaneEvent e;
+        for (int i = 0; i < c.total; ++i) {
+            queue.Push({LaneEvent::Kind::Rearmed, i % 8, i});
+            if (c.takeEvery && i % c.takeEvery == c.takeEvery - 1)
+                while (queue.Pop(e))
+                    inOrder = inOrder && e.count == taken++;
+        }
+        while (queue.Pop(e))
+            inOrder = inOrder && e.count == taken++;
+        EXPECT_TRUE(inOrder) << c.name;
+        EXPECT_EQ(taken, c.total) << c.name;
+        if (c.onlyReadyBlocks)
+            EXPECT_EQ(queue.BlocksMade(), ready) << c.name;
+        else
+            EXPECT_GT(queue.BlocksMade(), ready) << c.name;
+    }
+}
+
 // The owner keeping the latches of a latching card. Only the owner thread moves the
 // clock (each access of the card costs 10 microseconds), and only once the watch has
 // begun, so every stamp depends on the card's reads alone, never on when the test's
