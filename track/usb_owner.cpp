@@ -52,6 +52,7 @@ bool UsbModuleOwner::Open(uint16_t, uint16_t)
 
 void UsbModuleOwner::Run()
 {
+    NameThisThread("usb owner");
     // The owner reads at the run loop's priority or above.
     TakeOwnerPriority();
     while (!stop_.load(std::memory_order_relaxed)) {
@@ -108,14 +109,47 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     bufferCount_ = std::min<int>(n, int(buffer_.size()));
     readAt_ = now;
     lastReport_ = now;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::memcpy(latest_.data(), buffer_.data(), std::size_t(bufferCount_));
-        latestCount_ = bufferCount_;
-        ++reports_;
-    }
-    arrived_.notify_all();
+    PublishReport();
+    arrived_.Wake();
     return n;
+}
+
+void UsbModuleOwner::PublishReport()
+{
+    static_assert(sizeof(uint64_t) * kLatestWords == std::tuple_size_v<decltype(buffer_)>);
+    const uint32_t seq = latestSeq_.load(std::memory_order_relaxed);
+    latestSeq_.store(seq + 1, std::memory_order_relaxed);
+    // Release stores: a reader that sees any of them sees the odd latestSeq_ first.
+    const std::size_t words = (std::size_t(bufferCount_) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+    for (std::size_t w = 0; w < words; ++w) {
+        uint64_t word = 0;
+        std::memcpy(&word, buffer_.data() + w * sizeof word, sizeof word);
+        latestWords_[w].store(word, std::memory_order_release);
+    }
+    latestCount_.store(bufferCount_, std::memory_order_release);
+    reports_.store(reports_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    latestSeq_.store(seq + 2, std::memory_order_release);
+}
+
+std::size_t UsbModuleOwner::TakeLatest(uint8_t* data, std::size_t length, uint64_t& reports) const
+{
+    std::array<uint64_t, kLatestWords> words{};
+    for (;;) {
+        const uint32_t before = latestSeq_.load(std::memory_order_acquire);
+        if (before & 1u) {
+            std::this_thread::yield();
+            continue;
+        }
+        const std::size_t count = std::size_t(latestCount_.load(std::memory_order_acquire));
+        const std::size_t n = std::min(length, count);
+        for (std::size_t w = 0; w * sizeof(uint64_t) < n; ++w)
+            words[w] = latestWords_[w].load(std::memory_order_acquire);
+        reports = reports_.load(std::memory_order_acquire);
+        if (latestSeq_.load(std::memory_order_relaxed) == before) {
+            std::memcpy(data, words.data(), n);
+            return n;
+        }
+    }
 }
 
 std::optional<uint8_t> UsbModuleOwner::Sensors() const
@@ -159,11 +193,8 @@ void UsbModuleOwner::Lose()
     if (lost_.load(std::memory_order_relaxed))
         return;
     link_.Close();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lost_.store(true, std::memory_order_release);
-    }
-    arrived_.notify_all();
+    lost_.store(true, std::memory_order_release);
+    arrived_.Wake();
 }
 
 void UsbModuleOwner::AskWatch(const LapWatch& watch)
@@ -187,17 +218,25 @@ int UsbModuleOwner::Read(uint8_t* data, std::size_t length, int timeoutMs)
 {
     if (programClosed_)
         return -1;
-    std::unique_lock<std::mutex> lock(mutex_);
     // The owner either hands over a report or finds the link lost within the read
-    // time-out of the module.
-    if (timeoutMs > 0)
-        arrived_.wait(lock, [this] {
-            return reports_ != given_ || lost_.load(std::memory_order_relaxed);
-        });
-    if (reports_ == given_)
-        return lost_.load(std::memory_order_relaxed) ? -1 : 0;
-    given_ = reports_;
-    const std::size_t n = std::min(length, std::size_t(latestCount_));
-    std::memcpy(data, latest_.data(), n);
-    return int(n);
+    // time-out of the module: the read waits for one or the other.
+    for (;;) {
+        if (reports_.load(std::memory_order_acquire) != given_) {
+            uint64_t reports = 0;
+            const std::size_t n = TakeLatest(data, length, reports);
+            given_ = reports;
+            return int(n);
+        }
+        if (lost_.load(std::memory_order_acquire))
+            return -1;
+        if (timeoutMs <= 0)
+            return 0;
+        // A wake given since the last sleep ends the sleep at once, so none is missed;
+        // the sleep is cut into short ones only to look again now and then. On a clock
+        // that cannot sleep the thread gives its processor up between two looks.
+        if (Clock().Sleeps())
+            arrived_.SleepUntil(Clock().Counter() + Clock().Frequency() / 10);
+        else
+            std::this_thread::yield();
+    }
 }

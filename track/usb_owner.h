@@ -23,10 +23,8 @@
 #include <QString>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -101,14 +99,22 @@ private:
     std::array<uint8_t, 64> out_{};
     std::size_t outLength_ = 0;
 
-    // The newest report, handed to the program's reads.
-    mutable std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::array<uint8_t, 256> latest_{};
-    int latestCount_ = 0;
-    uint64_t reports_ = 0;  // reports arrived
-    uint64_t given_ = 0;    // reports arrived when the program read last
+    // The newest report, handed to the program's reads without a lock (the owner
+    // never waits for the program's thread): the owner bumps latestSeq_ to an odd
+    // value, writes the report, its length and the count of reports, and bumps it to
+    // even again; a reader retries across a write.
+    void PublishReport();
+    // The newest report into data (at most length bytes), its length and the count of
+    // reports that had arrived with it.
+    std::size_t TakeLatest(uint8_t* data, std::size_t length, uint64_t& reports) const;
+    static constexpr std::size_t kLatestWords = 32;  // 256 bytes, as buffer_
+    std::atomic<uint32_t> latestSeq_{0};
+    std::array<std::atomic<uint64_t>, kLatestWords> latestWords_{};
+    std::atomic<int> latestCount_{0};
+    std::atomic<uint64_t> reports_{0};  // reports arrived
+    uint64_t given_ = 0;  // reports arrived when the program read last (its own)
     std::atomic<bool> lost_{false};
+    ClockWake arrived_;  // wakes the program's read at a report or at the link's loss
 
     std::atomic<bool> stop_{false};
     std::thread thread_;
