@@ -95,6 +95,13 @@ private:
 // gaps there were in all, so the percentiles count every gap.
 class GapRecord {
 public:
+    // Room for this many long gaps, its memory touched now: Add then allocates
+    // nothing (on the board's owner thread it must not) until that many are kept.
+    void Reserve(std::size_t gaps)
+    {
+        long_.resize(gaps);
+        long_.clear();
+    }
     void Add(int64_t nanos)
     {
         ++all_;
@@ -183,6 +190,13 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
     QCoreApplication::processEvents();
 
     SimulatedPciCard& card = *h.pci();
+    // What the board's accesses record is in memory before the race: the owner
+    // thread that makes them allocates nothing and touches no page for the first
+    // time, as with a real board. Room for twice the reads at the owner's period
+    // over the whole session, and for a reset and more at every crossing.
+    const double sessionMs = plan.back().sessionMs + 3000;
+    out.readGaps.Reserve(std::size_t(2 * sessionMs * 1e6 / double(BoardOwner::kReadPeriodNanos)));
+    card.ReserveWriteLog(4 * plan.size() + 4096);
     std::size_t next = 0;
     std::array<double, kLanes> leaves{};
     std::array<bool, kLanes> onSensor{};

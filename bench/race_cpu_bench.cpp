@@ -61,6 +61,9 @@ void BM_RaceProcessorUse(benchmark::State& state)
         SequencePending = kFalse;
         h.race().show();
         QCoreApplication::processEvents();
+        // The card's write log has its room before the race: the owner thread that
+        // writes the channel resets allocates nothing for it.
+        h.pci()->ReserveWriteLog(1 << 16);
 
         bool ok = false;
         const qulonglong seed = qgetenv("RACE_CPU_SEED").toULongLong(&ok);

@@ -108,6 +108,7 @@ SimulatedRegisterBoard::SimulatedRegisterBoard(int channels, std::size_t regionL
     : SimulatedLanes(channels), regionLength_(regionLength), adcOffset_(adcOffset)
 {
     override_.fill(-1);
+    readOffsets_.reserve(kReadOrderKept);
 }
 
 void SimulatedRegisterBoard::Cost()
@@ -143,6 +144,13 @@ void SimulatedRegisterBoard::WriteByte(std::size_t offset, uint8_t value)
         return;
     written_[at] = value;
     HandleWrite(at, value);
+}
+
+void SimulatedRegisterBoard::ReserveWriteLog(std::size_t writes)
+{
+    const std::size_t kept = writes_.size();
+    writes_.resize(std::max(kept, writes));
+    writes_.resize(kept);
 }
 
 void SimulatedRegisterBoard::SetAdcChannel(int channel, uint8_t raw)

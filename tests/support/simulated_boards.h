@@ -114,6 +114,9 @@ public:
     const std::vector<BoardWrite>& Writes() const { return writes_; }
     std::vector<BoardWrite> WritesTo(int offset) const;
     void ClearLog() { writes_.clear(); }
+    // Room for this many writes in the log, its memory touched now: a thread that
+    // keeps time and writes to the board then allocates nothing for the log.
+    void ReserveWriteLog(std::size_t writes);
     int Reads() const { return reads_; }
     int ReadsAt(int offset) const;
     // The offsets read, in order: the first kReadOrderKept reads since ClearCounts.
@@ -283,6 +286,9 @@ public:
     // ---- What the program did ----
     const std::vector<UsbReportWrite>& Writes() const { return writes_; }
     void ClearLog() { writes_.clear(); }
+    // Room for this many writes in the log, its memory touched now: a thread that
+    // keeps time and writes to the board then allocates nothing for the log.
+    void ReserveWriteLog(std::size_t writes);
     int ReportsRead() const { return reportsRead_; }
     int Opens() const { return opens_; }
     uint8_t Lights() const { return lastOut_[3]; }
