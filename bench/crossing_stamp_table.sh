@@ -2,11 +2,17 @@
 # Runs bench/crossing_stamp_bench (crossings at random moments while the race window
 # draws) several times under an X server (Xvfb with openbox, QT_QPA_PLATFORM=xcb) and
 # offscreen, and prints one table: per run, the stamp error (p50, p99, p99.9, max in
-# ms) beside the bare loop's gaps of the same run, and whether the run meets the goal:
-# stamp error p99.9 at most 1 ms and its max at most the bare loop's longest gap plus
-# 1 ms (at most 2 ms without the bare loop), with no crossing missed. Each run is made
-# quiet and again under a load of one busy loop per processor
-# (CROSSING_STAMP_LOADS="quiet busy" by default; either alone makes only those).
+# ms) and the gaps between two reads of the board beside the machine's floor of the
+# same run, and whether the run meets the goal. The floor is bench/sleep_floor_bench
+# (a thread at the owner's priority that only sleeps to the owner's read period and
+# measures how late it wakes) run just before the race, on the same processors, with
+# the same right to real-time priority and under the same load, never beside the
+# race. The goal: stamp error p99.9 at most 1 ms (at most the floor's p99.9 + 1 ms
+# where the machine itself wakes later than that), the stamp error's max and the
+# longest gap between two reads of the board at most the floor's max + 1 ms, and no
+# crossing missed. Each run is made quiet and again under a load of one busy loop per
+# processor the program runs on (CROSSING_STAMP_LOADS="quiet busy" by default; either
+# alone makes only those).
 #
 #   bench/crossing_stamp_table.sh [-n] [runs] [offscreen runs]
 #       (default 5 and 1; KESTRUN_BUILD names the build folder)
@@ -16,14 +22,16 @@
 #
 # CROSSING_STAMP_CPUS lists the processor sets the program is pinned to (taskset -c),
 # "all" for no pinning: e.g. "0 0-1 all" runs on 1 core, on 2 cores and on all of them
-# (default "all"). The busy loops of a loaded run are never pinned: one per processor.
+# (default "all"). A loaded run has one busy loop pinned to each processor of the set
+# (one per processor of the machine, unpinned, for "all").
 # CROSSING_STAMP_RT lists how the owner's real-time request fares: "asis" runs as the
 # calling user may (root, or a user with the rtprio limit, is granted SCHED_FIFO);
 # "refused" takes the right away (without CAP_SYS_NICE, rtprio limit 0): the owner
 # keeps the nice value the limits allow (without a nice limit the process's own),
 # as an ordinary user without the limits file (default "asis"). The rt column says what a thread of that run was granted.
 # CROSSING_STAMP_PER_LANE sets the crossings per lane of a race (1260, about two
-# minutes a race, by default).
+# minutes a race, by default). CROSSING_STAMP_FLOOR_SECONDS sets how long the floor
+# is measured before each race (30 by default).
 # CROSSING_STAMP_RACES=Owned (a Google Benchmark filter) runs the program's way only;
 # by default each run races both ways (BM_OwnedBoard and BM_LoopReads, about two
 # minutes each).
@@ -31,6 +39,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRUN_BUILD:-$top/build}
 bench="$build/bench/crossing_stamp_bench"
+floorBench="$build/bench/sleep_floor_bench"
+floorSeconds=${CROSSING_STAMP_FLOOR_SECONDS:-30}
 bareLoop=on
 if [ "${1:-}" = -n ]; then
     bareLoop=off
@@ -42,21 +52,39 @@ filter=${CROSSING_STAMP_RACES:-.}
 loads=${CROSSING_STAMP_LOADS:-quiet busy}
 cpuSets=${CROSSING_STAMP_CPUS:-all}
 rtWays=${CROSSING_STAMP_RT:-asis}
-[ -x "$bench" ] || { echo "no $bench: build first (scripts/build.sh)" >&2; exit 1; }
+for b in "$bench" "$floorBench"; do
+    [ -x "$b" ] || { echo "no $b: build first (scripts/build.sh)" >&2; exit 1; }
+done
 
 . "$top/bench/x_display.sh"
 
-# One busy loop per processor while a loaded run races.
+# One busy loop per processor of the set while a loaded run races (and while its
+# floor is measured).
 busy=
 startLoad() {
-    for _ in $(seq "$(nproc)"); do
-        (while :; do :; done) &
+    local cpus=$1
+    if [ "$cpus" = all ]; then
+        for _ in $(seq "$(nproc)"); do
+            (while :; do :; done) &
+            busy="$busy $!"
+        done
+        return
+    fi
+    for cpu in $(expandCpus "$cpus"); do
+        taskset -c "$cpu" bash -c 'while :; do :; done' &
         busy="$busy $!"
     done
 }
 stopLoad() {
     for pid in $busy; do kill "$pid" 2>/dev/null || true; done
     busy=
+}
+# The processors of a list as taskset -c takes it ("0-1,4" gives 0 1 4).
+expandCpus() {
+    local part
+    for part in ${1//,/ }; do
+        if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+    done
 }
 trap 'stopLoad; cleanup' EXIT
 
@@ -82,10 +110,10 @@ rtGranted() {
 
 # One line per race and run: "row <run> <load> <cpus> <rt> <owned|loop> <platform>
 # <stamp error x4> <bare gap p99.9 max> <board read gap p99.9 max> <stamps> <missed>
-# <early> <seed>".
-for load in $loads; do
-    [ "$load" = busy ] && startLoad
-    for cpus in $cpuSets; do
+# <early> <seed> <floor p99.9 max>".
+for cpus in $cpuSets; do
+    for load in $loads; do
+        [ "$load" = busy ] && startLoad "$cpus"
         for rt in $rtWays; do
             granted=$(rtGranted "$rt")
             read -r -a wrap <<<"$(wrapper "$cpus" "$rt")"
@@ -93,38 +121,49 @@ for load in $loads; do
                 n=$runs
                 [ "$platform" = offscreen ] && n=$offscreenRuns
                 for run in $(seq "$n"); do
+                    # "floor <rt> <wakes> <late over 1 ms> <p99> <p99.9> <max>"
+                    floor=$(${wrap[@]+"${wrap[@]}"} "$floorBench" "$floorSeconds" | awk '/^floor /{print $6, $7}')
+                    [ -n "$floor" ] || floor="nan nan"
                     env DISPLAY="${display:-}" QT_QPA_PLATFORM="$platform" CROSSING_STAMP_BARE="$bareLoop" \
                         ${wrap[@]+"${wrap[@]}"} "$bench" --benchmark_filter="$filter" 2>&1 >/dev/null |
-                        grep '^row ' | sed "s/^row /row $run $load $cpus $granted /" >>"$work/rows" || true
+                        grep '^row ' | sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor/" >>"$work/rows" || true
                     tail -n 2 "$work/rows" >&2 || true
                 done
             done
         done
+        stopLoad
     done
-    stopLoad
 done
 
 echo
-echo "Stamp error in ms (p50 / p99 / p99.9 / max); bare loop and board read gaps in ms"
-echo "(p99.9 / max); owned = the board's owner thread reads it, loop = the run loop does."
-echo "cpus = the processors the program ran on; rt = fifo when real-time priority was"
-echo "granted, nice when refused. bare loop: $bareLoop."
+echo "Stamp error in ms (p50 / p99 / p99.9 / max); bare loop and board read gaps and the"
+echo "floor in ms (p99.9 / max); owned = the board's owner thread reads it, loop = the run"
+echo "loop does. floor = how late a thread at the owner's priority that only sleeps to"
+echo "the owner's read period woke, measured for ${floorSeconds} s just before the race on the"
+echo "same processors under the same load. cpus = the processors the program ran on;"
+echo "rt = fifo when real-time priority was granted, nice when refused. bare loop: $bareLoop."
 echo "early = crossings that came before the loop re-armed their lane (no lap on a real track)."
-awk -v bare="$bareLoop" '
+echo "goal: stamp error p99.9 <= max(1, floor p99.9 + 1), stamp error max and board read"
+echo "gap max <= floor max + 1, no crossing missed."
+awk '
 BEGIN {
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-27s | %-15s | %-15s | %6s %6s %5s | %s\n", "platform", "load",
-           "cpus", "rt", "way", "run", "stamp error", "bare loop gap", "board read gap", "stamps", "missed",
-           "early", "goal"
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-13s | %6s %6s %5s | %s\n", "platform",
+           "load", "cpus", "rt", "way", "run", "stamp error", "bare loop gap", "board read gap", "floor",
+           "stamps", "missed", "early", "goal"
 }
 {
     run = $2; load = $3; cpus = $4; rt = $5; way = $6; platform = $7
     se = sprintf("%g %g %g %g", $8, $9, $10, $11)
     bg = sprintf("%.3f %.2f", $12, $13)
     rg = sprintf("%.3f %.2f", $14, $15)
-    maxAllowed = bare == "off" ? 2.0 : $13 + 1.0
-    ok = ($10 <= 1.0 && $11 <= maxAllowed && $17 == 0)
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-27s | %-15s | %-15s | %6d %6d %5d | %s\n", platform, load, cpus,
-           rt, way, run, se, bg, rg, $16, $17, $18, ok ? "met" : "MISSED"
+    fl = sprintf("%.3f %.2f", $20, $21)
+    # A floor that was not measured (nan) meets nothing.
+    floorOk = ($21 != "nan")
+    p999Allowed = $20 + 1.0 > 1.0 ? $20 + 1.0 : 1.0
+    maxAllowed = $21 + 1.0
+    ok = floorOk && ($10 <= p999Allowed && $11 <= maxAllowed && $15 <= maxAllowed && $17 == 0)
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-13s | %6d %6d %5d | %s\n", platform, load,
+           cpus, rt, way, run, se, bg, rg, fl, $16, $17, $18, ok ? "met" : "MISSED"
     key = platform " " load " cpus " cpus " " rt " " way
     total[key]++
     if (ok) met[key]++
