@@ -5,9 +5,10 @@
 # ms) and the gaps between two reads of the board beside the machine's floor of the
 # same run, and whether the run meets the goal. The floor is bench/sleep_floor_bench
 # (a thread at the owner's priority that only sleeps to the owner's read period and
-# measures how late it wakes) run just before the race, on the same processors, with
-# the same right to real-time priority and under the same load, never beside the
-# race. The goal: stamp error p99.9 at most 1 ms (at most the floor's p99.9 + 1 ms
+# measures how late it wakes) run for half its time just before the race and half
+# just after it (the higher p99.9 and max of the two halves), on the same
+# processors, with the same right to real-time priority and under the same load,
+# never beside the race. The goal: stamp error p99.9 at most 1 ms (at most the floor's p99.9 + 1 ms
 # where the machine itself wakes later than that), the stamp error's max and the
 # longest gap between two reads of the board at most the floor's max + 1 ms, and no
 # crossing missed. Each run is made quiet and again under a load of one busy loop per
@@ -31,7 +32,7 @@
 # as an ordinary user without the limits file (default "asis"). The rt column says what a thread of that run was granted.
 # CROSSING_STAMP_PER_LANE sets the crossings per lane of a race (1260, about two
 # minutes a race, by default). CROSSING_STAMP_FLOOR_SECONDS sets how long the floor
-# is measured before each race (30 by default).
+# is measured around each race (40 by default: 20 s before and 20 s after).
 # CROSSING_STAMP_RACES=Owned (a Google Benchmark filter) runs the program's way only;
 # by default each run races both ways (BM_OwnedBoard and BM_LoopReads, about two
 # minutes each).
@@ -40,7 +41,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRUN_BUILD:-$top/build}
 bench="$build/bench/crossing_stamp_bench"
 floorBench="$build/bench/sleep_floor_bench"
-floorSeconds=${CROSSING_STAMP_FLOOR_SECONDS:-30}
+floorSeconds=${CROSSING_STAMP_FLOOR_SECONDS:-40}
 bareLoop=on
 if [ "${1:-}" = -n ]; then
     bareLoop=off
@@ -108,6 +109,13 @@ rtGranted() {
     if $(wrapper all "$1") chrt -f 20 true 2>/dev/null; then echo fifo; else echo nice; fi
 }
 
+# Half the floor's time just before a race and half just after it, on the processors
+# and with the real-time right of the race ($wrap), under the same load: the line
+# "floor <rt> <wakes> <late over 1 ms> <p99> <p99.9> <max>".
+measureFloor() {
+    ${wrap[@]+"${wrap[@]}"} "$floorBench" "$(((floorSeconds + 1) / 2))" | grep '^floor ' || true
+}
+
 # One line per race and run: "row <run> <load> <cpus> <rt> <owned|loop> <platform>
 # <stamp error x4> <bare gap p99.9 max> <board read gap p99.9 max> <stamps> <missed>
 # <early> <seed> <floor p99.9 max>".
@@ -121,12 +129,15 @@ for cpus in $cpuSets; do
                 n=$runs
                 [ "$platform" = offscreen ] && n=$offscreenRuns
                 for run in $(seq "$n"); do
-                    # "floor <rt> <wakes> <late over 1 ms> <p99> <p99.9> <max>"
-                    floor=$(${wrap[@]+"${wrap[@]}"} "$floorBench" "$floorSeconds" | awk '/^floor /{print $6, $7}')
-                    [ -n "$floor" ] || floor="nan nan"
+                    measureFloor >"$work/floor"
                     env DISPLAY="${display:-}" QT_QPA_PLATFORM="$platform" CROSSING_STAMP_BARE="$bareLoop" \
                         ${wrap[@]+"${wrap[@]}"} "$bench" --benchmark_filter="$filter" 2>&1 >/dev/null |
-                        grep '^row ' | sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor/" >>"$work/rows" || true
+                        grep '^row ' >"$work/race" || true
+                    measureFloor >>"$work/floor"
+                    # The floor of the run: the higher p99.9 and max of its two halves.
+                    floor=$(awk '{ if ($6 > p) p = $6; if ($7 > m) m = $7; n++ }
+                                 END { if (n == 2) print p, m; else print "nan nan" }' "$work/floor")
+                    sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor/" "$work/race" >>"$work/rows"
                     tail -n 2 "$work/rows" >&2 || true
                 done
             done
@@ -139,8 +150,9 @@ echo
 echo "Stamp error in ms (p50 / p99 / p99.9 / max); bare loop and board read gaps and the"
 echo "floor in ms (p99.9 / max); owned = the board's owner thread reads it, loop = the run"
 echo "loop does. floor = how late a thread at the owner's priority that only sleeps to"
-echo "the owner's read period woke, measured for ${floorSeconds} s just before the race on the"
-echo "same processors under the same load. cpus = the processors the program ran on;"
+echo "the owner's read period woke, measured for ${floorSeconds} s in two halves just before and"
+echo "just after the race (the higher figure of the two) on the same processors under the"
+echo "same load. cpus = the processors the program ran on;"
 echo "rt = fifo when real-time priority was granted, nice when refused. bare loop: $bareLoop."
 echo "early = crossings that came before the loop re-armed their lane (no lap on a real track)."
 echo "goal: stamp error p99.9 <= max(1, floor p99.9 + 1), stamp error max and board read"
