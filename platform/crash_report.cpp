@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +22,50 @@ constexpr std::array<FatalSignal, 5> kFatalSignals{{
     {SIGILL, "SIGILL"},
 }};
 
-// The report's own stack, so that a stack overflow can still be reported.
-alignas(16) char alternateStack[64 * 1024];
+// The report's own stack, so that a stack overflow can still be reported: the main
+// thread's, and one for each thread the program starts.
+constexpr std::size_t kStackBytes = 64 * 1024;
+alignas(16) char mainThreadStack[kStackBytes];
+
+// A started thread's stack for the report, set as the thread's signal stack while the
+// thread lives; the stack the thread had before (none, or a sanitizer's) comes back
+// at its end, before the memory is given back.
+class ThreadStack {
+public:
+    ThreadStack()
+    {
+        void* memory = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return;
+        // Touched now: a thread that times a race takes no new memory later.
+        std::memset(memory, 0, kStackBytes);
+        stack_t stack{};
+        stack.ss_sp = memory;
+        stack.ss_size = kStackBytes;
+        if (::sigaltstack(&stack, &before_) != 0) {
+            ::munmap(memory, kStackBytes);
+            return;
+        }
+        memory_ = memory;
+    }
+    ~ThreadStack()
+    {
+        if (!memory_)
+            return;
+        if (!(before_.ss_flags & SS_ONSTACK)) {
+            before_.ss_flags &= SS_DISABLE;
+            ::sigaltstack(&before_, nullptr);
+        }
+        ::munmap(memory_, kStackBytes);
+    }
+    ThreadStack(const ThreadStack&) = delete;
+    ThreadStack& operator=(const ThreadStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+    stack_t before_{};
+};
 
 void Write(const char* text)
 {
@@ -60,8 +103,8 @@ void InstallCrashReport()
     ::backtrace(frame, 1);
 
     stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
+    stack.ss_sp = mainThreadStack;
+    stack.ss_size = sizeof mainThreadStack;
     ::sigaltstack(&stack, nullptr);
 
     struct sigaction action {};
@@ -70,4 +113,10 @@ void InstallCrashReport()
     sigemptyset(&action.sa_mask);
     for (const FatalSignal& s : kFatalSignals)
         ::sigaction(s.number, &action, nullptr);
+}
+
+void PrepareCrashReportStack()
+{
+    // Made at the thread's first call, destroyed when the thread ends.
+    thread_local ThreadStack stack;
 }

@@ -5,6 +5,13 @@
 // than "the program went away", whatever the system does with core files.
 #pragma once
 
-// Installs the report for SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL. Call it once,
-// early in main().
+// Installs the report for SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL, with the
+// calling thread's stack for it. Call it once, early in main().
 void InstallCrashReport();
+
+// Gives the calling thread its own stack for the report. The report runs on a stack
+// of its own so that a stack overflow can still be reported, and such a stack serves
+// only the thread that set it: every thread the program starts calls this first
+// thing, before its real work (the stack's memory is taken and touched here, never
+// while the thread times a race). The stack is given back when the thread ends.
+void PrepareCrashReportStack();

@@ -3,6 +3,7 @@
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/clock.h"
+#include "platform/crash_report.h"
 #include "platform/priority.h"
 
 #include <algorithm>
@@ -227,7 +228,10 @@ BoardOwner::BoardOwner(std::size_t sensorOffset)
         SetPciBus(this);
     else
         SetIsaBus(this);
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        PrepareCrashReportStack();
+        Run();
+    });
 }
 
 BoardOwner::~BoardOwner()

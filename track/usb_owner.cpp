@@ -2,6 +2,7 @@
 
 #include "core/shared.h"
 #include "platform/clock.h"
+#include "platform/crash_report.h"
 #include "platform/priority.h"
 #include "track/usb_module.h"
 
@@ -31,7 +32,10 @@ UsbModuleOwner::UsbModuleOwner()
     silence_ = Clock().Frequency() * kUsbReadTimeoutMs / 1000;
     lastReport_ = Clock().Counter();
     SetUsbLink(this);
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        PrepareCrashReportStack();
+        Run();
+    });
 }
 
 UsbModuleOwner::~UsbModuleOwner()

@@ -6,6 +6,7 @@
 #include "track/registers.h"
 #include "track/usb_module.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 SteppingClock::SteppingClock(int64_t stepNanos) : step_(stepNanos)
@@ -180,8 +181,30 @@ std::function<void()> RaceHarness::TakeDue(int64_t now)
     return action;
 }
 
+void RaceHarness::RunOnWindowThread(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> hold(scriptLock_);
+    windowCalls_.push_back(std::move(call));
+    windowCallsAsked_.store(true, std::memory_order_release);
+}
+
+void RaceHarness::QueueWindowCalls()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> hold(scriptLock_);
+        calls.swap(windowCalls_);
+        windowCallsAsked_.store(false, std::memory_order_relaxed);
+    }
+    // Queued by the thread that runs them: Qt's queue is not what hands them over.
+    for (std::function<void()>& call : calls)
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
 void RaceHarness::NoteWindowReading(int64_t count)
 {
+    if (windowCallsAsked_.load(std::memory_order_acquire))
+        QueueWindowCalls();
     if (!race_ || !race_->st.RunLoopActive) {
         windowLoopMs_.store(kLoopNotRunning, std::memory_order_release);
         return;

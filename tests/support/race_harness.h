@@ -11,7 +11,8 @@
 // follows the session clock as the window's thread read it last, which the harness
 // notes at each of that thread's clock readings, so the owner never reads the window
 // thread's variables. An action then runs on the owner thread, so it may touch the
-// board only (car passages); the safety limit is kept on the window's thread.
+// board only (car passages) and ask the window's thread for the rest
+// (RunOnWindowThread); the safety limit is kept on the window's thread.
 #pragma once
 
 #include "platform/clock.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 enum class RaceBoard { Pci, Isa, Usb };
 
@@ -100,6 +102,12 @@ public:
     void HoldRightButton(int64_t fromMs, int64_t toMs);
     // Runs at every access of the program to the board while the run loop runs.
     void OnEveryAccess(std::function<void()> action);
+    // Has the window's thread run the call, asked from any thread (an owner thread's
+    // script): the window's thread takes it at its next clock reading and runs it in
+    // its event processing after that, as a call queued with Qt would run. The call is
+    // handed over under a lock, never through Qt's event queue alone, whose lock
+    // ThreadSanitizer cannot see.
+    void RunOnWindowThread(std::function<void()> call);
     // A run still going at this session time is stopped (a test never hangs).
     void SetSafetyLimitMs(int64_t sessionMs) { safetyLimitMs_ = sessionMs; }
     bool SafetyLimitHit() const { return safetyLimitHit_; }
@@ -132,6 +140,8 @@ private:
     // A clock reading of the window's thread: the session clock and whether the run
     // loop runs, for an owner thread's accesses, and the safety limit.
     void NoteWindowReading(int64_t count);
+    // Queues the calls asked for the window's thread with Qt, on that thread.
+    void QueueWindowCalls();
 
     TempProgramFolder folder_;
     std::unique_ptr<SteppingClock> clock_;
@@ -150,6 +160,9 @@ private:
     std::mutex scriptLock_;
     std::multimap<int64_t, std::function<void()>> script_;
     std::shared_ptr<const std::function<void()>> everyAccess_;
+    // The calls asked for the window's thread, not yet queued there.
+    std::vector<std::function<void()>> windowCalls_;
+    std::atomic<bool> windowCallsAsked_{false};
     int64_t safetyLimitMs_ = 3'600'000;
     bool safetyLimitHit_ = false;
 };

@@ -22,7 +22,6 @@
 #include "track/registers.h"
 #include "track/usb_module.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,7 +129,6 @@ HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
     HeldRun run;
     std::atomic<bool> held{false};
     std::atomic<bool> holding{false};
-    bool stopped = false;
     // The window's thread waits inside its event processing until the owner's reads
     // have moved the clock on by the hold. A hold that comes after the run has ended
     // (the owner gone, the clock standing) is not made: the race was not held. Should
@@ -184,20 +182,15 @@ HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
             for (int64_t t : crossings[lane])
                 card.CarPassesAt(lane, zeroMs + t, 3);
         if (holdFromMs >= 0)
-            card.At(zeroMs + holdFromMs, [&] {
-                QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
-            });
-        // A race that never ends is stopped (the test never hangs).
-        card.At(zeroMs + 3'600'000, [&] {
-            stopped = true;
-            ClockRunning = kFalse;
-        });
+            card.At(zeroMs + holdFromMs, [&] { h.RunOnWindowThread(holdWindowThread); });
     });
+    // A race that never ends is stopped on the window's thread (the test never hangs).
+    h.SetSafetyLimitMs(3'600'000);
     clock.NoteReadingsOfThisThread();
     h.Start(0);
     card.OnEveryAccess(nullptr);
     run.held = held;
-    run.stopped = stopped;
+    run.stopped = h.SafetyLimitHit();
     EXPECT_FALSE(run.clockStood) << "the owner stopped moving the clock during the hold";
     return run;
 }
@@ -351,9 +344,7 @@ TEST_F(HeldLoopUsbLossTest, AModuleUnpluggedWhileTheWindowIsHeldEndsTheSessionWi
         for (int lane = 0; lane < 4; ++lane)
             for (int k = 0; k < 6; ++k)
                 usb.CarPassesAt(lane, zeroMs + 300 + 40 * lane + 1000 * k, 3);
-        usb.At(zeroMs + 2000, [&] {
-            QMetaObject::invokeMethod(qApp, holdWindowThread, Qt::QueuedConnection);
-        });
+        usb.At(zeroMs + 2000, [&] { h.RunOnWindowThread(holdWindowThread); });
     });
     h.Start(0);
     usb.OnEveryAccess(nullptr);
