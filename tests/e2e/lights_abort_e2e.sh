@@ -24,11 +24,13 @@ abort_y=325
 after_red() { sed -n '/ lights 1$/,$p' "$card_log" 2>/dev/null | grep -q " lights $1\$"; }
 off_or_green() { after_red 0 || after_red 2; }
 
+# The pointer waits where the button will show, so the click goes out at once when
+# the red light is on (the lights last 4.5 s at the least).
 open_race_window
+xdotool mousemove --window "$race" $abort_x $abort_y
 xdotool key alt+r
 wait_card ' lights 1$' || card_fail "Race turned no red light on"
-activate '^Online Control$'
-xdotool mousemove --window "$race" $abort_x $abort_y click 1
+xdotool click 1
 wait_until "$wait_s" off_or_green || card_fail "the lights neither went off nor green after the click"
 grep -q ' lights 2$\|green' "$card_log" && card_fail "a left click on the lights' Abort let the race go green"
 echo "a left click on the lights' Abort turned the lights off before the go"
