@@ -85,6 +85,16 @@ bool Swallows(QObject* watched, QEvent* event)
     return false;
 }
 
+// An access key acts once per press. A held Alt+letter, or one whose release reaches
+// the window system late on a busy machine, comes again as repeats; a repeat reaches
+// no control, so a press that one button took never goes on to the control that
+// takes its place.
+bool RepeatedAccessKey(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->isAutoRepeat() && key->modifiers().testFlag(Qt::AltModifier);
+}
+
 QSet<int>& KeyTable(const QKeyEvent& key)
 {
     return key.modifiers().testFlag(Qt::KeypadModifier) ? g_keypadKeys : g_keys;
@@ -102,6 +112,8 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 KeyTable(*key).insert(key->key());
+            if (RepeatedAccessKey(event))
+                return true;
             return Swallows(watched, event);
         }
         case QEvent::KeyRelease: {
@@ -120,9 +132,16 @@ protected:
         case QEvent::ApplicationDeactivate:
             ClearKeyState();
             break;
+        case QEvent::ShortcutOverride:
+            if (RepeatedAccessKey(event)) {
+                // Taken here: the repeat goes to no shortcut, and as a key press it
+                // is dropped above.
+                event->accept();
+                return true;
+            }
+            [[fallthrough]];
         case QEvent::Close:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
             if (watched->isWidgetType() && Swallows(watched, event)) {

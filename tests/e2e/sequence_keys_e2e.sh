@@ -7,7 +7,8 @@
 #   Continue stores heat 1 as it was raced;
 # - after heat 2, "R&erun" asks first ("Rerun Heat"): No keeps the heat, Yes runs it
 #   again and only the rerun is stored;
-# - heats 3 and 4 end with one "Ex&it" and Continue.
+# - heat 3 ends with "Ex&it" held down (its key repeating), heat 4 with one "Ex&it";
+#   Continue stores each.
 # Store All stores the four heats; each record and each lap-times file must match the
 # green light the card played it on (the first run of heat 2 stays as its own lap-times
 # file). "&Leave", the window's "E&xit" and the menu's "&Exit" end the program with
@@ -65,7 +66,15 @@ exit_heat 3
 mkdir -p "$work/first_run"
 mv "$first_run_laps" "$work/first_run/"
 
-run_heat 3 4
+# Heat 3 ends with "Ex&it" held down, its key repeating: Exit once, then nothing.
+start_heat 3
+wait_race_end 4 30
+focus_race
+xdotool keydown alt+i
+wait_until "$wait_s" lights_off_after_race 4
+held=$?
+xdotool keyup alt+i
+[ $held -eq 0 ] || exit_heat 4
 run_heat 4 5
 store_all
 check_sequence_records "$folder/results.txt" "1 3 4 5"

@@ -139,6 +139,34 @@ TEST_F(KeyTableTest, ClicksFromTheWindowSystemReachOnlyTheLetThroughWidget)
     EXPECT_EQ(otherClicks.count(), 1);
 }
 
+// A held access key repeats: the first press may reach its control, the repeats reach
+// none (no shortcut, no key for the focused control), and the key table still shows
+// the key held.
+TEST_F(KeyTableTest, RepeatsOfAnAccessKeyReachNoControl)
+{
+    QPushButton button("&Exit");
+    QLineEdit edit;
+    const auto overridden = [&](bool repeat) {
+        QKeyEvent e(QEvent::ShortcutOverride, Qt::Key_E, Qt::AltModifier, "e", repeat);
+        e.ignore();
+        QApplication::sendEvent(&button, &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(overridden(false));
+    EXPECT_TRUE(overridden(true));
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier, "e", false);
+    QApplication::sendEvent(&edit, &first);
+    const QString afterFirst = edit.text();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier, "e", true);
+    QApplication::sendEvent(&edit, &repeat);
+    EXPECT_EQ(edit.text(), afterFirst);
+    EXPECT_TRUE(IsKeyDown(Qt::Key_E));
+    // Without Alt a repeat is typed as usual.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", true);
+    QApplication::sendEvent(&edit, &typed);
+    EXPECT_EQ(edit.text(), afterFirst + "a");
+}
+
 TEST_F(KeyTableTest, PumpRunsPendingTimersWhileSwallowing)
 {
     SetSwallowInput(true);
