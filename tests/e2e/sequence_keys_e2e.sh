@@ -3,8 +3,8 @@
 # between the heats of a sequence keep. On the 4-lane FUSE fake card a sequence of four
 # drivers (sequence_steps.sh) runs its heats from the card's plans:
 # - after heat 1, Alt+E pressed twice (the session frame's old key, now no control's
-#   there) and the session frame's "Ex&it" pressed twice: nothing is rerun, and
-#   Continue stores heat 1 as it was raced;
+#   there), then "Ex&it", and its key again once the sequence controls show: nothing
+#   is rerun, and Continue stores heat 1 as it was raced;
 # - after heat 2, "R&erun" asks first ("Rerun Heat"): No keeps the heat, Yes runs it
 #   again and only the rerun is stored;
 # - heat 3 ends with "Ex&it" held down (its key repeating), heat 4 with one "Ex&it";
@@ -34,12 +34,16 @@ more_lap_files() { [ "$(lap_files)" -gt "$1" ]; }
 open_race_window
 enter_sequence
 
-# Heat 1: Alt+E twice, then Exit twice.
+# Heat 1: Alt+E twice reaches nothing; Exit, and once the sequence controls show
+# (the lights off), Exit's key again.
 start_heat 1
 wait_race_end 1 30
 focus_race
-xdotool key alt+e alt+e
-exit_heat 1 "alt+i alt+i"
+xdotool key alt+e
+xdotool key alt+e
+exit_heat 1
+focus_race
+xdotool key alt+i
 
 # Heat 2, stored by Continue (start_heat checks that Continue stored heat 1).
 run_heat 2 2
