@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 QSet<int> g_keys;        // held on the main keyboard
@@ -13,14 +15,84 @@ Qt::MouseButtons g_buttons;
 bool g_swallow = false;
 const QObject* g_passThrough = nullptr;
 
-bool Swallows(QObject* watched)
+// A press let through to the let-through widget: its release goes there too, wherever
+// the pointer is by then, so the button comes up (and clicks when released over it).
+bool g_pressLetThrough = false;
+
+bool InsideLetThrough(const QObject* o)
+{
+    for (; g_passThrough && o; o = o->parent())
+        if (o == g_passThrough)
+            return true;
+    return false;
+}
+
+// Input from the window system reaches the application first as an event for the
+// top-level window (a QWindow, not a widget), which then hands it to the widget under
+// the pointer or with the focus. The widget such an event will reach.
+const QObject* WidgetAimedAt(QObject* watched, QEvent* event)
+{
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window)
+        return watched;
+    QWidget* top = nullptr;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w->windowHandle() == window) {
+            top = w;
+            break;
+        }
+    if (!top)
+        return watched;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QWidget* child = top->childAt(at);
+        return child ? child : top;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == top ? focus : top;
+    }
+    default:
+        return top;
+    }
+}
+
+bool Swallows(QObject* watched, QEvent* event)
 {
     if (!g_swallow)
         return false;
-    for (QObject* o = watched; g_passThrough && o; o = o->parent())
-        if (o == g_passThrough)
-            return false;
-    return true;
+    if (!g_passThrough)
+        return true;
+    const bool mouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonDblClick ||
+                       event->type() == QEvent::MouseButtonRelease;
+    if (mouse && g_pressLetThrough && !watched->isWidgetType()) {
+        // The rest of a press that went through.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            g_pressLetThrough = false;
+        return false;
+    }
+    if (!InsideLetThrough(WidgetAimedAt(watched, event)))
+        return true;
+    if (mouse && !watched->isWidgetType() && event->type() != QEvent::MouseButtonRelease)
+        g_pressLetThrough = true;
+    return false;
+}
+
+// An access key acts once per press. A held Alt+letter, or one whose release reaches
+// the window system late on a busy machine, comes again as repeats; a repeat reaches
+// no control, so a press that one button took never goes on to the control that
+// takes its place.
+bool RepeatedAccessKey(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->isAutoRepeat() && key->modifiers().testFlag(Qt::AltModifier);
 }
 
 QSet<int>& KeyTable(const QKeyEvent& key)
@@ -40,30 +112,39 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 KeyTable(*key).insert(key->key());
-            return Swallows(watched);
+            if (RepeatedAccessKey(event))
+                return true;
+            return Swallows(watched, event);
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 KeyTable(*key).remove(key->key());
-            return Swallows(watched);
+            return Swallows(watched, event);
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             g_buttons |= static_cast<QMouseEvent*>(event)->button();
-            return Swallows(watched);
+            return Swallows(watched, event);
         case QEvent::MouseButtonRelease:
             g_buttons &= ~static_cast<QMouseEvent*>(event)->button();
-            return Swallows(watched);
+            return Swallows(watched, event);
         case QEvent::ApplicationDeactivate:
             ClearKeyState();
             break;
+        case QEvent::ShortcutOverride:
+            if (RepeatedAccessKey(event)) {
+                // Taken here: the repeat goes to no shortcut, and as a key press it
+                // is dropped above.
+                event->accept();
+                return true;
+            }
+            [[fallthrough]];
         case QEvent::Close:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-            if (watched->isWidgetType() && Swallows(watched)) {
+            if (watched->isWidgetType() && Swallows(watched, event)) {
                 // A swallowed close request must also be refused: an accepted close
                 // event closes the window even when no handler saw it.
                 event->ignore();
@@ -124,6 +205,8 @@ bool SwallowingInput()
 
 void LetInputThrough(const QObject* widget)
 {
+    if (widget != g_passThrough)
+        g_pressLetThrough = false;
     g_passThrough = widget;
 }
 

@@ -38,7 +38,7 @@ struct SessionPrintData;
 
 // The Edit button's captions. While its menu offers more than editing it reads
 // "Options". Its access key is the one letter of its caption that no control shown
-// beside it has: with the race controls "St&ore", "&Transfer" and "T&imed" show, with
+// beside it has: with the race controls "St&ore", "&Transfer" and "&Driver's" show, with
 // the sequence controls "R&erun" and "Ma&n".
 inline constexpr const char* kOptionsCaption = "Optio&ns";
 inline constexpr const char* kEditCaption = "&Edit";

@@ -209,7 +209,7 @@ void Race::CreateControls()
     // ---- Race Controls ----
     racecontrol = Frame(this, "racecontrol", "Race Controls", {7560, 5760, 3015, 2775});
     freebox = Button(racecontrol, "freebox", "&Free", 240, 360);
-    timedbox = Button(racecontrol, "timedbox", "T&imed", 240, 840);
+    timedbox = Button(racecontrol, "timedbox", "Ti&med", 240, 840);
     racebox = Button(racecontrol, "racebox", "&Race", 240, 1320);
     Seqbox = Button(racecontrol, "Seqbox", "&Transfer", 240, 1800);
     setupbox = Button(racecontrol, "setupbox", "&Setup", 1560, 360);
@@ -224,7 +224,7 @@ void Race::CreateControls()
     Enhseq = Button(seqcontrols, "Enhseq", "A&uto", 240, 1200);
     runbox = Button(seqcontrols, "runbox", "&Run", 240, 1680);
     rerunbox = Button(seqcontrols, "rerunbox", "R&erun", 240, 2160);
-    abortbox = Button(seqcontrols, "abortbox", "&Abort", 1560, 720);
+    abortbox = Button(seqcontrols, "abortbox", "A&bort", 1560, 720);
     storeallbox = Button(seqcontrols, "storeallbox", "&Store", 1560, 1200);
     Scores = Button(seqcontrols, "Scores", "Sc&ores", 1560, 1680);
     leavebox = Button(seqcontrols, "leavebox", "&Leave", 1560, 2160);
@@ -235,10 +235,16 @@ void Race::CreateControls()
     Cancelbox = Button(Editcontrol, "Cancelbox", "&Cancel", 1440, 480, 1095);
 
     // ---- Session Running ----
+    // The session frame's buttons give way to the race or sequence controls (and the
+    // window's Edit, Print and Exit) the moment one is taken: none of those shares an
+    // access key with the button before it, so a key pressed twice (a bounce, a
+    // repeat, a slow screen) never reaches the control that replaced it. Hence
+    // "Ex&it" (beside "&Edit", "R&erun", "E&xit", "Ti&med", "&Transfer", "Op&tions")
+    // and the sequence's "A&bort" (after the frame's "&Abort").
     RaceFrame = Frame(this, "RaceFrame", "Session Running", {1440, 720, 3495, 1095});
     Continue = Button(RaceFrame, "Continue", "&Continue", 120, 300, 975);
     Frame_Abort = Button(RaceFrame, "Frame_Abort", "&Abort", 1140, 300, 975);
-    frame_exit = Button(RaceFrame, "frame_exit", "&Exit", 2160, 300, 975);
+    frame_exit = Button(RaceFrame, "frame_exit", "Ex&it", 2160, 300, 975);
     // The hint wraps inside the frame; the load sizes it and the frame for the
     // longest hint (FitSessionHint).
     Frame_start = Label(RaceFrame, "Frame_start", "Click Right Mouse  or P To Pause", 120, 720,

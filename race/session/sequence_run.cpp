@@ -32,6 +32,8 @@
 namespace {
 
 constexpr const char* kSixteenBlanks = "                ";
+constexpr const char* kRerunQuestion = "Do you want to rerun the heat and discard its results ?";
+constexpr const char* kRerunTitle = "Rerun Heat";
 
 }  // namespace
 
@@ -315,6 +317,21 @@ void Race::runbox_Click()
 
 void Race::rerunbox_Click()
 {
+    // A heat that ran to its end is thrown away by a rerun: the director says so
+    // first, whatever the warnings setting (one press meant for another control must
+    // never lose it). A heat paused and then ended, or aborted at its start, is rerun
+    // at once.
+    if (st.SessionPaused == 0 && st.SessionAborted == 0) {
+        const bool counting = Timer4->isActive();
+        Timer4->stop();
+        PlayAlertSound();
+        if (ShowMessage(kRerunQuestion, kRerunTitle, MsgButtons::YesNo, MsgIcon::None, this) !=
+            MsgResult::Yes) {
+            if (counting)
+                Timer4->start();
+            return;
+        }
+    }
     // 1, 2
     Timer4->stop();
     Homebox->hide();

@@ -2,7 +2,7 @@
 # End to end under a real X server at 1024x768: an 8-lane race of 6 laps on the FUSE
 # fake card, every lane crossing within 5 ms of the others on every lap (lane n 0.6 ms
 # after lane n-1). "&Online" finds 8 lanes, "&Race" runs the race, the session frame's
-# "&Exit" and "St&ore" store it. Every lap of every lane in the lap-times file must
+# "Ex&it" and "St&ore" store it. Every lap of every lane in the lap-times file must
 # match the card's reads of its crossings and its plan (race_checks.sh), and the
 # results file hold a record of 8 lanes of 6 laps.
 # Usage: photo_finish_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool

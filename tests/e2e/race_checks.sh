@@ -29,13 +29,13 @@ exit_race_and_program() {
     exit_program
 }
 
-# A single race ended: the session frame's "&Exit" once the end state shows, then
+# A single race ended: the session frame's "Ex&it" once the end state shows, then
 # "St&ore" clicked, again every few seconds while nothing is written (a click before
 # the controls show does nothing), until the results file holds $1 records (1 unless given). The race
 # window fills the 1024 x 768 screen: Store's centre is at 764,615.
 store_single_race() {
     activate '^Online Control$'
-    xdotool key alt+e
+    xdotool key alt+i
     tries=$((wait_s / 5 + 1))
     while [ $tries -gt 0 ]; do
         activate '^Online Control$'

@@ -2,7 +2,7 @@
 # End to end under a real X server at 1024x768: a whole race of the installed program
 # on the fake PCI card (one lane, 5 laps). "&Online", Continue and "&Race" start it;
 # the card plays the start crossing and five laps once the lights turn green; after
-# the red light the session frame's "&Exit", "St&ore", the window's "E&xit" and the
+# the red light the session frame's "Ex&it", "St&ore", the window's "E&xit" and the
 # menu's "&Exit" end the program (status 0). The results file then holds one record for lane 1
 # with 5 laps and a best lap near the card's lap time, every lap in the lap-times
 # file is the lap the card's log shows within $lap_plan_ms (race_checks.sh: this card

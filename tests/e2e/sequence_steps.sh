@@ -132,22 +132,27 @@ lights_off_after_race() {
     sed -n "/ green $1\$/,\$p" "$card_log" 2>/dev/null | sed -n '/ lights 1$/,$p' | grep -q ' lights 0$'
 }
 
-# Heat $1 of the sequence on the card's green light $2 ($3 as for start_heat), to its
-# end and the session frame's "&Exit", which turns the lights off. A key that comes
-# while the run loop still holds the input is dropped: Exit is pressed again only when
-# the lights stayed on for the usual limit (once the sequence controls show, the same
-# key is Rerun's).
-run_heat() {
-    start_heat "$1" "${3:-}"
-    wait_race_end "$2" 30
+# The session frame's "Ex&it" after the race of the card's green light $1 ended,
+# taken with the keys $2 ("alt+i" unless given: the keys of one xdotool call); the
+# lights go off. A key that comes while the run loop still holds the input is dropped:
+# the keys are pressed again only when the lights stayed on for the usual limit.
+exit_heat() {
     tries=2
     while [ $tries -gt 0 ]; do
         focus_race
-        xdotool key alt+e
-        wait_until "$wait_s" lights_off_after_race "$2" && return 0
+        xdotool key ${2:-alt+i}
+        wait_until "$wait_s" lights_off_after_race "$1" && return 0
         tries=$((tries - 1))
     done
-    card_fail "the session frame's Exit after heat $1 turned the lights not off"
+    card_fail "the session frame's Exit after the race of green light $1 turned the lights not off"
+}
+
+# Heat $1 of the sequence on the card's green light $2 ($3 as for start_heat), to its
+# end and the session frame's "Ex&it", which turns the lights off.
+run_heat() {
+    start_heat "$1" "${3:-}"
+    wait_race_end "$2" 30
+    exit_heat "$2"
 }
 
 # Store All once the last heat has ended: the sequence's records in results.txt.

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -95,6 +97,74 @@ TEST_F(KeyTableTest, OnlyTheLetThroughWidgetTakesClicksWhileSwallowing)
     }
     EXPECT_EQ(abortClicks.count(), 1);
     EXPECT_EQ(otherClicks.count(), 0);
+}
+
+// A real click reaches the application first as an event for the top-level window,
+// which hands it to the widget under the pointer: the let-through button takes it
+// that way too, and a click on another button of the same window goes nowhere.
+TEST_F(KeyTableTest, ClicksFromTheWindowSystemReachOnlyTheLetThroughWidget)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* abortButton = new QPushButton("Abort");
+    auto* other = new QPushButton("Other");
+    layout->addWidget(abortButton);
+    layout->addWidget(other);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy abortClicks(abortButton, &QPushButton::clicked);
+    QSignalSpy otherClicks(other, &QPushButton::clicked);
+    SetSwallowInput(true);
+    LetInputThrough(abortButton);
+    const auto centre = [&](QPushButton* b) { return b->mapTo(&window, b->rect().center()); };
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre(other));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre(abortButton));
+    EXPECT_EQ(abortClicks.count(), 1);
+    EXPECT_EQ(otherClicks.count(), 0);
+    // Pressed on the button and released off it: the button comes up without a click,
+    // and the next press on the other button still goes nowhere.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, centre(abortButton));
+    EXPECT_TRUE(abortButton->isDown());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, centre(other));
+    EXPECT_FALSE(abortButton->isDown());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre(other));
+    EXPECT_EQ(abortClicks.count(), 1);
+    EXPECT_EQ(otherClicks.count(), 0);
+    // Without a let-through widget nothing takes a click.
+    LetInputThrough(nullptr);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre(abortButton));
+    EXPECT_EQ(abortClicks.count(), 1);
+    SetSwallowInput(false);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre(other));
+    EXPECT_EQ(otherClicks.count(), 1);
+}
+
+// A held access key repeats: the first press may reach its control, the repeats reach
+// none (no shortcut, no key for the focused control), and the key table still shows
+// the key held.
+TEST_F(KeyTableTest, RepeatsOfAnAccessKeyReachNoControl)
+{
+    QPushButton button("&Exit");
+    QLineEdit edit;
+    const auto overridden = [&](bool repeat) {
+        QKeyEvent e(QEvent::ShortcutOverride, Qt::Key_E, Qt::AltModifier, "e", repeat);
+        e.ignore();
+        QApplication::sendEvent(&button, &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(overridden(false));
+    EXPECT_TRUE(overridden(true));
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier, "e", false);
+    QApplication::sendEvent(&edit, &first);
+    const QString afterFirst = edit.text();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier, "e", true);
+    QApplication::sendEvent(&edit, &repeat);
+    EXPECT_EQ(edit.text(), afterFirst);
+    EXPECT_TRUE(IsKeyDown(Qt::Key_E));
+    // Without Alt a repeat is typed as usual.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", true);
+    QApplication::sendEvent(&edit, &typed);
+    EXPECT_EQ(edit.text(), afterFirst + "a");
 }
 
 TEST_F(KeyTableTest, PumpRunsPendingTimersWhileSwallowing)

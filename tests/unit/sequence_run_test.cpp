@@ -1,6 +1,7 @@
 // The sequence run of the race window on the race harness: heat set-up, move-ups and
 // carried laps, the buttons from Run to Store All, the countdown and the remote watch.
 #include "core/menu_state.h"
+#include "core/race_shared.h"
 #include "core/ranking.h"
 #include "core/setup_shared.h"
 #include "core/shared.h"
@@ -25,6 +26,7 @@
 #include "support/race_harness.h"
 #include "support/sequence_fixture.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +315,73 @@ TEST_F(SequenceRunTest, CarriedLapsComeFromTheStandings)
     EXPECT_EQ(BaseLaps[0], 0);
 }
 
+// The letter after a single '&' of a caption, upper case; none: a null character.
+QChar AccessKeyOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return caption[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
+// A session button taken by its access key gives way at once to other controls (the
+// race or sequence controls, the window's Edit, Print and Exit): none of them answers
+// the same key, so that key pressed twice (a bounce, a repeat, a slow screen) never
+// reaches the control that took the button's place.
+TEST_F(SequenceRunTest, NoControlThatReplacesASessionButtonAnswersItsKey)
+{
+    const auto pauseAt = [](RaceHarness& h, int ms) {
+        Race& r = h.race();
+        h.At(ms, [&r] { r.RequestPause(); });
+        h.SetSafetyLimitMs(60'000);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(RaceHarness&)> reach;  // leaves the session frame showing
+        QPushButton* Race::*button;
+    };
+    const Case cases[] = {
+        {"single race completed, Exit",
+         [](RaceHarness& h) { ScriptHeat(h, 3); SessionStored = kTrue; h.race().racebox_Click(); },
+         &Race::frame_exit},
+        {"single race paused, Abort",
+         [&](RaceHarness& h) { pauseAt(h, 2000); SessionStored = kTrue; h.race().racebox_Click(); },
+         &Race::Frame_Abort},
+        {"heat 1 completed, Exit",
+         [](RaceHarness& h) { ReadyThreeHeats(h.race()); ScriptHeat(h, 3); h.race().runbox_Click(); },
+         &Race::frame_exit},
+        {"heat 1 paused, Abort",
+         [&](RaceHarness& h) { ReadyThreeHeats(h.race()); pauseAt(h, 2000); h.race().runbox_Click(); },
+         &Race::Frame_Abort},
+        {"next heat waiting, Abort", [](RaceHarness& h) { FirstHeatRun(h); h.race().runbox_Click(); },
+         &Race::Frame_Abort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        c.reach(h);
+        QPushButton* taken = r.*c.button;
+        ASSERT_TRUE(taken->isVisibleTo(&r));
+        const QChar key = AccessKeyOf(taken->text());
+        ASSERT_FALSE(key.isNull()) << taken->text().toStdString();
+        taken->click();
+        ASSERT_FALSE(taken->isVisibleTo(&r));
+        for (QAbstractButton* b : r.findChildren<QAbstractButton*>()) {
+            if (b->isVisibleTo(&r)) {
+                EXPECT_NE(AccessKeyOf(b->text()), key)
+                    << "\"" << b->text().toStdString() << "\" (" << b->objectName().toStdString()
+                    << ") after \"" << taken->text().toStdString() << "\"";
+            }
+        }
+    }
+}
+
 TEST_F(SequenceRunTest, ThreeHeatsRunStoreOnceEachAndStoreAll)
 {
     RaceHarness h(Lanes(3));
@@ -355,9 +424,23 @@ TEST_F(SequenceRunTest, ThreeHeatsRunStoreOnceEachAndStoreAll)
     r.frame_exit_Click();
     EXPECT_EQ(HeatNumber, 3);
 
-    // Rerun of heat 2: only the rerun is stored.
-    ScriptHeat(h, 3);
+    // Rerun of heat 2, which ran to its end: asked first; No keeps the heat as it is.
+    const auto totalsBefore = EntrantTotalLaps;
+    h.messages.Answer(MsgResult::No);
     r.rerunbox_Click();
+    ASSERT_EQ(h.messages.boxes.size(), 1);
+    EXPECT_EQ(h.messages.boxes[0].text, "Do you want to rerun the heat and discard its results ?");
+    EXPECT_EQ(h.messages.boxes[0].title, "Rerun Heat");
+    EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(HeatNumber, 3);
+    EXPECT_EQ(r.runbox->text(), "Continue");
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+    EXPECT_EQ(EntrantTotalLaps, totalsBefore);
+    // Yes: only the rerun is stored.
+    ScriptHeat(h, 3);
+    h.messages.Answer(MsgResult::Yes);
+    r.rerunbox_Click();
+    EXPECT_EQ(h.messages.boxes.size(), 2);
     r.frame_exit_Click();
     EXPECT_EQ(HeatNumber, 3);
     r.runbox_Click();
@@ -1561,6 +1644,7 @@ TEST_F(SequenceRecoveryTest, RerunOfEveryKindOfHeatEndsAsTheRerunRaceStraightThr
                 PlanHeat(h, heat, heat == 1);
                 plan_ = &kShortEliminationPlan;
                 ASSERT_TRUE(r.rerunbox->isEnabled());
+                h.messages.Answer(MsgResult::Yes);
                 PlanHeatStartedBy(h, heat, [&r] { r.rerunbox_Click(); });
             } else {
                 PlanHeat(h, heat, heat == 1);
@@ -1570,7 +1654,10 @@ TEST_F(SequenceRecoveryTest, RerunOfEveryKindOfHeatEndsAsTheRerunRaceStraightThr
         EXPECT_EQ(StandingsDifferences(ReadStandings(FinalPath(h)), straight.at[kHeats], false), QString());
         r.storeallbox_Click();
         EXPECT_TRUE(WithoutStamps(Results(h)) == WithoutStamps(straight.results));
-        EXPECT_TRUE(h.messages.Texts().isEmpty()) << h.messages.Texts().join(" / ").toStdString();
+        // Only the question of a rerun of a heat that ran to its end.
+        QStringList others = h.messages.Texts();
+        others.removeAll("Do you want to rerun the heat and discard its results ?");
+        EXPECT_TRUE(others.isEmpty()) << others.join(" / ").toStdString();
     }
 }
 

@@ -1,0 +1,90 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: what a race director's keys and clicks
+# between the heats of a sequence keep. On the 4-lane FUSE fake card a sequence of four
+# drivers (sequence_steps.sh) runs its heats from the card's plans:
+# - after heat 1, Alt+E pressed twice (the session frame's old key, now no control's
+#   there), then "Ex&it", and its key again once the sequence controls show: nothing
+#   is rerun, and Continue stores heat 1 as it was raced;
+# - after heat 2, "R&erun" asks first ("Rerun Heat"): No keeps the heat, Yes runs it
+#   again and only the rerun is stored;
+# - heat 3 ends with "Ex&it" held down (its key repeating), heat 4 with one "Ex&it";
+#   Continue stores each.
+# Store All stores the four heats; each record and each lap-times file must match the
+# green light the card played it on (the first run of heat 2 stays as its own lap-times
+# file). "&Leave", the window's "E&xit" and the menu's "&Exit" end the program with
+# status 0. Usage: sequence_keys_e2e.sh <build folder>. Skips (77) without Xvfb,
+# openbox, xdotool or FUSE.
+build=${1:?build folder}
+
+. "$(dirname "$0")/sequence_steps.sh"
+card_lanes=4
+# Greens 1 to 5: heat 1, heat 2, heat 2 again (the rerun), heats 3 and 4.
+card_plan_text=$(card_plans_for 1 1 2 2 3 4)
+settings='"RL",5\r\n"PF",1\r\n'
+. "$(dirname "$0")/card_session.sh"
+. "$(dirname "$0")/race_checks.sh"
+
+# The sequence controls' Rerun at 1024 x 768, below Run / Continue.
+rerun_x=674
+rerun_y=677
+
+lap_files() { ls "$folder"/Lap_Times/ltimes_*.csv 2>/dev/null | wc -l; }
+more_lap_files() { [ "$(lap_files)" -gt "$1" ]; }
+
+open_race_window
+enter_sequence
+
+# Heat 1: Alt+E twice reaches nothing; Exit, and once the sequence controls show
+# (the lights off), Exit's key again.
+start_heat 1
+wait_race_end 1 30
+focus_race
+xdotool key alt+e
+xdotool key alt+e
+exit_heat 1
+focus_race
+xdotool key alt+i
+
+# Heat 2, stored by Continue (start_heat checks that Continue stored heat 1).
+run_heat 2 2
+first_run_laps=$(ls -t "$folder"/Lap_Times/ltimes_*.csv | head -1)
+lights_before=$(lights_lines)
+# Rerun asks; No keeps the heat: no light, the question gone.
+click_at $rerun_x $rerun_y
+wait_window '^Rerun Heat$' || card_fail "Rerun of a finished heat asked nothing"
+activate '^Rerun Heat$'
+xdotool key alt+n
+wait_window '^Rerun Heat$' gone || fail "No left the Rerun question open"
+[ "$(lights_lines)" -eq "$lights_before" ] || card_fail "Rerun answered No started the lights"
+# Yes runs heat 2 again on green 3.
+click_at $rerun_x $rerun_y
+wait_window '^Rerun Heat$' || card_fail "Rerun asked nothing the second time"
+activate '^Rerun Heat$'
+xdotool key alt+y
+wait_until "$wait_s" more_lights "$lights_before" || card_fail "Rerun answered Yes started no lights"
+wait_race_end 3 30
+exit_heat 3
+# The first run's lap-times file is the director's: kept aside from the check of the
+# stored heats' files.
+[ -f "$first_run_laps" ] || fail "the first run of heat 2 left no lap-times file"
+mkdir -p "$work/first_run"
+mv "$first_run_laps" "$work/first_run/"
+
+# Heat 3 ends with "Ex&it" held down, its key repeating: Exit once, then nothing.
+start_heat 3
+wait_race_end 4 30
+focus_race
+xdotool keydown alt+i
+wait_until "$wait_s" lights_off_after_race 4
+held=$?
+xdotool keyup alt+i
+[ $held -eq 0 ] || exit_heat 4
+run_heat 4 5
+store_all
+check_sequence_records "$folder/results.txt" "1 3 4 5"
+echo "heat 1 stored as raced after the double keys; heat 2 stored as rerun after the question"
+
+focus_race
+xdotool key alt+l
+exit_race_and_program
+echo "sequence keys end to end: passed"
