@@ -805,7 +805,7 @@ TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
         if (c.blocked != CopyBlocked::No) {
             diskFull();
             r.runbox_Click();
-            EXPECT_EQ(h.messages.Texts().mid(told).last(),
+            EXPECT_EQ(h.messages.Texts().mid(told).value(0),
                       NamingFiles({"Unable to Create File\n{copy}"}, h.folder()).first());
             EXPECT_EQ(r.st.HeatResultsStored, kFalse);
             EXPECT_NE(r.RaceFrame->title(), "Next Heat");
