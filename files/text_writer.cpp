@@ -22,11 +22,14 @@ namespace {
 constexpr mode_t kNewFileMode = 0644;
 
 std::atomic<int> g_faultStep{-1};
+std::atomic<WriteStepHook> g_stepHook{nullptr};
 
 // True, with errno set as a failing system call sets it, when the test seam makes
-// this step fail.
-bool FaultAt(WriteStep step)
+// this step fail. The test hook sees every step first.
+bool FaultAt(WriteStep step, const QString& target)
 {
+    if (const WriteStepHook hook = g_stepHook.load(std::memory_order_relaxed))
+        hook(step, target);
     if (g_faultStep.load(std::memory_order_relaxed) != static_cast<int>(step))
         return false;
     errno = EIO;
@@ -128,7 +131,7 @@ bool WriteThroughTemporary(const QString& target, int source, const QByteArray& 
     QByteArray tempName =
         QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"))
         + suffix;
-    const int fd = FaultAt(WriteStep::Open)
+    const int fd = FaultAt(WriteStep::Open, target)
         ? -1
         : ::mkostemps(tempName.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
@@ -145,7 +148,7 @@ bool WriteThroughTemporary(const QString& target, int source, const QByteArray& 
         return false;
     };
 
-    if (FaultAt(WriteStep::Write) || (source >= 0 && !CopyRestOfFile(source, fd)))
+    if (FaultAt(WriteStep::Write, target) || (source >= 0 && !CopyRestOfFile(source, fd)))
         return fail(nullptr);
     FILE* stream = ::fdopen(fd, "wb");
     if (!stream)
@@ -153,18 +156,18 @@ bool WriteThroughTemporary(const QString& target, int source, const QByteArray& 
     const size_t size = static_cast<size_t>(bytes.size());
     if (std::fwrite(bytes.constData(), 1, size, stream) != size)
         return fail(stream);
-    if (FaultAt(WriteStep::Flush) || std::fflush(stream) != 0)
+    if (FaultAt(WriteStep::Flush, target) || std::fflush(stream) != 0)
         return fail(stream);
     if (::fchmod(fd, mode) != 0)
         return fail(stream);
-    if (FaultAt(WriteStep::Sync) || ::fsync(fd) != 0)
+    if (FaultAt(WriteStep::Sync, target) || ::fsync(fd) != 0)
         return fail(stream);
     if (std::fclose(stream) != 0) {  // the descriptor is released whatever it returns
         SetError(error, SystemError(target));
         ::unlink(tempName.constData());
         return false;
     }
-    if (FaultAt(WriteStep::Rename)
+    if (FaultAt(WriteStep::Rename, target)
         || PlaceTemporary(tempName, QFile::encodeName(target), taken != nullptr) != 0) {
         if (taken)
             *taken = errno == EEXIST;
@@ -181,6 +184,11 @@ bool WriteThroughTemporary(const QString& target, int source, const QByteArray& 
 void SetWriteFaultForTests(std::optional<WriteStep> step)
 {
     g_faultStep.store(step ? static_cast<int>(*step) : -1, std::memory_order_relaxed);
+}
+
+void SetWriteStepHookForTests(WriteStepHook hook)
+{
+    g_stepHook.store(hook, std::memory_order_relaxed);
 }
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)

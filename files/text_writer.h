@@ -63,6 +63,10 @@ enum class WriteStep { Open, Write, Flush, Sync, Rename };
 // For tests: every write fails at the given step, as the system call would, until
 // the seam is set back to std::nullopt.
 void SetWriteFaultForTests(std::optional<WriteStep> step);
+// For tests: called before each step of every safe write with the file written (a
+// test may end the process there, as a kill at that moment would); nullptr for none.
+using WriteStepHook = void (*)(WriteStep step, const QString& target);
+void SetWriteStepHookForTests(WriteStepHook hook);
 
 // A whole number as the keyed files write it: a blank in place of a plus sign (a
 // minus sign when negative), the digits, one trailing blank. 4 gives " 4 ", -3 "-3 ".

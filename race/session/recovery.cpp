@@ -39,14 +39,57 @@ void ReportRecoveryError(QWidget* parent, const QString& text)
     ShowMessage(text, "Error Detected", MsgButtons::Ok, MsgIcon::Information, parent);
 }
 
-// A recovery that cannot be made. After the operator accepted it, the accepted
-// sequence stays ready to run from heat 1.
-void RefuseRecovery(Race& race, int silent, const QString& text)
+// A message about a file: its text, then the file's full path on a line of its own.
+QString AboutFile(const QString& text, const QString& path)
+{
+    return text + "\n" + QFileInfo(path).absoluteFilePath();
+}
+
+// A recovery that cannot be made, its message naming the file it is about. After the
+// operator accepted it, the accepted sequence stays ready to run from heat 1. The
+// stored heats left in the file are no results of the run that goes on: neither its
+// Abort nor its Exit deletes them, and the store of its first heat keeps them in the
+// set-aside copy before it starts the file afresh: the message says so when
+// `storedHeats`, the sequence results file, holds heats.
+void RefuseRecovery(Race& race, int silent, const QString& text, const QString& path,
+                    const QString& storedHeats = QString())
 {
     race.st.RecoveryPossible = kFalse;
+    race.st.UnstoredResults = kFalse;
     if (silent == 0)
         race.runbox->setText("Run");
-    ReportRecoveryError(&race, text);
+    QString message = AboutFile(text, path);
+    if (!storedHeats.isEmpty())
+        message += "\nWhen a new sequence is stored, these stored heats are kept in " +
+                   QFileInfo(SetAsideRecordsPath(storedHeats)).absoluteFilePath();
+    ReportRecoveryError(&race, message);
+}
+
+// The line that tells the director that stored records were set aside: after which
+// heat the stored heats stop fitting (none: `believed` 0), which heats are raced
+// again (up to the highest heat of the sequence a record set aside carries) and the
+// copy's full path.
+QString SetAsideLine(int believed, const QByteArray& aside, const QString& copyPath)
+{
+    int last = 0;
+    for (const StoredRecord& r : SplitStoredRecords(aside))
+        if (r.heatFound && r.heat <= HeatCount)
+            last = std::max(last, r.heat);
+    const int first = believed + 1;
+    QString next;
+    if (believed == 0)
+        next = "the sequence is raced again from heat 1";
+    else if (last > first)
+        next = QString("heats %1 to %2 will be raced again").arg(first).arg(last);
+    else if (last == first)
+        next = QString("heat %1 will be raced again").arg(first);
+    else if (first <= HeatCount)
+        next = QString("the sequence goes on with heat %1").arg(first);
+    else
+        next = "every heat of the sequence is stored";
+    const QString fit = believed == 0 ? QString("Stored heats do not fit the sequence")
+                                      : QString("Stored heats after heat %1 do not fit the sequence").arg(believed);
+    return fit + ": " + next + "; the stored heats are kept in " + QFileInfo(copyPath).absoluteFilePath();
 }
 
 // The entrants' totals and positions, kept while other totals are worked out.
@@ -307,7 +350,7 @@ void Race::ReloadSequenceForRecovery()
     st.RecoveryPossible = kTrue;
     const std::optional<int16_t> scheme = FirstStoredScheme(TempRacePath);
     if (!scheme) {
-        RefuseRecovery(*this, 1, "Stored File Not Found");
+        RefuseRecovery(*this, 1, "Stored File Not Found", TempRacePath);
         return;
     }
     st.RecoveredScheme = *scheme;
@@ -315,7 +358,7 @@ void Race::ReloadSequenceForRecovery()
     const QString path = st.RecoveredScheme > 6 ? LastManualSequencePath : LastAutoSequencePath;
     CurrentSequencePath = path;
     if (ReadSequenceFile(path) != SequenceReadResult::Read) {
-        RefuseRecovery(*this, 1, "Sequence Not Found");
+        RefuseRecovery(*this, 1, "Sequence Not Found", path, TempRacePath);
         return;
     }
     PositionsPerHeat = static_cast<int16_t>(ManualTrackCount + ManualMarshalCount);
@@ -379,27 +422,34 @@ void Race::RecoverSequence(int silent)
         if (ShowMessage("Do you want to continue from the point of interruption",
                         "Uncompleted Sequence Results Found", MsgButtons::YesNo,
                         MsgIcon::Information, this) != MsgResult::Yes) {
+            // The interrupted heats are ignored from now on: no results of the run to
+            // come, which neither deletes them nor starts the file afresh before the
+            // set-aside copy holds them.
             TempRaceFileExists = kFalse;
+            st.UnstoredResults = kFalse;
             return;
         }
         runbox->setText("Continue");
     }
     // 4, 5: the class is compared as the records store it.
     if (SequenceScheme != st.RecoveredScheme) {
-        RefuseRecovery(*this, silent, "Scheme Number recovered does not much current sequence loaded");
+        RefuseRecovery(*this, silent, "Scheme Number recovered does not much current sequence loaded", TempRacePath,
+                       TempRacePath);
         return;
     }
     if (st.RecoveredClass != ComparableClassName(CurrentClassName)) {
-        RefuseRecovery(*this, silent, "Class name recovered does not much current sequence loaded");
+        RefuseRecovery(*this, silent, "Class name recovered does not much current sequence loaded", TempRacePath,
+                       TempRacePath);
         return;
     }
     // 6, 7: a record without a heat number leaves nothing to continue from.
     if (!stored->heatFound || st.RecoveredHeat < 1) {
-        RefuseRecovery(*this, silent, "Stored File Not Found");
+        RefuseRecovery(*this, silent, "Stored File Not Found", TempRacePath, TempRacePath);
         return;
     }
     if (st.RecoveredHeat > HeatCount) {
-        RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded");
+        RefuseRecovery(*this, silent, "Number of heats recovered greater than current sequence loaded", TempRacePath,
+                       TempRacePath);
         return;
     }
     // 8: the heat table as the sequence gives it.
@@ -415,42 +465,37 @@ void Race::RecoverSequence(int silent)
     // record repeated, dropped, out of order, renumbered or naming other drivers: a
     // damaged file or a hand edit) the heats are raced again; the records set aside
     // are kept in a copy beside the file, so no raced heat is lost, and the director
-    // is told. A record cut inside is no stored heat either: the file goes back to the
-    // believed records, so the next heat's record starts on a line of its own.
-    QByteArray whole;
-    if (stored->wholeRecords)
-        whole = *stored->wholeRecords;
-    else if (ReadRegularFile(TempRacePath, whole) != FileRead::Read) {
-        RefuseRecovery(*this, silent, "Stored File Not Found");
+    // is told. A record cut inside is no stored heat either: it is kept in the copy
+    // too, and the file goes back to the believed records, so the next heat's record
+    // starts on a line of its own. The file is cut back only once the copy holds
+    // what it loses.
+    QByteArray file;
+    if (ReadRegularFile(TempRacePath, file) != FileRead::Read) {
+        RefuseRecovery(*this, silent, "Stored File Not Found", TempRacePath);
         return;
     }
+    const QByteArray whole = file.left(WholeRecordsLength(file));
     const std::vector<StoredRecord> records = SplitStoredRecords(whole);
     const int believed = BelievedStoredHeats(whole, records);
-    if (believed < static_cast<int>(records.size())) {
-        const QByteArray aside = whole.mid(records[size_t(believed)].start);
-        const QString asidePath = SetAsideRecordsPath(TempRacePath);
+    const qsizetype keptEnd =
+        believed < static_cast<int>(records.size()) ? records[size_t(believed)].start : whole.size();
+    const QByteArray aside = file.mid(keptEnd);
+    if (!aside.trimmed().isEmpty()) {
         // A copy that already holds them (a recovery stopped after it set them aside)
         // is not added to again.
-        if (!ResultsFileHoldsRecords(asidePath, aside) && !AppendToFile(asidePath, aside)) {
-            RefuseRecovery(*this, silent, "Unable to Create File");
+        const QString asidePath = SetAsideRecordsPath(TempRacePath);
+        if (!KeepInSetAsideCopy(TempRacePath, aside)) {
+            RefuseRecovery(*this, silent, "Unable to Create File", asidePath);
             return;
         }
-        const QString copy = QFileInfo(asidePath).fileName();
-        ReportRecoveryError(this, believed == 0
-                                      ? QString("Stored heats do not fit the sequence: kept in %1").arg(copy)
-                                      : QString("Stored heats after heat %1 do not fit the sequence: kept in %2")
-                                            .arg(believed)
-                                            .arg(copy));
+        ReportRecoveryError(this, SetAsideLine(believed, aside, asidePath));
         if (believed == 0) {
-            RefuseRecovery(*this, silent, "Stored File Not Found");
+            RefuseRecovery(*this, silent, "Stored File Not Found", TempRacePath);
             return;
         }
     }
-    const QByteArray kept = believed < static_cast<int>(records.size())
-                                ? whole.left(records[size_t(believed)].start)
-                                : whole;
-    if ((stored->wholeRecords || kept.size() != whole.size()) && !ReplaceFile(TempRacePath, kept)) {
-        RefuseRecovery(*this, silent, "Unable to Create File");
+    if (keptEnd < file.size() && !ReplaceFile(TempRacePath, file.left(keptEnd))) {
+        RefuseRecovery(*this, silent, "Unable to Create File", TempRacePath);
         return;
     }
     st.RecoveredHeat = static_cast<int16_t>(believed);

@@ -170,6 +170,55 @@ QString SetAsideRecordsPath(const QString& sequenceResultsPath)
     return QFileInfo(sequenceResultsPath).dir().filePath(kSetAsideRecordsName);
 }
 
+bool CopyHoldsRecords(const QByteArray& copy, const QByteArray& records)
+{
+    if (records.isEmpty())
+        return false;
+    const bool ended = records.endsWith('\n');
+    for (qsizetype at = copy.indexOf(records); at >= 0; at = copy.indexOf(records, at + 1)) {
+        if (at != 0 && copy[at - 1] != '\n')
+            continue;
+        const qsizetype after = at + records.size();
+        if (ended || after == copy.size() || copy[after] == '\n' ||
+            (copy[after] == '\r' && !records.endsWith('\r')))
+            return true;
+    }
+    return false;
+}
+
+bool KeepInSetAsideCopy(const QString& sequenceResultsPath, const QByteArray& records)
+{
+    if (records.trimmed().isEmpty())
+        return true;
+    const QString path = SetAsideRecordsPath(sequenceResultsPath);
+    QByteArray copy;
+    const FileRead read = ReadRegularFile(path, copy);
+    if (read == FileRead::Read && CopyHoldsRecords(copy, records))
+        return true;
+    if (read != FileRead::Read && read != FileRead::Missing)
+        return false;
+    // The records start a line of their own, whatever the copy's last line lacks, and
+    // end theirs, so the next records kept start on a line of their own too.
+    QByteArray bytes;
+    if (!copy.isEmpty() && !copy.endsWith('\n'))
+        bytes = copy.endsWith('\r') ? "\n" : "\r\n";
+    bytes += records;
+    if (!records.endsWith('\n'))
+        bytes += records.endsWith('\r') ? "\n" : "\r\n";
+    return AppendToFile(path, bytes);
+}
+
+QString KeepSequenceResultsInSetAsideCopy(const QString& sequenceResultsPath)
+{
+    QByteArray stored;
+    const FileRead read = ReadRegularFile(sequenceResultsPath, stored);
+    if (read == FileRead::Missing)
+        return {};
+    if (read != FileRead::Read)
+        return sequenceResultsPath;
+    return KeepInSetAsideCopy(sequenceResultsPath, stored) ? QString() : SetAsideRecordsPath(sequenceResultsPath);
+}
+
 std::optional<int16_t> FirstStoredScheme(const QString& path)
 {
     const std::optional<WholeRecords> records = ReadWholeRecords(path);

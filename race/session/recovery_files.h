@@ -56,6 +56,23 @@ std::vector<StoredRecord> SplitStoredRecords(const QByteArray& bytes);
 inline constexpr const char* kSetAsideRecordsName = "slot_tp_set_aside.txt";
 QString SetAsideRecordsPath(const QString& sequenceResultsPath);
 
+// True when records stand in the copy's bytes from the start of a line, and, where
+// their last line has no line feed, up to the end of a line of the copy: a record
+// that a kill, a refusal or a cut file left there is found again, and a line that
+// only begins like the records' last one is not taken for it.
+bool CopyHoldsRecords(const QByteArray& copy, const QByteArray& records);
+// Keeps records (the bytes of stored records that no stored file will hold any
+// longer) in the set-aside copy beside the sequence results file: appended on lines
+// of their own (after a last line the copy left without its line end) and ended by a
+// line end, unless the copy already holds them. True when the copy holds them now,
+// or when there is nothing but blanks to keep; false when the copy cannot be read or
+// written, and nothing may then replace what held them.
+bool KeepInSetAsideCopy(const QString& sequenceResultsPath, const QByteArray& records);
+// The same for the whole of the sequence results file, before it is started afresh.
+// The file that could not be read (the sequence results file) or written (the copy),
+// or an empty text when the copy holds what the file holds or no file stands there.
+QString KeepSequenceResultsInSetAsideCopy(const QString& sequenceResultsPath);
+
 // The readers of "slot_tp.txt" read its whole records only (WholeRecordsLength): a
 // record cut inside is no stored heat.
 // The first SCH of the file; nullopt when the file cannot be opened. A file without

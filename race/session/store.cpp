@@ -31,18 +31,23 @@ void ReportUnableToCreate(const QString& path)
                 MsgIcon::Information);
 }
 
-// A heat's record after the sequence's stored heats. A last record cut inside (a
-// damaged file) is no stored heat: the file goes back to its whole records first, so
-// the new record starts on a line of its own and no torn record reaches Store All.
-bool AppendHeatRecord(const QByteArray& record)
+// A heat's record after the sequence's stored heats; the file that could not be
+// written, or an empty text. A last record cut inside (a damaged file) is no stored
+// heat: it is kept in the set-aside copy and the file goes back to its whole records
+// first, so the new record starts on a line of its own and no torn record reaches
+// Store All.
+QString AppendHeatRecord(const QByteArray& record)
 {
     QByteArray stored;
     if (ReadRegularFile(TempRacePath, stored) == FileRead::Read) {
         const qsizetype whole = WholeRecordsLength(stored);
-        if (whole < stored.size())
-            return ReplaceFile(TempRacePath, stored.left(whole) + record);
+        if (whole < stored.size()) {
+            if (!KeepInSetAsideCopy(TempRacePath, stored.mid(whole)))
+                return SetAsideRecordsPath(TempRacePath);
+            return ReplaceFile(TempRacePath, stored.left(whole) + record) ? QString() : TempRacePath;
+        }
     }
-    return AppendToFile(TempRacePath, record);
+    return AppendToFile(TempRacePath, record) ? QString() : TempRacePath;
 }
 
 }  // namespace
@@ -118,6 +123,17 @@ bool Race::StoreSessionResults()
     // is reported once and stops the store: the heat stays unstored for a retry.
     const bool totalsFollow = HeatNumber != 100 && SessionType == 0;
     const int heats = HeatNumber - 1;
+
+    // The first heat starts the sequence results file afresh. Whatever it still holds
+    // (the heats of a sequence whose recovery was refused or declined) goes into the
+    // set-aside copy first; where the copy cannot be written nothing is replaced, and
+    // the heat stays unstored for a retry.
+    if (HeatNumber == 2) {
+        if (const QString failed = KeepSequenceResultsInSetAsideCopy(TempRacePath); !failed.isEmpty()) {
+            ReportUnableToCreate(failed);
+            return false;
+        }
+    }
     QByteArray totals;
     if (totalsFollow) {
         totals = SequenceTotalsSection();
@@ -133,15 +149,15 @@ bool Race::StoreSessionResults()
     }
 
     // The whole record goes into its file in one safe write, or nothing changes.
-    bool written = false;
+    QString failed;
     if (HeatNumber == 100)
-        written = AppendToFile(TempResultsPath, record.bytes);
+        failed = AppendToFile(TempResultsPath, record.bytes) ? QString() : TempResultsPath;
     else if (HeatNumber == 2)
-        written = ReplaceFile(TempRacePath, record.bytes);  // the first heat starts the file
+        failed = ReplaceFile(TempRacePath, record.bytes) ? QString() : TempRacePath;  // the first heat starts the file
     else
-        written = AppendHeatRecord(record.bytes);
-    if (!written) {
-        ReportUnableToCreate(HeatNumber == 100 ? TempResultsPath : TempRacePath);
+        failed = AppendHeatRecord(record.bytes);
+    if (!failed.isEmpty()) {
+        ReportUnableToCreate(failed);
         return false;
     }
     if (totalsFollow) {

@@ -6,18 +6,23 @@
 #include "core/lists.h"
 #include "core/settings_file.h"
 #include "core/shared.h"
+#include "race/session/recovery_files.h"
 #include "sequences/heat_generation.h"
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "setup/lane_handicaps.h"
 #include "setup/settings_writer.h"
+#include "support/file_size_limit.h"
 #include "support/message_recorder.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
 #include "track/usb_link.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -175,5 +180,96 @@ TEST(DamagedFiles, UsbReportDescriptorsNeverGiveANegativeLength)
         EXPECT_LE(l.input, kUsbReportBytesLimit + 1);
         EXPECT_GE(l.output, 0);
         EXPECT_LE(l.output, kUsbReportBytesLimit + 1);
+    }
+}
+
+// The set-aside copy of stored records, whatever a hand, a cut disk write or an older
+// program left at its end: each record kept starts on a line of its own and ends its
+// line, and a record kept once is found again (a recovery repeated after a kill keeps
+// it once), while a line that only begins like the record's last one is no match.
+TEST(DamagedFiles, SetAsideCopyKeepsEachRecordOnALineOfItsOwnOnce)
+{
+    const QByteArray record = "REC 15/12/2026 20:12\r\nSCH  1 \r\nHT  3 \r\nQTY  1 \r\nDRV Ann\r\nPIT 0\r\n";
+    const QByteArray cutRecord = record.left(record.size() - 2);  // its last line cut before the line end
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> leftover;  // the copy before (nullopt: none)
+        QByteArray kept;
+        QByteArray copy;  // the copy after keeping `kept` twice
+    };
+    const QByteArray old = "REC 14/12/2026 19:00\r\nSCH  1 \r\nHT  2 \r\nQTY  1 \r\nDRV Bob\r\nPIT 0";
+    const Case cases[] = {
+        {"no copy yet", std::nullopt, record, record},
+        {"an empty copy", QByteArray(), record, record},
+        {"a copy whose last line ends", old + "\r\n", record, old + "\r\n" + record},
+        {"a copy whose last line has no line end", old, record, old + "\r\n" + record},
+        {"a copy whose last line ends in a carriage return", old + "\r", record, old + "\r\n" + record},
+        {"a copy whose last line ends in a line feed alone", old + "\n", record, old + "\n" + record},
+        {"a record cut in its last line", old, cutRecord, old + "\r\n" + cutRecord + "\r\n"},
+        {"a record ending in a carriage return", old, record.left(record.size() - 1),
+         old + "\r\n" + record},
+        {"a record already kept", old + "\r\n" + record, record, old + "\r\n" + record},
+        {"a record whose last line only begins another's", "REC 15/12/2026 20:12\r\nSCH  1 \r\nHT  3 \r\n"
+                                                           "QTY  1 \r\nDRV Ann\r\nPIT 05\r\n",
+         cutRecord,
+         "REC 15/12/2026 20:12\r\nSCH  1 \r\nHT  3 \r\nQTY  1 \r\nDRV Ann\r\nPIT 05\r\n" + cutRecord + "\r\n"},
+        {"blanks only", old, "\r\n  \r\n", old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        const QString slot = folder.file("slot_tp.txt");
+        if (c.leftover)
+            folder.write(kSetAsideRecordsName, *c.leftover);
+        for (int time = 0; time < 2; ++time)
+            EXPECT_TRUE(KeepInSetAsideCopy(slot, c.kept));
+        if (!c.leftover && c.copy.isEmpty()) {
+            EXPECT_FALSE(folder.exists(kSetAsideRecordsName));
+            continue;
+        }
+        const QByteArray copy = folder.read(kSetAsideRecordsName);
+        EXPECT_EQ(copy, c.copy);
+        EXPECT_TRUE(c.kept.trimmed().isEmpty() || CopyHoldsRecords(copy, c.kept));
+        // Every record of the copy starts a line: none runs on after another's line.
+        for (const QByteArray& line : copy.split('\n'))
+            EXPECT_LE(line.count("REC "), 1) << line.constData();
+    }
+}
+
+// A copy that cannot be written (a folder at its name, a full disk) keeps nothing and
+// says so; what stood there is unchanged. The whole sequence results file is kept the
+// same way before it is started afresh.
+TEST(DamagedFiles, SetAsideCopyThatCannotBeWrittenReportsItAndChangesNothing)
+{
+    const QByteArray record = "REC 15/12/2026 20:12\r\nHT  3 \r\nQTY  0 \r\n";
+    {
+        TempProgramFolder folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir(kSetAsideRecordsName));
+        folder.write("slot_tp.txt", record);
+        EXPECT_FALSE(KeepInSetAsideCopy(folder.file("slot_tp.txt"), record));
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")),
+                  SetAsideRecordsPath(folder.file("slot_tp.txt")));
+        EXPECT_TRUE(QFileInfo(folder.file(kSetAsideRecordsName)).isDir());
+    }
+    {
+        TempProgramFolder folder;
+        folder.write(kSetAsideRecordsName, "REC 14/12/2026 19:00\r\n");
+        folder.write("slot_tp.txt", record);
+        {
+            FileSizeLimit full(30);
+            EXPECT_FALSE(KeepInSetAsideCopy(folder.file("slot_tp.txt"), record));
+            EXPECT_FALSE(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")).isEmpty());
+        }
+        EXPECT_EQ(folder.read(kSetAsideRecordsName), "REC 14/12/2026 19:00\r\n");
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")), QString());
+        EXPECT_EQ(folder.read(kSetAsideRecordsName), "REC 14/12/2026 19:00\r\n" + record);
+    }
+    {
+        // No sequence results file: nothing to keep. One that cannot be read is named.
+        TempProgramFolder folder;
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")), QString());
+        EXPECT_FALSE(folder.exists(kSetAsideRecordsName));
+        ASSERT_TRUE(QDir(folder.path()).mkdir("slot_tp.txt"));
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")), folder.file("slot_tp.txt"));
     }
 }

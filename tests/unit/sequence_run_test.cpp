@@ -21,6 +21,7 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "sorts/online_standings.h"
+#include "support/file_size_limit.h"
 #include "support/modal_script.h"
 #include "support/popup_recorder.h"
 #include "support/race_harness.h"
@@ -693,6 +694,18 @@ QByteArray TotalsOfTwelve(int heats)
 
 }  // namespace
 
+// What the refused and the made recoveries say, each naming its file: "{slot}" and
+// "{copy}" stand for the full paths of the stored heats and of their set-aside copy.
+QStringList NamingFiles(QStringList texts, TempProgramFolder& folder)
+{
+    for (QString& t : texts)
+        t.replace("{slot}", folder.file("slot_tp.txt")).replace("{copy}", folder.file(kSetAsideRecordsName));
+    return texts;
+}
+
+// Why the set-aside copy cannot be written.
+enum class CopyBlocked { No, Folder, DiskFull };
+
 TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
 {
     struct Case {
@@ -701,25 +714,38 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         bool totals;
         int nextHeat;        // 0: no recovery; 12: every heat stored, complete
         QStringList messages;
+        CopyBlocked blocked = CopyBlocked::No;
     };
+    const QString later = "\n{slot}\nWhen a new sequence is stored, these stored heats are kept in {copy}";
     const QString bigHeats = "Number of heats recovered greater than current sequence loaded";
+    const QByteArray heat3Twice = StoredHeatsText(1, 3) + StoredHeat(3, 1, "Open");
     const Case cases[] = {
         {"heats 1-4 of 12", StoredHeatsText(1, 4), true, 5, {}},
         {"final offset 50", StoredHeatsText(51, 52), true, 3, {}},
         {"final offset 100", StoredHeatsText(101, 103, 1, "Open", true), true, 4, {}},
         {"all stored", StoredHeatsText(1, 12), true, 12, {}},
-        {"beyond the heat count", StoredHeatsText(1, 13), true, 0, {bigHeats}},
+        {"beyond the heat count", StoredHeatsText(1, 13), true, 0, {bigHeats + later}},
         {"scheme mismatch", StoredHeatsText(1, 2, 2), true, 0,
-         {"Scheme Number recovered does not much current sequence loaded"}},
+         {"Scheme Number recovered does not much current sequence loaded" + later}},
         {"class mismatch", StoredHeatsText(1, 2, 1, "Juniors"), true, 0,
-         {"Class name recovered does not much current sequence loaded"}},
+         {"Class name recovered does not much current sequence loaded" + later}},
         // The totals come from the stored heats' records (these hold no lanes).
         {"missing totals", StoredHeatsText(1, 4), false, 5, {}},
         {"no heat number", "REC 14/12/2026\r\nSCH  1 \r\nCLAS Open\r\n", true, 0,
-         {"Stored File Not Found"}},
+         {"Stored File Not Found" + later}},
         // No stored record is heat 1: nothing to continue from, every record kept aside.
         {"heat 1's record missing", StoredHeatsText(2, 3), true, 0,
-         {QString("Stored heats do not fit the sequence: kept in ") + kSetAsideRecordsName, "Stored File Not Found"}},
+         {"Stored heats do not fit the sequence: the sequence is raced again from heat 1; the stored heats are "
+          "kept in {copy}",
+          "Stored File Not Found\n{slot}"}},
+        // Records to set aside, but the copy cannot be written: nothing is cut back.
+        {"heat 3 twice, a folder at the copy's name", heat3Twice, true, 0, {"Unable to Create File\n{copy}"},
+         CopyBlocked::Folder},
+        {"heat 3 twice, the disk full", heat3Twice, true, 0, {"Unable to Create File\n{copy}"},
+         CopyBlocked::DiskFull},
+        {"heat 3 twice", heat3Twice, true, 4,
+         {"Stored heats after heat 3 do not fit the sequence: the sequence goes on with heat 4; the stored heats "
+          "are kept in {copy}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -732,12 +758,19 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         h.folder().write("slot_tp.txt", slot);
         if (c.totals)
             h.folder().write("totals.txt", TotalsOfTwelve(c.nextHeat == 12 ? 12 : std::max(c.nextHeat - 1, 0)));
+        if (c.blocked == CopyBlocked::Folder)
+            ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
         EntrantTotalLaps[0] = 99;  // left from another sequence
         TempRaceFileExists = kTrue;
         r.Seqbox_Click();
         ASSERT_EQ(r.Label25->text(), "Recover Sequence");
-        r.runbox_Click();
-        EXPECT_EQ(h.messages.Texts(), c.messages);
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.blocked == CopyBlocked::DiskFull)
+                full.emplace(64);
+            r.runbox_Click();
+        }
+        EXPECT_EQ(h.messages.Texts(), NamingFiles(c.messages, h.folder()));
         if (c.nextHeat == 0) {
             EXPECT_EQ(r.st.RecoveryPossible, kFalse);
             EXPECT_EQ(r.runbox->text(), "Run");
@@ -745,7 +778,7 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
             if (c.messages.size() > 1)
                 EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
-            else
+            else if (c.blocked == CopyBlocked::No)
                 EXPECT_FALSE(h.folder().exists(kSetAsideRecordsName));
             continue;
         }
@@ -766,9 +799,118 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         }
         EXPECT_EQ(EntrantTotalLaps[0], 0);  // nothing left of another sequence
         EXPECT_EQ(EntrantPositions[3], c.totals ? 4 : 0);
-        // Nothing stored again: the stored heats stay as they were.
-        EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
         EXPECT_EQ(r.st.UnstoredResults, kTrue);
+        if (c.slot == heat3Twice) {
+            // Cut back to the heats believed; the record set aside is in the copy once.
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), OnSequenceLanes(StoredHeatsText(1, 3)));
+            EXPECT_EQ(h.folder().read(kSetAsideRecordsName), OnSequenceLanes(StoredHeat(3, 1, "Open")));
+        } else {
+            // Nothing stored again: the stored heats stay as they were.
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+        }
+    }
+}
+
+// After a refused recovery the director races on with a new run of the sequence:
+// neither its Abort nor its first stored heat loses a stored heat. The first heat's
+// store keeps every record of the file in the set-aside copy before it starts the
+// file afresh; where the copy cannot be written it stores nothing, names the copy and
+// keeps the heat for a retry, which stores it once the cause is gone.
+TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
+{
+    struct Case {
+        const char* name;
+        QByteArray slot;
+        CopyBlocked blocked = CopyBlocked::No;
+    };
+    const Case cases[] = {
+        {"beyond the heat count", StoredHeatsText(1, 13)},
+        {"scheme mismatch", StoredHeatsText(1, 2, 2)},
+        {"class mismatch", StoredHeatsText(1, 2, 1, "Juniors")},
+        {"no heat number", "REC 14/12/2026\r\nSCH  1 \r\nCLAS Open\r\n"},
+        {"heat 1's record missing", StoredHeatsText(2, 3)},
+        {"heat 3 twice, a folder at the copy's name", StoredHeatsText(1, 3) + StoredHeat(3, 1, "Open"), CopyBlocked::Folder},
+        {"heat 3 twice, the disk full", StoredHeatsText(1, 3) + StoredHeat(3, 1, "Open"), CopyBlocked::DiskFull},
+        {"declined", StoredHeatsText(1, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceHarness h(Lanes(4));
+        Race& r = h.race();
+        AcceptScheme(12, 4, 1);
+        SequencePending = kFalse;
+        const QByteArray slot = OnSequenceLanes(c.slot);
+        h.folder().write("slot_tp.txt", slot);
+        const QByteArray totals = TotalsOfTwelve(2);
+        h.folder().write("totals.txt", totals);
+        if (c.blocked == CopyBlocked::Folder)
+            ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+        std::optional<FileSizeLimit> full;
+        const auto diskFull = [&] {
+            if (c.blocked == CopyBlocked::DiskFull)
+                full.emplace(64);
+        };
+        TempRaceFileExists = kTrue;
+        r.Seqbox_Click();
+        if (QString(c.name) == "declined") {
+            // An editor accepted the sequence; the recovery it offers is declined.
+            h.messages.Answer(MsgResult::No);
+            SequencePending = kTrue;
+            r.ResetAfterSequenceEdit();
+            ASSERT_EQ(r.runbox->text(), "Run");
+        } else {
+            diskFull();
+            r.runbox_Click();
+            full.reset();
+            ASSERT_EQ(r.st.RecoveryPossible, kFalse);
+            SequencePending = kTrue;  // an editor accepted the sequence again
+            r.ResetAfterSequenceEdit();
+        }
+        ASSERT_EQ(TempRaceFileExists, kFalse);
+        ASSERT_TRUE(r.runbox->isEnabled());
+        const qsizetype told = h.messages.boxes.size();
+        // Heat 1 raced, then the run given up: its stored heats are none of the run's.
+        ScriptHeat(h, 4);
+        r.runbox_Click();
+        r.frame_exit_Click();
+        ASSERT_TRUE(r.abortbox->isEnabled());
+        h.messages.Answer(MsgResult::Yes);
+        r.abortbox_Click();
+        EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+        EXPECT_EQ(h.folder().read("totals.txt"), totals);
+        // Heat 1 raced again and stored by Continue.
+        for (int lane = 0; lane < 4; ++lane)
+            h.lanes().SetCarOnSensor(lane, false);
+        ScriptHeat(h, 4);
+        r.runbox_Click();
+        r.frame_exit_Click();
+        ASSERT_EQ(r.runbox->text(), "Continue");
+        if (c.blocked != CopyBlocked::No) {
+            diskFull();
+            r.runbox_Click();
+            EXPECT_EQ(h.messages.Texts().mid(told).value(0),
+                      NamingFiles({"Unable to Create File\n{copy}"}, h.folder()).first());
+            EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+            EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+            EXPECT_EQ(h.folder().read("totals.txt"), totals);
+            // The cause removed, Continue stores the heat kept in the window.
+            full.reset();
+            QDir(h.folder().path()).rmdir(kSetAsideRecordsName);
+        }
+        full.reset();
+        r.runbox_Click();
+        EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+        EXPECT_EQ(r.st.HeatResultsStored, kTrue);
+        const QByteArray now = h.folder().read("slot_tp.txt");
+        const std::vector<StoredRecord> records = SplitStoredRecords(now);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].heat, 1);
+        EXPECT_NE(now, slot);
+        // Every stored heat of before in the copy, once.
+        EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
+        for (const QString& text : h.messages.Texts())
+            EXPECT_FALSE(text.contains("Unable") && c.blocked == CopyBlocked::No) << text.toStdString();
     }
 }
 
@@ -1674,6 +1816,7 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         std::map<QString, QByteArray> files;      // replaced (none: removed)
         int recovered = -1;                       // the heats the recovery finds stored (-1: stored)
         QByteArray aside = {};                    // the records the recovery sets aside
+        const char* next = "";                    // what its line says comes next
     };
     std::map<const KillPlan*, Reference> refs;
     for (const KillPlan* plan : {&kAutomaticPlan, &kEliminationPlan, &kShortEliminationPlan}) {
@@ -1784,29 +1927,43 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
     const auto slotOf = [](const QByteArrayList& records) {
         return std::map<QString, QByteArray>{{"slot_tp.txt", records.join()}};
     };
+    const char* goesOn4 = "the sequence goes on with heat 4";
+    const char* heats2To3 = "heats 2 to 3 will be raced again";
+    const char* heat3 = "heat 3 will be raced again";
+    // A record of another day kept by hand, its last line without its line end.
+    const QByteArray unended = a[1].left(a[1].size() - 2).replace("HT  2 ", "HT  9 ");
     const Case cases[] = {
         // Stored records that contradict each other or the sequence: believed up to the
         // first such, the rest set aside and raced again.
-        {"heat 3's record twice", &kAutomaticPlan, 3, slotOf({a[0], a[1], a[2], a[2]}), 3, a[2]},
-        {"heat 1's record repeated at the end", &kAutomaticPlan, 3, slotOf({a[0], a[1], a[2], a[0]}), 3, a[0]},
-        {"heat 2's record dropped", &kAutomaticPlan, 3, slotOf({a[0], a[2]}), 1, a[2]},
-        {"heats 3 and 2 out of order", &kAutomaticPlan, 3, slotOf({a[0], a[2], a[1]}), 1, a[2] + a[1]},
+        {"heat 3's record twice", &kAutomaticPlan, 3, slotOf({a[0], a[1], a[2], a[2]}), 3, a[2], goesOn4},
+        {"heat 1's record repeated at the end", &kAutomaticPlan, 3, slotOf({a[0], a[1], a[2], a[0]}), 3, a[0],
+         goesOn4},
+        {"heat 2's record dropped", &kAutomaticPlan, 3, slotOf({a[0], a[2]}), 1, a[2], heats2To3},
+        {"heats 3 and 2 out of order", &kAutomaticPlan, 3, slotOf({a[0], a[2], a[1]}), 1, a[2] + a[1], heats2To3},
         {"heat 3's record numbered 2", &kAutomaticPlan, 3, slotOf({a[0], a[1], numbered(a[2], 2)}), 2,
-         numbered(a[2], 2)},
+         numbered(a[2], 2), "the sequence goes on with heat 3"},
         {"heat 3's record numbered 4", &kAutomaticPlan, 3, slotOf({a[0], a[1], numbered(a[2], 4)}), 2,
-         numbered(a[2], 4)},
+         numbered(a[2], 4), "heats 3 to 4 will be raced again"},
         {"heat 3's record naming heat 2's drivers", &kAutomaticPlan, 3,
-         slotOf({a[0], a[1], withDrivers(a[2], driversOf(a[1]))}), 2, withDrivers(a[2], driversOf(a[1]))},
+         slotOf({a[0], a[1], withDrivers(a[2], driversOf(a[1]))}), 2, withDrivers(a[2], driversOf(a[1])), heat3},
         {"heat 2's record numbered 3 after heat 3's numbered 2", &kAutomaticPlan, 3,
-         slotOf({a[0], numbered(a[2], 2), numbered(a[1], 3)}), 1, numbered(a[2], 2) + numbered(a[1], 3)},
+         slotOf({a[0], numbered(a[2], 2), numbered(a[1], 3)}), 1, numbered(a[2], 2) + numbered(a[1], 3), heats2To3},
         {"stage 1's last heat with its drivers swapped", &kEliminationPlan, 2, slotOf({e[0], swapped(e[1])}), 1,
-         swapped(e[1])},
+         swapped(e[1]), "heat 2 will be raced again"},
         {"stage 1's last heat swapped, stage 2's first stored after it", &kEliminationPlan, 3,
-         slotOf({e[0], swapped(e[1]), e[2]}), 1, swapped(e[1]) + e[2]},
+         slotOf({e[0], swapped(e[1]), e[2]}), 1, swapped(e[1]) + e[2], heats2To3},
         {"stage 2's first heat with its drivers swapped", &kEliminationPlan, 3, slotOf({e[0], e[1], swapped(e[2])}),
-         2, swapped(e[2])},
+         2, swapped(e[2]), heat3},
         {"heat 3's record twice, already set aside by a recovery cut short", &kAutomaticPlan, 3,
-         {{"slot_tp.txt", a[0] + a[1] + a[2] + a[2]}, {kSetAsideRecordsName, a[2]}}, 3, a[2]},
+         {{"slot_tp.txt", a[0] + a[1] + a[2] + a[2]}, {kSetAsideRecordsName, a[2]}}, 3, a[2], goesOn4},
+        // The same, the copy left by hand or by an older program with its last line
+        // unended: the record starts a line of its own, and is found there again.
+        {"heat 3's record twice, a copy whose last line has no line end", &kAutomaticPlan, 3,
+         {{"slot_tp.txt", a[0] + a[1] + a[2] + a[2]}, {kSetAsideRecordsName, unended}}, 3,
+         unended + "\r\n" + a[2], goesOn4},
+        {"heat 3's record twice, set aside after a copy whose last line has no line end", &kAutomaticPlan, 3,
+         {{"slot_tp.txt", a[0] + a[1] + a[2] + a[2]}, {kSetAsideRecordsName, unended + "\r\n" + a[2]}}, 3,
+         unended + "\r\n" + a[2], goesOn4},
         {"HEATS 0", &kAutomaticPlan, 2, {{"totals.txt", heatsLine(" 0 ")}}},
         {"HEATS -1", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("-1 ")}}},
         {"HEATS abc", &kAutomaticPlan, 2, {{"totals.txt", heatsLine("abc")}}},
@@ -1858,10 +2015,13 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
                return b;
            }()},
           {"manback.txt", file(&kEliminationPlan, 1, "manback.txt")}}},
-        // The last record cut: that heat is raced again.
-        {"slot_tp.txt cut in its last line", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 4), 2},
-        {"slot_tp.txt without its last line", &kAutomaticPlan, 3, slot3Cut(lastLine), 2},
-        {"slot_tp.txt ending in a carriage return", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 1), 2},
+        // The last record cut: that heat is raced again, what is left of its record
+        // kept in the copy on lines of its own.
+        {"slot_tp.txt cut in its last line", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 4), 2,
+         a[2].left(a[2].size() - 4) + "\r\n", heat3},
+        {"slot_tp.txt without its last line", &kAutomaticPlan, 3, slot3Cut(lastLine), 2,
+         a[2].left(a[2].size() - (slot3.size() - lastLine)), heat3},
+        {"slot_tp.txt ending in a carriage return", &kAutomaticPlan, 3, slot3Cut(slot3.size() - 1), 2, a[2], heat3},
     };
     ASSERT_EQ(elimback2Drivers().size(), 2);
     ASSERT_FALSE(elimback2Drivers().contains("Ann"));
@@ -1891,9 +2051,11 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
         const QStringList told =
             c.aside.isEmpty()
                 ? QStringList()
-                : QStringList{QString("Stored heats after heat %1 do not fit the sequence: kept in %2")
+                : QStringList{QString("Stored heats after heat %1 do not fit the sequence: %2; the stored heats are "
+                                      "kept in %3")
                                   .arg(recovered)
-                                  .arg(kSetAsideRecordsName)};
+                                  .arg(c.next)
+                                  .arg(h.folder().file(kSetAsideRecordsName))};
         const QString wrong = RecoverAndFinish(h, dir.path(), refs.at(c.plan), state, told);
         EXPECT_TRUE(wrong.isEmpty()) << state.toStdString() << ": " << wrong.toStdString();
         EXPECT_TRUE(state.startsWith(QString::number(recovered) + " heats stored")) << state.toStdString();
@@ -1904,6 +2066,178 @@ TEST_F(SequenceRecoveryTest, DamagedFilesBesideTheStoredHeatsAreRebuiltFromTheir
             EXPECT_EQ(h.folder().read(kSetAsideRecordsName), c.aside);
     }
 }
+
+// ---- A kill at every step of the writes after a recovery set records aside or was refused ----
+
+namespace {
+
+int g_killAtStep = 0;
+int g_stepsSeen = 0;
+// Ends the process at the g_killAtStep-th step of the safe writes, as a kill then would.
+void KillAtStep(WriteStep, const QString&)
+{
+    if (++g_stepsSeen == g_killAtStep)
+        ::raise(SIGKILL);
+}
+
+class SequenceRecoveryKillTest : public SequenceRecoveryTest {
+protected:
+    static QString RaceOn(RaceHarness& h)
+    {
+        Race& r = h.race();
+        if (!h.folder().exists("slot_tp.txt"))
+            return {};
+        ResetSequenceModel();
+        PlanSettings();
+        TempRaceFileExists = kTrue;
+        r.Seqbox_Click();
+        r.runbox_Click();
+        if (r.st.RecoveryPossible == kFalse) {
+            StartPlannedSequence(r);
+            RunSequenceFromRun(h, nullptr);
+            return {};
+        }
+        const int stored = SequenceComplete == kTrue ? kHeats : HeatNumber - 1;
+        if (stored < 1 || stored > kHeats)
+            return "recovered at heat " + QString::number(HeatNumber);
+        if (stored < kHeats) {
+            PlanHeat(h, stored + 1, false);
+            for (int heat = stored + 2; heat <= kHeats; ++heat) {
+                r.runbox_Click();
+                PlanHeat(h, heat, false);
+            }
+        }
+        r.storeallbox_Click();
+        return {};
+    }
+};
+
+}  // namespace
+
+// The program killed at every step of every write of a start on a damaged folder, up
+// to the first heat the run after the recovery stores, then started again and raced
+// to Store All: every raced heat stands exactly once in the results, and every stored
+// record that was not believed exactly once in the set-aside copy; nothing is left in
+// "slot_tp.txt". A copy left with its last line unended gets the records on a line
+// of their own, so a recovery repeated after a kill finds them there.
+TEST_F(SequenceRecoveryKillTest, AKillAtAnyStepOfTheWritesAfterARecoveryKeepsEveryRecordOnce)
+{
+    const Reference ref = RunReference();
+    ASSERT_EQ(ref.results.count("REC"), kHeats);
+    const QByteArray slot3 = ref.folders[3].at("slot_tp.txt");
+    QByteArrayList a;
+    for (const StoredRecord& r : SplitStoredRecords(slot3))
+        a << slot3.mid(r.start, r.end - r.start);
+    ASSERT_EQ(a.size(), 3);
+    const QByteArray unended = a[1].left(a[1].size() - 2).replace("HT  2 ", "HT  9 ");
+    QByteArray beyond = a[2];
+    beyond.replace("HT  3 ", "HT  5 ");
+    QByteArray otherScheme = a[0] + a[1];
+    otherScheme.replace("SCH  1 ", "SCH  2 ");
+    ASSERT_NE(beyond, a[2]);
+    ASSERT_NE(otherScheme, a[0] + a[1]);
+    const auto folderWith = [&](int stored, const FolderFiles& files) {
+        FolderFiles f = ref.folders[size_t(stored)];
+        for (const auto& [name, bytes] : files)
+            f[name] = bytes;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        FolderFiles files;
+        int writes;       // the writes up to the first heat stored after the recovery
+        QByteArray copy;  // the set-aside copy at the end
+    };
+    const Case cases[] = {
+        // The recovery appends heat 3's second record to the copy and cuts the file
+        // back; heat 4 is then stored by Store All (totals, record, results).
+        {"heat 3 twice beside a copy whose last line has no line end",
+         folderWith(3, {{"slot_tp.txt", a[0] + a[1] + a[2] + a[2]}, {kSetAsideRecordsName, unended}}), 5,
+         unended + "\r\n" + a[2]},
+        // Refused: the first heat of the run after it keeps the file in the copy, then
+        // writes the totals and starts the file afresh.
+        {"a record numbered beyond the heat count", folderWith(2, {{"slot_tp.txt", a[0] + a[1] + beyond}}), 3,
+         a[0] + a[1] + beyond},
+        {"records of another scheme", folderWith(2, {{"slot_tp.txt", otherScheme}}), 3, otherScheme},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString left = scratch.filePath("left");
+        RaceHarness h(Options());
+        const FolderFiles made = Files(h);
+        QStringList failures;
+        int step = 1;
+        for (; step <= 5 * c.writes + 1; ++step) {
+            ClearFolder(h, made);
+            for (const auto& [name, bytes] : c.files)
+                h.folder().write(name, bytes);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::alarm(120);
+                Reset();
+                g_killAtStep = step;
+                g_stepsSeen = 0;
+                SetWriteStepHookForTests(KillAtStep);
+                RaceOn(h);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            QDir(left).removeRecursively();
+            QDir().mkpath(left);
+            for (const QFileInfo& file : QDir(h.folder().path()).entryInfoList(QDir::Files))
+                QFile::copy(file.filePath(), left + "/" + file.fileName());
+            ClearFolder(h, made);
+            // Started again on what the kill left, and raced on to the end.
+            const QString result = scratch.filePath(QString("result%1.txt").arg(step));
+            const pid_t restart = ::fork();
+            ASSERT_GE(restart, 0);
+            if (restart == 0) {
+                ::alarm(120);
+                Reset();
+                CopyFolder(left, h);
+                QStringList wrong;
+                const QString raced = RaceOn(h);
+                if (!raced.isEmpty())
+                    wrong << raced;
+                if (h.folder().exists("slot_tp.txt"))
+                    wrong << "slot_tp.txt left";
+                if (WithoutStamps(Results(h)) != WithoutStamps(ref.results))
+                    wrong << "the results differ: " + QString::number(Results(h).count("REC")) + " records";
+                if (h.folder().read(kSetAsideRecordsName) != c.copy)
+                    wrong << "the copy differs: " + QString::number(h.folder().read(kSetAsideRecordsName).count("REC")) +
+                                 " records";
+                for (const QString& text : h.messages.Texts())
+                    if (text.startsWith("Unable"))
+                        wrong << text;
+                QFile f(result);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(wrong.join("; ").toUtf8());
+                f.close();
+                ::_exit(0);
+            }
+            ::waitpid(restart, &status, 0);
+            ClearFolder(h, made);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                failures << QString("step %1: the restart ended with status %2").arg(step).arg(status);
+            else if (const QString wrong = QString::fromUtf8(ReadAll(result)); !wrong.isEmpty())
+                failures << QString("step %1%2: %3").arg(step).arg(killed ? "" : " (not killed)").arg(wrong);
+            if (!killed)
+                break;
+        }
+        std::cout << c.name << ": " << std::min(step, 5 * c.writes + 1) << " kill points, " << failures.size()
+                  << " failed\n";
+        EXPECT_GE(step, 5 * c.writes + 1) << "the writes ended before the last kill point";
+        EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    }
+}
+
+
 
 // A saved sequence that names another driver on a stored heat's lane: the stored
 // record holds, so the heat table (which the sequence views show and the move-ups of
@@ -2153,7 +2487,10 @@ TEST_F(SequenceRunTest, ARecoveryRefusedAfterAnEditorLeavesTheSequenceReadyToRun
     h.messages.Answer(MsgResult::Yes);
     r.ResetAfterSequenceEdit();
     EXPECT_EQ(h.messages.Texts().value(1),
-              "Class name recovered does not much current sequence loaded");
+              NamingFiles({"Class name recovered does not much current sequence loaded\n{slot}\nWhen a new sequence "
+                           "is stored, these stored heats are kept in {copy}"},
+                          h.folder())
+                  .first());
     EXPECT_EQ(r.runbox->text(), "Run");
     EXPECT_TRUE(r.runbox->isEnabled());
     EXPECT_EQ(HeatNumber, 1);
