@@ -167,8 +167,8 @@ QStringList WidestNames()
 void UseWidestNames(const QString& programFolder, int lanes)
 {
     lanesFound = std::clamp(lanes, 1, 8);
-    // The sessions in the class the operator typed in full.
-    UseWideNamesResults(programFolder, WidestDrivers(), WidestCars(), kWidestClass);
+    // The sessions in the class the operator typed in full, on the lanes found.
+    UseWideNamesResults(programFolder, WidestDrivers(), WidestCars(), kWidestClass, lanesFound);
     DriverFilter = WidestDrivers()[0];
     CarFilter = WidestCars()[0];
     CurrentClassName = kWidestClass;
