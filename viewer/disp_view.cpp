@@ -327,18 +327,22 @@ void disp_view::FitLaneColumns()
     const int inside = disp_box->width() - extra;
     const int lanes = record.RecordLaneCount >= 1 && record.RecordLaneCount < 8 ? record.RecordLaneCount : 8;
     const int even = std::min(need, inside / 8);
+    const int least = std::min(even, TwipsToPixels(kLeastEmptyColumn));
     int used = even;
-    if (even < need && lanes < 8) {
-        const int least = std::min(even, TwipsToPixels(kLeastEmptyColumn));
+    if (even < need && lanes < 8)
         used = std::max(even, std::min(need, (inside - (8 - lanes) * least) / lanes));
-    }
-    // Pixels from the even share (or the record's lanes' width) down until the columns
-    // and the lines between them fit.
-    for (; used > 0; --used) {
-        const int empty = std::min(used, lanes < 8 ? (inside - lanes * used) / (8 - lanes) : used);
+    const auto place = [this, lanes, inside](int usedPixels, int emptyPixels) {
         for (int col = 0; col < 8; ++col)
-            disp_box->SetColWidth(col, PixelsToTwips(col < lanes ? used : std::max(empty, 1)));
-        if (disp_box->ColsWidthPixels() <= inside)
+            disp_box->SetColWidth(col, PixelsToTwips(col < lanes ? usedPixels : emptyPixels));
+        return disp_box->ColsWidthPixels() <= inside;  // with the lines between the columns
+    };
+    // The record's lanes' width from its start down, the empty columns' from their
+    // share down to the least, until the columns fit.
+    for (; used > 0; --used) {
+        int empty = lanes < 8 ? std::clamp((inside - lanes * used) / (8 - lanes), 1, used) : used;
+        while (lanes < 8 && !place(used, empty) && empty > std::min(least, used))
+            --empty;
+        if (place(used, empty))
             break;
     }
     PlaceLaneNameBoxes();
