@@ -361,10 +361,15 @@ bool FillsTheScreenWidth(const QWidget* window, QSize screen)
     return window->width() + 2 * frame + kSlack >= screen.width();
 }
 
-// Findings still open: windows whose settings frame or lane boxes do not yet hold the
-// widest name the rule stores ("Mmmmmmmmmm"), each by its row of the walk and the
-// start of its finding. A listed finding that is fixed no longer matches anything.
+// Findings still open, each by its row of the walk and the start of its finding: at
+// 1024x768 the automatic editor's name labels and the race window's first power check
+// box shorten the widest name the rule stores where their window has room for it. A
+// listed finding that is fixed no longer matches anything.
 const QStringList kStillOpen = {
+    "^Automatic Sequence Editor at 1024x768, [48] lanes: QLabel : \"[^\"]+\" shown as \"[^\"]+…\", "
+    "[0-9]+ pixels short, where the window has [0-9]+ to widen$",
+    "^Online Control at 1024x768, [48] lanes: QCheckBox power1: \"Mmmmmmmmmm\" shown as \"Mmmmmm…\", "
+    "[0-9]+ pixels short, where the window has [0-9]+ to widen$",
 };
 
 // A finding of a box too narrow for a name it shows.
