@@ -336,11 +336,13 @@ void disp_view::FitLaneColumns()
             disp_box->SetColWidth(col, PixelsToTwips(col < lanes ? usedPixels : emptyPixels));
         return disp_box->ColsWidthPixels() <= inside;  // with the lines between the columns
     };
-    // The record's lanes' width from its start down, the empty columns' from their
-    // share down to the least, until the columns fit.
+    // The record's lanes' width from its start down, the empty columns' (where they
+    // give the record's lanes more than the even share) from their share down to the
+    // least, until the columns fit.
     for (; used > 0; --used) {
-        int empty = lanes < 8 ? std::clamp((inside - lanes * used) / (8 - lanes), 1, used) : used;
-        while (lanes < 8 && !place(used, empty) && empty > std::min(least, used))
+        const bool widened = lanes < 8 && used > even;
+        int empty = widened ? std::clamp((inside - lanes * used) / (8 - lanes), 1, used) : used;
+        while (widened && !place(used, empty) && empty > std::min(least, used))
             --empty;
         if (place(used, empty))
             break;
