@@ -303,8 +303,9 @@ void disp_view::FitLaneColumns()
     // narrower than before; the grid grows right with them as far as the window's margin.
     // Where the window has no more room the columns share the grid's width: a text they
     // then cut ends in an ellipsis and shows whole under the pointer. A record of fewer
-    // lanes leaves columns empty: there its lanes' columns keep what their texts need
-    // and the empty columns share what is left, never narrower than kLeastEmptyColumn.
+    // lanes leaves columns empty: where the eight cannot all have what they need, its
+    // lanes' columns keep it and the empty columns share what is left, never narrower
+    // than kLeastEmptyColumn.
     constexpr int kLeastEmptyColumn = 300;
     const double points = ScreenAtLeast1024 == kTrue ? 12 : 11.25;
     int need = 0;
