@@ -390,7 +390,7 @@ int RightEdgeFor(const PrintSurface& surface, int x, int width, int right)
 
 int RecordTable::LaneRule(int i) const
 {
-    int x = labels + 30;
+    int x = labels + laneGap;
     for (int k = 0; k < i && k < int(widths.size()); ++k)
         x += widths[size_t(k)];
     return x;
@@ -418,13 +418,14 @@ RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::ve
     if (place())
         return t;
     t.labels = std::min(t.labels, 200 + captionsWidth + kColumnTextGap);
+    t.laneGap = 0;
     t.inset = kColumnTextGap;
     t.nameInset = kColumnTextGap;
     if (place())
         return t;
     // The lanes share the room: those needing less than an even share keep their need,
     // the others share what is left evenly.
-    int room = limit - t.left - t.labels - 30;
+    int room = limit - t.left - t.labels - t.laneGap;
     std::vector<bool> shared(lanes, true);
     for (bool settled = false; !settled;) {
         settled = true;

@@ -131,6 +131,7 @@ int FitWithin(int position, int first, int last, int limit);
 struct RecordTable {
     int left = 0;
     int labels = 2100;          // from left to the captions' right rule
+    int laneGap = 30;           // from the captions' right rule to lane 1's column
     int inset = 70;             // from a lane column's left rule to its texts
     int nameInset = 270;        // from a lane column's left rule to its lane's name
     std::vector<int> widths;    // each lane column's, from its left rule to its right
@@ -144,9 +145,9 @@ struct RecordTable {
 // left to keep on the page; where that is not enough, the captions' column gives up
 // its blank and the texts and the lane's name stand nearer their left rule, the name
 // as near as the texts (a column that holds a driver whole holds a lane name as wide
-// whole too); where the page still cannot hold every lane's texts, the lanes share
-// its width, a lane that needs less than its share keeping only what it needs (never
-// less than 1400).
+// whole too), and lane 1's column starts at the captions' rule; where the page still
+// cannot hold every lane's texts, the lanes share its width, a lane that needs less
+// than its share keeping only what it needs (never less than 1400).
 RecordTable PlanRecordTable(const PrintSurface& surface, int left, const std::vector<int>& widest,
                             const std::vector<int>& widestLaneName, int captionsWidth);
 

@@ -302,7 +302,11 @@ void disp_view::FitLaneColumns()
     // font and the widest driver, car or figure of the records shown so far needs, never
     // narrower than before; the grid grows right with them as far as the window's margin.
     // Where the window has no more room the columns share the grid's width: a text they
-    // then cut ends in an ellipsis and shows whole under the pointer.
+    // then cut ends in an ellipsis and shows whole under the pointer. A record of fewer
+    // lanes leaves columns empty: where the eight cannot all have what they need, its
+    // lanes' columns keep it and the empty columns share what is left, never narrower
+    // than kLeastEmptyColumn.
+    constexpr int kLeastEmptyColumn = 300;
     const double points = ScreenAtLeast1024 == kTrue ? 12 : 11.25;
     int need = 0;
     for (int i = 0; i < 8; ++i) {
@@ -322,11 +326,27 @@ void disp_view::FitLaneColumns()
     // Eight lanes side by side inside the grid, beside its scroll bar: lane 8 is never
     // cut at the grid's edge.
     const int inside = disp_box->width() - extra;
-    for (int pixels = std::min(need, inside / 8); pixels > 0; --pixels) {
+    const int lanes = record.RecordLaneCount >= 1 && record.RecordLaneCount < 8 ? record.RecordLaneCount : 8;
+    const int even = std::min(need, inside / 8);
+    const int least = std::min(even, TwipsToPixels(kLeastEmptyColumn));
+    int used = even;
+    if (even < need && lanes < 8)
+        used = std::max(even, std::min(need, (inside - (8 - lanes) * least) / lanes));
+    const auto place = [this, lanes, inside](int usedPixels, int emptyPixels) {
         for (int col = 0; col < 8; ++col)
-            disp_box->SetColWidth(col, PixelsToTwips(pixels));
-        if (disp_box->ColsWidthPixels() <= inside)
-            break;  // with the lines between the columns
+            disp_box->SetColWidth(col, PixelsToTwips(col < lanes ? usedPixels : emptyPixels));
+        return disp_box->ColsWidthPixels() <= inside;  // with the lines between the columns
+    };
+    // The record's lanes' width from its start down, the empty columns' (where they
+    // give the record's lanes more than the even share) from their share down to the
+    // least, until the columns fit.
+    for (; used > 0; --used) {
+        const bool widened = lanes < 8 && used > even;
+        int empty = widened ? std::clamp((inside - lanes * used) / (8 - lanes), 1, used) : used;
+        while (widened && !place(used, empty) && empty > std::min(least, used))
+            --empty;
+        if (place(used, empty))
+            break;
     }
     PlaceLaneNameBoxes();
 }

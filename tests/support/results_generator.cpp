@@ -53,6 +53,7 @@ struct Generator {
     Source src;
     QStringList driverNames;
     QStringList carNames;
+    int namedLanes = 8;
     QDate day{2020, 1, 1};
     int minute = 0;
     int sessionsLeft = 0;
@@ -135,11 +136,11 @@ struct Generator {
         return s;
     }
 
-    // Lanes drawn from 4 to 8; all 8 when the names are given.
+    // Lanes drawn from 4 to 8; namedLanes when the names are given.
     int Lanes()
     {
         const int lanes = src.Between(4, 8);
-        return driverNames.isEmpty() ? lanes : 8;
+        return driverNames.isEmpty() ? lanes : namedLanes;
     }
 
     std::vector<int> Field(int lanes)
@@ -212,7 +213,8 @@ struct Generator {
 
 QByteArray GenerateResultsFile(const ResultsGeneratorOptions& options)
 {
-    Generator g{Source(options.seed), options.drivers, options.cars, QDate(2020, 1, 1), 0, 0, false, QByteArray()};
+    Generator g{Source(options.seed), options.drivers, options.cars, std::clamp(options.namedLanes, 1, 8),
+                QDate(2020, 1, 1), 0, 0, false, QByteArray()};
     g.Run(options.sessions);
     return g.out;
 }

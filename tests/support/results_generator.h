@@ -14,10 +14,11 @@ struct ResultsGeneratorOptions {
     int sessions = 20000;
     uint64_t seed = 0x4B455354u;
     // Given, the drivers' and the cars' names are taken from these in turn (as they
-    // are, in the case written) and every session runs on 8 lanes; the same random
-    // draws are made, so the rest of the file is as without them.
+    // are, in the case written) and every session runs on namedLanes lanes; the same
+    // random draws are made, so the rest of the file is as without them.
     QStringList drivers;
     QStringList cars;
+    int namedLanes = 8;
 };
 
 QByteArray GenerateResultsFile(const ResultsGeneratorOptions& options = {});

@@ -107,12 +107,13 @@ void UseWideNamesResults(const QString& programFolder)
 }
 
 void UseWideNamesResults(const QString& programFolder, const QStringList& drivers,
-                         const QStringList& cars, const QString& className)
+                         const QStringList& cars, const QString& className, int lanes)
 {
     ResultsGeneratorOptions options;
     options.sessions = 385;
     options.drivers = drivers;
     options.cars = cars;
+    options.namedLanes = lanes;
     QByteArray results = GenerateResultsFile(options);
     if (!className.isEmpty())
         results.replace("Touring", className.toLatin1());

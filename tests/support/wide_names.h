@@ -34,9 +34,10 @@ void UseWideLaneNames();
 // folder, makes it the active results file and sets the filters so every sort finds
 // its rows in it (every date, session type and lane; the driver filter a wide name).
 void UseWideNamesResults(const QString& programFolder);
-// The same with these drivers and cars, the sessions in className when it is given.
+// The same with these drivers and cars, the sessions in className when it is given,
+// each on `lanes` lanes.
 void UseWideNamesResults(const QString& programFolder, const QStringList& drivers,
-                         const QStringList& cars, const QString& className);
+                         const QStringList& cars, const QString& className, int lanes = 8);
 
 // The windows that list the wide names, each opened as its sort or editor leaves it
 // after UseWideNamesResults.

@@ -3,6 +3,7 @@
 #include "app/anipic.h"
 #include "app/main_window.h"
 #include "core/lists.h"
+#include "core/open_results_file.h"
 #include "core/result_rows.h"
 #include "core/setup_shared.h"
 #include "core/shared.h"
@@ -16,6 +17,7 @@
 #include "support/results_generator.h"
 #include "support/sequence_plan.h"
 #include "support/wide_names.h"
+#include "viewer/disp_view.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,6 +130,17 @@ std::unique_ptr<QWidget> RaceWithNames()
     return race;
 }
 
+// The records viewer on the results file's first record, opened as the sort window
+// opens it; the file is closed again once the window has read the record.
+std::unique_ptr<QWidget> RecordsViewerWithNames()
+{
+    RecordPosition = 1;
+    OpenResultsFile(ActiveResultsPath);
+    auto viewer = std::make_unique<disp_view>();
+    CloseResultsFile();
+    return viewer;
+}
+
 // The main menu as it first shows (without its start-up steps, which read the
 // program folder's settings and may show the picture show).
 std::unique_ptr<QWidget> MainMenu()
@@ -167,8 +180,8 @@ QStringList WidestNames()
 void UseWidestNames(const QString& programFolder, int lanes)
 {
     lanesFound = std::clamp(lanes, 1, 8);
-    // The sessions in the class the operator typed in full.
-    UseWideNamesResults(programFolder, WidestDrivers(), WidestCars(), kWidestClass);
+    // The sessions in the class the operator typed in full, on the lanes found.
+    UseWideNamesResults(programFolder, WidestDrivers(), WidestCars(), kWidestClass, lanesFound);
     DriverFilter = WidestDrivers()[0];
     CarFilter = WidestCars()[0];
     CurrentClassName = kWidestClass;
@@ -196,6 +209,7 @@ const std::vector<std::pair<const char*, WindowOpener>>& EveryWindowWithNames()
             {"Manual Sequence Editor", ManualEditorWithNames},
             {"Driver's Handicap Editor", HandicapEditorWithNames},
             {"Online Control", RaceWithNames},
+            {"Display Records", RecordsViewerWithNames},
         };
         for (const auto& [title, open] : WindowsShowingNames())
             withNames.emplace(title, open);

@@ -33,7 +33,7 @@ QStringList WidestNames();
 // them), the eight lane names, every class slot and the current class, the race
 // window's lanes, the sequence model's entrants with a plan of heats on the lanes and
 // four marshals a heat (shown in the race window), and the handicap list; `lanes`
-// lanes found (eight or fewer).
+// lanes found (eight or fewer), the results file's sessions run on as many.
 void UseWidestNames(const QString& programFolder, int lanes = 8);
 
 // The registry: every window by its caption, EveryWindow()'s first, in their order.

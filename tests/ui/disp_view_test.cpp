@@ -60,11 +60,11 @@ QByteArray Session(const char* stamp, const char* type, bool fuel)
 
 // A race on eight lanes whose drivers and cars take their whole ten characters in wide
 // letters, of the class "GT"; with fuel when asked.
-QByteArray WideRace(const char* stamp, bool fuel = false)
+QByteArray WideRace(const char* stamp, bool fuel = false, int lanes = 8)
 {
     QByteArray r = QByteArray("REC ") + stamp + "\nHT  4 \nHQ  12 \nTYPE RACE\nCLAS GT\nTL  303 \nRL  20 \nLPS\n" +
-                   (fuel ? "FL\n" : "") + "FT 4.101\nET 00:02:00\nQTY  8 \n";
-    for (int i = 0; i < 8; ++i) {
+                   (fuel ? "FL\n" : "") + "FT 4.101\nET 00:02:00\nQTY  " + QByteArray::number(lanes) + " \n";
+    for (int i = 0; i < lanes; ++i) {
         const QByteArray driver = kWidestNames[i % kWidestNames.size()].toUtf8();
         const QByteArray car = kWidestNames[(i + 3) % kWidestNames.size()].toUtf8();
         r += "DRV " + driver + "\nPOS  " + QByteArray::number(i + 1) + " \nCAR " + car + "\nLAPS " +
@@ -617,28 +617,35 @@ void DispViewTest::wideNamesShowWholeWhereTheWindowHasRoom_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<bool>("large");
     QTest::addColumn<bool>("room");  // the screen has the room for every name whole
-    QTest::newRow("800x600") << QSize(800, 600) << false << false;
-    QTest::newRow("1024x768") << QSize(1024, 768) << true << false;
-    QTest::newRow("1280x720") << QSize(1280, 720) << true << true;
-    QTest::newRow("1366x768") << QSize(1366, 768) << true << true;
-    QTest::newRow("1920x1080") << QSize(1920, 1080) << true << true;
-    QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720) << true << true;
+    QTest::addColumn<int>("lanesShown");
+    QTest::newRow("800x600") << QSize(800, 600) << false << false << 8;
+    QTest::newRow("1024x768") << QSize(1024, 768) << true << false << 8;
+    QTest::newRow("1280x720") << QSize(1280, 720) << true << true << 8;
+    QTest::newRow("1366x768") << QSize(1366, 768) << true << true << 8;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true << true << 8;
+    QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720) << true << true << 8;
+    // Four lanes leave four columns empty: their room is the record's.
+    QTest::newRow("800x600, 4 lanes") << QSize(800, 600) << false << true << 4;
+    QTest::newRow("1024x768, 4 lanes") << QSize(1024, 768) << true << true << 4;
+    QTest::newRow("1024x768, 6 lanes") << QSize(1024, 768) << true << true << 6;
 }
 
-// Eight lanes of drivers and cars of ten wide letters: the lane columns grow into the
-// window's room and show each name whole; on a screen without the room they share the
-// grid's width to the window's margin, and a name they cut ends in an ellipsis and shows
-// whole under the pointer.
+// Drivers and cars of ten wide letters: the lane columns grow into the window's room
+// and show each name whole; on a screen without the room they share the grid's width
+// to the window's margin, and a name they cut ends in an ellipsis and shows whole
+// under the pointer. A record of fewer lanes than eight has its names whole where
+// the empty lanes' columns give it the room.
 void DispViewTest::wideNamesShowWholeWhereTheWindowHasRoom()
 {
     QFETCH(QSize, screen);
     QFETCH(bool, large);
     QFETCH(bool, room);
+    QFETCH(int, lanesShown);
     SetScreenSizeForTest(screen);
     ScreenAtLeast1024 = large ? kTrue : kFalse;
     const auto lanes = LaneNames;
     UseWideLaneNames();
-    WriteFile({WideRace("01/03/2024 10:00"), WideRace("02/03/2024 10:00", true)});
+    WriteFile({WideRace("01/03/2024 10:00", false, lanesShown), WideRace("02/03/2024 10:00", true, lanesShown)});
     disp_view w;
     w.show();
     QStringList found;

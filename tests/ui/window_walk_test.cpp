@@ -114,6 +114,7 @@ struct ScreenSize {
 // device-independent pixels, fonts and twips scaled alike.
 const ScreenSize kScreens[] = {
     {"800x600", {800, 600}},
+    {"1024x768", {1024, 768}},
     {"1366x768", {1366, 768}},
     {"1920x1080", {1920, 1080}},
     {"1920x1080 at 150 %", {1280, 720}},
@@ -236,9 +237,26 @@ int RoomBeside(const QWidget* control, const QWidget* window)
     return std::max({0, right - (r.right() + 1) - rightSlack, r.left() - left - leftSlack});
 }
 
+// The pixels a grid's empty columns (no text in any of their cells) could give up to
+// the columns beside them that hold texts, each keeping a stub of 20 pixels.
+int RoomInEmptyColumns(const Grid* grid)
+{
+    constexpr int kStub = 20;
+    int room = 0;
+    for (int c = 0; c < grid->Cols(); ++c) {
+        bool empty = true;
+        for (int r = 0; r < grid->Rows() && empty; ++r)
+            empty = grid->TextMatrix(r, c).trimmed().isEmpty();
+        if (empty)
+            room += std::max(0, TwipsToPixels(grid->ColWidth(c)) - kStub);
+    }
+    return room;
+}
+
 // Names that the window's grids, labels, lists and boxes show cut; where the window
-// has room pixels to widen, or the control has empty window beside it, also a name or
-// a grid's heading shortened with "…" by no more than that.
+// has room pixels to widen, or the control has empty window beside it (or, in a grid,
+// columns standing empty), also a name or a grid's heading shortened with "…" by no
+// more than that.
 QStringList NamesCut(QWidget* window, const QStringList& names, int windowRoom)
 {
     QStringList found;
@@ -268,6 +286,7 @@ QStringList NamesCut(QWidget* window, const QStringList& names, int windowRoom)
         for (QWidget* up = w->parentWidget(); tip.isEmpty() && up && up != window; up = up->parentWidget())
             tip = up->toolTip();
         if (auto* grid = qobject_cast<Grid*>(w)) {
+            room = std::max(room, RoomInEmptyColumns(grid));
             for (int r = 0; r < grid->Rows(); ++r)
                 for (int c = 0; c < grid->Cols(); ++c) {
                     const QString text = grid->TextMatrix(r, c);
@@ -342,10 +361,15 @@ bool FillsTheScreenWidth(const QWidget* window, QSize screen)
     return window->width() + 2 * frame + kSlack >= screen.width();
 }
 
-// Findings still open: windows whose settings frame or lane boxes do not yet hold the
-// widest name the rule stores ("Mmmmmmmmmm"), each by its row of the walk and the
-// start of its finding. A listed finding that is fixed no longer matches anything.
+// Findings still open, each by its row of the walk and the start of its finding: at
+// 1024x768 the automatic editor's name labels and the race window's first power check
+// box shorten the widest name the rule stores where their window has room for it. A
+// listed finding that is fixed no longer matches anything.
 const QStringList kStillOpen = {
+    "^Automatic Sequence Editor at 1024x768, [48] lanes: QLabel : \"[^\"]+\" shown as \"[^\"]+…\", "
+    "[0-9]+ pixels short, where the window has [0-9]+ to widen$",
+    "^Online Control at 1024x768, [48] lanes: QCheckBox power1: \"Mmmmmmmmmm\" shown as \"Mmmmmm…\", "
+    "[0-9]+ pixels short, where the window has [0-9]+ to widen$",
 };
 
 // A finding of a box too narrow for a name it shows.

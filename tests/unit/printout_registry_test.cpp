@@ -504,14 +504,9 @@ QStringList ShortenedWithRoom(const RecordedPrintJob& job, const QStringList& na
     return faults;
 }
 
-// Faults still open, each by its printout, paper and lanes and the start of the fault:
-// with the widest name the rule stores ("Mmmmmmmmmm") in the driver and car columns,
-// the time sort's page on A4 less half an inch cuts the class bare, and the Complete
-// Records there shorten lane 1's car by the 30 twips between the captions' rule and
-// the first lane's column. A listed fault that is fixed no longer matches anything.
+// Faults still open, each by its printout, paper and lanes and the start of the fault.
+// A listed fault that is fixed no longer matches anything.
 const QStringList kStillOpen = {
-    "^(race window|records viewer) Complete Record on A4 less half an inch, 8 lanes: \"Wwwwwwwwww\" shortened to "
-    "\"Wwwwwwww…\" at 1942, [0-9]+ on page [12] with room for it whole from 1872 to 3616$",
 };
 
 
