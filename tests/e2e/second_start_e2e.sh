@@ -85,7 +85,7 @@ run_second "$work/Copy"
 copy_opened() { refusal_shown || menus_are 2; }
 wait_for "the copy's main menu" copy_opened
 refusal_shown && fail "the copied lock file blocked the copy's start"
-window=$(xdotool search --onlyvisible --pid "$second" --name '^Race Management Software' | head -1)
+window=$(xdotool search --all --onlyvisible --pid "$second" --name '^Race Management Software' | head -1)
 [ -n "$window" ] || fail "no main menu of the copy's program"
 wait_until "$wait_s" focus_window "$window" || fail "the copy's main menu did not take the focus"
 xdotool key alt+e
