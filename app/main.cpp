@@ -1,7 +1,9 @@
 // Kestrun: the program starts here and shows the main window.
 #include "app/main_window.h"
+#include "app/single_start.h"
 #include "app/window_wiring.h"
 #include "platform/crash_report.h"
+#include "platform/folder_lock.h"
 #include "platform/fonts.h"
 #include "platform/keystate.h"
 #include "track/usb_module.h"
@@ -12,6 +14,11 @@ int main(int argc, char** argv)
 {
     InstallCrashReport();
     QApplication app(argc, argv);
+    // One program per program folder, held until the program ends: a second start
+    // says so and ends before it reads or writes anything there.
+    ProgramFolderLock folderLock;
+    if (!StartsAloneIn(QCoreApplication::applicationDirPath(), folderLock))
+        return kAlreadyRunningStatus;
     InstallFontSubstitutes();
     InstallKeyStateFilter();
     WireWindowOpeners();

@@ -576,8 +576,15 @@ public:
     // Partial laps of a race by time; the Options entry "Convert to Partial Laps".
     void EstimatePartialLaps();
     void ConvertToPartialLaps();
-    // The lap-times file of the session just run (when the most laps exceed 4).
+    // The lap-times file of the session just run (when the most laps exceed 4), and
+    // every earlier one still unwritten.
     void WriteLapTimesFile();
+    // Writes the unwritten lap-times files; the paths of those still unwritten.
+    QStringList WriteUnwrittenLapTimes();
+    // The same, with one message naming every file still unwritten.
+    void RetryUnwrittenLapTimes();
+    // The lap-times file just written is offered by "View All Lap Data".
+    void OfferLapTimes(const QString& path);
     // The throttle traces of the kept laps into a report at path; false (after the
     // message) when nothing was written. Nothing in the window offers it yet.
     bool WriteThrottleReport(const QString& path);

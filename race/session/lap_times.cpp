@@ -37,8 +37,12 @@ void Race::WriteLapTimesFile()
     st.LapTableRows = static_cast<int16_t>(LapTableRowsFor(LapCounts, lanes));
     LastLapTimesPath = " ";
     LapTimesFileWritten = kFalse;
-    if (st.LapTableRows < 5)
+    for (UnwrittenLapTimesFile& file : st.UnwrittenLapTimes)
+        file.latest = false;  // an earlier session's: no longer the one shown
+    if (st.LapTableRows < 5) {
+        RetryUnwrittenLapTimes();
         return;
+    }
 
     // 9: the whole file in memory.
     st.ReactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType) ? kTrue : kFalse;
@@ -66,13 +70,40 @@ void Race::WriteLapTimesFile()
     in.metric = MetricUnits == kTrue;
     in.table = &st.LapTimeTable;
 
-    // 6: a new name each minute, numbered when that minute's name is taken.
-    const QString path = FreeLapTimesPath(AppFolder + "Lap_Times",
-                                          LapTimesFileName(WallClockNow(), DateOrder));
-    if (!ReplaceFile(path, BuildLapTimesFile(in))) {
-        Report("Unable to Create File");
-        return;
+    // 6: a new name each minute, numbered when that minute's name is taken. The file
+    // joins any earlier one still unwritten, and all are written in their order.
+    st.UnwrittenLapTimes.push_back({AppFolder + "Lap_Times",
+                                    LapTimesFileName(WallClockNow(), DateOrder),
+                                    BuildLapTimesFile(in), true});
+    RetryUnwrittenLapTimes();
+}
+
+QStringList Race::WriteUnwrittenLapTimes()
+{
+    QStringList failed;
+    std::vector<UnwrittenLapTimesFile> kept;
+    for (UnwrittenLapTimesFile& file : st.UnwrittenLapTimes) {
+        const PlacedLapTimes placed = PlaceNewLapTimesFile(file.folder, file.name, file.bytes);
+        if (!placed.written) {
+            failed.append(placed.path);
+            kept.push_back(std::move(file));
+        } else if (file.latest) {
+            OfferLapTimes(placed.path);
+        }
     }
+    st.UnwrittenLapTimes = std::move(kept);
+    return failed;
+}
+
+void Race::RetryUnwrittenLapTimes()
+{
+    const QStringList failed = WriteUnwrittenLapTimes();
+    if (!failed.isEmpty())
+        Report("Unable to Create File\n" + failed.join('\n'));
+}
+
+void Race::OfferLapTimes(const QString& path)
+{
     // 7, 8: only a file that is there is offered.
     ExportFileName = path;
     LastLapTimesPath = path;
@@ -114,7 +145,7 @@ bool Race::WriteThrottleReport(const QString& path)
         return false;
     }
     if (!ReplaceFile(path, bytes)) {
-        Report("Unable to Create File");
+        Report("Unable to Create File\n" + path);
         return false;
     }
     return true;

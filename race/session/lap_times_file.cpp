@@ -4,7 +4,7 @@
 #include "core/rounding.h"
 #include "files/text_writer.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 
@@ -129,13 +129,21 @@ QString LapTimesFileName(const QDateTime& when, int16_t dateOrder)
     return "ltimes_" + FileSafeName(date) + "_" + FileSafeName(time) + ".csv";
 }
 
-QString FreeLapTimesPath(const QString& folder, const QString& name)
+PlacedLapTimes PlaceNewLapTimesFile(const QString& folder, const QString& name,
+                                    const QByteArray& bytes)
 {
-    QString path = folder + "/" + name;
+    QDir().mkpath(folder);
     const QString stem = name.chopped(4);
-    for (int n = 2; QFileInfo::exists(path) && n < 10000; ++n)
-        path = folder + "/" + stem + "_" + QString::number(n) + ".csv";
-    return path;
+    PlacedLapTimes placed;
+    for (int n = 1; n < 10000; ++n) {
+        placed.path = folder + "/" + (n == 1 ? name : stem + "_" + QString::number(n) + ".csv");
+        const NewFile result = CreateNewFile(placed.path, bytes);
+        if (result != NewFile::AlreadyThere) {
+            placed.written = result == NewFile::Written;
+            break;
+        }
+    }
+    return placed;
 }
 
 QByteArray BuildThrottleReport(const ThrottleInput& in)

@@ -46,9 +46,16 @@ QByteArray BuildLapTimesFile(const LapTimesInput& in);
 // "ltimes_<date>_<time>.csv" for that moment: the date day or month first, with the
 // regional date and time separators, "/" and ":" turned into "_".
 QString LapTimesFileName(const QDateTime& when, int16_t dateOrder);
-// The file name with "_2", "_3"... before ".csv" while a file of that name exists in
-// the folder.
-QString FreeLapTimesPath(const QString& folder, const QString& name);
+// Places a new lap-times file in the folder (made when missing) under the name, or
+// under the name with "_2", "_3"... before ".csv" where something already stands at
+// it: an earlier file is never replaced. The path written, or the one that could not
+// be written (a full disk, no folder to write into).
+struct PlacedLapTimes {
+    bool written = false;
+    QString path;
+};
+PlacedLapTimes PlaceNewLapTimesFile(const QString& folder, const QString& name,
+                                    const QByteArray& bytes);
 
 // The throttle report.
 struct ThrottleInput {

@@ -313,10 +313,21 @@ void Race::frame_exit_Click()
 
 bool Race::LeaveWindowSteps()
 {
+    // Lap times that still cannot be written go only with the director's word.
+    const QStringList unwritten = WriteUnwrittenLapTimes();
+    if (!unwritten.isEmpty()) {
+        PlayAlertSound();
+        if (ShowMessage("Unable to Create File\n" + unwritten.join('\n') +
+                            "\nDo you want to continue without save ?",
+                        "Lap Times Not Stored", MsgButtons::YesNo, MsgIcon::None,
+                        this) != MsgResult::Yes)
+            return false;
+    }
     st.DiscardConfirmed = false;
     ConfirmDiscard();
     if (st.StartCancelled == kTrue)
         return false;
+    st.UnwrittenLapTimes.clear();  // given up above
     // The sequence files go only when the director gave them up in this exit;
     // otherwise they stay for the recovery at the next Transfer.
     if (st.UnstoredResults == kTrue) {

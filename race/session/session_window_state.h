@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+// A session's lap-times file that could not be written yet, kept whole.
+struct UnwrittenLapTimesFile {
+    QString folder;
+    QString name;          // as at the session's end; numbered where taken
+    QByteArray bytes;
+    bool latest = false;   // the file of the session whose results the window shows
+};
+
 struct RaceSessionWindowState {
     Flag FreshStartPending = kFalse;      // Continue starts a heat set up by Run
     Flag UnstoredResults = kFalse;        // sequence results written but not stored
@@ -37,6 +45,10 @@ struct RaceSessionWindowState {
     int16_t EliminationOrderHeat = 0;
     QString EliminationOrderStamp;
     EliminationStep EliminationBefore;
+    // Lap-times files that could not be written (a full disk, the folder gone), oldest
+    // first: tried again at every store, at every session's end and when the window
+    // is left, so that a lap table is never lost without the director's word.
+    std::vector<UnwrittenLapTimesFile> UnwrittenLapTimes;
 
     // ---- Confirmations and the end of a session ----
     Flag StartCancelled = kFalse;         // No was answered to a confirmation

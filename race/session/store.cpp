@@ -166,6 +166,8 @@ bool Race::StoreSessionResults()
     }
 
     SessionStored = kTrue;
+    // The stored heat's lap times, where they could not be written at its end.
+    RetryUnwrittenLapTimes();
     FinalHeatOffset = record.finalHeatOffset;
     if (record.singleFinal) {
         FinalSequence = kFalse;
@@ -211,7 +213,8 @@ void Race::storeallbox_Click()
     WriteGridCell(Racegrid, 9, 0, "Race Status");
 
     // The last heat, which no Run press has stored; never twice after a failed retry.
-    if (st.HeatResultsStored == 0) {
+    const bool storesLastHeat = st.HeatResultsStored == 0;
+    if (storesLastHeat) {
         HeatNumber = static_cast<int16_t>(HeatNumber + 1);
         const bool stored = StoreSessionResults();
         HeatNumber = static_cast<int16_t>(HeatNumber - 1);
@@ -261,5 +264,7 @@ void Race::storeallbox_Click()
     SessionStored = kTrue;
     st.UnstoredResults = kFalse;
     st.HeatResultsStored = kTrue;
+    if (!storesLastHeat)
+        RetryUnwrittenLapTimes();  // the last heat's store tried them already
     SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
 }

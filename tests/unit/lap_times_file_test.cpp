@@ -4,6 +4,7 @@
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,11 +142,28 @@ TEST(LapTimesFile, NamesByDateOrderAndRegionalSeparators)
     RegionalLocaleScope german{QLocale("de_DE")};
     EXPECT_EQ(LapTimesFileName(when, 0), "ltimes_17.12.2001_14_05.csv");
 
+}
+
+TEST(LapTimesFile, ANewFileNeverReplacesWhatStandsAtItsName)
+{
     TempProgramFolder folder(false);
-    EXPECT_EQ(FreeLapTimesPath(folder.path(), "ltimes_a.csv"), folder.file("ltimes_a.csv"));
-    folder.write("ltimes_a.csv", "x");
-    folder.write("ltimes_a_2.csv", "x");
-    EXPECT_EQ(FreeLapTimesPath(folder.path(), "ltimes_a.csv"), folder.file("ltimes_a_3.csv"));
+    const QString lapTimes = folder.file("Lap_Times");
+    // The folder made where it is missing; the name itself while it is free.
+    PlacedLapTimes placed = PlaceNewLapTimesFile(lapTimes, "ltimes_a.csv", "one");
+    EXPECT_TRUE(placed.written);
+    EXPECT_EQ(placed.path, lapTimes + "/ltimes_a.csv");
+    // A file and a folder at the next names: numbered past both, neither touched.
+    ASSERT_TRUE(QDir().mkpath(lapTimes + "/ltimes_a_2.csv"));
+    placed = PlaceNewLapTimesFile(lapTimes, "ltimes_a.csv", "two");
+    EXPECT_TRUE(placed.written);
+    EXPECT_EQ(placed.path, lapTimes + "/ltimes_a_3.csv");
+    EXPECT_EQ(folder.read("Lap_Times/ltimes_a.csv"), "one");
+    EXPECT_EQ(folder.read("Lap_Times/ltimes_a_3.csv"), "two");
+    // No folder to write into: not written, the path it was meant for.
+    folder.write("Gone", "a file where the folder should be");
+    placed = PlaceNewLapTimesFile(folder.file("Gone"), "ltimes_a.csv", "three");
+    EXPECT_FALSE(placed.written);
+    EXPECT_EQ(placed.path, folder.file("Gone") + "/ltimes_a.csv");
 }
 
 TEST(ThrottleReport, RowsOfTheExample)
