@@ -177,21 +177,28 @@ install_program() {
 # status to $work/prog.status (128 + the signal's number when a signal ended it). Core
 # files are allowed for the program alone: where the system writes them into a folder
 # (kernel.core_pattern not a pipe), a crash's core is read for a backtrace.
-run_program() {
-    rm -f "$work/prog.pid" "$work/prog.status"
+# Starts the installed program of folder $2 through a runner shell: its process id
+# goes to $work/$1.pid, its output to $3 and, once it has ended, its exit status to
+# $work/$1.status. $4, where given, limits the size of the files it writes (in blocks).
+start_program() {
+    rm -f "$work/$1.pid" "$work/$1.status"
     (
-        cd "$folder" || exit
+        cd "$2" || exit
         ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)" 2>/dev/null
-        [ -n "${1:-}" ] && { trap '' XFSZ; ulimit -f "$1"; }
-        LIBC_FATAL_STDERR_=1 QT_QPA_PLATFORM=xcb ./Kestrun >>"$work/log" 2>&1 &
-        echo $! >"$work/prog.pid"
+        [ -n "${4:-}" ] && { trap '' XFSZ; ulimit -f "$4"; }
+        LIBC_FATAL_STDERR_=1 QT_QPA_PLATFORM=xcb ./Kestrun >>"$3" 2>&1 &
+        echo $! >"$work/$1.pid"
         wait $!
-        echo $? >"$work/prog.status"
+        echo $? >"$work/$1.status"
     ) &
     runners="$! $runners"
-    wait_until "$wait_s" test -s "$work/prog.pid" || fail "gave up waiting for the program to start"
+    wait_until "$wait_s" test -s "$work/$1.pid" || fail "gave up waiting for the program in $2 to start"
+    pids="$(cat "$work/$1.pid") $pids"
+}
+
+run_program() {
+    start_program prog "$folder" "$work/log" "${1:-}"
     prog=$(cat "$work/prog.pid")
-    pids="$prog $pids"
 }
 
 # Says how the program ended: its exit status, or the signal that ended it with a

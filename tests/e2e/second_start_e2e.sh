@@ -20,18 +20,8 @@ snapshot() {
 # Starts the program in folder $1 beside the first: $second is its process; its exit
 # status goes to $work/second.status.
 run_second() {
-    rm -f "$work/second.pid" "$work/second.status"
-    (
-        cd "$1" || exit
-        QT_QPA_PLATFORM=xcb ./Kestrun >>"$work/second.log" 2>&1 &
-        echo $! >"$work/second.pid"
-        wait $!
-        echo $? >"$work/second.status"
-    ) &
-    runners="$! $runners"
-    wait_until "$wait_s" test -s "$work/second.pid" || fail "gave up waiting for the second start"
+    start_program second "$1" "$work/second.log"
     second=$(cat "$work/second.pid")
-    pids="$second $pids"
 }
 second_ended() { test -s "$work/second.status"; }
 menus() { xdotool search --onlyvisible --name '^Race Management Software' 2>/dev/null | wc -l; }
