@@ -8,8 +8,11 @@
 # measures how late it wakes) run for half its time just before the race and half
 # just after it (the higher p99.9 and max of the two halves), on the same
 # processors, with the same right to real-time priority and under the same load,
-# never beside the race. The goal: stamp error p99.9 at most 1 ms (at most the floor's p99.9 + 1 ms
-# where the machine itself wakes later than that), the stamp error's max and the
+# never beside the race. The floor's stamp p99.9 is the same wakes counted as the
+# stamps are, over time: the wait that 0.1% of crossings at random moments would have
+# had with a thread that did nothing but wake there (a long gap holds many crossings,
+# but is one late wake-up). The goal: stamp error p99.9 at most 1 ms (at most the
+# floor's p99.9 + 1 ms, wakes or stamps, where the machine itself is later), the stamp error's max and the
 # longest gap between two reads of the board at most the floor's max + 1 ms, and no
 # crossing missed. Each run is made quiet and again under a load of one busy loop per
 # processor the program runs on (CROSSING_STAMP_LOADS="quiet busy" by default; either
@@ -111,14 +114,14 @@ rtGranted() {
 
 # Half the floor's time just before a race and half just after it, on the processors
 # and with the real-time right of the race ($wrap), under the same load: the line
-# "floor <rt> <wakes> <late over 1 ms> <p99> <p99.9> <max>".
+# "floor <rt> <wakes> <late over 1 ms> <p99> <p99.9> <max> <stamp p99.9>".
 measureFloor() {
     ${wrap[@]+"${wrap[@]}"} "$floorBench" "$(((floorSeconds + 1) / 2))" | grep '^floor ' || true
 }
 
 # One line per race and run: "row <run> <load> <cpus> <rt> <owned|loop> <platform>
 # <stamp error x4> <bare gap p99.9 max> <board read gap p99.9 max> <stamps> <missed>
-# <early> <seed> <floor p99.9 max>".
+# <early> <seed> <floor p99.9 max stamp-p99.9>".
 for cpus in $cpuSets; do
     for load in $loads; do
         [ "$load" = busy ] && startLoad "$cpus"
@@ -134,9 +137,9 @@ for cpus in $cpuSets; do
                         ${wrap[@]+"${wrap[@]}"} "$bench" --benchmark_filter="$filter" 2>&1 >/dev/null |
                         grep '^row ' >"$work/race" || true
                     measureFloor >>"$work/floor"
-                    # The floor of the run: the higher p99.9 and max of its two halves.
-                    floor=$(awk '{ if ($6 > p) p = $6; if ($7 > m) m = $7; n++ }
-                                 END { if (n == 2) print p, m; else print "nan nan" }' "$work/floor")
+                    # The floor of the run: the higher figures of its two halves.
+                    floor=$(awk '{ if ($6 > p) p = $6; if ($7 > m) m = $7; if ($8 > s) s = $8; n++ }
+                                 END { if (n == 2) print p, m, s; else print "nan nan nan" }' "$work/floor")
                     sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor/" "$work/race" >>"$work/rows"
                     tail -n 2 "$work/rows" >&2 || true
                 done
@@ -148,18 +151,20 @@ done
 
 echo
 echo "Stamp error in ms (p50 / p99 / p99.9 / max); bare loop and board read gaps and the"
-echo "floor in ms (p99.9 / max); owned = the board's owner thread reads it, loop = the run"
+echo "floor in ms (p99.9 / max / stamp p99.9); owned = the board's owner thread reads it, loop = the run"
 echo "loop does. floor = how late a thread at the owner's priority that only sleeps to"
 echo "the owner's read period woke, measured for ${floorSeconds} s in two halves just before and"
 echo "just after the race (the higher figure of the two) on the same processors under the"
-echo "same load. cpus = the processors the program ran on;"
+echo "same load; its stamp p99.9 counts those wakes as the stamps are counted, over"
+echo "time (0.1% of crossings at random moments waited longer with a thread that only"
+echo "woke there). cpus = the processors the program ran on;"
 echo "rt = fifo when real-time priority was granted, nice when refused. bare loop: $bareLoop."
 echo "early = crossings that came before the loop re-armed their lane (no lap on a real track)."
-echo "goal: stamp error p99.9 <= max(1, floor p99.9 + 1), stamp error max and board read"
+echo "goal: stamp error p99.9 <= max(1, floor p99.9 + 1, floor stamp p99.9 + 1), stamp error max and board read"
 echo "gap max <= floor max + 1, no crossing missed."
 awk '
 BEGIN {
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-13s | %6s %6s %5s | %s\n", "platform",
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6s %6s %5s | %s\n", "platform",
            "load", "cpus", "rt", "way", "run", "stamp error", "bare loop gap", "board read gap", "floor",
            "stamps", "missed", "early", "goal"
 }
@@ -168,13 +173,14 @@ BEGIN {
     se = sprintf("%g %g %g %g", $8, $9, $10, $11)
     bg = sprintf("%.3f %.2f", $12, $13)
     rg = sprintf("%.3f %.2f", $14, $15)
-    fl = sprintf("%.3f %.2f", $20, $21)
+    fl = sprintf("%.3f %.2f %.2f", $20, $21, $22)
     # A floor that was not measured (nan) meets nothing.
-    floorOk = ($21 != "nan")
+    floorOk = ($21 != "nan" && $22 != "nan")
     p999Allowed = $20 + 1.0 > 1.0 ? $20 + 1.0 : 1.0
+    if ($22 + 1.0 > p999Allowed) p999Allowed = $22 + 1.0
     maxAllowed = $21 + 1.0
     ok = floorOk && ($10 <= p999Allowed && $11 <= maxAllowed && $15 <= maxAllowed && $17 == 0)
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-13s | %6d %6d %5d | %s\n", platform, load,
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6d %6d %5d | %s\n", platform, load,
            cpus, rt, way, run, se, bg, rg, fl, $16, $17, $18, ok ? "met" : "MISSED"
     key = platform " " load " cpus " cpus " " rt " " way
     total[key]++

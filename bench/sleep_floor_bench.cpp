@@ -7,7 +7,13 @@
 //
 //   sleep_floor_bench [seconds]    (default 30; taskset pins it like the program)
 //
-// Prints one line: "floor <rt> <wakes> <late over 1 ms> <p99 ms> <p99.9 ms> <max ms>".
+// Prints one line: "floor <rt> <wakes> <late over 1 ms> <p99 ms> <p99.9 ms> <max ms>
+// <stamp p99.9 ms>". The last is the floor in the measure of a stamp: a crossing comes
+// at a moment of its own, not at a wake-up, and is stamped at the first wake after it,
+// so a long gap between two wakes delays every crossing inside it. Counted over time
+// (a crossing at a random moment), 0.1% of crossings wait longer than that for a
+// thread that did nothing but wake here; the p99.9 of the wakes counts each long gap
+// once however long it lasts.
 #include "platform/priority.h"
 
 #include <algorithm>
@@ -43,8 +49,11 @@ int main(int argc, char** argv)
     const bool realTime = SetThreadRealTime(kOwnerRealTimePriority);
 
     std::vector<int64_t> late;
+    std::vector<int64_t> gaps;  // between two wake-ups
     late.reserve(std::size_t(seconds) * (1'000'000'000 / kPeriodNanos) + 16);
+    gaps.reserve(late.capacity());
     int64_t due = Now();
+    int64_t woke = due;
     const int64_t end = due + int64_t(seconds) * 1'000'000'000;
     while (due < end) {
         due += kPeriodNanos;
@@ -53,14 +62,33 @@ int main(int argc, char** argv)
         }
         const int64_t now = Now();
         late.push_back(now - due);
+        gaps.push_back(now - woke);
+        woke = now;
         // A wake-up later than a whole period goes on from now, as the owner does.
         if (now - due >= kPeriodNanos)
             due = now;
     }
+    // The wait v that crossings at random moments exceed 0.1% of the time: a gap g holds
+    // max(0, g - v) of such time. That share falls as v grows, so halve the range.
+    int64_t total = 0;
+    for (int64_t g : gaps)
+        total += g;
+    int64_t low = 0;
+    int64_t high = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+    while (high - low > 1000) {
+        const int64_t v = low + (high - low) / 2;
+        int64_t beyond = 0;
+        for (int64_t g : gaps)
+            beyond += std::max<int64_t>(0, g - v);
+        if (double(beyond) > 0.001 * double(total))
+            low = v;
+        else
+            high = v;
+    }
     std::sort(late.begin(), late.end());
     const auto at = [&late](double q) { return late[std::min(late.size() - 1, std::size_t(q * double(late.size())))]; };
     const auto over = std::count_if(late.begin(), late.end(), [](int64_t l) { return l > 1'000'000; });
-    std::printf("floor %s %zu %lld %.3f %.3f %.3f\n", realTime ? "fifo" : "nice", late.size(),
-                static_cast<long long>(over), Ms(at(0.99)), Ms(at(0.999)), Ms(late.back()));
+    std::printf("floor %s %zu %lld %.3f %.3f %.3f %.3f\n", realTime ? "fifo" : "nice", late.size(),
+                static_cast<long long>(over), Ms(at(0.99)), Ms(at(0.999)), Ms(late.back()), Ms(high));
     return 0;
 }
