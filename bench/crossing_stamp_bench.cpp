@@ -40,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -102,11 +103,29 @@ public:
         long_.resize(gaps);
         long_.clear();
     }
-    void Add(int64_t nanos)
+    void Add(int64_t nanos, double atMs = 0)
     {
         ++all_;
         if (nanos > 100'000)
             long_.push_back(double(nanos) / 1e6);
+        // The longest few, with the session time each ended at: where in the race the
+        // thread was held (a fixed table, so Add allocates nothing).
+        auto shortest = std::min_element(longest_.begin(), longest_.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (double(nanos) / 1e6 > shortest->first)
+            *shortest = {double(nanos) / 1e6, atMs};
+    }
+    // "<ms> at <session ms>" of the longest gaps, longest first.
+    std::string Longest()
+    {
+        std::sort(longest_.begin(), longest_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::string text;
+        for (const auto& [ms, at] : longest_) {
+            char part[48];
+            std::snprintf(part, sizeof part, " %.2f@%.0f", ms, at);
+            text += part;
+        }
+        return text;
     }
     double Percentile(double p)
     {
@@ -122,6 +141,7 @@ public:
 private:
     uint64_t all_ = 0;
     std::vector<double> long_;
+    std::array<std::pair<double, double>, 6> longest_{};
 };
 
 std::vector<Crossing> RandomCrossings(std::mt19937_64& random)
@@ -153,6 +173,7 @@ struct Figures {
     GapRecord readGaps;
     int missed = 0;
     int early = 0;
+    double lastCrossingMs = 0;
 };
 
 // The lane's stamps, oldest first, from its last crossing and the table of its laps.
@@ -212,10 +233,10 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
         if (!loopRuns.load(std::memory_order_acquire))
             return;
         const int64_t nowNanos = Clock().Counter();
-        if (lastAccess != 0)
-            out.readGaps.Add(nowNanos - lastAccess);
-        lastAccess = nowNanos;
         const double now = SessionMsExact();
+        if (lastAccess != 0)
+            out.readGaps.Add(nowNanos - lastAccess, now);
+        lastAccess = nowNanos;
         while (next < plan.size() && plan[next].sessionMs <= now) {
             Crossing& c = plan[next++];
             if (card.Latched(c.lane)) {
@@ -287,6 +308,7 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
         }
         out.missed += int(std::count(matched.begin(), matched.end(), false));
     }
+    out.lastCrossingMs = plan.back().sessionMs;
     out.early = int(std::count_if(plan.begin(), plan.end(), [](const Crossing& c) { return c.early; }));
 }
 
@@ -325,6 +347,8 @@ void RunBenchmark(benchmark::State& state, bool owned)
         std::snprintf(tail, sizeof tail, " %zu %d %d %llu", f.stampErrors.Count(), f.missed, f.early,
                       static_cast<unsigned long long>(seed));
         std::fprintf(stderr, "%s%s\n", line.c_str(), tail);
+        std::fprintf(stderr, "longest read gaps (ms@session ms):%s; last crossing at %.0f\n",
+                     f.readGaps.Longest().c_str(), f.lastCrossingMs);
     }
 }
 

@@ -35,7 +35,19 @@
 # as an ordinary user without the limits file (default "asis"). The rt column says what a thread of that run was granted.
 # CROSSING_STAMP_PER_LANE sets the crossings per lane of a race (1260, about two
 # minutes a race, by default). CROSSING_STAMP_FLOOR_SECONDS sets how long the floor
-# is measured around each race (40 by default: 20 s before and 20 s after).
+# is measured around each race (120 by default: 60 s before and 60 s after). The
+# floor's max is the longest hold in a sample of the machine's time, and the longest
+# holds of a virtual machine come seldom and at random (an idle core woken late, the
+# host taking the processor): measured for no longer than the race, the floor's max
+# would be the lower of the two about half the time with nothing of the program's
+# holding it. So the floor takes several times the race's time.
+#
+# After each race's floor a bare sleeper (sleep_floor_bench) runs in the race's place
+# for as long as the race took, and is judged by the race's goal against the race's
+# floor: the "sleeper" columns (its stamp p99.9, counted over time, and its longest
+# gap between two wake-ups). A run whose race misses the goal where the sleeper in
+# its place misses it too was held by the machine, not by the program.
+# CROSSING_STAMP_SLEEPER=off leaves it out.
 # CROSSING_STAMP_RACES=Owned (a Google Benchmark filter) runs the program's way only;
 # by default each run races both ways (BM_OwnedBoard and BM_LoopReads, about two
 # minutes each).
@@ -44,7 +56,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRUN_BUILD:-$top/build}
 bench="$build/bench/crossing_stamp_bench"
 floorBench="$build/bench/sleep_floor_bench"
-floorSeconds=${CROSSING_STAMP_FLOOR_SECONDS:-40}
+floorSeconds=${CROSSING_STAMP_FLOOR_SECONDS:-120}
+sleeperInPlace=${CROSSING_STAMP_SLEEPER:-on}
 bareLoop=on
 if [ "${1:-}" = -n ]; then
     bareLoop=off
@@ -119,9 +132,22 @@ measureFloor() {
     ${wrap[@]+"${wrap[@]}"} "$floorBench" "$(((floorSeconds + 1) / 2))" | grep '^floor ' || true
 }
 
+# The bare sleeper in the race's place, for as long as the race took ("last crossing
+# at <session ms>" in the race's output): "<stamp p99.9> <longest gap>", or nan nan.
+sleeperInRacesPlace() {
+    local ms
+    ms=$(sed -n 's/.*last crossing at \([0-9]*\).*/\1/p' "$work/out" | head -n 1)
+    if [ "$sleeperInPlace" != on ] || [ -z "$ms" ]; then
+        echo nan nan
+        return
+    fi
+    ${wrap[@]+"${wrap[@]}"} "$floorBench" "$((ms / 1000 + 1))" | awk '/^floor / { print $8, $9; found = 1 }
+                                                                     END { if (!found) print "nan nan" }'
+}
+
 # One line per race and run: "row <run> <load> <cpus> <rt> <owned|loop> <platform>
 # <stamp error x4> <bare gap p99.9 max> <board read gap p99.9 max> <stamps> <missed>
-# <early> <seed> <floor p99.9 max stamp-p99.9>".
+# <early> <seed> <floor p99.9 max stamp-p99.9> <sleeper stamp-p99.9 longest-gap>".
 for cpus in $cpuSets; do
     for load in $loads; do
         [ "$load" = busy ] && startLoad "$cpus"
@@ -135,12 +161,16 @@ for cpus in $cpuSets; do
                     measureFloor >"$work/floor"
                     env DISPLAY="${display:-}" QT_QPA_PLATFORM="$platform" CROSSING_STAMP_BARE="$bareLoop" \
                         ${wrap[@]+"${wrap[@]}"} "$bench" --benchmark_filter="$filter" 2>&1 >/dev/null |
-                        grep '^row ' >"$work/race" || true
+                        grep -E '^(row|longest) ' >"$work/out" || true
+                    grep '^row ' "$work/out" >"$work/race" || true
+                    # Where in the race the owner was held longest, for the reader.
+                    grep '^longest ' "$work/out" | sed "s/^/run $run $load $cpus: /" >&2 || true
                     measureFloor >>"$work/floor"
                     # The floor of the run: the higher figures of its two halves.
                     floor=$(awk '{ if ($6 > p) p = $6; if ($7 > m) m = $7; if ($8 > s) s = $8; n++ }
                                  END { if (n == 2) print p, m, s; else print "nan nan nan" }' "$work/floor")
-                    sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor/" "$work/race" >>"$work/rows"
+                    sleeper=$(sleeperInRacesPlace)
+                    sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor $sleeper/" "$work/race" >>"$work/rows"
                     tail -n 2 "$work/rows" >&2 || true
                 done
             done
@@ -162,11 +192,15 @@ echo "rt = fifo when real-time priority was granted, nice when refused. bare loo
 echo "early = crossings that came before the loop re-armed their lane (no lap on a real track)."
 echo "goal: stamp error p99.9 <= max(1, floor p99.9 + 1, floor stamp p99.9 + 1), stamp error max and board read"
 echo "gap max <= floor max + 1, no crossing missed."
+echo "sleeper = a thread that only sleeps to the owner's period, run after the floor for as long"
+echo "as the race took and judged by the same goal against the same floor (its stamp p99.9"
+echo "over time / longest gap between two wakes, in ms): where it misses too, the machine held"
+echo "a real-time thread that long in the race's time."
 awk '
 BEGIN {
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6s %6s %5s | %s\n", "platform",
-           "load", "cpus", "rt", "way", "run", "stamp error", "bare loop gap", "board read gap", "floor",
-           "stamps", "missed", "early", "goal"
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6s %6s %5s | %-6s | %-12s %s\n",
+           "platform", "load", "cpus", "rt", "way", "run", "stamp error", "bare loop gap", "board read gap",
+           "floor", "stamps", "missed", "early", "goal", "sleeper", "its goal"
 }
 {
     run = $2; load = $3; cpus = $4; rt = $5; way = $6; platform = $7
@@ -180,13 +214,25 @@ BEGIN {
     if ($22 + 1.0 > p999Allowed) p999Allowed = $22 + 1.0
     maxAllowed = $21 + 1.0
     ok = floorOk && ($10 <= p999Allowed && $11 <= maxAllowed && $15 <= maxAllowed && $17 == 0)
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6d %6d %5d | %s\n", platform, load,
-           cpus, rt, way, run, se, bg, rg, fl, $16, $17, $18, ok ? "met" : "MISSED"
+    # The sleeper in place of the race, by the same measure: its stamp p99.9 against the
+    # allowance of the stamp error, its longest gap against that of the read gap.
+    slept = ($23 != "nan" && $24 != "nan")
+    sleeperOk = floorOk && slept && ($23 <= p999Allowed && $24 <= maxAllowed)
+    sl = slept ? sprintf("%.2f %.2f", $23, $24) : "-"
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6d %6d %5d | %-6s | %-12s %s\n",
+           platform, load, cpus, rt, way, run, se, bg, rg, fl, $16, $17, $18, ok ? "met" : "MISSED", sl,
+           slept ? (sleeperOk ? "met" : "MISSED") : "-"
     key = platform " " load " cpus " cpus " " rt " " way
     total[key]++
     if (ok) met[key]++
+    if (slept) sleepers[key]++
+    if (sleeperOk) sleeperMet[key]++
 }
 END {
     print ""
-    for (key in total) printf "%-40s goal met in %d of %d runs\n", key, met[key] + 0, total[key]
+    for (key in total) {
+        printf "%-40s goal met in %d of %d runs", key, met[key] + 0, total[key]
+        if (sleepers[key]) printf "; the sleeper in its place met it in %d of %d", sleeperMet[key] + 0, sleepers[key]
+        printf "\n"
+    }
 }' "$work/rows"

@@ -8,12 +8,13 @@
 //   sleep_floor_bench [seconds]    (default 30; taskset pins it like the program)
 //
 // Prints one line: "floor <rt> <wakes> <late over 1 ms> <p99 ms> <p99.9 ms> <max ms>
-// <stamp p99.9 ms>". The last is the floor in the measure of a stamp: a crossing comes
-// at a moment of its own, not at a wake-up, and is stamped at the first wake after it,
-// so a long gap between two wakes delays every crossing inside it. Counted over time
-// (a crossing at a random moment), 0.1% of crossings wait longer than that for a
-// thread that did nothing but wake here; the p99.9 of the wakes counts each long gap
-// once however long it lasts.
+// <stamp p99.9 ms> <longest gap ms>". The stamp p99.9 is the floor in the measure of a
+// stamp: a crossing comes at a moment of its own, not at a wake-up, and is stamped at
+// the first wake after it, so a long gap between two wakes delays every crossing
+// inside it. Counted over time (a crossing at a random moment), 0.1% of crossings wait
+// longer than that for a thread that did nothing but wake here; the p99.9 of the wakes
+// counts each long gap once however long it lasts. The longest gap between two
+// wake-ups compares with the owner's longest gap between two reads of the board.
 #include "platform/priority.h"
 
 #include <algorithm>
@@ -88,7 +89,9 @@ int main(int argc, char** argv)
     std::sort(late.begin(), late.end());
     const auto at = [&late](double q) { return late[std::min(late.size() - 1, std::size_t(q * double(late.size())))]; };
     const auto over = std::count_if(late.begin(), late.end(), [](int64_t l) { return l > 1'000'000; });
-    std::printf("floor %s %zu %lld %.3f %.3f %.3f %.3f\n", realTime ? "fifo" : "nice", late.size(),
-                static_cast<long long>(over), Ms(at(0.99)), Ms(at(0.999)), Ms(late.back()), Ms(high));
+    const int64_t longestGap = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+    std::printf("floor %s %zu %lld %.3f %.3f %.3f %.3f %.3f\n", realTime ? "fifo" : "nice", late.size(),
+                static_cast<long long>(over), Ms(at(0.99)), Ms(at(0.999)), Ms(late.back()), Ms(high),
+                Ms(longestGap));
     return 0;
 }
