@@ -137,6 +137,11 @@ public:
         return long_[std::min<std::size_t>(long_.size() - 1, std::size_t(wanted - shortOnes - 1))];
     }
     double Max() const { return long_.empty() ? 0 : *std::max_element(long_.begin(), long_.end()); }
+    // How many gaps were longer than ms.
+    std::size_t Over(double ms) const
+    {
+        return std::size_t(std::count_if(long_.begin(), long_.end(), [ms](double g) { return g > ms; }));
+    }
 
 private:
     uint64_t all_ = 0;
@@ -347,8 +352,8 @@ void RunBenchmark(benchmark::State& state, bool owned)
         std::snprintf(tail, sizeof tail, " %zu %d %d %llu", f.stampErrors.Count(), f.missed, f.early,
                       static_cast<unsigned long long>(seed));
         std::fprintf(stderr, "%s%s\n", line.c_str(), tail);
-        std::fprintf(stderr, "longest read gaps (ms@session ms):%s; last crossing at %.0f\n",
-                     f.readGaps.Longest().c_str(), f.lastCrossingMs);
+        std::fprintf(stderr, "longest read gaps (ms@session ms):%s; last crossing at %.0f; over 2 ms %zu; over 5 ms %zu\n",
+                     f.readGaps.Longest().c_str(), f.lastCrossingMs, f.readGaps.Over(2.0), f.readGaps.Over(5.0));
     }
 }
 

@@ -47,7 +47,10 @@
 # floor: the "sleeper" columns (its stamp p99.9, counted over time, and its longest
 # gap between two wake-ups). A run whose race misses the goal where the sleeper in
 # its place misses it too was held by the machine, not by the program.
-# CROSSING_STAMP_SLEEPER=off leaves it out.
+# CROSSING_STAMP_SLEEPER=off leaves it out. Under the table come the gaps over 2 ms and
+# over 5 ms a minute of all runs of a kind together, the owner's in the races beside a
+# bare sleeper's in the floors and in the sleeper's runs: how often each was held,
+# where a run's max is one sample of it.
 # CROSSING_STAMP_RACES=Owned (a Google Benchmark filter) runs the program's way only;
 # by default each run races both ways (BM_OwnedBoard and BM_LoopReads, about two
 # minutes each).
@@ -133,16 +136,38 @@ measureFloor() {
 }
 
 # The bare sleeper in the race's place, for as long as the race took ("last crossing
-# at <session ms>" in the race's output): "<stamp p99.9> <longest gap>", or nan nan.
+# at <session ms>" in the race's output): "<stamp p99.9> <longest gap>", or nan nan. Its
+# whole line is kept in $work/sleeper.
+raceMs() {
+    sed -n 's/.*last crossing at \([0-9]*\).*/\1/p' "$work/out" | head -n 1
+}
 sleeperInRacesPlace() {
     local ms
-    ms=$(sed -n 's/.*last crossing at \([0-9]*\).*/\1/p' "$work/out" | head -n 1)
-    if [ "$sleeperInPlace" != on ] || [ -z "$ms" ]; then
-        echo nan nan
-        return
+    ms=$(raceMs)
+    : >"$work/sleeper"
+    if [ "$sleeperInPlace" = on ] && [ -n "$ms" ]; then
+        ${wrap[@]+"${wrap[@]}"} "$floorBench" "$((ms / 1000 + 1))" | grep '^floor ' >"$work/sleeper" || true
     fi
-    ${wrap[@]+"${wrap[@]}"} "$floorBench" "$((ms / 1000 + 1))" | awk '/^floor / { print $8, $9; found = 1 }
-                                                                     END { if (!found) print "nan nan" }'
+    awk '{ print $8, $9; found = 1 } END { if (!found) print "nan nan" }' "$work/sleeper"
+}
+
+# How often each was held long, for the totals under the table: "counts <platform>
+# <load> <cpus> <rt> <way> <race s> <race gaps over 2 ms> <over 5 ms> <floor s> <floor
+# gaps over 2 ms> <over 5 ms> <sleeper s> <sleeper gaps over 2 ms> <over 5 ms>", for the
+# first race of the run.
+countHolds() {
+    local platform=$1 load=$2 cpus=$3 rt=$4 ms way race floor sleeper
+    ms=$(raceMs)
+    way=$(awk '{ print $2; exit }' "$work/race")
+    [ -n "$ms" ] && [ -n "$way" ] || return 0
+    race=$(sed -n 's/.*over 2 ms \([0-9]*\); over 5 ms \([0-9]*\).*/\1 \2/p' "$work/out" | head -n 1)
+    [ -n "$race" ] || return 0
+    floor=$(awk -v half="$(((floorSeconds + 1) / 2))" '{ s += half; a += $10; b += $11 } END { print s + 0, a + 0, b + 0 }' \
+        "$work/floor")
+    sleeper=$(awk -v s="$((ms / 1000 + 1))" '{ print s, $10, $11; found = 1 } END { if (!found) print 0, 0, 0 }' \
+        "$work/sleeper")
+    echo "counts $platform $load $cpus $rt $way $(awk -v ms="$ms" 'BEGIN { print ms / 1000 }') $race $floor $sleeper" \
+        >>"$work/counts"
 }
 
 # One line per race and run: "row <run> <load> <cpus> <rt> <owned|loop> <platform>
@@ -171,6 +196,7 @@ for cpus in $cpuSets; do
                                  END { if (n == 2) print p, m, s; else print "nan nan nan" }' "$work/floor")
                     sleeper=$(sleeperInRacesPlace)
                     sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor $sleeper/" "$work/race" >>"$work/rows"
+                    countHolds "$platform" "$load" "$cpus" "$granted"
                     tail -n 2 "$work/rows" >&2 || true
                 done
             done
@@ -236,3 +262,23 @@ END {
         printf "\n"
     }
 }' "$work/rows"
+[ -s "$work/counts" ] || exit 0
+echo
+echo "Gaps over 2 ms and over 5 ms a minute, all runs of a kind together: the owner's between"
+echo "two reads of the board in the races, and a thread that only sleeps to the same period"
+echo "in the floors and in the sleeper's runs (minutes measured in brackets)."
+awk '
+function rate(n, s) { return s > 0 ? 60 * n / s : 0 }
+{
+    key = $2 " " $3 " cpus " $4 " " $5 " " $6
+    rs[key] += $7; r2[key] += $8; r5[key] += $9
+    fs[key] += $10; f2[key] += $11; f5[key] += $12
+    ss[key] += $13; s2[key] += $14; s5[key] += $15
+}
+END {
+    for (key in rs)
+        printf "%-40s owner %.1f / %.1f (%.1f)   floor %.1f / %.1f (%.1f)   sleeper %.1f / %.1f (%.1f)\n", key,
+               rate(r2[key], rs[key]), rate(r5[key], rs[key]), rs[key] / 60,
+               rate(f2[key], fs[key]), rate(f5[key], fs[key]), fs[key] / 60,
+               rate(s2[key], ss[key]), rate(s5[key], ss[key]), ss[key] / 60
+}' "$work/counts"

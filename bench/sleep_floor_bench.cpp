@@ -8,13 +8,14 @@
 //   sleep_floor_bench [seconds]    (default 30; taskset pins it like the program)
 //
 // Prints one line: "floor <rt> <wakes> <late over 1 ms> <p99 ms> <p99.9 ms> <max ms>
-// <stamp p99.9 ms> <longest gap ms>". The stamp p99.9 is the floor in the measure of a
+// <stamp p99.9 ms> <longest gap ms> <gaps over 2 ms> <gaps over 5 ms>". The stamp p99.9 is the floor in the measure of a
 // stamp: a crossing comes at a moment of its own, not at a wake-up, and is stamped at
 // the first wake after it, so a long gap between two wakes delays every crossing
 // inside it. Counted over time (a crossing at a random moment), 0.1% of crossings wait
 // longer than that for a thread that did nothing but wake here; the p99.9 of the wakes
 // counts each long gap once however long it lasts. The longest gap between two
-// wake-ups compares with the owner's longest gap between two reads of the board.
+// wake-ups, and how many were over 2 and over 5 ms, compare with the owner's gaps
+// between two reads of the board.
 #include "platform/priority.h"
 
 #include <algorithm>
@@ -90,8 +91,11 @@ int main(int argc, char** argv)
     const auto at = [&late](double q) { return late[std::min(late.size() - 1, std::size_t(q * double(late.size())))]; };
     const auto over = std::count_if(late.begin(), late.end(), [](int64_t l) { return l > 1'000'000; });
     const int64_t longestGap = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
-    std::printf("floor %s %zu %lld %.3f %.3f %.3f %.3f %.3f\n", realTime ? "fifo" : "nice", late.size(),
+    const auto gapsOver = [&gaps](int64_t nanos) {
+        return static_cast<long long>(std::count_if(gaps.begin(), gaps.end(), [nanos](int64_t g) { return g > nanos; }));
+    };
+    std::printf("floor %s %zu %lld %.3f %.3f %.3f %.3f %.3f %lld %lld\n", realTime ? "fifo" : "nice", late.size(),
                 static_cast<long long>(over), Ms(at(0.99)), Ms(at(0.999)), Ms(late.back()), Ms(high),
-                Ms(longestGap));
+                Ms(longestGap), gapsOver(2'000'000), gapsOver(5'000'000));
     return 0;
 }
