@@ -8,14 +8,15 @@
 //   sleep_floor_bench [seconds]    (default 30; taskset pins it like the program)
 //
 // Prints one line: "floor <rt> <wakes> <late over 1 ms> <p99 ms> <p99.9 ms> <max ms>
-// <stamp p99.9 ms> <longest gap ms> <gaps over 2 ms> <gaps over 5 ms>". The stamp p99.9 is the floor in the measure of a
-// stamp: a crossing comes at a moment of its own, not at a wake-up, and is stamped at
-// the first wake after it, so a long gap between two wakes delays every crossing
-// inside it. Counted over time (a crossing at a random moment), 0.1% of crossings wait
-// longer than that for a thread that did nothing but wake here; the p99.9 of the wakes
-// counts each long gap once however long it lasts. The longest gap between two
-// wake-ups, and how many were over 2 and over 5 ms, compare with the owner's gaps
-// between two reads of the board.
+// <stamp p99.9 ms> <longest gap ms> <gaps over 2 ms> <gaps over 5 ms>".
+//
+// The stamp p99.9 is the floor in the measure of a stamp: a crossing comes at a moment
+// of its own, not at a wake-up, and is stamped at the first wake after it, so a long
+// gap between two wakes delays every crossing inside it. Counted over time (a crossing
+// at a random moment), 0.1% of crossings wait longer than that for a thread that did
+// nothing but wake here; the p99.9 of the wakes counts each long gap once however long
+// it lasts. The longest gap between two wake-ups, and how many were over 2 and over
+// 5 ms, compare with the owner's gaps between two reads of the board.
 #include "platform/priority.h"
 
 #include <algorithm>
