@@ -347,9 +347,12 @@ void BoardOwner::Run()
             continue;
         }
         if (asked == Slot::Write) {
-            writeCount_ = Clock().Counter();
+            // Stamped as the board has the byte: a write that takes a while to reach
+            // the board (a bus that answers late) starts nothing before it is there.
             board_.WriteByte(askOffset_, askValue_);
-            latches_.AtWrite(writeCount_);
+            const int64_t written = Clock().Counter();
+            writeCount_.store(written, std::memory_order_relaxed);
+            latches_.AtWrite(written);
             slot_.store(Slot::Done, std::memory_order_release);
             continue;
         }

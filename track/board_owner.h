@@ -103,7 +103,7 @@ struct LapWatch {
     std::array<bool, 8> latched{};          // lanes latched when the watch begins
     std::array<int32_t, 8> deadlines{};     // their lock-out deadlines, session ms x 10
     // The watch begins with the next write made for the program (the green light), on
-    // a clock whose zero is the owner's reading as it made that write.
+    // a clock whose zero is the owner's reading just after the board took that write.
     bool fromNextWrite = false;
 };
 
@@ -233,8 +233,8 @@ public:
     std::size_t RegionLength() const override { return length_; }
     std::optional<uint8_t> ReadByte(std::size_t offset) override;
     void WriteByte(std::size_t offset, uint8_t value) override;
-    // The owner thread's clock reading as it gave the board the last write.
-    int64_t LastWriteCount() const override { return writeCount_; }
+    // The owner thread's clock reading just after the board took the last write.
+    int64_t LastWriteCount() const override { return writeCount_.load(std::memory_order_relaxed); }
 
 protected:
     void AskWatch(const LapWatch& watch) override;
@@ -260,7 +260,7 @@ private:
     uint8_t askValue_ = 0;
     const LapWatch* askWatch_ = nullptr;
     std::optional<uint8_t> answer_;
-    int64_t writeCount_ = 0;
+    std::atomic<int64_t> writeCount_{0};
 
     // The latest reading, published without a lock: the owner bumps seq_ to an odd
     // value, writes, and bumps it to even again; a reader retries across a write.

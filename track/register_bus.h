@@ -16,7 +16,7 @@ public:
     // The byte at the offset; nothing when the board refused the access.
     virtual std::optional<uint8_t> ReadByte(std::size_t offset) = 0;
     virtual void WriteByte(std::size_t offset, uint8_t value) = 0;
-    // The clock reading (Clock().Counter()) taken as the board was given the last
+    // The clock reading (Clock().Counter()) taken just after the board took the last
     // write, by a bus that makes its writes on a thread of its own; 0 from a bus that
     // writes on the caller's thread.
     virtual int64_t LastWriteCount() const { return 0; }

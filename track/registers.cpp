@@ -91,7 +91,7 @@ int64_t WriteRegisterTimed(int offset, int value)
         return 0;
     }
     WriteRegister(offset, value);
-    // The owner's clock as it gave the board the write; else ours just after it.
+    // The owner's clock just after it gave the board the write; else ours.
     const int64_t made = bus->LastWriteCount();
     return made != 0 ? made : Clock().Counter();
 }

@@ -80,9 +80,12 @@ void UsbModuleOwner::Serve()
         out_.fill(0);
         outLength_ = std::min(askLength_, out_.size());
         std::memcpy(out_.data(), askData_.data(), outLength_);
-        writeCount_ = Clock().Counter();
+        // Stamped as the module has the report, as the register boards' owner stamps
+        // its writes.
         answer_ = link_.Write(out_.data(), outLength_);
-        latches_.AtWrite(writeCount_);
+        const int64_t written = Clock().Counter();
+        writeCount_.store(written, std::memory_order_relaxed);
+        latches_.AtWrite(written);
         slot_.store(Slot::Done, std::memory_order_release);
     } else if (asked == Slot::Watch) {
         latches_.Ask(*askWatch_);

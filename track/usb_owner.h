@@ -39,8 +39,8 @@ public:
     UsbModuleOwner(const UsbModuleOwner&) = delete;
     UsbModuleOwner& operator=(const UsbModuleOwner&) = delete;
 
-    // The owner thread's clock reading as it gave the module the last output report.
-    int64_t LastWriteCount() const { return writeCount_; }
+    // The owner thread's clock reading just after the module took the last output report.
+    int64_t LastWriteCount() const { return writeCount_.load(std::memory_order_relaxed); }
     // Whether the owner found the link lost.
     bool LinkLost() const { return lost_.load(std::memory_order_acquire); }
 
@@ -88,7 +88,7 @@ private:
     std::size_t askLength_ = 0;
     const LapWatch* askWatch_ = nullptr;
     int answer_ = 0;
-    int64_t writeCount_ = 0;
+    std::atomic<int64_t> writeCount_{0};
 
     // The owner thread's own.
     std::array<uint8_t, 256> buffer_{};

@@ -52,7 +52,7 @@ void Race::SendLightOutput(int light, int lamps, bool withLamps, int64_t* lightW
         if (withLamps)
             UsbOutReport[2] = static_cast<uint8_t>(lamps & 255);
         WriteUsbReport();
-        // The module's owner's clock as it sent the report; else ours just after it.
+        // The module's owner's clock just after it sent the report; else ours.
         if (lightWrittenAt)
             *lightWrittenAt = usbOwner_ ? usbOwner_->LastWriteCount() : PerfCounterNow();
         break;

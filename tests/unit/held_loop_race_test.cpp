@@ -19,7 +19,9 @@
 #include "race/engine/race_engine_state.h"
 #include "support/race_harness.h"
 #include "track/board_owner.h"
+#include "track/register_bus.h"
 #include "track/registers.h"
+#include "track/usb_link.h"
 #include "track/usb_module.h"
 
 #include <gtest/gtest.h>
@@ -174,9 +176,9 @@ HeldRun RunHeldRace(RaceHarness& h, RaceBoard boardKind,
         if (run.goSeen || !(board.lights() & GreenLightBit))
             return;
         run.goSeen = true;
-        // The session clock's zero: the owner's reading as it made the green write
-        // (this access's cost came after it), the last write so far.
-        const int64_t zero = board.lastWriteNanos() - kAccessNanos;
+        // The session clock's zero: the green light's write as the board took it (the
+        // last write so far), which the owner reads the clock just after.
+        const int64_t zero = board.lastWriteNanos();
         const int64_t zeroMs = (zero + 999'999) / 1'000'000;
         for (int lane = 0; lane < kLanes; ++lane)
             for (int64_t t : crossings[lane])
@@ -297,6 +299,130 @@ INSTANTIATE_TEST_SUITE_P(
         const bool usb = std::get<0>(info.param) == RaceBoard::Usb;
         return std::string(usb ? "Usb" : "Pci") + HoldName(std::get<1>(info.param));
     });
+
+// ---- The green light reaching the board late ----
+
+// Between the owner thread taking up the green light's write and the board having it,
+// the clock moves on by lateNanos: the board answers late (as a card behind a file
+// system's daemon does on a busy machine), or the owner was held between the two.
+// Only the first write with the green bit is late.
+class LateGreenCard final : public RegisterBus {
+public:
+    LateGreenCard(RegisterBus& card, SteppingClock& clock, int64_t lateNanos)
+        : card_(card), clock_(clock), lateNanos_(lateNanos)
+    {
+    }
+    std::size_t RegionLength() const override { return card_.RegionLength(); }
+    std::optional<uint8_t> ReadByte(std::size_t offset) override { return card_.ReadByte(offset); }
+    void WriteByte(std::size_t offset, uint8_t value) override
+    {
+        if (!late_ && int(offset) == LightRegister && (value & GreenLightBit)) {
+            late_ = true;
+            clock_.AdvanceNanos(lateNanos_);
+        }
+        card_.WriteByte(offset, value);
+    }
+
+private:
+    RegisterBus& card_;
+    SteppingClock& clock_;
+    int64_t lateNanos_;
+    bool late_ = false;
+};
+
+// The same for the USB module's output report that carries the green light.
+class LateGreenModule final : public UsbLink {
+public:
+    LateGreenModule(UsbLink& module, SteppingClock& clock, int64_t lateNanos)
+        : module_(module), clock_(clock), lateNanos_(lateNanos)
+    {
+    }
+    bool Open(uint16_t vendorId, uint16_t productId) override { return module_.Open(vendorId, productId); }
+    bool IsOpen() const override { return module_.IsOpen(); }
+    void Close() override { module_.Close(); }
+    QString DevicePath() const override { return module_.DevicePath(); }
+    UsbReportLengths ReportLengths() override { return module_.ReportLengths(); }
+    int Read(uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        return module_.Read(data, length, timeoutMs);
+    }
+    int Write(const uint8_t* data, std::size_t length) override
+    {
+        if (!late_ && length > 3 && (data[3] & GreenLightBit)) {
+            late_ = true;
+            clock_.AdvanceNanos(lateNanos_);
+        }
+        return module_.Write(data, length);
+    }
+
+private:
+    UsbLink& module_;
+    SteppingClock& clock_;
+    int64_t lateNanos_;
+    bool late_ = false;
+};
+
+struct LateGreenCase {
+    const char* name;
+    RaceBoard board;
+    int64_t lateMs;
+    int64_t holdFromMs;  // the window's thread held from here too; -1: not held
+};
+
+void PrintTo(const LateGreenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LateGreenTest : public HeldLoopFixture, public ::testing::WithParamInterface<LateGreenCase> {};
+
+// The session clock starts when the board has the green light, however long after the
+// owner took the write up: every lane's reaction time is its car's time from the green
+// light on the board, and the laps are unchanged.
+TEST_P(LateGreenTest, ReactionTimesCountFromTheGreenLightOnTheBoard)
+{
+    const LateGreenCase& c = GetParam();
+    RaceHarness h(BoardOptions(c.board));
+    RaceLengthLaps = kLaps;
+    LapTimeStorage = kTrue;
+    const Plan plan = MakePlan();
+    const int64_t lateNanos = c.lateMs * 1'000'000;
+    HeldRun run;
+    if (c.board == RaceBoard::Usb) {
+        LateGreenModule late(*h.usb(), *h.clock(), lateNanos);
+        SetUsbLink(&late);
+        run = RunHeldRace(h, c.board, plan.crossings, c.holdFromMs);
+        SetUsbLink(h.usb());
+    } else {
+        LateGreenCard late(*h.pci(), *h.clock(), lateNanos);
+        SetPciBus(&late);
+        run = RunHeldRace(h, c.board, plan.crossings, c.holdFromMs);
+        SetPciBus(h.pci());
+    }
+
+    ASSERT_TRUE(run.goSeen);
+    EXPECT_EQ(run.held, c.holdFromMs >= 0);
+    EXPECT_EQ(SessionStateText, "Completed");
+    for (int lane = 0; lane < kLanes; ++lane) {
+        // The plan counts from the green light's write as the board took it; a stamp
+        // lies within the millisecond after its car's arrival.
+        const std::vector<int64_t>& p = plan.crossings[lane];
+        EXPECT_NEAR(h.st().SessionReactionTimes[lane], p[0] / 1000.0, 0.0011) << "lane " << lane + 1;
+        EXPECT_EQ(LapCounts[lane], kLaps) << "lane " << lane + 1;
+        for (int k = 1; k <= kLaps; ++k)
+            EXPECT_NEAR(h.st().LapTimeTable[k][lane], (p[k] - p[k - 1]) / 1000.0, 0.0011)
+                << "lane " << lane + 1 << " lap " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LateGreenTest,
+    ::testing::Values(LateGreenCase{"PciGreen5MsLate", RaceBoard::Pci, 5, -1},
+                      LateGreenCase{"UsbGreen5MsLate", RaceBoard::Usb, 5, -1},
+                      // Late by much more, and the window's thread held from the go.
+                      LateGreenCase{"PciGreen400MsLateWindowHeldFromTheGo", RaceBoard::Pci, 400, 0},
+                      LateGreenCase{"UsbGreen400MsLateWindowHeldFromTheGo", RaceBoard::Usb, 400, 0}),
+    [](const ::testing::TestParamInfo<LateGreenCase>& info) { return std::string(info.param.name); });
 
 class HeldLoopUsbLossTest : public HeldLoopFixture {};
 
