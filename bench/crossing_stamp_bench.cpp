@@ -10,6 +10,15 @@
 //   BM_OwnedBoard   the board has its owner thread, as the program's own boards do;
 //   BM_LoopReads    no owner: the run loop reads the sensor register itself (what a
 //                   simulated board in a test gets, and what the program did before).
+// and, run on its own (bench/crossing_stamp_table.sh runs it after each race):
+//   BM_SleeperBesideWindow  the owned race, its owner thread moved to the processors
+//                   the bench was not pinned to (where there are any), and in its
+//                   place a thread at the owner's priority that only sleeps to the
+//                   owner's read period (bench/sleep_floor.h), from the run loop's
+//                   start to the race's end: the floor of a thread that shares its
+//                   processors with the race window drawing 8 lanes. It prints one
+//                   line, "beside " and the floor's figures (sleep_floor.h), then the
+//                   processors the owner ran on ("shared" when it stayed).
 //
 // Each prints one line starting with "row " on the standard error (the figures below,
 // for bench/crossing_stamp_table.sh):
@@ -32,6 +41,7 @@
 #include "support/race_harness.h"
 #include "track/board_owner.h"
 
+#include "sleep_floor.h"
 #include "window_bench_main.h"
 
 #include <QApplication>
@@ -42,12 +52,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/sysinfo.h>
 
 namespace {
 
@@ -195,7 +210,37 @@ std::vector<double> LaneStamps(RaceHarness& h, int lane)
     return stamps;
 }
 
-void RunRace(bool owned, uint64_t seed, Figures& out)
+// The processors the calling thread may not run on now (those the bench was not
+// pinned to), and their list ("1,2,3"; empty when there are none).
+cpu_set_t OtherProcessors(std::string& list)
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    sched_getaffinity(0, sizeof mine, &mine);
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    list.clear();
+    for (int cpu = 0; cpu < get_nprocs() && cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &mine))
+            continue;
+        CPU_SET(cpu, &others);
+        list += (list.empty() ? "" : ",") + std::to_string(cpu);
+    }
+    return others;
+}
+
+// The sleeper beside the window: its figures, the priority it had and where the owner
+// thread ran meanwhile.
+struct Beside {
+    explicit Beside(double seconds) : floor(seconds) {}
+    SleepFloor floor;
+    const char* rt = "nice";
+    std::string ownerCpus = "shared";
+};
+
+// The race; with beside, the owned race with its owner moved off the bench's
+// processors and the sleeper on them.
+void RunRace(bool owned, uint64_t seed, Figures& out, Beside* beside = nullptr)
 {
     std::mt19937_64 random(seed);
     std::vector<Crossing> plan = RandomCrossings(random);
@@ -231,10 +276,21 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
     // The window's thread says so once the run loop runs: the session clock's zero is
     // set by then, and the owner thread reads it only after this flag.
     std::atomic<bool> loopRuns{false};
+    // Beside the window, the owner thread moves itself to the other processors at its
+    // first access.
+    std::string otherList;
+    const cpu_set_t others = OtherProcessors(otherList);
+    const std::thread::id windowThread = std::this_thread::get_id();
+    bool ownerMoved = false;
     // Runs at every access to the board, on whichever thread makes it: it touches the
     // board and its own figures only. The crossings (the first some 700 ms after the
     // go) come once the run loop runs (the board's owner reads it from the lights on).
     card.OnEveryAccess([&] {
+        if (beside && !ownerMoved && std::this_thread::get_id() != windowThread) {
+            ownerMoved = true;
+            if (!otherList.empty() && pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0)
+                beside->ownerCpus = otherList;
+        }
         if (!loopRuns.load(std::memory_order_acquire))
             return;
         const int64_t nowNanos = Clock().Counter();
@@ -290,8 +346,19 @@ void RunRace(bool owned, uint64_t seed, Figures& out)
             last = now;
         }
     });
+    // The sleeper at the owner's priority, on the bench's processors, from the run
+    // loop's start to the race's end.
+    std::thread sleeper([&] {
+        if (!beside)
+            return;
+        beside->rt = TakeOwnerPriority() ? "fifo" : "nice";
+        while (!loopRuns.load() && raceRunning.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        beside->floor.Run([&] { return raceRunning.load(std::memory_order_relaxed); });
+    });
     h.Start(0);
     raceRunning.store(false);
+    sleeper.join();
     bare.join();
     card.OnEveryAccess(nullptr);
     SetBoardOwnerForSimulatedBoards(false);
@@ -368,6 +435,20 @@ void BM_LoopReads(benchmark::State& state)
     RunBenchmark(state, false);
 }
 BENCHMARK(BM_LoopReads)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_SleeperBesideWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Figures f;
+        const uint64_t seed = Seed();
+        // Room for the race's time and its lights.
+        std::mt19937_64 random(seed);
+        Beside beside(RandomCrossings(random).back().sessionMs / 1000 + 30);
+        RunRace(true, seed, f, &beside);
+        std::fprintf(stderr, "%s %s\n", beside.floor.Line("beside", beside.rt).c_str(), beside.ownerCpus.c_str());
+    }
+}
+BENCHMARK(BM_SleeperBesideWindow)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -47,10 +47,19 @@
 # floor: the "sleeper" columns (its stamp p99.9, counted over time, and its longest
 # gap between two wake-ups). A run whose race misses the goal where the sleeper in
 # its place misses it too was held by the machine, not by the program.
-# CROSSING_STAMP_SLEEPER=off leaves it out. Under the table come the gaps over 2 ms and
-# over 5 ms a minute of all runs of a kind together, the owner's in the races beside a
-# bare sleeper's in the floors and in the sleeper's runs: how often each was held,
-# where a run's max is one sample of it.
+# CROSSING_STAMP_SLEEPER=off leaves it out.
+# Then the same sleeper runs beside the race window (BM_SleeperBesideWindow): the same
+# race drawn on the same processors under the same load (and beside the bench's bare
+# loop unless -n), its owner thread moved to the processors the run is not pinned to,
+# and the sleeper at the owner's priority in the owner's place for the race's time:
+# the "beside window" columns, judged like the bare sleeper. That is the machine's
+# floor for a thread that shares its processors with the window. (With the cpus
+# "all" there are no others: the owner stays beside it.) CROSSING_STAMP_BESIDE=off
+# leaves it out.
+# Under the table come the gaps over 2 ms and over 5 ms a minute of all runs of a kind
+# together, the owner's in the races beside a bare sleeper's in the floors, in the
+# sleeper's runs and beside the window: how often each was held, where a run's max is
+# one sample of it.
 # CROSSING_STAMP_RACES=Owned (a Google Benchmark filter) runs the program's way only;
 # by default each run races both ways (BM_OwnedBoard and BM_LoopReads, about two
 # minutes each).
@@ -61,6 +70,7 @@ bench="$build/bench/crossing_stamp_bench"
 floorBench="$build/bench/sleep_floor_bench"
 floorSeconds=${CROSSING_STAMP_FLOOR_SECONDS:-120}
 sleeperInPlace=${CROSSING_STAMP_SLEEPER:-on}
+besideWindow=${CROSSING_STAMP_BESIDE:-on}
 bareLoop=on
 if [ "${1:-}" = -n ]; then
     bareLoop=off
@@ -68,7 +78,7 @@ if [ "${1:-}" = -n ]; then
 fi
 runs=${1:-5}
 offscreenRuns=${2:-1}
-filter=${CROSSING_STAMP_RACES:-.}
+filter=${CROSSING_STAMP_RACES:-OwnedBoard|LoopReads}
 loads=${CROSSING_STAMP_LOADS:-quiet busy}
 cpuSets=${CROSSING_STAMP_CPUS:-all}
 rtWays=${CROSSING_STAMP_RT:-asis}
@@ -151,12 +161,24 @@ sleeperInRacesPlace() {
     awk '{ print $8, $9; found = 1 } END { if (!found) print "nan nan" }' "$work/sleeper"
 }
 
+# The sleeper beside the race window, on the platform of the race ($1):
+# "<stamp p99.9> <longest gap>", or nan nan. Its whole line is kept in $work/beside.
+sleeperBesideWindow() {
+    : >"$work/beside"
+    if [ "$besideWindow" = on ]; then
+        env DISPLAY="${display:-}" QT_QPA_PLATFORM="$1" CROSSING_STAMP_BARE="$bareLoop" \
+            ${wrap[@]+"${wrap[@]}"} "$bench" --benchmark_filter=SleeperBesideWindow 2>&1 >/dev/null |
+            grep '^beside ' >"$work/beside" || true
+    fi
+    awk '{ print $8, $9; found = 1 } END { if (!found) print "nan nan" }' "$work/beside"
+}
+
 # How often each was held long, for the totals under the table: "counts <platform>
 # <load> <cpus> <rt> <way> <race s> <race gaps over 2 ms> <over 5 ms> <floor s> <floor
-# gaps over 2 ms> <over 5 ms> <sleeper s> <sleeper gaps over 2 ms> <over 5 ms>", for the
-# first race of the run.
+# gaps over 2 ms> <over 5 ms> <sleeper s> <sleeper gaps over 2 ms> <over 5 ms> <beside
+# window s> <its gaps over 2 ms> <over 5 ms>", for the first race of the run.
 countHolds() {
-    local platform=$1 load=$2 cpus=$3 rt=$4 ms way race floor sleeper
+    local platform=$1 load=$2 cpus=$3 rt=$4 ms way race floor sleeper beside
     ms=$(raceMs)
     way=$(awk '{ print $2; exit }' "$work/race")
     [ -n "$ms" ] && [ -n "$way" ] || return 0
@@ -166,13 +188,15 @@ countHolds() {
         "$work/floor")
     sleeper=$(awk -v s="$((ms / 1000 + 1))" '{ print s, $10, $11; found = 1 } END { if (!found) print 0, 0, 0 }' \
         "$work/sleeper")
-    echo "counts $platform $load $cpus $rt $way $(awk -v ms="$ms" 'BEGIN { print ms / 1000 }') $race $floor $sleeper" \
+    beside=$(awk '{ print $12, $10, $11; found = 1 } END { if (!found) print 0, 0, 0 }' "$work/beside")
+    echo "counts $platform $load $cpus $rt $way $(awk -v ms="$ms" 'BEGIN { print ms / 1000 }') $race $floor $sleeper $beside" \
         >>"$work/counts"
 }
 
 # One line per race and run: "row <run> <load> <cpus> <rt> <owned|loop> <platform>
 # <stamp error x4> <bare gap p99.9 max> <board read gap p99.9 max> <stamps> <missed>
-# <early> <seed> <floor p99.9 max stamp-p99.9> <sleeper stamp-p99.9 longest-gap>".
+# <early> <seed> <floor p99.9 max stamp-p99.9> <sleeper stamp-p99.9 longest-gap> <beside
+# window stamp-p99.9 longest-gap>".
 for cpus in $cpuSets; do
     for load in $loads; do
         [ "$load" = busy ] && startLoad "$cpus"
@@ -195,7 +219,8 @@ for cpus in $cpuSets; do
                     floor=$(awk '{ if ($6 > p) p = $6; if ($7 > m) m = $7; if ($8 > s) s = $8; n++ }
                                  END { if (n == 2) print p, m, s; else print "nan nan nan" }' "$work/floor")
                     sleeper=$(sleeperInRacesPlace)
-                    sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor $sleeper/" "$work/race" >>"$work/rows"
+                    beside=$(sleeperBesideWindow "$platform")
+                    sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor $sleeper $beside/" "$work/race" >>"$work/rows"
                     countHolds "$platform" "$load" "$cpus" "$granted"
                     tail -n 2 "$work/rows" >&2 || true
                 done
@@ -222,11 +247,14 @@ echo "sleeper = a thread that only sleeps to the owner's period, run after the f
 echo "as the race took and judged by the same goal against the same floor (its stamp p99.9"
 echo "over time / longest gap between two wakes, in ms): where it misses too, the machine held"
 echo "a real-time thread that long in the race's time."
+echo "beside window = the same sleeper in the owner's place beside the same race drawn on the same"
+echo "processors (the owner moved off them), judged the same way: where it misses too, a thread that"
+echo "shares its processors with the window is held that long on this machine."
 awk '
 BEGIN {
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6s %6s %5s | %-6s | %-12s %s\n",
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6s %6s %5s | %-6s | %-12s %-6s | %-13s %s\n",
            "platform", "load", "cpus", "rt", "way", "run", "stamp error", "bare loop gap", "board read gap",
-           "floor", "stamps", "missed", "early", "goal", "sleeper", "its goal"
+           "floor", "stamps", "missed", "early", "goal", "sleeper", "its goal", "beside window", "its goal"
 }
 {
     run = $2; load = $3; cpus = $4; rt = $5; way = $6; platform = $7
@@ -245,20 +273,27 @@ BEGIN {
     slept = ($23 != "nan" && $24 != "nan")
     sleeperOk = floorOk && slept && ($23 <= p999Allowed && $24 <= maxAllowed)
     sl = slept ? sprintf("%.2f %.2f", $23, $24) : "-"
-    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6d %6d %5d | %-6s | %-12s %s\n",
+    # The sleeper beside the window, by the same measure.
+    besideSlept = (NF >= 26 && $25 != "nan" && $26 != "nan")
+    besideOk = floorOk && besideSlept && ($25 <= p999Allowed && $26 <= maxAllowed)
+    bw = besideSlept ? sprintf("%.2f %.2f", $25, $26) : "-"
+    printf "%-9s %-5s %-5s %-4s %-5s %3s | %-21s | %-13s | %-13s | %-20s | %6d %6d %5d | %-6s | %-12s %-6s | %-13s %s\n",
            platform, load, cpus, rt, way, run, se, bg, rg, fl, $16, $17, $18, ok ? "met" : "MISSED", sl,
-           slept ? (sleeperOk ? "met" : "MISSED") : "-"
+           slept ? (sleeperOk ? "met" : "MISSED") : "-", bw, besideSlept ? (besideOk ? "met" : "MISSED") : "-"
     key = platform " " load " cpus " cpus " " rt " " way
     total[key]++
     if (ok) met[key]++
     if (slept) sleepers[key]++
     if (sleeperOk) sleeperMet[key]++
+    if (besideSlept) besides[key]++
+    if (besideOk) besideMet[key]++
 }
 END {
     print ""
     for (key in total) {
         printf "%-40s goal met in %d of %d runs", key, met[key] + 0, total[key]
         if (sleepers[key]) printf "; the sleeper in its place met it in %d of %d", sleeperMet[key] + 0, sleepers[key]
+        if (besides[key]) printf "; beside the window in %d of %d", besideMet[key] + 0, besides[key]
         printf "\n"
     }
 }' "$work/rows"
@@ -266,7 +301,7 @@ END {
 echo
 echo "Gaps over 2 ms and over 5 ms a minute, all runs of a kind together: the owner's between"
 echo "two reads of the board in the races, and a thread that only sleeps to the same period"
-echo "in the floors and in the sleeper's runs (minutes measured in brackets)."
+echo "in the floors, in the sleeper's runs and beside the window (minutes measured in brackets)."
 awk '
 function rate(n, s) { return s > 0 ? 60 * n / s : 0 }
 {
@@ -274,11 +309,13 @@ function rate(n, s) { return s > 0 ? 60 * n / s : 0 }
     rs[key] += $7; r2[key] += $8; r5[key] += $9
     fs[key] += $10; f2[key] += $11; f5[key] += $12
     ss[key] += $13; s2[key] += $14; s5[key] += $15
+    ws[key] += $16; w2[key] += $17; w5[key] += $18
 }
 END {
     for (key in rs)
-        printf "%-40s owner %.1f / %.1f (%.1f)   floor %.1f / %.1f (%.1f)   sleeper %.1f / %.1f (%.1f)\n", key,
+        printf "%-40s owner %.1f / %.1f (%.1f)   floor %.1f / %.1f (%.1f)   sleeper %.1f / %.1f (%.1f)   beside window %.1f / %.1f (%.1f)\n", key,
                rate(r2[key], rs[key]), rate(r5[key], rs[key]), rs[key] / 60,
                rate(f2[key], fs[key]), rate(f5[key], fs[key]), fs[key] / 60,
-               rate(s2[key], ss[key]), rate(s5[key], ss[key]), ss[key] / 60
+               rate(s2[key], ss[key]), rate(s5[key], ss[key]), ss[key] / 60,
+               rate(w2[key], ws[key]), rate(w5[key], ws[key]), ws[key] / 60
 }' "$work/counts"
