@@ -288,7 +288,8 @@ void RunRace(bool owned, uint64_t seed, Figures& out, Beside* beside = nullptr)
     card.OnEveryAccess([&] {
         if (beside && !ownerMoved && std::this_thread::get_id() != windowThread) {
             ownerMoved = true;
-            if (!otherList.empty() && pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0)
+            if (!otherList.empty() &&
+                pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0)
                 beside->ownerCpus = otherList;
         }
         if (!loopRuns.load(std::memory_order_acquire))
@@ -445,7 +446,8 @@ void BM_SleeperBesideWindow(benchmark::State& state)
         std::mt19937_64 random(seed);
         Beside beside(RandomCrossings(random).back().sessionMs / 1000 + 30);
         RunRace(true, seed, f, &beside);
-        std::fprintf(stderr, "%s %s\n", beside.floor.Line("beside", beside.rt).c_str(), beside.ownerCpus.c_str());
+        std::fprintf(stderr, "%s %s\n", beside.floor.Line("beside", beside.rt).c_str(),
+                     beside.ownerCpus.c_str());
     }
 }
 BENCHMARK(BM_SleeperBesideWindow)->Iterations(1)->Unit(benchmark::kSecond);

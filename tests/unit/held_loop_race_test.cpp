@@ -337,7 +337,10 @@ public:
         : module_(module), clock_(clock), lateNanos_(lateNanos)
     {
     }
-    bool Open(uint16_t vendorId, uint16_t productId) override { return module_.Open(vendorId, productId); }
+    bool Open(uint16_t vendorId, uint16_t productId) override
+    {
+        return module_.Open(vendorId, productId);
+    }
     bool IsOpen() const override { return module_.IsOpen(); }
     void Close() override { module_.Close(); }
     QString DevicePath() const override { return module_.DevicePath(); }
@@ -374,7 +377,8 @@ void PrintTo(const LateGreenCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class LateGreenTest : public HeldLoopFixture, public ::testing::WithParamInterface<LateGreenCase> {};
+class LateGreenTest : public HeldLoopFixture,
+                      public ::testing::WithParamInterface<LateGreenCase> {};
 
 // The session clock starts when the board has the green light, however long after the
 // owner took the write up: every lane's reaction time is its car's time from the green
@@ -407,7 +411,8 @@ TEST_P(LateGreenTest, ReactionTimesCountFromTheGreenLightOnTheBoard)
         // The plan counts from the green light's write as the board took it; a stamp
         // lies within the millisecond after its car's arrival.
         const std::vector<int64_t>& p = plan.crossings[lane];
-        EXPECT_NEAR(h.st().SessionReactionTimes[lane], p[0] / 1000.0, 0.0011) << "lane " << lane + 1;
+        EXPECT_NEAR(h.st().SessionReactionTimes[lane], p[0] / 1000.0, 0.0011)
+            << "lane " << lane + 1;
         EXPECT_EQ(LapCounts[lane], kLaps) << "lane " << lane + 1;
         for (int k = 1; k <= kLaps; ++k)
             EXPECT_NEAR(h.st().LapTimeTable[k][lane], (p[k] - p[k - 1]) / 1000.0, 0.0011)
@@ -417,12 +422,15 @@ TEST_P(LateGreenTest, ReactionTimesCountFromTheGreenLightOnTheBoard)
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, LateGreenTest,
-    ::testing::Values(LateGreenCase{"PciGreen5MsLate", RaceBoard::Pci, 5, -1},
-                      LateGreenCase{"UsbGreen5MsLate", RaceBoard::Usb, 5, -1},
-                      // Late by much more, and the window's thread held from the go.
-                      LateGreenCase{"PciGreen400MsLateWindowHeldFromTheGo", RaceBoard::Pci, 400, 0},
-                      LateGreenCase{"UsbGreen400MsLateWindowHeldFromTheGo", RaceBoard::Usb, 400, 0}),
-    [](const ::testing::TestParamInfo<LateGreenCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        LateGreenCase{"PciGreen5MsLate", RaceBoard::Pci, 5, -1},
+        LateGreenCase{"UsbGreen5MsLate", RaceBoard::Usb, 5, -1},
+        // Late by much more, and the window's thread held from the go.
+        LateGreenCase{"PciGreen400MsLateWindowHeldFromTheGo", RaceBoard::Pci, 400, 0},
+        LateGreenCase{"UsbGreen400MsLateWindowHeldFromTheGo", RaceBoard::Usb, 400, 0}),
+    [](const ::testing::TestParamInfo<LateGreenCase>& info) {
+        return std::string(info.param.name);
+    });
 
 class HeldLoopUsbLossTest : public HeldLoopFixture {};
 
