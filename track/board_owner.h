@@ -118,8 +118,8 @@ class LaneLatches {
 public:
     // Begins the watch now, or (fromNextWrite) at the next AtWrite.
     void Ask(const LapWatch& watch);
-    // The owner's clock as it gave the board a write of the program's: a watch that
-    // waits for it begins on a clock whose zero is this reading.
+    // The owner's clock just after the board took a write of the program's: a watch
+    // that waits for it begins on a clock whose zero is this reading.
     void AtWrite(int64_t writeCount);
     bool Watching() const { return watching_; }
     // Queues a crossing for each armed lane in use whose car the byte shows.

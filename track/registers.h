@@ -80,7 +80,7 @@ public:
 // not written. Throws RegisterOverflow for a value outside 0..255.
 void WriteRegister(int offset, int value);
 // WriteRegister, giving the clock reading (Clock().Counter()) of the write: the board
-// owner's as it gave the board the write while the board has an owner, else the
+// owner's just after the board took the write while the board has an owner, else the
 // caller's just after the write; 0 when nothing was written.
 int64_t WriteRegisterTimed(int offset, int value);
 // Reads one byte from the PCI card while it is open, else from the ISA board unless
