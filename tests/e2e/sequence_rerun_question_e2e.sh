@@ -46,9 +46,9 @@ wait_window '^Rerun Heat$' || card_fail "Rerun of a finished heat asked nothing"
 
 # Behind the open question, round after round until the hold is over; between two
 # rounds the script watches for a change, which must never come.
-end=$(($(date +%s) + hold_s))
+hold_end=$(($(date +%s) + hold_s))
 rounds=0
-while [ "$(date +%s)" -lt "$end" ]; do
+while [ "$(date +%s)" -lt "$hold_end" ]; do
     # The clicks go to the race window under the question (the pointer moved there
     # first), the keys to the race window where the window manager lets it take the
     # focus, else to the question.
@@ -62,7 +62,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     [ "$(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')" = "$rerun_x $rerun_y " ] ||
         fail "the pointer did not reach Rerun for the click behind the question"
     rounds=$((rounds + 1))
-    remaining=$((end - $(date +%s)))
+    remaining=$((hold_end - $(date +%s)))
     [ $remaining -gt 10 ] && remaining=10
     [ $remaining -gt 0 ] && wait_until $remaining behind_changed "$lights_before"
     question_gone && card_fail "the Rerun question closed behind the director's back (round $rounds)"

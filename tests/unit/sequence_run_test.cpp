@@ -689,6 +689,7 @@ TEST_F(SequenceRunTest, NothingActsBehindAnOpenBox)
              h.race().runbox_Click();
          }},
     };
+    const Flag gamePort = ExternalControlGamePort;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
@@ -726,7 +727,7 @@ TEST_F(SequenceRunTest, NothingActsBehindAnOpenBox)
         r.Timer4->stop();
         r.Timer3->stop();
     }
-    ExternalControlGamePort = kFalse;
+    ExternalControlGamePort = gamePort;
 }
 
 // A rerun is a fresh start however it is reached: the red light before the green, the
