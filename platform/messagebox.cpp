@@ -9,6 +9,22 @@
 #include <QSpacerItem>
 
 namespace {
+int g_openBoxes = 0;
+
+// Counts the box as open while it is; when it closes, the key table forgets the keys
+// pressed while it was open (their releases may have gone to the box's window, gone
+// by then): none of them reaches the race loop afterwards.
+struct OpenBox {
+    OpenBox() { ++g_openBoxes; }
+    ~OpenBox()
+    {
+        --g_openBoxes;
+        ClearKeyState();
+    }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
+
 MessageResponder& Responder()
 {
     static MessageResponder responder;
@@ -59,9 +75,15 @@ void SetMessageResponder(MessageResponder responder)
     Responder() = std::move(responder);
 }
 
+bool MessageBoxOpen()
+{
+    return g_openBoxes > 0;
+}
+
 MsgResult ShowMessage(const QString& text, const QString& title, MsgButtons buttons,
                       MsgIcon icon, QWidget* parent)
 {
+    const OpenBox open;
     if (Responder())
         return Responder()({text, title, icon, buttons});
     if (!parent)

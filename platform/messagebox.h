@@ -23,6 +23,10 @@ MsgResult ShowMessage(const QString& text, const QString& title,
                       MsgButtons buttons = MsgButtons::Ok,
                       MsgIcon icon = MsgIcon::Information, QWidget* parent = nullptr);
 
+// True while a box is open (shown, or asked of the responder). The race window's timers
+// and buttons do nothing meanwhile, so nothing acts behind a question.
+bool MessageBoxOpen();
+
 using MessageResponder = std::function<MsgResult(const MessageRecord&)>;
 // Replaces the real box; an empty function restores it.
 void SetMessageResponder(MessageResponder responder);

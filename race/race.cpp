@@ -10,7 +10,7 @@
 Race::Race(QWidget* parent) : QDialog(parent)
 {
     CreateControls();
-    connect(Mseq, &QPushButton::clicked, this, &Race::Mseq_Click);
+    ConnectClick(Mseq, &Race::Mseq_Click);
     ConnectRaceRulesHandlers();
     ConnectSessionHandlers();
     ConnectSequenceHandlers();

@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QAction;
+class QAbstractButton;
 class QPushButton;
 class QTimer;
 struct RecordInput;
@@ -634,6 +635,10 @@ public:
 
 private:
     void ConnectSessionHandlers();
+    // Connects a button's click to its handler, which is not run while a message box is
+    // open: a click taken in the box's event loop (an access key's delayed click, a
+    // queued one) never acts behind the question.
+    void ConnectClick(QAbstractButton* button, void (Race::*handler)());
     // Makes the results grid's cell current and writes it.
     void SetResultCell(int row, int column, const QString& text);
     void WriteLagColumn(const std::array<std::optional<QString>, 8>& column);

@@ -33,7 +33,7 @@ void Race::ConnectRaceRulesHandlers()
         connect(PowerBoxOf(lane), &QCheckBox::toggled, this, handlers[lane - 1]);
     connect(allpower, &QCheckBox::toggled, this, &Race::allpower_Click);
     connect(abort_lights, &QPushButton::clicked, this, &Race::abort_lights_Click);
-    connect(Homebox, &QPushButton::clicked, this, &Race::Homebox_Click);
+    ConnectClick(Homebox, &Race::Homebox_Click);
     connect(Timer2, &QTimer::timeout, this, [this] {
         Timer2->stop();
         st.Timer2Fired = kTrue;

@@ -47,16 +47,16 @@ void Race::ConnectSequenceHandlers()
     Disp_tpoints = Scores_menu->addAction("Display Total Points");
     Disp_tpoints->setObjectName("Disp_tpoints");
 
-    connect(Seqbox, &QPushButton::clicked, this, &Race::Seqbox_Click);
-    connect(Enhseq, &QPushButton::clicked, this, &Race::Enhseq_Click);
-    connect(runbox, &QPushButton::clicked, this, &Race::runbox_Click);
-    connect(rerunbox, &QPushButton::clicked, this, &Race::rerunbox_Click);
-    connect(abortbox, &QPushButton::clicked, this, &Race::abortbox_Click);
-    connect(leavebox, &QPushButton::clicked, this, &Race::leavebox_Click);
-    connect(Scores, &QPushButton::clicked, this, &Race::Scores_Click);
+    ConnectClick(Seqbox, &Race::Seqbox_Click);
+    ConnectClick(Enhseq, &Race::Enhseq_Click);
+    ConnectClick(runbox, &Race::runbox_Click);
+    ConnectClick(rerunbox, &Race::rerunbox_Click);
+    ConnectClick(abortbox, &Race::abortbox_Click);
+    ConnectClick(leavebox, &Race::leavebox_Click);
+    ConnectClick(Scores, &Race::Scores_Click);
     connect(Disp_tlaps, &QAction::triggered, this, &Race::Disp_tlaps_Click);
     connect(Disp_tpoints, &QAction::triggered, this, &Race::Disp_tpoints_Click);
-    connect(Continue, &QPushButton::clicked, this, &Race::ContinueSession);
+    ConnectClick(Continue, &Race::ContinueSession);
     connect(Timer4, &QTimer::timeout, this, &Race::Timer4_Timer);
     connect(Timer3, &QTimer::timeout, this, &Race::Timer3_Timer);
 }
@@ -355,8 +355,12 @@ void Race::rerunbox_Click()
         RunningLightsOn();
         DrawInfoLine(SessionType == 1 ? "Timed Practice  " : "Free Practice  ", 9);
     }
-    // 7, 8: the earlier run was never stored; only the rerun counts.
+    // 7, 8: the earlier run was never stored; only the rerun counts. It is always a
+    // fresh start (the lights, the clock from zero, every lane's counting afresh),
+    // whatever run of the heat went before it: nothing of a paused or resumed run
+    // carries over into it.
     AccumulateSequenceTotals(1);
+    ResumingSession = kFalse;
     RunSession();
     st.FreshStartPending = kFalse;
 }

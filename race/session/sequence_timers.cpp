@@ -3,9 +3,12 @@
 // every second), and the watch of the remote button while a session is paused (Timer3,
 // every 100 ms). Each switches itself off before anything that can show a box, open a
 // window or close the race window, and a tick never runs inside another: a message
-// box's event loop must not stack ticks or USB reads.
+// box's event loop must not stack ticks or USB reads. While any message box is open a
+// tick does nothing: the countdown holds its seconds until the box is answered, and a
+// press of the remote button behind the box is not taken.
 #include "core/shared.h"
 #include "platform/grid.h"
+#include "platform/messagebox.h"
 #include "platform/picture_panel.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
@@ -60,7 +63,7 @@ void Race::StartCountdown(int mode, int seconds)
 void Race::Timer4_Timer()
 {
     // A tick already queued when the countdown was stopped does nothing.
-    if (st.CountdownTickRunning || !Timer4->isActive())
+    if (st.CountdownTickRunning || !Timer4->isActive() || MessageBoxOpen())
         return;
     TickGuard guard(st.CountdownTickRunning);
     if (st.CountdownSeconds > 0) {
@@ -97,6 +100,11 @@ void Race::Timer3_Timer()
 {
     if (st.RemoteTickRunning || !Timer3->isActive())
         return;
+    if (MessageBoxOpen()) {
+        // After the box the button must be seen up, then pressed and let go again.
+        st.ExternalButtonState = 0;
+        return;
+    }
     TickGuard guard(st.RemoteTickRunning);
     if (UsbInUse == kTrue) {
         ReadUsbReport();

@@ -52,6 +52,14 @@ bool Race::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void Race::ConnectClick(QAbstractButton* button, void (Race::*handler)())
+{
+    connect(button, &QAbstractButton::clicked, this, [this, handler] {
+        if (!MessageBoxOpen())
+            (this->*handler)();
+    });
+}
+
 void Race::ConnectSessionHandlers()
 {
     seqcontrols->installEventFilter(this);
@@ -68,26 +76,26 @@ void Race::ConnectSessionHandlers()
     ForcePartial->setObjectName("ForcePartial");
     ForcePartial->setVisible(false);
 
-    connect(racebox, &QPushButton::clicked, this, &Race::racebox_Click);
-    connect(timedbox, &QPushButton::clicked, this, &Race::timedbox_Click);
-    connect(freebox, &QPushButton::clicked, this, &Race::freebox_Click);
-    connect(Frame_Abort, &QPushButton::clicked, this, &Race::Frame_Abort_Click);
-    connect(frame_exit, &QPushButton::clicked, this, &Race::frame_exit_Click);
-    connect(Exitbox, &QPushButton::clicked, this, &Race::Exitbox_Click);
-    connect(setupbox, &QPushButton::clicked, this, &Race::setupbox_Click);
-    connect(specifybox, &QPushButton::clicked, this, &Race::specifybox_Click);
-    connect(storebox, &QPushButton::clicked, this, &Race::storebox_Click);
-    connect(storeallbox, &QPushButton::clicked, this, &Race::storeallbox_Click);
-    connect(Editcom, &QPushButton::clicked, this, &Race::Editcom_Click);
+    ConnectClick(racebox, &Race::racebox_Click);
+    ConnectClick(timedbox, &Race::timedbox_Click);
+    ConnectClick(freebox, &Race::freebox_Click);
+    ConnectClick(Frame_Abort, &Race::Frame_Abort_Click);
+    ConnectClick(frame_exit, &Race::frame_exit_Click);
+    ConnectClick(Exitbox, &Race::Exitbox_Click);
+    ConnectClick(setupbox, &Race::setupbox_Click);
+    ConnectClick(specifybox, &Race::specifybox_Click);
+    ConnectClick(storebox, &Race::storebox_Click);
+    ConnectClick(storeallbox, &Race::storeallbox_Click);
+    ConnectClick(Editcom, &Race::Editcom_Click);
     connect(Show_all_laps, &QAction::triggered, this, &Race::Show_all_laps_Click);
     connect(Perform_Export, &QAction::triggered, this, &Race::Perform_Export_Click);
     connect(ForcePartial, &QAction::triggered, this, &Race::ForcePartial_Click);
-    connect(Printbox, &QPushButton::clicked, this, &Race::Printbox_Click);
+    ConnectClick(Printbox, &Race::Printbox_Click);
     connect(Edit_record, &QAction::triggered, this, &Race::Edit_record_Click);
     connect(disp_box, &Grid::Click, this, &Race::disp_box_Click);
     connect(editbox, &QLineEdit::textChanged, this, &Race::editbox_Change);
-    connect(Cancelbox, &QPushButton::clicked, this, &Race::Cancelbox_Click);
-    connect(Updatebox, &QPushButton::clicked, this, &Race::Updatebox_Click);
+    ConnectClick(Cancelbox, &Race::Cancelbox_Click);
+    ConnectClick(Updatebox, &Race::Updatebox_Click);
 }
 
 void Race::HideForcePartial()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 class MessageRecorder {
 public:
@@ -13,12 +14,17 @@ public:
     {
         SetMessageResponder([this](const MessageRecord& r) {
             boxes.append(r);
+            MsgResult a = defaultAnswer;
             if (!answers.empty()) {
-                MsgResult a = answers.front();
+                a = answers.front();
                 answers.pop_front();
-                return a;
             }
-            return defaultAnswer;
+            if (whileOpen && !inWhileOpen_) {
+                inWhileOpen_ = true;
+                whileOpen(r);
+                inWhileOpen_ = false;
+            }
+            return a;
         });
     }
     ~MessageRecorder() { SetMessageResponder({}); }
@@ -40,4 +46,10 @@ public:
     QList<MessageRecord> boxes;
     std::deque<MsgResult> answers;
     MsgResult defaultAnswer = MsgResult::Ok;
+    // Runs while a box is open, before its answer is given: what happens behind the
+    // box. A box it brings up itself takes the next answer and runs nothing.
+    std::function<void(const MessageRecord&)> whileOpen;
+
+private:
+    bool inWhileOpen_ = false;
 };

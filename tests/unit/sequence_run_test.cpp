@@ -21,6 +21,7 @@
 #include "sequences/sequence_file.h"
 #include "sequences/sequence_model.h"
 #include "sorts/online_standings.h"
+#include "track/registers.h"
 #include "support/file_size_limit.h"
 #include "support/modal_script.h"
 #include "support/popup_recorder.h"
@@ -43,10 +44,12 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -576,6 +579,238 @@ TEST_F(SequenceRunTest, CountdownModesCloseTheHeatAndCallUpTheNext)
     r.Timer4_Timer();  // mode 1 presses Continue: heat 1 stored, heat 2 at the prompt
     EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
     EXPECT_TRUE(h.folder().exists("slot_tp.txt"));
+}
+
+namespace {
+
+// What the race window and the sequence show and hold: what nothing behind a box may
+// change.
+struct WindowState {
+    explicit WindowState(RaceHarness& h)
+    {
+        Race& r = h.race();
+        countdown = {r.Timer4->isActive(), r.st.CountdownMode, r.st.CountdownSeconds};
+        remoteWatch = r.Timer3->isActive();
+        frame = r.RaceFrame->isVisibleTo(&r) ? r.RaceFrame->title() : QString();
+        sequenceControls = r.seqcontrols->isVisibleTo(&r);
+        runCaption = r.runbox->text();
+        continueCaption = r.Continue->isVisibleTo(&r) ? r.Continue->text() : QString();
+        heat = HeatNumber;
+        paused = r.st.SessionPaused;
+        resuming = ResumingSession;
+        freshStart = r.st.FreshStartPending;
+        lightWrites = h.pci()->WritesTo(LightRegister).size();
+        stored = h.folder().exists("slot_tp.txt") ? h.folder().read("slot_tp.txt") : QByteArray();
+    }
+    bool operator==(const WindowState&) const = default;
+    std::tuple<bool, int, int> countdown;
+    bool remoteWatch = false;
+    QString frame;
+    bool sequenceControls = false;
+    QString runCaption;
+    QString continueCaption;
+    int heat = 0;
+    int paused = 0;
+    int resuming = 0;
+    int freshStart = 0;
+    std::size_t lightWrites = 0;
+    QByteArray stored;
+};
+
+std::ostream& operator<<(std::ostream& os, const WindowState& s)
+{
+    return os << "countdown " << std::get<0>(s.countdown) << "/" << std::get<1>(s.countdown) << "/"
+              << std::get<2>(s.countdown) << ", remote watch " << s.remoteWatch << ", frame \""
+              << s.frame.toStdString() << "\", sequence controls " << s.sequenceControls
+              << ", Run \"" << s.runCaption.toStdString() << "\", Continue \""
+              << s.continueCaption.toStdString() << "\", heat " << s.heat << ", paused "
+              << s.paused << ", resuming " << s.resuming << ", fresh start " << s.freshStart
+              << ", light writes " << s.lightWrites << ", stored " << s.stored.size();
+}
+
+// Everything a director could send behind a box at the race window: every countdown
+// and remote tick for a while, the remote button pressed and let go, the pause and
+// power keys held, and a click on each session and sequence button the window shows.
+void EverythingBehindTheBox(RaceHarness& h)
+{
+    Race& r = h.race();
+    for (int tick = 0; tick < 12; ++tick) {
+        h.pci()->SetRemotePressed(tick % 3 == 1);
+        r.Timer4_Timer();
+        r.Timer3_Timer();
+    }
+    h.pci()->SetRemotePressed(false);
+    for (int key : {Qt::Key_P, Qt::Key_E, Qt::Key_I, Qt::Key_S, Qt::Key_1})
+        SetKeyDownForTest(key, true);
+    SetMouseButtonDownForTest(Qt::RightButton, true);
+    for (QPushButton* b : {r.Continue, r.runbox, r.Frame_Abort, r.frame_exit, r.rerunbox,
+                           r.storeallbox, r.abortbox, r.leavebox})
+        if (b->isVisibleTo(&r) && b->isEnabled())
+            b->click();
+}
+
+}  // namespace
+
+// Each timer of the race window and the sequence fires while a box is open, the remote
+// button and keys are pressed and the shown buttons clicked behind it: nothing changes.
+// A countdown holds its seconds while the box is open and goes on from there after it.
+TEST_F(SequenceRunTest, NothingActsBehindAnOpenBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RaceHarness&)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"countdown closing a finished heat",
+         [](RaceHarness& h) {
+             ReadyThreeHeats(h.race());
+             ResultsWaitSeconds = 5;
+             ScriptHeat(h, 3);
+             h.race().runbox_Click();
+         }},
+        {"countdown calling up the next heat",
+         [](RaceHarness& h) {
+             IdleBetweenHeatsSeconds = 5;
+             FirstHeatRun(h);
+         }},
+        {"countdown starting the waiting heat",
+         [](RaceHarness& h) {
+             FirstHeatRun(h);
+             NextHeatWaitSeconds = 5;
+             h.race().runbox_Click();
+         }},
+        {"remote button watch of a paused heat",
+         [](RaceHarness& h) {
+             ExternalControlGamePort = kFalse;
+             RemoteContinueEnabled = kTrue;
+             ReadyThreeHeats(h.race());
+             ScriptHeat(h, 3);
+             h.At(2000, [&h] { h.race().RequestPause(); });
+             h.race().runbox_Click();
+         }},
+    };
+    const Flag gamePort = ExternalControlGamePort;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        c.setUp(h);
+        ASSERT_TRUE(r.Timer4->isActive() || r.Timer3->isActive());
+        ClearKeyState();
+        const WindowState before(h);
+        h.messages.whileOpen = [&h](const MessageRecord&) {
+            EXPECT_TRUE(MessageBoxOpen());
+            EverythingBehindTheBox(h);
+        };
+        h.messages.Answer(MsgResult::No);
+        ShowMessage("Do you want to continue ?", "Question", MsgButtons::YesNo, MsgIcon::None,
+                    &r);
+        h.messages.whileOpen = {};
+        EXPECT_EQ(WindowState(h), before);
+        EXPECT_FALSE(MessageBoxOpen());
+        // No key or button pressed behind the box is held for the race afterwards.
+        for (int key : {Qt::Key_P, Qt::Key_E, Qt::Key_I, Qt::Key_S, Qt::Key_1})
+            EXPECT_FALSE(IsKeyDown(key)) << key;
+        EXPECT_FALSE(IsMouseButtonDown(Qt::RightButton));
+        if (r.Timer4->isActive()) {
+            r.Timer4_Timer();
+            EXPECT_EQ(r.st.CountdownSeconds, std::get<2>(before.countdown) - 1);
+        } else {
+            // A press of the remote button behind the box is not taken: it must be seen
+            // up, pressed and let go again.
+            EXPECT_EQ(r.st.ExternalButtonState, 0);
+            r.Timer3_Timer();
+            EXPECT_EQ(r.st.ExternalButtonState, 1);
+            EXPECT_EQ(r.RaceFrame->title(), "Session Paused");
+        }
+        r.Timer4->stop();
+        r.Timer3->stop();
+    }
+    ExternalControlGamePort = gamePort;
+}
+
+// A rerun is a fresh start however it is reached: the red light before the green, the
+// clock from zero at the go and every crossing of the rerun counted; a question about
+// the rerun answered No after clicks, keys and ticks behind it leaves the heat as it
+// was, and the rerun after it is as fresh.
+TEST_F(SequenceRunTest, ARerunIsAlwaysAFreshStart)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RaceHarness&)> firstRun;     // heat 1 raced, its frame still up
+        std::function<void(RaceHarness&)> beforeRerun;  // with the sequence controls up
+    };
+    const auto straight = [](RaceHarness& h) {
+        ScriptHeat(h, 3);
+        h.race().runbox_Click();
+    };
+    const auto pausedAndContinued = [](RaceHarness& h) {
+        ScriptHeat(h, 3);
+        h.At(3000, [&h] { h.race().RequestPause(); });
+        h.race().runbox_Click();
+        ASSERT_EQ(h.race().RaceFrame->title(), "Session Paused");
+        h.Continue();
+    };
+    const std::vector<Case> cases = {
+        {"heat raced straight through", straight, {}},
+        {"heat paused and continued to its end", pausedAndContinued, {}},
+        {"the resume of a paused heat still marked", pausedAndContinued,
+         [](RaceHarness&) { ResumingSession = kTrue; }},
+        {"the question held open with clicks, keys and ticks behind it, then No",
+         pausedAndContinued,
+         [](RaceHarness& h) {
+             Race& r = h.race();
+             const WindowState before(h);
+             h.messages.whileOpen = [&h](const MessageRecord&) { EverythingBehindTheBox(h); };
+             h.messages.Answer(MsgResult::No);
+             r.rerunbox_Click();
+             h.messages.whileOpen = {};
+             EXPECT_EQ(h.messages.Texts(),
+                       QStringList{"Do you want to rerun the heat and discard its results ?"});
+             EXPECT_EQ(WindowState(h), before);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        ReadyThreeHeats(r);
+        c.firstRun(h);
+        ASSERT_EQ(r.RaceFrame->title(), "Session Completed");
+        r.frame_exit_Click();
+        ASSERT_TRUE(r.rerunbox->isEnabled());
+        if (c.beforeRerun)
+            c.beforeRerun(h);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        const std::size_t lightsBefore = h.pci()->WritesTo(LightRegister).size();
+        ScriptHeat(h, 3);
+        h.messages.Answer(MsgResult::Yes);
+        r.rerunbox_Click();
+        ASSERT_EQ(r.RaceFrame->title(), "Session Completed");
+        // The red light of the start lights, then the green.
+        const std::vector<BoardWrite> lights = h.pci()->WritesTo(LightRegister);
+        std::optional<std::size_t> red, green;
+        for (std::size_t i = lightsBefore; i < lights.size(); ++i) {
+            if (!red && (lights[i].value & RedLightBit))
+                red = i;
+            if (!green && (lights[i].value & GreenLightBit))
+                green = i;
+        }
+        ASSERT_TRUE(red.has_value());
+        ASSERT_TRUE(green.has_value());
+        EXPECT_LT(*red, *green);
+        // The clock from zero at the go: each lane's last crossing at its scripted time;
+        // every crossing counted (the first starts the lane, two laps after it).
+        for (int lane = 0; lane < 3; ++lane) {
+            EXPECT_NEAR(LastCrossingTimes[lane], 9.0 + 0.3 * lane, 0.05) << lane;
+            EXPECT_EQ(LapCounts[lane], 2) << lane;
+        }
+        EXPECT_EQ(ResumingSession, kFalse);
+    }
 }
 
 TEST_F(SequenceRunTest, RemoteButtonNeedsReleasePressAndRelease)
