@@ -401,7 +401,7 @@ TEST_F(LapWatchTest, TheLockOutHoldsABouncingOrParkedCarToOneCrossingAndReleased
         EXPECT_GE(resets[k].nanos - resets[k - 1].nanos, 4'400'000) << k;
 }
 
-TEST_F(LapWatchTest, TheGreenLightsWriteCountIsTheOwnersClockAtTheWrite)
+TEST_F(LapWatchTest, TheGreenLightsWriteCountIsTheOwnersClockJustAfterTheCardTookTheWrite)
 {
     card.OnEveryAccess(nullptr);
     card.SetAccessCost(&clock, kAccessNanos);
@@ -409,9 +409,9 @@ TEST_F(LapWatchTest, TheGreenLightsWriteCountIsTheOwnersClockAtTheWrite)
     const int64_t count = WriteRegisterTimed(9, 2);
     const std::vector<BoardWrite> lights = card.WritesTo(9);
     ASSERT_EQ(lights.size(), 1u);
-    // The owner reads the clock as it gives the card the write, as the card logs it
-    // (the write's cost comes after).
-    EXPECT_EQ(count, lights[0].nanos);
+    // The card logs the write as it starts; the owner reads the clock once the write
+    // has cost its time, so the race's zero is never before the light is on the card.
+    EXPECT_EQ(count, lights[0].nanos + kAccessNanos);
 }
 
 }  // namespace
