@@ -105,8 +105,8 @@ bool Race::RunStartLights()
         if (!InterfaceBusy)
             return true;
         st.StatusSeconds = static_cast<int32_t>(RoundToInt(RaceClockMs / 750.0));
-        if ((RemoteStopEnabled && ReadSwitchInput() == 0) || IsMouseButtonDown(Qt::RightButton) ||
-            IsKeyDown(Qt::Key_P))
+        if ((RemoteStopEnabled && ReadSwitchInput() == 0) || MouseButtonDownOrPressed(Qt::RightButton) ||
+            KeyDownOrPressed(Qt::Key_P))
             StartAborted = kTrue;
         if (StartAborted)
             break;
