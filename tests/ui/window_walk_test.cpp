@@ -3,7 +3,8 @@
 // window of their own, with the reason), and every window of the registry, filled
 // with ten-character names in wide letters (the widest the name rule stores, measured
 // in the windows' faces) on eight lanes and on four, shows each driver, car, team,
-// class and lane name whole at the screens a club's laptop has.
+// class and lane name whole at the screens a club's laptop has, with no letter
+// that two of its controls reached by Alt share.
 #include "app/main_layout.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -12,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/twips.h"
 #include "sorts/sort_runs.h"
+#include "support/access_keys.h"
 #include "support/caption_fit.h"
 #include "support/results_records.h"
 #include "support/wide_names.h"
@@ -422,8 +424,8 @@ private slots:
 
     // Every window of the registry with the wide names in it: every name shows whole
     // (or, where nothing can grow, shortened with "…" and whole under the pointer),
-    // every caption and grid cell fits, nothing is drawn over anything beside it, and
-    // the window lies on the screen.
+    // every caption and grid cell fits, nothing is drawn over anything beside it, no
+    // two controls share an access key, and the window lies on the screen.
     void everyWindowShowsEveryNameWhole_data()
     {
         QTest::addColumn<int>("index");
@@ -461,6 +463,8 @@ private slots:
         found += ClippedCaptions(window.get(), {.boldButtons = true})
                      .filter(QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid disp_box$)"));
         found += LabelsOverFrameLines(window.get());
+        // No letter belongs to two controls that Alt and the letter reach.
+        found += SharedAccessKeys(window.get(), {.reachableOnly = true});
         // The sequence views lay their heading strip over the grid's heading row and their
         // heat scroll bar inside the grid below its rows (checked in their own test).
         static const QRegularExpression headingStrip(
