@@ -39,8 +39,13 @@ stop_the_lights() {
     # Away from the lights' Abort button: a right click anywhere in the window.
     xdotool mousemove --window "$race" 200 120
     reds_before=$(reds)
-    xdotool key alt+r
-    wait_until "$wait_s" red_on || card_fail "Race turned no red light on"
+    # The stopped start's run may still be ending (input swallowed) when the lights go
+    # off: "&Race" again while no red light follows it.
+    for try in 1 2 3; do
+        xdotool key alt+r
+        wait_until "$wait_s" red_on && break
+    done
+    red_on || card_fail "Race turned no red light on"
     $1
     wait_until "$wait_s" off_or_green || card_fail "the lights neither went off nor green after $2"
     after_red ' lights 2$\| green' && card_fail "$2 during the lights let the race go green"

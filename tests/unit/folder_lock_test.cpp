@@ -144,6 +144,15 @@ QString OldLockFile(const QString& folder)
     return folder + "/.kestrun.lock";
 }
 
+// An empty file of the given mode.
+void EmptyFile(const QString& path, mode_t mode)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    Chmod(path, mode);
+}
+
 LockLayout TwoFolders(const QString& base, std::unique_ptr<OtherProgram>& program,
                       const std::function<void(const QString&)>& prepare)
 {
@@ -164,12 +173,7 @@ const LockCase kLockCases[] = {
      }},
     {"a lock file of mode 0000",
      [](const QString& base, auto& program) {
-         return TwoFolders(base, program, [](const QString& f) {
-             QFile file(OldLockFile(f));
-             file.open(QIODevice::WriteOnly);
-             file.close();
-             Chmod(OldLockFile(f), 0);
-         });
+         return TwoFolders(base, program, [](const QString& f) { EmptyFile(OldLockFile(f), 0); });
      }},
     {"a read-only folder without a lock file",
      [](const QString& base, auto& program) {
@@ -178,19 +182,15 @@ const LockCase kLockCases[] = {
     {"a read-only folder with a read-only lock file",
      [](const QString& base, auto& program) {
          return TwoFolders(base, program, [](const QString& f) {
-             QFile file(OldLockFile(f));
-             file.open(QIODevice::WriteOnly);
-             file.close();
-             Chmod(OldLockFile(f), 0444);
+             EmptyFile(OldLockFile(f), 0444);
              Chmod(f, 0555);
          });
      }},
     {"two folders whose lock files link to one file",
      [](const QString& base, auto& program) {
-         QFile shared(base + "/shared.lock");
-         shared.open(QIODevice::WriteOnly);
-         shared.close();
-         return TwoFolders(base, program, [&](const QString& f) { Symlink(shared.fileName(), OldLockFile(f)); });
+         const QString shared = base + "/shared.lock";
+         EmptyFile(shared, 0644);
+         return TwoFolders(base, program, [&](const QString& f) { Symlink(shared, OldLockFile(f)); });
      }},
     {"a folder named through a link",
      [](const QString& base, auto& program) {
