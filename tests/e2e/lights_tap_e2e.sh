@@ -12,7 +12,8 @@
 # (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 
-card_options="--laps 5 --lap-ms 3000 --dwell-ms 250 --timeout-s 300"
+# The card gives up 300 s after its start (no green light by then), and 120 s more for each further round.
+card_options="--laps 5 --lap-ms 3000 --dwell-ms 250 --timeout-s $((180 + ${E2E_TAP_ROUNDS:-1} * 120))"
 # A race of 5 laps with the random hold: the lights stay on 4.5 to 8.25 s before the go.
 settings='"RL",5\r\n"RA",1\r\n'
 . "$(dirname "$0")/card_session.sh"
@@ -25,12 +26,13 @@ if [ -n "${E2E_NICE:-}" ]; then
         fail "the program could not be set to nice $E2E_NICE"
 fi
 
-# The red lights written so far; after the red light of the start that follows them,
-# a line of the card's log matching $1.
-reds() { grep -c ' lights 1$' "$card_log" 2>/dev/null; }
-after_red() { awk -v r="$reds_before" '/ lights 1$/ { n++ } n > r' "$card_log" | grep -q "$1"; }
-red_on() { after_red ' lights 1$'; }
-off_or_green() { after_red ' lights 0$' || after_red ' lights 2$\| green'; }
+# The card's log since the start of the attempt ($lines_before lines before it): the
+# lights it wrote (0 off, 1 red, 2 green) and the green light's own line.
+since_start() { tail -n +$((lines_before + 1)) "$card_log" 2>/dev/null; }
+first_light() { since_start | grep -m1 ' lights [12]$\| green:\| green [0-9]'; }
+red_or_green() { [ -n "$(first_light)" ]; }
+green() { since_start | grep -q ' lights 2$\| green:\| green [0-9]'; }
+off_or_green() { since_start | grep -q ' lights 0$' || green; }
 
 # Starts a race and, once its red light is on, does $1 (a tap or a click); the lights
 # must go off without a green light, and the race controls come back.
@@ -38,17 +40,22 @@ stop_the_lights() {
     activate '^Online Control$'
     # Away from the lights' Abort button: a right click anywhere in the window.
     xdotool mousemove --window "$race" 200 120
-    reds_before=$(reds)
+    lines_before=$(cat "$card_log" 2>/dev/null | wc -l)
     # The stopped start's run may still be ending (input swallowed) when the lights go
     # off: "&Race" again while no red light follows it.
     for try in 1 2 3; do
         xdotool key alt+r
-        wait_until "$wait_s" red_on && break
+        wait_until "$wait_s" red_or_green && break
     done
-    red_on || card_fail "Race turned no red light on"
+    case $(first_light) in
+    *' lights 1') ;;
+    '') card_fail "Race turned no red light on" ;;
+    *) card_fail "Race went green with no red light before it" ;;
+    esac
     $1
     wait_until "$wait_s" off_or_green || card_fail "the lights neither went off nor green after $2"
-    after_red ' lights 2$\| green' && card_fail "$2 during the lights let the race go green"
+    green && card_fail "$2 during the lights let the race go green"
+    card_logged timeout && card_fail "the card gave up"
     echo "$2 during the lights turned them off before the go"
 }
 tap_p() {
