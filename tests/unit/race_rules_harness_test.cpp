@@ -761,6 +761,21 @@ TEST_F(RulesHarnessTest, ATapOfPOrAQuickRightClickStopsTheLights)
         }
 }
 
+// A tap that the window system hands over only in the pump at the moment of the go
+// (the loop was held until then) still stops the lights: the loop takes pending input
+// before it turns the green light on.
+TEST_F(RulesHarnessTest, ATapWaitingAtTheGoStopsTheLights)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    h.SetSafetyLimitMs(20000);
+    RaceLengthLaps = 100;
+    LightsRecorder lights(h);
+    lights.ActAt(4276, [&] { h.TapKey(Qt::Key_P); });
+    h.Start(0);
+    EXPECT_FALSE(Whats(lights.Collect(20000)).contains("L2")) << "a green light";
+    EXPECT_TRUE(StartAborted);
+}
+
 TEST_F(RulesHarnessTest, FalseStartWithoutPowerControlAddsLapsAndADeadStartChecksNothing)
 {
     for (bool dead : {false, true}) {
