@@ -21,14 +21,10 @@ void ProgramFolderLock::Release()
 FolderLockResult ProgramFolderLock::Take(const QString& folder)
 {
     Release();
-    const QByteArray path = QFile::encodeName(folder + "/" + kFolderLockName);
+    const QByteArray path = QFile::encodeName(folder);
     // Close-on-exec: a program started from here (a help viewer, a print command)
     // must not inherit the lock and hold the folder after this program has ended.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        // A read-only folder or file: a lock needs no write access to the file.
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return FolderLockResult::Unavailable;
     int locked;

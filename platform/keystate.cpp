@@ -9,9 +9,15 @@
 #include <QWindow>
 
 namespace {
-QSet<int> g_keys;        // held on the main keyboard
-QSet<int> g_keypadKeys;  // held on the keypad
+// Where a key or button is held, and where it was pressed since the loop last looked.
+struct KeysOfAPlace {
+    QSet<int> held;
+    QSet<int> pressed;
+};
+KeysOfAPlace g_keys;        // the main keyboard
+KeysOfAPlace g_keypadKeys;  // the keypad
 Qt::MouseButtons g_buttons;
+Qt::MouseButtons g_buttonsPressed;
 bool g_swallow = false;
 const QObject* g_passThrough = nullptr;
 
@@ -95,9 +101,32 @@ bool RepeatedAccessKey(const QEvent* event)
     return key->isAutoRepeat() && key->modifiers().testFlag(Qt::AltModifier);
 }
 
-QSet<int>& KeyTable(const QKeyEvent& key)
+KeysOfAPlace& KeyTable(const QKeyEvent& key)
 {
     return key.modifiers().testFlag(Qt::KeypadModifier) ? g_keypadKeys : g_keys;
+}
+
+KeysOfAPlace& KeyTable(KeyPlace place)
+{
+    return place == KeyPlace::Keypad ? g_keypadKeys : g_keys;
+}
+
+void KeyPressed(KeysOfAPlace& table, int qtKey)
+{
+    table.held.insert(qtKey);
+    table.pressed.insert(qtKey);
+}
+
+void ButtonPressed(Qt::MouseButton button)
+{
+    g_buttons |= button;
+    g_buttonsPressed |= button;
+}
+
+// Down now or pressed since the last look; the press is taken.
+bool TakeKey(KeysOfAPlace& table, int qtKey)
+{
+    return table.pressed.remove(qtKey) | table.held.contains(qtKey);
 }
 
 class KeyStateFilter : public QObject {
@@ -111,7 +140,7 @@ protected:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                KeyTable(*key).insert(key->key());
+                KeyPressed(KeyTable(*key), key->key());
             if (RepeatedAccessKey(event))
                 return true;
             return Swallows(watched, event);
@@ -119,12 +148,12 @@ protected:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                KeyTable(*key).remove(key->key());
+                KeyTable(*key).held.remove(key->key());
             return Swallows(watched, event);
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            g_buttons |= static_cast<QMouseEvent*>(event)->button();
+            ButtonPressed(static_cast<QMouseEvent*>(event)->button());
             return Swallows(watched, event);
         case QEvent::MouseButtonRelease:
             g_buttons &= ~static_cast<QMouseEvent*>(event)->button();
@@ -175,15 +204,9 @@ void InstallKeyStateFilter()
 
 bool IsKeyDown(int qtKey, KeyPlace place)
 {
-    switch (place) {
-    case KeyPlace::Main:
-        return g_keys.contains(qtKey);
-    case KeyPlace::Keypad:
-        return g_keypadKeys.contains(qtKey);
-    case KeyPlace::Any:
-        break;
-    }
-    return g_keys.contains(qtKey) || g_keypadKeys.contains(qtKey);
+    if (place != KeyPlace::Any)
+        return KeyTable(place).held.contains(qtKey);
+    return g_keys.held.contains(qtKey) || g_keypadKeys.held.contains(qtKey);
 }
 
 bool IsMouseButtonDown(Qt::MouseButton button)
@@ -191,10 +214,36 @@ bool IsMouseButtonDown(Qt::MouseButton button)
     return g_buttons.testFlag(button);
 }
 
+bool KeyDownOrPressed(int qtKey, KeyPlace place)
+{
+    if (place != KeyPlace::Any)
+        return TakeKey(KeyTable(place), qtKey);
+    // Both places' presses are taken: one tap counts once.
+    return TakeKey(g_keys, qtKey) | TakeKey(g_keypadKeys, qtKey);
+}
+
+bool MouseButtonDownOrPressed(Qt::MouseButton button)
+{
+    const bool pressed = g_buttonsPressed.testFlag(button);
+    g_buttonsPressed &= ~Qt::MouseButtons(button);
+    return pressed || g_buttons.testFlag(button);
+}
+
+void ForgetKeyPresses()
+{
+    g_keys.pressed.clear();
+    g_keypadKeys.pressed.clear();
+    g_buttonsPressed = Qt::NoButton;
+}
+
 void SetSwallowInput(bool swallow)
 {
-    if (swallow && !g_swallow)
+    if (swallow && !g_swallow) {
         InstallKeyStateFilter();
+        // The loop looks from here on: a press made before (behind a message box,
+        // before the run) is not its to take.
+        ForgetKeyPresses();
+    }
     g_swallow = swallow;
 }
 
@@ -217,24 +266,25 @@ void PumpPendingEvents()
 
 void SetKeyDownForTest(int qtKey, bool down, KeyPlace place)
 {
-    QSet<int>& table = place == KeyPlace::Keypad ? g_keypadKeys : g_keys;
+    KeysOfAPlace& table = KeyTable(place);
     if (down)
-        table.insert(qtKey);
+        KeyPressed(table, qtKey);
     else
-        table.remove(qtKey);
+        table.held.remove(qtKey);
 }
 
 void SetMouseButtonDownForTest(Qt::MouseButton button, bool down)
 {
     if (down)
-        g_buttons |= button;
+        ButtonPressed(button);
     else
         g_buttons &= ~Qt::MouseButtons(button);
 }
 
 void ClearKeyState()
 {
-    g_keys.clear();
-    g_keypadKeys.clear();
+    g_keys.held.clear();
+    g_keypadKeys.held.clear();
     g_buttons = Qt::NoButton;
+    ForgetKeyPresses();
 }

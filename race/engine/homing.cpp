@@ -115,7 +115,7 @@ void Race::HomeAllCars()
             }
         }
         homed = int(std::count(home.begin(), home.end(), true));
-        if (IsMouseButtonDown(Qt::RightButton) || IsKeyDown(Qt::Key_A))
+        if (MouseButtonDownOrPressed(Qt::RightButton) || KeyDownOrPressed(Qt::Key_A))
             homed = lanes;
         const int64_t now = PerfCounterNow();
         if (now - lastPump >= kHomingPumpNanos * PerfFrequency / 1'000'000'000 || now < lastPump) {

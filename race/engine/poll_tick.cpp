@@ -26,9 +26,9 @@ void Race::PollTick()
         st.PollTickCounter = 0;
 
     if (st.PollTickCounter % 20 == 7) {
-        if (IsMouseButtonDown(Qt::RightButton))
+        if (MouseButtonDownOrPressed(Qt::RightButton))
             RequestPause();
-        if (IsKeyDown(Qt::Key_P))
+        if (KeyDownOrPressed(Qt::Key_P))
             RequestPause();
         if (RemoteStopEnabled && ReadSwitchInput() == 0)
             RequestPause();
@@ -42,8 +42,8 @@ void Race::PollTick()
     };
     const int k = st.KeyScanLane;
     if (st.PollTickCounter % st.KeyDivisor == 2 && PowerControlAvailable && k < 8) {
-        for (bool held : {IsKeyDown(Qt::Key_1 + k, KeyPlace::Keypad),
-                          IsKeyDown(kPowerLetters[k])}) {
+        for (bool held : {KeyDownOrPressed(Qt::Key_1 + k, KeyPlace::Keypad),
+                          KeyDownOrPressed(kPowerLetters[k])}) {
             if (!held || !(RaceClockMs > st.LanePowerChangeMs[k] + 1000))
                 continue;
             QCheckBox* box = PowerBoxOf(k + 1);
@@ -55,7 +55,7 @@ void Race::PollTick()
         advanceScanLane();
     }
     if (SessionType == 0 && st.PollTickCounter % st.KeyDivisor == 4 && k < 8) {
-        if (IsKeyDown(Qt::Key_1 + k, KeyPlace::Main))
+        if (KeyDownOrPressed(Qt::Key_1 + k, KeyPlace::Main))
             st.ManualLapMask = static_cast<int16_t>(255 - (1 << k));
         if (!PowerControlAvailable)
             advanceScanLane();

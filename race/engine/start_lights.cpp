@@ -97,6 +97,10 @@ bool Race::RunStartLights()
     ZeroClockForStart();
     ElapsedMilliseconds();
     int32_t lastPumpMs = RaceClockMs;
+    const auto stopAsked = [this] {
+        return (RemoteStopEnabled && ReadSwitchInput() == 0) || MouseButtonDownOrPressed(Qt::RightButton) ||
+               KeyDownOrPressed(Qt::Key_P);
+    };
     // 9. The light loop.
     bool go = false;
     while (true) {
@@ -105,8 +109,7 @@ bool Race::RunStartLights()
         if (!InterfaceBusy)
             return true;
         st.StatusSeconds = static_cast<int32_t>(RoundToInt(RaceClockMs / 750.0));
-        if ((RemoteStopEnabled && ReadSwitchInput() == 0) || IsMouseButtonDown(Qt::RightButton) ||
-            IsKeyDown(Qt::Key_P))
+        if (stopAsked())
             StartAborted = kTrue;
         if (StartAborted)
             break;
@@ -117,7 +120,13 @@ bool Race::RunStartLights()
             st.LightStepShown = st.StatusSeconds;
         }
         if (RaceClockMs / 750.0 > hold + 5) {
-            go = true;
+            // Input that came while the loop waited is taken before the go: on a busy
+            // machine a tap of "P" or a click made during the lights may still be
+            // waiting for the loop's next pump.
+            PumpPendingEvents();
+            if (stopAsked())
+                StartAborted = kTrue;
+            go = !StartAborted;
             break;
         }
         if (RaceClockMs - lastPumpMs >= kLightPumpMs || RaceClockMs < lastPumpMs) {

@@ -4,8 +4,8 @@
 # Running", which Enter (and, the next time, Esc) closes, and ends with status 1,
 # changing nothing in the folder; the first program keeps its main menu. The install
 # goes on beside the running program. After a kill -9 of the first program the next
-# start opens its main menu; a copy of the folder made while that one runs (its lock
-# file copied with it) starts a program of its own.
+# start opens its main menu; a copy of the folder made while that one runs starts a
+# program of its own.
 # Usage: second_start_e2e.sh <build folder>. Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 . "$(dirname "$0")/e2e_common.sh"
@@ -30,7 +30,8 @@ refusal_shown() { window_shown '^Program Already Running$'; }
 
 run_program
 wait_window '^Race Management Software' || fail "the main menu did not open"
-[ -e "$folder/.kestrun.lock" ] || fail "the program runs without its lock file"
+# The running program holds the lock of its folder (flock(1) takes a folder's too).
+flock -n "$folder" true && fail "the program holds no lock on its folder"
 
 # A second start, its message closed by Enter, then by Esc: status 1 each time, the
 # folder unchanged, the first program still there with its one main menu.
@@ -70,11 +71,10 @@ echo "the start after kill -9 opened the main menu"
 
 # A copy made while the program runs starts on its own.
 cp -a "$folder" "$work/Copy"
-[ -e "$work/Copy/.kestrun.lock" ] || fail "the copy has no lock file"
 run_second "$work/Copy"
 copy_opened() { refusal_shown || menus_are 2; }
 wait_for "the copy's main menu" copy_opened
-refusal_shown && fail "the copied lock file blocked the copy's start"
+refusal_shown && fail "the copy of the running program's folder was refused"
 window=$(xdotool search --all --onlyvisible --pid "$second" --name '^Race Management Software' | head -1)
 [ -n "$window" ] || fail "no main menu of the copy's program"
 wait_until "$wait_s" focus_window "$window" || fail "the copy's main menu did not take the focus"

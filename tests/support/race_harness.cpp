@@ -6,7 +6,10 @@
 #include "track/registers.h"
 #include "track/usb_module.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 
 SteppingClock::SteppingClock(int64_t stepNanos) : step_(stepNanos)
@@ -139,6 +142,34 @@ void RaceHarness::HoldRightButton(int64_t fromMs, int64_t toMs)
 {
     At(fromMs, [] { SetMouseButtonDownForTest(Qt::RightButton, true); });
     At(toMs, [] { SetMouseButtonDownForTest(Qt::RightButton, false); });
+}
+
+void RaceHarness::TapKey(int qtKey, KeyPlace place)
+{
+    if (std::this_thread::get_id() != windowThread_) {
+        RunOnWindowThread([this, qtKey, place] { TapKey(qtKey, place); });
+        return;
+    }
+    const Qt::KeyboardModifiers mods = place == KeyPlace::Keypad ? Qt::KeypadModifier : Qt::NoModifier;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, qtKey, mods);
+        QApplication::sendEvent(race_.get(), &key);
+    }
+}
+
+void RaceHarness::TapRightButton()
+{
+    if (std::this_thread::get_id() != windowThread_) {
+        RunOnWindowThread([this] { TapRightButton(); });
+        return;
+    }
+    const QPointF at(20, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, race_->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, race_->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(race_.get(), &press);
+    QApplication::sendEvent(race_.get(), &release);
 }
 
 void RaceHarness::RunDue()

@@ -100,6 +100,12 @@ public:
     // The key (or mouse button) is held from one time to the other.
     void HoldKey(int qtKey, int64_t fromMs, int64_t toMs, KeyPlace place = KeyPlace::Main);
     void HoldRightButton(int64_t fromMs, int64_t toMs);
+    // A tap of the key (or the right button) now: its press and release through the
+    // application's event filter at once, as one event pump takes them when both came
+    // while the loop was busy, so the loop never finds it down. Asked on an owner's
+    // thread, it runs on the window's.
+    void TapKey(int qtKey, KeyPlace place = KeyPlace::Main);
+    void TapRightButton();
     // Runs at every access of the program to the board while the run loop runs.
     void OnEveryAccess(std::function<void()> action);
     // Has the window's thread run the call, asked from any thread (an owner thread's

@@ -5,70 +5,17 @@
 #include "core/shared.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
+#include "support/access_keys.h"
 #include "support/message_recorder.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
 #include "support/window_openers.h"
 #include "support/window_test_kit.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMap>
 #include <QSize>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// The access key of a caption: the letter after a single '&' ("&&" is a plain '&').
-QChar AccessKey(const QString& caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&')
-            continue;
-        if (caption[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return caption[i + 1].toUpper();
-    }
-    return {};
-}
-
-QString Caption(const QWidget* w)
-{
-    if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        return button->text();
-    if (auto* frame = qobject_cast<const QGroupBox*>(w))
-        return frame->title();
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        return label->textFormat() == Qt::RichText ? QString() : label->text();
-    return {};
-}
-
-// Every access key that two or more shown controls of the window share, with their captions.
-QStringList SharedAccessKeys(QWidget* window)
-{
-    QMap<QChar, QStringList> owners;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window))
-            continue;
-        const QString caption = Caption(w);
-        const QChar key = AccessKey(caption);
-        if (!key.isNull())
-            owners[key] << QStringLiteral("\"%1\" (%2)").arg(caption, w->objectName());
-    }
-    QStringList found;
-    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
-        if (it.value().size() > 1)
-            found << QStringLiteral("%1: Alt+%2 on %3")
-                         .arg(window->windowTitle(), QString(it.key()), it.value().join(", "));
-    return found;
-}
-
-}  // namespace
 
 class AccessKeysTest : public QObject {
     Q_OBJECT

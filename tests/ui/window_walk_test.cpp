@@ -3,7 +3,8 @@
 // window of their own, with the reason), and every window of the registry, filled
 // with ten-character names in wide letters (the widest the name rule stores, measured
 // in the windows' faces) on eight lanes and on four, shows each driver, car, team,
-// class and lane name whole at the screens a club's laptop has.
+// class and lane name whole at the screens a club's laptop has, with no letter
+// that two of its controls reached by Alt share.
 #include "app/main_layout.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
@@ -12,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/twips.h"
 #include "sorts/sort_runs.h"
+#include "support/access_keys.h"
 #include "support/caption_fit.h"
 #include "support/results_records.h"
 #include "support/wide_names.h"
@@ -19,18 +21,22 @@
 #include "support/window_test_kit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMap>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -422,8 +428,8 @@ private slots:
 
     // Every window of the registry with the wide names in it: every name shows whole
     // (or, where nothing can grow, shortened with "…" and whole under the pointer),
-    // every caption and grid cell fits, nothing is drawn over anything beside it, and
-    // the window lies on the screen.
+    // every caption and grid cell fits, nothing is drawn over anything beside it, no
+    // two controls share an access key, and the window lies on the screen.
     void everyWindowShowsEveryNameWhole_data()
     {
         QTest::addColumn<int>("index");
@@ -461,6 +467,8 @@ private slots:
         found += ClippedCaptions(window.get(), {.boldButtons = true})
                      .filter(QRegularExpression("^(?!QLabel Trackbox. .* runs into Grid disp_box$)"));
         found += LabelsOverFrameLines(window.get());
+        // No letter belongs to two controls that Alt and the letter reach.
+        found += SharedAccessKeys(window.get(), {.reachableOnly = true});
         // The sequence views lay their heading strip over the grid's heading row and their
         // heat scroll bar inside the grid below its rows (checked in their own test).
         static const QRegularExpression headingStrip(
@@ -476,6 +484,63 @@ private slots:
         found.removeDuplicates();
         const QString row = QString::fromUtf8(QTest::currentDataTag());
         found.removeIf([&row](const QString& finding) { return StillOpen(kStillOpen, row, finding); });
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // Every window again, each of its option buttons and check boxes clicked in turn:
+    // in each state the clicks reach (frames and controls shown or hidden, enabled or
+    // not), no letter belongs to two controls that Alt and the letter reach. The
+    // windows of the board are left out: their options drive the board.
+    void everyOptionStateLeavesEachLetterToOneControl_data()
+    {
+        QTest::addColumn<int>("index");
+        static const QSet<QString> boardWindows = {"Online Control", "Track Diagnostics", "Diagnostic",
+                                                   "Change Address", "Hardware Found", "Hardware Not Found"};
+        const auto& windows = EveryWindow();
+        for (int i = 0; i < int(windows.size()); ++i)
+            if (!boardWindows.contains(QString::fromLatin1(windows[size_t(i)].first)))
+                QTest::addRow("%s", windows[size_t(i)].first) << i;
+    }
+
+    void everyOptionStateLeavesEachLetterToOneControl()
+    {
+        QFETCH(int, index);
+        UseScreen({1024, 768});
+        // A window or menu that a click opens is closed again at once.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start();
+        const std::unique_ptr<QWidget> window = EveryWindow()[size_t(index)].second();
+        window->show();
+        QStringList found = SharedAccessKeys(window.get(), {.reachableOnly = true});
+        const auto options = [&] {
+            QList<QAbstractButton*> buttons;
+            for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
+                    buttons << b;
+            return buttons;
+        };
+        const qsizetype count = options().size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QList<QAbstractButton*> now = options();
+            if (i >= now.size())
+                break;
+            QAbstractButton* option = now[i];
+            if (!option->isVisibleTo(window.get()) || !option->isEnabled())
+                continue;
+            const QString clicked = QStringLiteral("%1 \"%2\"").arg(option->objectName(), option->text());
+            option->click();
+            QCoreApplication::processEvents();
+            for (const QString& shared : SharedAccessKeys(window.get(), {.reachableOnly = true}))
+                found << QStringLiteral("after a click on %1: %2").arg(clicked, shared);
+        }
+        found.removeDuplicates();
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 

@@ -1,5 +1,6 @@
 // One program per program folder: the folder's lock, taken over from a program that
-// is gone and from a copied folder, and the start that finds it held.
+// is gone, whatever the folder holds, however it is named, moved or copied, and the
+// start that finds it held.
 #include "app/single_start.h"
 #include "platform/folder_lock.h"
 #include "support/message_recorder.h"
@@ -8,17 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-QString LockFileOf(const QTemporaryDir& folder)
-{
-    return folder.path() + "/" + kFolderLockName;
-}
 
 // Every name in the folder with its bytes and times: what a start may not change.
 QStringList Snapshot(const QString& folder)
@@ -81,7 +79,7 @@ private:
 
 }  // namespace
 
-TEST(FolderLock, OneHolderAtATimeAndTheFileStaysEmptyAndHidden)
+TEST(FolderLock, OneHolderAtATimeAndNothingIsWrittenInTheFolder)
 {
     QTemporaryDir folder;
     ProgramFolderLock first;
@@ -89,15 +87,10 @@ TEST(FolderLock, OneHolderAtATimeAndTheFileStaysEmptyAndHidden)
     ASSERT_EQ(first.Take(folder.path()), FolderLockResult::Taken);
     EXPECT_EQ(second.Take(folder.path()), FolderLockResult::HeldElsewhere);
     EXPECT_FALSE(second.Held());
-    const QFileInfo file(LockFileOf(folder));
-    EXPECT_TRUE(file.isFile());
-    EXPECT_TRUE(file.isHidden());
-    EXPECT_EQ(file.size(), 0);
-    EXPECT_FALSE(file.fileName().endsWith(".txt"));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 
-    // Let go (as at the program's end), the file stays and the next start takes it.
+    // Let go (as at the program's end), the next start takes it.
     first.Release();
-    EXPECT_TRUE(file.exists());
     EXPECT_EQ(second.Take(folder.path()), FolderLockResult::Taken);
 }
 
@@ -112,42 +105,187 @@ TEST(FolderLock, ALockLeftByAKilledProgramIsTakenOver)
     EXPECT_EQ(lock.Take(folder.path()), FolderLockResult::Taken);
 }
 
-TEST(FolderLock, ACopyOfTheFolderMadeWhileTheProgramRunsStartsOnItsOwn)
+namespace {
+
+// A running program's folder and, beside it, where a start must be refused (the same
+// folder) and where it must go on (another folder).
+struct LockLayout {
+    QString held;   // where the running program took the lock
+    QString same;   // the same folder, as a start names it now
+    QString other;  // another folder
+};
+
+struct LockCase {
+    const char* name;
+    // Lays out the folders under base, starts the running program (into program) and
+    // does what is done while it runs.
+    std::function<LockLayout(const QString& base, std::unique_ptr<OtherProgram>& program)> lay;
+};
+
+QString MakeFolder(const QString& base, const QString& name)
 {
-    QTemporaryDir original;
-    QTemporaryDir copy;
-    OtherProgram other(original.path());
-    ASSERT_TRUE(other.holds());
-    ASSERT_TRUE(QFile::copy(LockFileOf(original), LockFileOf(copy)));
-    ProgramFolderLock lock;
-    EXPECT_EQ(lock.Take(copy.path()), FolderLockResult::Taken);
-    // And the copy's program does not block the original's.
-    EXPECT_EQ(ProgramFolderLock().Take(original.path()), FolderLockResult::HeldElsewhere);
+    QDir(base).mkpath(name);
+    return base + "/" + name;
 }
 
-TEST(FolderLock, AReadOnlyFolderStartsWithTheLockItHasOrWithout)
+bool Symlink(const QString& target, const QString& link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+bool Chmod(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// A lock file from an earlier version of the program, whatever it is.
+QString OldLockFile(const QString& folder)
+{
+    return folder + "/.kestrun.lock";
+}
+
+// An empty file of the given mode.
+void EmptyFile(const QString& path, mode_t mode)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    Chmod(path, mode);
+}
+
+LockLayout TwoFolders(const QString& base, std::unique_ptr<OtherProgram>& program,
+                      const std::function<void(const QString&)>& prepare)
+{
+    LockLayout l{MakeFolder(base, "Track"), {}, MakeFolder(base, "Other")};
+    l.same = l.held;
+    prepare(l.held);
+    prepare(l.other);
+    program = std::make_unique<OtherProgram>(l.held);
+    return l;
+}
+
+const LockCase kLockCases[] = {
+    {"a plain folder",
+     [](const QString& base, auto& program) { return TwoFolders(base, program, [](const QString&) {}); }},
+    {"a lock file that is a dangling link",
+     [](const QString& base, auto& program) {
+         return TwoFolders(base, program, [](const QString& f) { Symlink(f + "/gone", OldLockFile(f)); });
+     }},
+    {"a lock file of mode 0000",
+     [](const QString& base, auto& program) {
+         return TwoFolders(base, program, [](const QString& f) { EmptyFile(OldLockFile(f), 0); });
+     }},
+    {"a read-only folder without a lock file",
+     [](const QString& base, auto& program) {
+         return TwoFolders(base, program, [](const QString& f) { Chmod(f, 0555); });
+     }},
+    {"a read-only folder with a read-only lock file",
+     [](const QString& base, auto& program) {
+         return TwoFolders(base, program, [](const QString& f) {
+             EmptyFile(OldLockFile(f), 0444);
+             Chmod(f, 0555);
+         });
+     }},
+    {"two folders whose lock files link to one file",
+     [](const QString& base, auto& program) {
+         const QString shared = base + "/shared.lock";
+         EmptyFile(shared, 0644);
+         return TwoFolders(base, program, [&](const QString& f) { Symlink(shared, OldLockFile(f)); });
+     }},
+    {"a folder named through a link",
+     [](const QString& base, auto& program) {
+         LockLayout l = TwoFolders(base, program, [](const QString&) {});
+         Symlink(l.held, base + "/Linked");
+         l.same = base + "/Linked";
+         return l;
+     }},
+    {"a folder moved while its program runs, and a new folder in its place",
+     [](const QString& base, auto& program) {
+         LockLayout l{MakeFolder(base, "Track"), base + "/Moved", {}};
+         program = std::make_unique<OtherProgram>(l.held);
+         QDir(base).rename("Track", "Moved");
+         l.other = MakeFolder(base, "Track");
+         return l;
+     }},
+    {"a folder copied while its program runs",
+     [](const QString& base, auto& program) {
+         LockLayout l{MakeFolder(base, "Track"), {}, MakeFolder(base, "Copy")};
+         l.same = l.held;
+         QFile results(l.held + "/results.txt");
+         results.open(QIODevice::WriteOnly);
+         results.write("REC 01/01/2026 10:00\r\n");
+         results.close();
+         program = std::make_unique<OtherProgram>(l.held);
+         for (const QFileInfo& f : QDir(l.held).entryInfoList(QDir::Files | QDir::Hidden))
+             QFile::copy(f.filePath(), l.other + "/" + f.fileName());
+         return l;
+     }},
+};
+
+// Gives a folder and everything in it its owner's rights back.
+void OpenUp(const QString& folder)
+{
+    Chmod(folder, 0755);
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            OpenUp(entry.filePath());
+        else
+            Chmod(entry.filePath(), 0644);
+    }
+}
+
+// A folder for the folders of a case, opened up at its end so that it can be removed.
+struct CaseFolder {
+    QTemporaryDir dir;
+    QString path() const { return dir.path(); }
+    ~CaseFolder() { OpenUp(path()); }
+};
+
+}  // namespace
+
+// Whatever the folder holds, and however it is named, moved or copied, a start is
+// refused in the folder of a running program and goes on in any other folder.
+TEST(FolderLock, OneProgramPerFolderWhateverItHolds)
+{
+    for (const LockCase& c : kLockCases) {
+        SCOPED_TRACE(c.name);
+        CaseFolder base;
+        std::unique_ptr<OtherProgram> program;
+        const LockLayout l = c.lay(base.path(), program);
+        ASSERT_TRUE(program && program->holds());
+        const QStringList before = Snapshot(l.same);
+
+        MessageRecorder messages;
+        ProgramFolderLock second;
+        EXPECT_FALSE(StartsAloneIn(l.same, second));
+        EXPECT_EQ(messages.Texts(),
+                  QStringList("Race Management Software is already running from this folder:\n" + l.same));
+        EXPECT_EQ(Snapshot(l.same), before);
+        ProgramFolderLock elsewhere;
+        EXPECT_EQ(elsewhere.Take(l.other), FolderLockResult::Taken);
+        // Once the program is gone, its folder starts too.
+        program->Kill();
+        EXPECT_EQ(second.Take(l.same), FolderLockResult::Taken);
+    }
+}
+
+// A folder that cannot be opened at all gives no lock; the program starts without one,
+// changing nothing.
+TEST(FolderLock, AFolderThatCannotBeOpenedStartsWithoutALock)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
-    QTemporaryDir withFile;
-    QTemporaryDir withoutFile;
-    { ProgramFolderLock earlier; ASSERT_EQ(earlier.Take(withFile.path()), FolderLockResult::Taken); }
-    for (const QTemporaryDir* dir : {&withFile, &withoutFile})
-        ASSERT_EQ(::chmod(QFile::encodeName(dir->path()).constData(), 0555), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(LockFileOf(withFile)).constData(), 0444), 0);
-
-    // A lock file from an earlier run is locked read-only, as well as ever.
-    ProgramFolderLock first;
-    EXPECT_EQ(first.Take(withFile.path()), FolderLockResult::Taken);
-    EXPECT_EQ(ProgramFolderLock().Take(withFile.path()), FolderLockResult::HeldElsewhere);
-    // None, and none to be made: the program starts without one, changing nothing.
-    ProgramFolderLock second;
-    EXPECT_EQ(second.Take(withoutFile.path()), FolderLockResult::Unavailable);
-    EXPECT_TRUE(StartsAloneIn(withoutFile.path(), second));
-    EXPECT_TRUE(QDir(withoutFile.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-
-    for (const QTemporaryDir* dir : {&withFile, &withoutFile})
-        ::chmod(QFile::encodeName(dir->path()).constData(), 0755);
+        GTEST_SKIP() << "root opens a folder without read rights";
+    CaseFolder base;
+    const QString folder = MakeFolder(base.path(), "Track");
+    ASSERT_TRUE(Chmod(folder, 0311));
+    ProgramFolderLock lock;
+    EXPECT_EQ(lock.Take(folder), FolderLockResult::Unavailable);
+    MessageRecorder messages;
+    EXPECT_TRUE(StartsAloneIn(folder, lock));
+    EXPECT_TRUE(messages.boxes.isEmpty());
 }
 
 TEST(FolderLock, ASecondStartSaysSoNamingTheFolderAndChangesNothing)

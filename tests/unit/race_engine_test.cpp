@@ -329,6 +329,48 @@ TEST_F(RaceEngineTest, PauseWithoutOverrunStopsAtTheNextPauseTick)
     EXPECT_TRUE(h.race().Continue->isEnabled());
 }
 
+// A tap of a key the run loop polls, or a quick right click, whose press and release
+// both come between two of the loop's looks (the key is never down when it looks):
+// it counts once, as a key seen down would, and no more.
+TEST_F(RaceEngineTest, ATapBetweenTwoLooksCountsOnce)
+{
+    // "P" and the right button pause the race at the next pause tick.
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "right click" : "P");
+        RaceHarness h(Options(RaceBoard::Pci, 2));
+        OverrunAtPauseSeconds = 0;
+        h.At(3003, [&] { button ? h.TapRightButton() : h.TapKey(Qt::Key_P); });
+        h.At(4000, [&] { ClockRunning = kFalse; });
+        h.Start(0);
+        EXPECT_TRUE(h.st().SessionPaused);
+        EXPECT_GE(h.st().StopClockMs, 3003);
+        EXPECT_LE(h.st().StopClockMs, 3024);
+    }
+    // Lane 2's power keys cut its power once: it is not given back a second later.
+    for (const KeyPlace place : {KeyPlace::Keypad, KeyPlace::Main}) {
+        SCOPED_TRACE(place == KeyPlace::Keypad ? "keypad 2" : "W");
+        RaceHarness h(Options(RaceBoard::Pci, 2));
+        h.At(2003, [&] { h.TapKey(place == KeyPlace::Keypad ? Qt::Key_2 : Qt::Key_W, place); });
+        bool onSoon = true;
+        h.At(2500, [&] { onSoon = h.race().Power2->isChecked(); });
+        h.At(4500, [&] { ClockRunning = kFalse; });
+        h.Start(1);
+        EXPECT_FALSE(onSoon);
+        EXPECT_FALSE(h.race().Power2->isChecked());
+        EXPECT_TRUE(h.race().power1->isChecked());
+    }
+    // Lane 2's manual lap key gives one lap.
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    RaceLengthLaps = 100;
+    h.CarPasses(1, 1000);
+    h.At(3003, [&] { h.TapKey(Qt::Key_2); });
+    h.At(5000, [&] { ClockRunning = kFalse; });
+    h.Start(0);
+    EXPECT_EQ(LapCounts[1], 1);
+    EXPECT_TRUE(h.st().ManualLapFlag[1]);
+    EXPECT_EQ(LapCounts[0], 0);
+}
+
 }  // namespace
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -490,14 +491,23 @@ public:
                 if (h_.race().LightImageOf(i)->pixmap().cacheKey() == key &&
                     (log.images.isEmpty() || log.images.back() != i))
                     log.images.append(i);
-            if (abortAtMs_ >= 0 && RaceClockMs >= abortAtMs_) {
-                abortAtMs_ = -1;
-                h_.race().abort_lights->click();
+            if (actAtMs_ >= 0 && RaceClockMs >= actAtMs_) {
+                actAtMs_ = -1;
+                action_();
             }
         });
         timer_.start();
     }
-    void AbortAt(int32_t ms) { abortAtMs_ = ms; }
+    void AbortAt(int32_t ms)
+    {
+        ActAt(ms, [this] { h_.race().abort_lights->click(); });
+    }
+    // Runs the action in the event pump at the first of the lights' clock at ms.
+    void ActAt(int32_t ms, std::function<void()> action)
+    {
+        actAtMs_ = ms;
+        action_ = std::move(action);
+    }
     // Collects the writes made on the lights' clock (before the run loop's zero).
     LightsLog Collect(int64_t untilMs = 9000)
     {
@@ -539,7 +549,8 @@ private:
     RaceHarness& h_;
     QTimer timer_;
     int64_t zero_ = 0;
-    int32_t abortAtMs_ = -1;
+    int32_t actAtMs_ = -1;
+    std::function<void()> action_;
 };
 
 QStringList Whats(const LightsLog& log)
@@ -710,6 +721,59 @@ TEST_F(RulesHarnessTest, PauseDuringTheLightsOfAResumedRace)
     EXPECT_EQ(h.race().RaceFrame->title(), "Session Paused");
     EXPECT_EQ(h.pci()->PowerByte(), 255);  // all lanes cut
     EXPECT_FALSE(h.race().power1->isChecked());
+}
+
+// A tap of "P" or a quick right click during the lights, its press and release both
+// handled in one of the lights' event pumps (the key is never down when the loop
+// looks): the lights of a fresh race are aborted, those of a resumed race pause it,
+// before any green light.
+TEST_F(RulesHarnessTest, ATapOfPOrAQuickRightClickStopsTheLights)
+{
+    for (const bool resumed : {false, true})
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(resumed ? "resumed, " : "fresh, ") + (button ? "right click" : "P"));
+            RaceHarness h(Options(RaceBoard::Pci, 2));
+            h.SetSafetyLimitMs(20000);  // a race that goes green stops there
+            RemovePowerAtPause = kTrue;
+            RaceLengthLaps = 100;
+            if (resumed) {
+                h.At(1000, [&] { h.race().RequestPause(); });
+                h.Start(0);
+                ASSERT_TRUE(h.st().SessionPaused);
+            }
+            LightsRecorder lights(h);
+            lights.ActAt(2000, [&] { button ? h.TapRightButton() : h.TapKey(Qt::Key_P); });
+            if (resumed)
+                h.Continue();
+            else
+                h.Start(0);
+            EXPECT_FALSE(h.SafetyLimitHit());
+            EXPECT_FALSE(Whats(lights.Collect(20000)).contains("L2")) << "a green light";
+            EXPECT_EQ(lights.log.images, QList<int>({0, 1, 2, 3}));
+            EXPECT_EQ(h.pci()->Lights(), 0);
+            if (resumed) {
+                EXPECT_EQ(h.race().RaceFrame->title(), "Session Paused");
+                EXPECT_TRUE(h.race().Continue->isEnabled());
+            } else {
+                EXPECT_TRUE(StartAborted);
+                EXPECT_TRUE(h.st().SessionAborted);
+            }
+        }
+}
+
+// A tap that the window system hands over only in the pump at the moment of the go
+// (the loop was held until then) still stops the lights: the loop takes pending input
+// before it turns the green light on.
+TEST_F(RulesHarnessTest, ATapWaitingAtTheGoStopsTheLights)
+{
+    RaceHarness h(Options(RaceBoard::Pci, 2));
+    h.SetSafetyLimitMs(20000);
+    RaceLengthLaps = 100;
+    LightsRecorder lights(h);
+    lights.ActAt(4276, [&] { h.TapKey(Qt::Key_P); });
+    h.Start(0);
+    EXPECT_FALSE(Whats(lights.Collect(20000)).contains("L2")) << "a green light";
+    EXPECT_TRUE(StartAborted);
 }
 
 TEST_F(RulesHarnessTest, FalseStartWithoutPowerControlAddsLapsAndADeadStartChecksNothing)
@@ -1093,6 +1157,40 @@ TEST_F(RulesHarnessTest, HomingEndedByAWithTwoOfFourHome)
         SetKeyDownForTest(Qt::Key_A, false);
         EXPECT_EQ(h.pci()->PowerByte() & 15, allTicked ? 15 : 3) << allTicked;
         EXPECT_FALSE(h.race().allpower->isChecked());
+    }
+}
+
+// A tap of "A" or a quick right click while the loop homes the cars, its press and
+// release both handled in one event pump, ends the homing as a held key does.
+TEST_F(RulesHarnessTest, HomingEndedByATapOfAOrAQuickRightClick)
+{
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "right click" : "A");
+        RaceHarness h(Options(RaceBoard::Pci, 4));
+        h.race().allpower->setChecked(false);
+        h.lanes().SetCarOnSensor(0, true);
+        // In the loop's event pumps: the tap once the loop swallows input; a loop still
+        // homing long after it is ended by the cars, so the test never hangs.
+        int pumps = 0;
+        bool endedByCars = false;
+        QTimer pump;
+        pump.setInterval(0);
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            if (!SwallowingInput())
+                return;
+            if (++pumps == 1)
+                button ? h.TapRightButton() : h.TapKey(Qt::Key_A);
+            if (pumps == 1000 && !endedByCars) {
+                endedByCars = true;
+                for (int lane = 0; lane < 4; ++lane)
+                    h.lanes().SetCarOnSensor(lane, true);
+            }
+        });
+        pump.start();
+        h.race().Homebox_Click();
+        EXPECT_GE(pumps, 1);
+        EXPECT_FALSE(endedByCars);
+        EXPECT_EQ(h.pci()->PowerByte() & 15, 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <vector>
 #include <sys/resource.h>
 
 TEST(ProcessPriority, HighIsNiceMinusTenOrRefusedAndNormalGoesBack)
@@ -61,6 +62,151 @@ TEST_F(KeyTableTest, KeypadAndMainKeyboardAreKeptApart)
     Release(edit, Qt::Key_1, Qt::KeypadModifier);
     EXPECT_FALSE(IsKeyDown(Qt::Key_1, KeyPlace::Keypad));
     EXPECT_TRUE(IsKeyDown(Qt::Key_1, KeyPlace::Main));
+}
+
+// The keys and buttons the race loops poll: "P" and the right button (pause, and the
+// lights' abort), the lanes' power keys (keypad 1 to 8 and Q to I), the manual lap
+// keys (1 to 8) and "A" (the end of homing).
+struct PolledKey {
+    QString name;
+    int key;  // 0: the right mouse button
+    KeyPlace place;
+};
+
+std::vector<PolledKey> PolledKeys()
+{
+    std::vector<PolledKey> keys = {{"P", Qt::Key_P, KeyPlace::Main},
+                                   {"right button", 0, KeyPlace::Any},
+                                   {"A", Qt::Key_A, KeyPlace::Main}};
+    const QString letters = "QWERTYUI";
+    for (int k = 0; k < 8; ++k) {
+        keys.push_back({QString("keypad %1").arg(k + 1), Qt::Key_1 + k, KeyPlace::Keypad});
+        keys.push_back({QString(letters[k]), letters[k].unicode(), KeyPlace::Main});
+        keys.push_back({QString("main %1").arg(k + 1), Qt::Key_1 + k, KeyPlace::Main});
+    }
+    return keys;
+}
+
+class PolledKeyTest : public KeyTableTest {
+protected:
+    // A press or release as the window system hands it to the application.
+    void Send(const PolledKey& k, bool press)
+    {
+        if (k.key == 0) {
+            const QPointF at(5, 5);
+            QMouseEvent e(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at,
+                          widget.mapToGlobal(at), Qt::RightButton,
+                          press ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&widget, &e);
+            return;
+        }
+        const Qt::KeyboardModifiers mods = k.place == KeyPlace::Keypad ? Qt::KeypadModifier : Qt::NoModifier;
+        if (press)
+            Press(widget, k.key, mods);
+        else
+            Release(widget, k.key, mods);
+    }
+    void Tap(const PolledKey& k)
+    {
+        Send(k, true);
+        Send(k, false);
+    }
+    // The loop's look, as the loop polls it (the main keyboard's letters from either place).
+    static bool Look(const PolledKey& k)
+    {
+        if (k.key == 0)
+            return MouseButtonDownOrPressed(Qt::RightButton);
+        return KeyDownOrPressed(k.key, k.key >= Qt::Key_A ? KeyPlace::Any : k.place);
+    }
+    static bool Down(const PolledKey& k)
+    {
+        return k.key == 0 ? IsMouseButtonDown(Qt::RightButton) : IsKeyDown(k.key, k.place);
+    }
+    QWidget widget;
+};
+
+// A tap whose press and release both come between two looks of the loop counts once,
+// as if seen down; two such taps count once too. A held key is seen at every look.
+TEST_F(PolledKeyTest, ATapBetweenTwoLooksCountsOnce)
+{
+    SetSwallowInput(true);
+    for (const PolledKey& k : PolledKeys()) {
+        SCOPED_TRACE(k.name.toStdString());
+        Tap(k);
+        EXPECT_FALSE(Down(k));
+        EXPECT_TRUE(Look(k));
+        EXPECT_FALSE(Look(k));
+        Tap(k);
+        Tap(k);
+        EXPECT_TRUE(Look(k));
+        EXPECT_FALSE(Look(k));
+
+        Send(k, true);
+        EXPECT_TRUE(Look(k));
+        EXPECT_TRUE(Look(k));
+        Send(k, false);
+        EXPECT_FALSE(Look(k));
+    }
+}
+
+// A tap on the keypad is not the main keyboard's key of the same value, nor the other
+// way round.
+TEST_F(PolledKeyTest, ATapCountsOnlyForItsPlace)
+{
+    SetSwallowInput(true);
+    Press(widget, Qt::Key_3, Qt::KeypadModifier);
+    Release(widget, Qt::Key_3, Qt::KeypadModifier);
+    EXPECT_FALSE(KeyDownOrPressed(Qt::Key_3, KeyPlace::Main));
+    EXPECT_TRUE(KeyDownOrPressed(Qt::Key_3, KeyPlace::Keypad));
+    Press(widget, Qt::Key_3, Qt::NoModifier);
+    Release(widget, Qt::Key_3, Qt::NoModifier);
+    EXPECT_FALSE(KeyDownOrPressed(Qt::Key_3, KeyPlace::Keypad));
+    EXPECT_TRUE(KeyDownOrPressed(Qt::Key_3, KeyPlace::Main));
+}
+
+// A press not yet taken is forgotten where the table is cleared (the application
+// loses the focus) and when a loop starts to look (the swallowing of input starts: a
+// run, or the run going on after a message box): a key pressed behind a box, or before
+// the run, never acts in it. A key still held is seen as held.
+TEST_F(PolledKeyTest, PressesBeforeTheLoopLooksAreForgotten)
+{
+    for (const PolledKey& k : PolledKeys()) {
+        SCOPED_TRACE(k.name.toStdString());
+        Tap(k);
+        QEvent deactivate(QEvent::ApplicationDeactivate);
+        QApplication::sendEvent(qApp, &deactivate);
+        EXPECT_FALSE(Look(k));
+
+        SetSwallowInput(true);
+        SetSwallowInput(false);  // a message box's answer is taken
+        Tap(k);
+        SetSwallowInput(true);   // the run goes on
+        EXPECT_FALSE(Look(k));
+        SetSwallowInput(false);
+
+        Send(k, true);
+        SetSwallowInput(true);
+        EXPECT_TRUE(Look(k));
+        Send(k, false);
+        EXPECT_FALSE(Look(k));
+        SetSwallowInput(false);
+    }
+}
+
+// A key's repeats while it is held are no new presses.
+TEST_F(PolledKeyTest, RepeatsAreNoPresses)
+{
+    SetSwallowInput(true);
+    Press(widget, Qt::Key_P, Qt::NoModifier);
+    EXPECT_TRUE(KeyDownOrPressed(Qt::Key_P));
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, "p", true);
+        QApplication::sendEvent(&widget, &up);
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p", true);
+        QApplication::sendEvent(&widget, &again);
+    }
+    Release(widget, Qt::Key_P, Qt::NoModifier);
+    EXPECT_FALSE(KeyDownOrPressed(Qt::Key_P));
 }
 
 TEST_F(KeyTableTest, SwallowedKeysAreRecordedButReachNoControl)
