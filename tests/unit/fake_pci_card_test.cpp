@@ -74,19 +74,33 @@ private:
     int fd_;
 };
 
-TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
+// A card on a simulated sysfs folder of its own, logging into a file beside it.
+class FakePciCard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (program_.isEmpty())
+            GTEST_SKIP() << "KESTRUN_BUILD_DIR not set";
+    }
+
+    // Starts the card with the options `extra` and waits for its register file.
+    QString Start(const QStringList& extra)
+    {
+        card_.start(program_, QStringList{"--root", root_, "--log", log_} + extra);
+        return card_.waitForStarted(5000) ? WaitForRegisters(root_) : QString();
+    }
+
+    const QString program_ = CardProgram();
+    QTemporaryDir dir_;
+    const QString root_ = dir_.filePath("sysfs");
+    const QString log_ = dir_.filePath("card.log");
+    QProcess card_;
+};
+
+TEST_F(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
 {
-    const QString program = CardProgram();
-    if (program.isEmpty())
-        GTEST_SKIP() << "KESTRUN_BUILD_DIR not set";
-    QTemporaryDir dir;
-    const QString root = dir.filePath("sysfs");
-    const QString log = dir.filePath("card.log");
-    QProcess card;
-    card.start(program, {"--root", root, "--log", log, "--laps", "2", "--start-ms", "200",
-                         "--lap-ms", "700", "--dwell-ms", "250"});
-    ASSERT_TRUE(card.waitForStarted(5000));
-    RegisterFile file(WaitForRegisters(root));
+    RegisterFile file(Start({"--laps", "2", "--start-ms", "200", "--lap-ms", "700",
+                             "--dwell-ms", "250"}));
     ASSERT_TRUE(file.ok());
 
     file.Write(9, 3);  // the lights test of detection: not the go
@@ -116,18 +130,18 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     }
     EXPECT_EQ(rises, 3);
     file.Write(9, 1);  // red after the race
-    ASSERT_TRUE(WaitForText(log, "red: done", 10000));
+    ASSERT_TRUE(WaitForText(log_, "red: done", 10000));
     // It watches on after the race until it is told to stop.
     file.Write(9, 0);
-    ASSERT_TRUE(WaitForText(log, "lights 0", 10000));
-    EXPECT_EQ(card.state(), QProcess::Running);
-    card.terminate();
-    ASSERT_TRUE(card.waitForFinished(10000));
-    EXPECT_EQ(card.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(card.exitCode(), 0);
+    ASSERT_TRUE(WaitForText(log_, "lights 0", 10000));
+    EXPECT_EQ(card_.state(), QProcess::Running);
+    card_.terminate();
+    ASSERT_TRUE(card_.waitForFinished(10000));
+    EXPECT_EQ(card_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(card_.exitCode(), 0);
 
     QStringList events;
-    for (const QByteArray& line : ReadAll(log).split('\n')) {
+    for (const QByteArray& line : ReadAll(log_).split('\n')) {
         const QString event = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
         // "blind N ms" notes how long a busy machine kept the card from looking: not
         // the card's own doing.
@@ -140,44 +154,30 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
 }
 
 // A card whose test died ends with it: the shell that started it is killed hard.
-TEST(FakePciCard, EndsWithTheProcessThatStartedIt)
+TEST_F(FakePciCard, EndsWithTheProcessThatStartedIt)
 {
-    const QString program = CardProgram();
-    if (program.isEmpty())
-        GTEST_SKIP() << "KESTRUN_BUILD_DIR not set";
-    QTemporaryDir dir;
-    const QString log = dir.filePath("card.log");
     QProcess shell;
-    shell.start("sh", {"-c", "\"$0\" --root \"$1\" --log \"$2\" & wait", program,
-                       dir.filePath("sysfs"), log});
+    shell.start("sh", {"-c", "\"$0\" --root \"$1\" --log \"$2\" & wait", program_, root_, log_});
     ASSERT_TRUE(shell.waitForStarted(5000));
-    WaitForRegisters(dir.filePath("sysfs"));
+    WaitForRegisters(root_);
     shell.kill();
     ASSERT_TRUE(shell.waitForFinished(10000));
-    EXPECT_TRUE(WaitForText(log, "stopped", 10000)) << ReadAll(log).toStdString();
+    EXPECT_TRUE(WaitForText(log_, "stopped", 10000)) << ReadAll(log_).toStdString();
 }
 
 // With a time-out the card ends that long after the program's last write, not
 // counting the time before its first.
-TEST(FakePciCard, TimesOutOnlyAfterTheProgramsFirstWrite)
+TEST_F(FakePciCard, TimesOutOnlyAfterTheProgramsFirstWrite)
 {
-    const QString program = CardProgram();
-    if (program.isEmpty())
-        GTEST_SKIP() << "KESTRUN_BUILD_DIR not set";
-    QTemporaryDir dir;
-    const QString root = dir.filePath("sysfs");
-    const QString log = dir.filePath("card.log");
-    QProcess card;
-    card.start(program, {"--root", root, "--log", log, "--timeout-s", "1"});
-    ASSERT_TRUE(card.waitForStarted(5000));
-    RegisterFile file(WaitForRegisters(root));
+    RegisterFile file(Start({"--timeout-s", "1"}));
     ASSERT_TRUE(file.ok());
-    EXPECT_FALSE(card.waitForFinished(2500)) << "timed out before the program wrote";
+    EXPECT_FALSE(card_.waitForFinished(2500)) << "timed out before the program wrote";
     file.Write(9, 3);
-    ASSERT_TRUE(card.waitForFinished(10000));
-    EXPECT_EQ(card.exitCode(), 2);
-    EXPECT_TRUE(ReadAll(log).contains("lights 3\n")) << ReadAll(log).toStdString();
-    EXPECT_TRUE(ReadAll(log).contains("timeout: no green light")) << ReadAll(log).toStdString();
+    ASSERT_TRUE(card_.waitForFinished(10000));
+    EXPECT_EQ(card_.exitCode(), 2);
+    const QByteArray log = ReadAll(log_);
+    EXPECT_TRUE(log.contains("lights 3\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("timeout: no green light")) << log.toStdString();
 }
 
 }  // namespace
