@@ -5,7 +5,8 @@
 #
 # The card (the default): the card program started on a simulated sysfs folder in
 # $work, the card selected ("PI"), the program reaching it through KESTRUN_PCI_SYSFS;
-# the card ends with the script. With $card_lanes set the card is served through FUSE
+# the card ends with the script (killed at its exit, or by the kernel once the script's
+# process is gone). With $card_lanes set the card is served through FUSE
 # (every register access reaches the card's logic; the lane test finds $card_lanes
 # lanes) with the lap plans given in $card_plan_text; the script skips (77) where FUSE
 # cannot be had. Otherwise the card is the plain-file one with the options in
@@ -46,7 +47,7 @@ else
         [ -e /dev/fuse ] || { echo "no /dev/fuse: skipped"; exit 77; }
         printf '%s\n' "${card_plan_text:-}" >"$work/plan"
         "$build/tests/fake_pci_card" --fuse "$work/sysfs" --log "$card_log" \
-            --lanes "$card_lanes" --plan "$work/plan" --timeout-s "${card_timeout_s:-900}" \
+            --lanes "$card_lanes" --plan "$work/plan" ${card_timeout_s:+--timeout-s "$card_timeout_s"} \
             >"$work/card.out" 2>&1 &
         card_pid=$!
         pids="$card_pid $pids"

@@ -37,6 +37,7 @@ kill_ours() {
     for pid; do ours "$pid" && kill "$signal" "$pid" 2>/dev/null; done
 }
 cleanup() {
+    e2e_deadline=
     kill_ours -TERM $prog $pids
     # Each program's runner writes how the program ended into the work folder: it
     # must be done before the folder goes (a program that outlives SIGTERM is killed).
@@ -71,6 +72,9 @@ unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY
 # screen and its work folder's files, for a look at what it met.
 fail() {
     echo "FAIL: $*"
+    [ -n "$out_of_time" ] &&
+        echo "(that wait was cut short: the test's limit of $E2E_TEST_LIMIT_S s was a minute away)"
+    e2e_deadline=  # the minute left is for what follows
     [ -s "$work/log" ] && { echo "the program's output:"; cat "$work/log"; }
     # What the screen showed, and whether the program still ran.
     if [ -n "${DISPLAY:-}" ]; then
@@ -103,18 +107,30 @@ outer_size() {
     echo "$(($1 + $3 + $4)) $(($2 + $5 + $6))"
 }
 
+# The test's own limit: CTest gives each script its test's TIMEOUT in
+# E2E_TEST_LIMIT_S, and every wait ends a minute before that limit (the minute is the
+# clean-up's), so a run the machine slowed down fails at the wait it was in, saying
+# what it waited for, instead of being ended silently by CTest.
+e2e_deadline=
+[ -n "${E2E_TEST_LIMIT_S:-}" ] && e2e_deadline=$(($(date +%s) + E2E_TEST_LIMIT_S - 60))
+out_of_time=
+
 # Runs the command (the rest of the arguments) every 0.1 s until it succeeds, for up
 # to $1 seconds by the wall clock (on a busy machine a round takes longer than its
 # 0.1 s, and a count of rounds would stretch a failing test's wait past CTest's limit,
-# which ends it before it can say what it waited for); false when it never did.
+# which ends it before it can say what it waited for), and never past the test's own
+# limit; false when it never did.
 wait_until() {
     end=$(($(date +%s) + $1))
+    [ -n "$e2e_deadline" ] && [ "$end" -gt "$e2e_deadline" ] && end=$e2e_deadline
     shift
     while [ "$(date +%s)" -lt "$end" ]; do
         "$@" && return 0
         sleep 0.1
     done
-    "$@"
+    "$@" && return 0
+    [ -n "$e2e_deadline" ] && [ "$(date +%s)" -ge "$e2e_deadline" ] && out_of_time=1
+    return 1
 }
 
 # wait_for WHAT COMMAND...: waits up to $wait_s seconds for the command to succeed,
@@ -280,6 +296,10 @@ wait_window() {
 wait_file() {
     wait_until "$wait_s" test -s "$1"
 }
+
+# A file's inode and time: a rewrite through a temp file changes it.
+file_stamp() { stat -c '%i %y' "$1" 2>/dev/null; }
+file_rewritten() { [ "$(file_stamp "$1")" != "$2" ]; }
 
 # Waits until the program has ended.
 program_ended() { ! ours "$prog"; }

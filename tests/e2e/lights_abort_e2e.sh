@@ -9,7 +9,7 @@
 # openbox or xdotool.
 build=${1:?build folder}
 
-card_options="--laps 5 --lap-ms 3000 --dwell-ms 250 --timeout-s 300"
+card_options="--laps 5 --lap-ms 3000 --dwell-ms 250"
 # A race of 5 laps with the random hold: the lights stay on 4.5 to 8.25 s before the go.
 settings='"RL",5\r\n"RA",1\r\n'
 . "$(dirname "$0")/card_session.sh"
@@ -24,12 +24,17 @@ abort_y=325
 after_red() { sed -n '/ lights 1$/,$p' "$card_log" 2>/dev/null | grep -q " lights $1\$"; }
 off_or_green() { after_red 0 || after_red 2; }
 
-# The pointer waits where the button will show, so the click goes out at once when
-# the red light is on (the lights last 4.5 s at the least).
+# The program shows the lights and their Abort button before it turns the red light
+# on, and from then holds the lights some 4 s at the least before the go: once the
+# card has logged the red light, the button is on screen and a click on it must stop
+# the lights. The pointer waits where the button shows, so the click goes out at once.
 open_race_window
 xdotool mousemove --window "$race" $abort_x $abort_y
 xdotool key alt+r
 wait_card ' lights 1$' || card_fail "Race turned no red light on"
+# A script the machine held for the whole hold would click after the go: that is
+# told apart from a click the program missed.
+after_red 2 && card_fail "the machine held this script from the red light to the go: the click could not go out in time"
 xdotool click 1
 wait_until "$wait_s" off_or_green || card_fail "the lights neither went off nor green after the click"
 grep -q ' lights 2$\|green' "$card_log" && card_fail "a left click on the lights' Abort let the race go green"

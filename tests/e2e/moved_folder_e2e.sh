@@ -18,7 +18,7 @@ start_x 1024x768x24
 # Races of 5 laps (the fewest that write a lap-times file); the card plays more, so
 # a crossing a busy machine misses still lets the race end.
 lap_ms=1200
-card_options="--laps 8 --lap-ms $lap_ms --dwell-ms 250 --timeout-s 300"
+card_options="--laps 8 --lap-ms $lap_ms --dwell-ms 250"
 
 # Sets the value of key $1 to $2 in $folder/online.txt, in place.
 set_setting() {

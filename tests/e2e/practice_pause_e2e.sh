@@ -7,7 +7,7 @@
 # Skips (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 
-card_options="--laps 30 --lap-ms 1500 --dwell-ms 250 --timeout-s 150"
+card_options="--laps 30 --lap-ms 1500 --dwell-ms 250"
 . "$(dirname "$0")/card_session.sh"
 
 # The number of times the light register took the value $1 after the start (the
@@ -16,30 +16,25 @@ lights() { sed -n '/green: race zero/,$p' "$card_log" | grep -c "^[0-9]* lights 
 
 lights_reached() { [ "$(lights "$1")" -ge "$2" ]; }
 
-# Holds the input ($1: a key or mouse button 3) for a second (the run loop reads it
-# by polling: the hold is how long the input lasts, not a wait), again after twenty
-# seconds each while the light register has not yet taken the value $2 for the
-# $3-th time, up to the usual limit.
+# Holds the input ($1: a key or mouse button 3) down until the light register has
+# taken the value $2 for the $3-th time, up to the usual limit: the run loop reads it
+# by polling, so it must still be down when the loop next looks, however late a busy
+# machine lets it look.
 hold_until() {
-    tries=$((wait_s / 20 + 1))
-    while [ $tries -gt 0 ]; do
-        if [ "$1" = 3 ]; then
-            xdotool mousedown 3; sleep 1; xdotool mouseup 3
-        else
-            xdotool keydown "$1"; sleep 1; xdotool keyup "$1"
-        fi
-        wait_until 20 lights_reached "$2" "$3" && return 0
-        tries=$((tries - 1))
-    done
-    return 1
+    if [ "$1" = 3 ]; then xdotool mousedown 3; else xdotool keydown "$1"; fi
+    wait_until "$wait_s" lights_reached "$2" "$3"
+    held=$?
+    if [ "$1" = 3 ]; then xdotool mouseup 3; else xdotool keyup "$1"; fi
+    return $held
 }
 
-# Presses the access key $1 until the light register has taken $2 for the $3-th time.
+# Presses the access key $1 until the light register has taken $2 for the $3-th time:
+# again once where the usual limit passed without it (a press the run loop swallowed).
 press_until() {
-    tries=$((wait_s / 20 + 1))
+    tries=2
     while [ $tries -gt 0 ]; do
         xdotool key "$1"
-        wait_until 20 lights_reached "$2" "$3" && return 0
+        wait_until "$wait_s" lights_reached "$2" "$3" && return 0
         tries=$((tries - 1))
     done
     return 1

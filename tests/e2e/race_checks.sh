@@ -29,18 +29,38 @@ exit_race_and_program() {
     exit_program
 }
 
-# A single race ended: the session frame's "Ex&it" once the end state shows, then
-# "St&ore" clicked, again every few seconds while nothing is written (a click before
-# the controls show does nothing), until the results file holds $1 records (1 unless given). The race
-# window fills the 1024 x 768 screen: Store's centre is at 764,615.
+# The lights went off after the red light that ended the card's last race: the
+# session frame's "Ex&it" was taken (its end state shows).
+race_exit_taken() {
+    sed -n '/ lights 2$/,$p' "$card_log" 2>/dev/null | sed -n '/ lights 1$/,$p' | grep -q ' lights 0$'
+}
+
+# A single race ended: the session frame's "Ex&it", then "St&ore" clicked until the
+# results file holds $1 records (1 unless given). The race window fills the 1024 x
+# 768 screen: Store's centre is at 764,615. A key or click that comes while the run
+# loop still holds the input is dropped, and Store does nothing before the end state
+# shows. On the card, whose log shows the lights, Exit is pressed again only when the
+# lights stayed on for the usual limit, and Store clicked once they went off, again
+# only when nothing was written in the usual limit; the USB module logs no lights,
+# so there Store is clicked again every few seconds while nothing is written.
 store_single_race() {
     activate '^Online Control$'
     xdotool key alt+i
-    tries=$((wait_s / 5 + 1))
+    if [ "${board:-card}" = card ]; then
+        wait_until "$wait_s" race_exit_taken || {
+            activate '^Online Control$'
+            xdotool key alt+i
+            wait_until "$wait_s" race_exit_taken
+        } || card_fail "Ex&it after the race turned the lights not off"
+        period=$wait_s
+    else
+        period=5
+    fi
+    tries=$((wait_s / period + 1))
     while [ $tries -gt 0 ]; do
         activate '^Online Control$'
         xdotool mousemove 762 589 click 1
-        wait_until 5 results_stored "${1:-1}" && return 0
+        wait_until "$period" results_stored "${1:-1}" && return 0
         tries=$((tries - 1))
     done
     fail "gave up waiting for Exit and Store to write the results file"
@@ -205,8 +225,8 @@ check_laps() {
 # after it follows a hold of $blind_least_ms or more: a step stays on the lamps for
 # 750 ms, so a card held for less missed none (unless the machine also held the
 # program 650 ms between a step's clock and its write). A program that drops a step
-# or goes green early thus fails unless a card of raised priority was held that long
-# at just that step.
+# or goes green early thus fails unless the card was held that long at just that
+# step.
 blind_least_ms=${blind_least_ms:-100}
 judge_start_lights() {
     sed '/ lights 2$/q' "$1" | LC_ALL=C awk -v least="$blind_least_ms" '

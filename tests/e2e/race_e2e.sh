@@ -18,7 +18,7 @@ build=${1:?build folder}
 lap_ms=3000
 dwell_ms=250
 
-card_options="--laps 5 --lap-ms $lap_ms --dwell-ms $dwell_ms --timeout-s 200"
+card_options="--laps 5 --lap-ms $lap_ms --dwell-ms $dwell_ms"
 # A race of 5 laps with the light tree's bar (the red lights step on the lamps), its
 # lap times stored.
 settings='"RL",5\r\n"LT",1\r\n"PF",1\r\n'
@@ -47,7 +47,7 @@ best_ms=$(echo "$best" | LC_ALL=C awk '{ printf "%d", $1 * 1000 + 0.5 }')
 [ -n "$best_ms" ] && [ "$best_ms" -ge $((lap_ms - lap_plan_ms)) ] &&
     [ "$best_ms" -le $((lap_ms + lap_plan_ms)) ] || show "best lap '$best' is not near ${lap_ms} ms"
 # The laps as the card played them (its log, in whole ms: the plain-file card sets
-# the sensor bit from its own busy loop, which a loaded machine can delay too).
+# the sensor bit when it wakes at the crossing, which a loaded machine can delay too).
 played=$(grep 'crossing ' "$card_log" | LC_ALL=C awk '{ if (NR > 1) printf "%d ", $1 - last; last = $1 }')
 check_laps 1 "$played"
 

@@ -6,7 +6,7 @@
 # xdotool.
 build=${1:?build folder}
 
-card_options="--laps 0 --timeout-s 100"
+card_options="--laps 0"
 . "$(dirname "$0")/card_session.sh"
 
 open_race_window

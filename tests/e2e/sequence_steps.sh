@@ -7,6 +7,10 @@
 # clicked at their centres (their captions lose or share access keys as the
 # sequence goes on): Run / Continue 674,645, Store All 762,613, Scores 762,645 (its
 # menu's "Display Total Points" 85,32 from the menu's corner).
+#
+# A key or click whose result (a window, a record, a light in the card's log) has
+# not come within the usual limit was not taken (the run loop swallowed it, or its
+# control did not show yet): it is given once more, never on a shorter clock.
 
 drivers="Ann Bob Cat Dan"
 heat_laps=5
@@ -63,18 +67,48 @@ more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
 
 # "&Transfer" to the sequence controls and "A&uto": the automatic editor, the four
 # drivers typed into its grid, "Set&up Names", class "Open" and "&Accept".
+# The editor's grid shows no cell to another program (its cell editor is no window of
+# its own): what the grid and the class box hold is read back from the file the
+# editor's " &Store" writes (Seq1.txt in the program folder, its "DRVn" and "CLAS"
+# lines) before Accept. Where a click did not take and a name landed in another cell
+# (or a message box came up), the names are typed again: a click on a cell selects
+# what it holds, so the typing replaces it.
 enter_sequence() {
     focus_race
     xdotool key alt+t
-    tries=$((wait_s / 20 + 1))
+    tries=2
     while [ $tries -gt 0 ]; do
         focus_race
         xdotool key alt+u
-        wait_until 20 window_shown '^Automatic Sequence Editor$' && break
+        wait_until "$wait_s" window_shown '^Automatic Sequence Editor$' && break
         tries=$((tries - 1))
     done
     activate '^Automatic Sequence Editor$'
     ed=$window
+    for attempt in 1 2 3; do
+        type_entrants
+        entered=$(sequence_in "$folder/Seq1.txt")
+        [ "$entered" = "CLAS Open; DRV $drivers" ] && break
+        echo "attempt $attempt: the editor stored \"$entered\", typed again"
+        activate '^Automatic Sequence Editor$'
+    done
+    [ "$entered" = "CLAS Open; DRV $drivers" ] ||
+        fail "the editor's grid did not take the names typed: Store wrote \"$entered\""
+    xdotool key alt+a
+    wait_window '^Automatic Sequence Editor$' gone || fail "Accept left the editor open"
+}
+
+# The class and drivers of sequence file $1: "CLAS class; DRV name name ...".
+sequence_in() {
+    tr -d '\r' <"$1" 2>/dev/null | LC_ALL=C awk '
+        /^CLAS / { c = $2 } /^DRV[0-9]/ && NF > 1 { d = d " " $2 }
+        END { printf "CLAS %s; DRV%s", c, d }'
+}
+
+# The drivers typed into the editor $ed's grid, "Set&up Names", class "Open" typed into
+# the class box, then " &Store", and a wait for Store to rewrite Seq1.txt or for a
+# message (closed by Return).
+type_entrants() {
     # The 1024 layout: the entrant grid's driver column at x 330, rows of 18 pixels
     # below the heading row from y 75; the class box at (878, 463).
     row=1
@@ -85,10 +119,19 @@ enter_sequence() {
     done
     xdotool key alt+u
     xdotool mousemove --window "$ed" 878 463 click 1
+    xdotool key ctrl+a
     xdotool type --delay 20 "Open"
-    xdotool key alt+a
-    wait_window '^Automatic Sequence Editor$' gone || fail "Accept left the editor open"
+    stamp=$(file_stamp "$folder/Seq1.txt")
+    shown=$(visible_windows)
+    xdotool key alt+s
+    wait_for "Store to write Seq1.txt" stored_or_asked "$stamp" "$shown"
+    if ! file_rewritten "$folder/Seq1.txt" "$stamp"; then
+        echo "Store showed a message:" $(xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null)
+        xdotool key Return
+        wait_until "$wait_s" windows_back_to "$shown" || fail "the message after Store stayed"
+    fi
 }
+stored_or_asked() { file_rewritten "$folder/Seq1.txt" "$1" || more_windows "$2"; }
 
 # Starts heat $1 of the sequence: heat 1 by Run; a later heat by Continue (which
 # stores the heat before into "slot_tp.txt", unless $2 is "recovered": the first
@@ -102,10 +145,10 @@ start_heat() {
     fi
     if [ "${2:-}" != recovered ]; then
         stored=$(records_in "$folder/slot_tp.txt")
-        tries=$((wait_s / 20 + 1))
+        tries=2
         while [ $tries -gt 0 ]; do
             click_at 674 645
-            wait_until 20 more_records "$folder/slot_tp.txt" $((stored + 1)) && break
+            wait_until "$wait_s" more_records "$folder/slot_tp.txt" $((stored + 1)) && break
             tries=$((tries - 1))
         done
         more_records "$folder/slot_tp.txt" $((stored + 1)) ||
@@ -114,11 +157,11 @@ start_heat() {
         click_at 674 645
     fi
     seen=$(lights_lines)
-    tries=$((wait_s / 20 + 1))
+    tries=2
     while [ $tries -gt 0 ]; do
         focus_race
         xdotool key alt+s
-        wait_until 20 more_lights "$seen" && break
+        wait_until "$wait_s" more_lights "$seen" && break
         # Continue of a recovery is taken once the sequence controls show.
         [ "${2:-}" = recovered ] && click_at 674 645
         tries=$((tries - 1))
@@ -157,10 +200,10 @@ run_heat() {
 
 # Store All once the last heat has ended: the sequence's records in results.txt.
 store_all() {
-    tries=$((wait_s / 20 + 1))
+    tries=2
     while [ $tries -gt 0 ]; do
         click_at 762 613
-        wait_until 20 more_records "$folder/results.txt" 4 && break
+        wait_until "$wait_s" more_records "$folder/results.txt" 4 && break
         tries=$((tries - 1))
     done
     more_records "$folder/results.txt" 4 || fail "Store All stored no sequence into results.txt"
@@ -201,12 +244,12 @@ menu_at() {
 # and the menu that shows after it waits). A menu left showing is closed with Esc,
 # which the menu takes while it shows; no key goes out blind.
 open_scores() {
-    tries=$((wait_s / 20 + 1))
+    tries=2
     while [ $tries -gt 0 ]; do
         click_at 762 645
-        if wait_until 20 menu_at 762 645; then
+        if wait_until "$wait_s" menu_at 762 645; then
             xdotool mousemove 847 677 click 1
-            wait_until 20 window_shown '^Online Sort$' && return 0
+            wait_until "$wait_s" window_shown '^Online Sort$' && return 0
             menu_at 762 645 && xdotool key Escape
         fi
         tries=$((tries - 1))

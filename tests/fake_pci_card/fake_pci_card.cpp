@@ -7,8 +7,8 @@
 // serves a simulated sysfs folder at DIR through FUSE, its register region an I/O
 // region, and answers every access as the card would: the lane test finds N lanes
 // (1 to 8, default 4), crossings latch the sensor bits, and the cars follow the lap
-// plans of FILE from each green light (fuse_card.h, card_logic.h). It runs until
-// SIGTERM or the time-out, and exits 77 where FUSE cannot be had.
+// plans of FILE from each green light (fuse_card.h, card_logic.h). It exits 77 where
+// FUSE cannot be had.
 //
 //   fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] [--lap-ms MS]
 //                 [--dwell-ms MS] [--timeout-s S]
@@ -19,35 +19,44 @@
 //
 // Through detection it leaves the file alone (the program tests the lights and
 // counts the lanes itself). When the lights register (byte 9) reads green (2: the
-// go, or the start of a practice) it takes that moment as zero and, busy-waiting on
-// CLOCK_MONOTONIC, sets bit 0 of byte 0 (lane 1's sensor) for a dwell at each
-// crossing: the uncounted start crossing at start-ms, then one every lap-ms for
-// `laps` laps. A channel reset of lane 1 writes 0 to byte 0, so the bit is set again
-// while the dwell lasts. Every crossing and every change of bytes 9 to 11 (lights,
-// lamps, relays) goes to the log with its time in ms from the start of the program.
-// The card sees a change only by polling: one seen after the card was held off for
-// more than a ms comes right after a line "blind N ms" (the time it did not look),
-// for a check to tell a value the card could not see from one the program never
-// wrote.
-// It ends when the lights read red again after the race, or at the time-out.
+// go, or the start of a practice) it takes that moment as zero and sets bit 0 of
+// byte 0 (lane 1's sensor) for a dwell at each crossing: the uncounted start
+// crossing at start-ms, then one every lap-ms for `laps` laps. A channel reset of
+// lane 1 writes 0 to byte 0, so the bit is set again while the dwell lasts. Every
+// crossing and every change of bytes 9 to 11 (lights, lamps, relays) goes to the log
+// with its time in ms from the start of the program; "red: done" once the lights
+// read red again after the last crossing.
+// The program writes the mapped file through memory, which raises no file event:
+// the card looks at it, sleeping to each look on CLOCK_MONOTONIC, once a millisecond
+// from the green light to the end of the last crossing (a crossing's moment is slept
+// to exactly), every 10 ms otherwise (the lights step every 750 ms). So it sees a
+// change only when it looks: one seen after the card was held off for longer than a
+// few looks comes right after a line "blind N ms" (the time it did not look), for a
+// check to tell a value the card could not see from one the program never wrote.
 //
-// In both modes the card first raises its own priority above the program's race loop
-// (nice -15; the loop takes -10) where the system allows it, so that a read waits for
-// no other process on a busy machine, as a real card answers at once; a refusal
-// leaves it at the usual priority.
+// In both modes the card runs at the priority of whoever started it and lives until
+// it is told to stop (SIGTERM or SIGINT: it logs "stopped" and exits 0) or the
+// process that started it ends (the kernel sends it SIGTERM then), so a card whose
+// test died does not outlive it. With --timeout-s it also ends ("timeout: ...",
+// status 2) once S seconds pass without progress, counted from the program's first
+// access: in the plain-file mode without a change of the outputs or a crossing, in
+// the FUSE mode without an access.
 #include "fake_pci_card/fuse_card.h"
 #include "support/fake_pci_sysfs.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +78,7 @@ struct Options {
     int64_t startMs = 1500;
     int64_t lapMs = 4000;
     int64_t dwellMs = 30;
-    int64_t timeoutS = 300;
+    int64_t timeoutS = 0;  // none
 };
 
 bool ParseArgs(const QStringList& args, Options& o)
@@ -105,9 +114,18 @@ bool ParseArgs(const QStringList& args, Options& o)
     }
     if (!o.fuse.isEmpty())
         return o.root.isEmpty() && !o.log.isEmpty() && o.lanes >= 1 && o.lanes <= 8 &&
-               o.dwellMs > 0 && o.timeoutS > 0;
+               o.dwellMs > 0 && o.timeoutS >= 0;
     return !o.root.isEmpty() && !o.log.isEmpty() && o.laps >= 0 && o.lapMs > o.dwellMs &&
-           o.dwellMs > 0;
+           o.dwellMs > 0 && o.timeoutS >= 0;
+}
+
+// Set by SIGTERM and SIGINT (the test's end, or the end of the process that started
+// the card): the card stops at its next look.
+volatile sig_atomic_t stopAsked = 0;
+
+void AskStop(int)
+{
+    stopAsked = 1;
 }
 
 class Card {
@@ -126,17 +144,81 @@ public:
         regs_ = static_cast<volatile uint8_t*>(p);
         for (int i = 0; i < 3; ++i)
             seen_[i] = regs_[9 + i];
-        lastLook_ = NowNanos();
+        lastLook_ = nextLook_ = NowNanos();
         return true;
     }
 
-    // Polls the outputs and logs their changes; false once the time-out has passed.
+    int Run()
+    {
+        // Detection and the start: wait for the green light.
+        while (seen_[0] != 2)
+            if (!Look())
+                return End("no green light");
+        const int64_t zero = NowNanos();
+        Log("green: race zero");
+        lookNs_ = kRaceLookNs;
+        for (int crossing = 0; crossing <= o_.laps; ++crossing) {
+            const int64_t at = zero + (o_.startMs + int64_t(crossing) * o_.lapMs) * 1'000'000;
+            while (NowNanos() < at)
+                if (!Look(at))
+                    return End("race");
+            Log(crossing == 0 ? "crossing start" : "crossing lap %d", crossing);
+            Progress();
+            const int64_t until = at + o_.dwellMs * 1'000'000;
+            while (NowNanos() < until) {
+                regs_[0] = uint8_t(regs_[0] | 1);
+                if (!Look(until))
+                    return End("dwell");
+            }
+            regs_[0] = uint8_t(regs_[0] & ~1);
+        }
+        lookNs_ = kIdleLookNs;
+        // The race is over once the lights read red again.
+        while (seen_[0] != 1)
+            if (!Look())
+                return End("no red light after the race");
+        Log("red: done");
+        // The outputs are watched until the test ends the card (a practice goes on
+        // after its laps: pauses, continues and its abort).
+        for (;;)
+            if (!Look())
+                return End("after the race");
+    }
+
+private:
+    static constexpr std::size_t kLength = 128;
+    static constexpr int64_t kRaceLookNs = 1'000'000;
+    static constexpr int64_t kIdleLookNs = 10'000'000;
+    // Well above the time between two looks (10 ms, and a late wake-up of the sleep),
+    // and below any time a program holds a light.
+    static constexpr int64_t kBlindNs = 50'000'000;
+
+    int64_t ElapsedMs() const { return (NowNanos() - start_) / 1'000'000; }
+
+    // Sleeps to the next look (lookNs_ after the one before, or `until` where that
+    // comes first; looks the card was held past are not made up), then looks at the outputs
+    // and logs their changes. False when the card is to stop: asked to, or the
+    // time-out passed without progress.
+    bool Look(int64_t until = INT64_MAX)
+    {
+        nextLook_ = std::max(nextLook_ + lookNs_, NowNanos());
+        const int64_t wake = std::min(nextLook_, until);
+        const timespec at{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
+        while (!stopAsked && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        if (stopAsked)
+            return false;
+        Poll();
+        return o_.timeoutS == 0 || lastProgress_ == 0 ||
+               NowNanos() - lastProgress_ < o_.timeoutS * 1'000'000'000;
+    }
+
     // The card sees only the value a register holds when it looks: where more than
     // kBlindNs passed between two looks (the card held off its core on a busy
     // machine), each change the later look saw comes right after a line "blind N ms",
     // N the ms from the start of the look before to the end of this one. Values
     // written and replaced in that time went unseen.
-    bool Poll()
+    void Poll()
     {
         const int64_t lookStart = NowNanos();
         // Bytes 8 to 11 in one aligned load: the outputs as they stood at one moment,
@@ -155,53 +237,13 @@ public:
             seen_[i] = values[i];
             static const char* const kNames[] = {"lights", "lamps", "relays"};
             Log("%s %u", kNames[i], unsigned(values[i]));
+            Progress();
         }
-        return ElapsedMs() < o_.timeoutS * 1000;
     }
 
-    int Run()
-    {
-        // Detection and the start: wait for the green light.
-        for (;;) {
-            if (!Poll())
-                return Timeout("no green light");
-            if (seen_[0] == 2)
-                break;
-        }
-        const int64_t zero = NowNanos();
-        Log("green: race zero");
-        for (int crossing = 0; crossing <= o_.laps; ++crossing) {
-            const int64_t at = zero + (o_.startMs + int64_t(crossing) * o_.lapMs) * 1'000'000;
-            while (NowNanos() < at)
-                if (!Poll())
-                    return Timeout("race");
-            Log(crossing == 0 ? "crossing start" : "crossing lap %d", crossing);
-            const int64_t until = at + o_.dwellMs * 1'000'000;
-            while (NowNanos() < until) {
-                regs_[0] = uint8_t(regs_[0] | 1);
-                if (!Poll())
-                    return Timeout("dwell");
-            }
-            regs_[0] = uint8_t(regs_[0] & ~1);
-        }
-        // The race is over once the lights read red again.
-        for (;;) {
-            if (!Poll())
-                return Timeout("no red light after the race");
-            if (seen_[0] == 1)
-                break;
-        }
-        Log("red: done");
-        return 0;
-    }
-
-private:
-    static constexpr std::size_t kLength = 128;
-    // Far above the time between two looks of the busy loop (microseconds, a log
-    // line's write included), and below any time a program holds a light.
-    static constexpr int64_t kBlindNs = 1'000'000;
-
-    int64_t ElapsedMs() const { return (NowNanos() - start_) / 1'000'000; }
+    // The program's first write starts the count of the time-out; each later change
+    // and each crossing starts it again.
+    void Progress() { lastProgress_ = NowNanos(); }
 
     template <typename... Args>
     void Log(const char* format, Args... args)
@@ -212,8 +254,13 @@ private:
         std::fflush(log_);
     }
 
-    int Timeout(const char* stage)
+    // The end of the card: told to stop (0), or timed out at `stage` (2).
+    int End(const char* stage)
     {
+        if (stopAsked) {
+            Log("stopped");
+            return 0;
+        }
         Log("timeout: %s", stage);
         return 2;
     }
@@ -224,14 +271,21 @@ private:
     volatile uint8_t* regs_ = nullptr;
     uint8_t seen_[3]{};
     int64_t lastLook_ = 0;
+    int64_t nextLook_ = 0;
+    int64_t lookNs_ = kIdleLookNs;
+    int64_t lastProgress_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Before any thread starts, so that every thread of the card has it.
-    setpriority(PRIO_PROCESS, 0, -15);
+    // The card ends with the process that started it (its test), and stops cleanly on
+    // SIGTERM; a parent that ended while the request was made is seen at once.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        return 1;
     QCoreApplication app(argc, argv);
     Options o;
     if (!ParseArgs(app.arguments(), o)) {
@@ -276,6 +330,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    struct sigaction stop{};
+    stop.sa_handler = AskStop;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
     Card card(o, log);
     if (!card.Map(o.root + "/" + layout.name + "/resource2")) {
         std::fprintf(stderr, "cannot map the register file\n");

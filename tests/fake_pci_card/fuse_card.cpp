@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -42,6 +43,8 @@ struct Served {
 };
 
 Served* served = nullptr;
+// The time of the program's last access (0 before its first), for the time-out.
+std::atomic<int64_t> lastAccess{0};
 
 void Log(int64_t nanos, const QString& line)
 {
@@ -116,6 +119,7 @@ int Open(const char* path, fuse_file_info* fi)
 
 int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*)
 {
+    lastAccess.store(NowNanos(), std::memory_order_relaxed);
     const std::string p(path);
     if (offset < 0)
         return -EINVAL;
@@ -139,6 +143,7 @@ int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
 
 int Write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*)
 {
+    lastAccess.store(NowNanos(), std::memory_order_relaxed);
     const std::string p(path);
     if (offset < 0)
         return -EINVAL;
@@ -230,14 +235,24 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     }
     fuse_session* session = fuse_get_session(f);
     fuse_set_signal_handlers(session);
-    // The time-out ends the loop as SIGTERM does (the thread touches nothing else).
-    std::thread([t = o.timeoutS] {
-        std::this_thread::sleep_for(std::chrono::seconds(t));
-        ::kill(::getpid(), SIGTERM);
-    }).detach();
+    // The time-out ends the loop as SIGTERM does (the thread touches nothing else):
+    // once the program has accessed the card, after that long without an access.
+    const int64_t timeoutNs = o.timeoutS * 1'000'000'000;
+    if (timeoutNs > 0) {
+        std::thread([timeoutNs] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                const int64_t last = lastAccess.load(std::memory_order_relaxed);
+                if (last != 0 && NowNanos() - last >= timeoutNs)
+                    break;
+            }
+            ::kill(::getpid(), SIGTERM);
+        }).detach();
+    }
     Log(NowNanos(), QString("serving %1 lanes").arg(o.lanes));
     const int result = fuse_loop(f);
-    const bool timedOut = NowNanos() - s.start >= o.timeoutS * 1'000'000'000;
+    const int64_t last = lastAccess.load(std::memory_order_relaxed);
+    const bool timedOut = timeoutNs > 0 && last != 0 && NowNanos() - last >= timeoutNs;
     Log(NowNanos(), timedOut ? "timeout: stopped" : "stopped");
     fuse_remove_signal_handlers(session);
     fuse_unmount(f);

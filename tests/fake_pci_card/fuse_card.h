@@ -14,7 +14,7 @@ struct FuseCardOptions {
     int lanes = 4;
     CardPlans plans;
     int64_t dwellMs = 30;
-    int64_t timeoutS = 300;
+    int64_t timeoutS = 0;  // seconds without an access, from the first; 0: none
 };
 
 // Serves the card until SIGTERM, SIGINT or the time-out, then unmounts. Returns 0,

@@ -16,9 +16,8 @@
 //                               write fails at once, as on unplugging, and the module
 //                               is no longer listed
 //
-// The reports come from a thread of the library's own that sleeps to each tick, at a
-// raised priority (nice -15) where the system allows it, so that a report goes out on
-// time on a busy machine as a real module's does.
+// The reports come from a thread of the library's own that sleeps to each tick, at the
+// priority of the program's thread that opened the module.
 #include "fake_usb_module/module_logic.h"
 
 #include <QFile>
@@ -36,7 +35,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -184,7 +182,6 @@ private:
     // tick the thread was held past is not made up for.
     void Run()
     {
-        setpriority(PRIO_PROCESS, 0, -15);  // this thread only, where allowed
         int64_t tick = NowNanos();
         for (;;) {
             tick += periodNs_;

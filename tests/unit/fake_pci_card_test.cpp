@@ -1,16 +1,55 @@
 // The fake PCI card program: it waits for the green light, plays its crossings on
-// lane 1's sensor bit (set again after a channel reset) and logs the outputs.
+// lane 1's sensor bit (set again after a channel reset) and logs the outputs; it lives
+// until it is stopped, its parent ends, or the program leaves it idle past its time-out.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
+
+QString CardProgram()
+{
+    const QString build = qEnvironmentVariable("KESTRUN_BUILD_DIR");
+    return build.isEmpty() ? QString() : build + "/tests/fake_pci_card";
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Waits up to `ms` for the file to hold `text`.
+bool WaitForText(const QString& path, const char* text, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!ReadAll(path).contains(text)) {
+        if (waited.elapsed() > ms)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The register file of a card started on `root`, once laid out.
+QString WaitForRegisters(const QString& root)
+{
+    const QString regs = root + "/0000:03:04.0/resource2";
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(regs) && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    QThread::msleep(50);
+    return regs;
+}
 
 class RegisterFile {
 public:
@@ -35,26 +74,33 @@ private:
     int fd_;
 };
 
-TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
+// A card on a simulated sysfs folder of its own, logging into a file beside it.
+class FakePciCard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (program_.isEmpty())
+            GTEST_SKIP() << "KESTRUN_BUILD_DIR not set";
+    }
+
+    // Starts the card with the options `extra` and waits for its register file.
+    QString Start(const QStringList& extra)
+    {
+        card_.start(program_, QStringList{"--root", root_, "--log", log_} + extra);
+        return card_.waitForStarted(5000) ? WaitForRegisters(root_) : QString();
+    }
+
+    const QString program_ = CardProgram();
+    QTemporaryDir dir_;
+    const QString root_ = dir_.filePath("sysfs");
+    const QString log_ = dir_.filePath("card.log");
+    QProcess card_;
+};
+
+TEST_F(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
 {
-    const QString build = qEnvironmentVariable("KESTRUN_BUILD_DIR");
-    if (build.isEmpty())
-        GTEST_SKIP() << "KESTRUN_BUILD_DIR not set";
-    QTemporaryDir dir;
-    const QString root = dir.filePath("sysfs");
-    const QString log = dir.filePath("card.log");
-    QProcess card;
-    card.start(build + "/tests/fake_pci_card",
-               {"--root", root, "--log", log, "--laps", "2", "--start-ms", "200", "--lap-ms",
-                "700", "--dwell-ms", "250", "--timeout-s", "60"});
-    ASSERT_TRUE(card.waitForStarted(5000));
-    const QString regs = root + "/0000:03:04.0/resource2";
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(regs) && waited.elapsed() < 10000)
-        QThread::msleep(5);
-    QThread::msleep(50);
-    RegisterFile file(regs);
+    RegisterFile file(Start({"--laps", "2", "--start-ms", "200", "--lap-ms", "700",
+                             "--dwell-ms", "250"}));
     ASSERT_TRUE(file.ok());
 
     file.Write(9, 3);  // the lights test of detection: not the go
@@ -64,7 +110,8 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     int rises = 0;
     bool was = false;
     bool resetDone = false;
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (waited.elapsed() < 2400) {
         const bool car = file.Read(0) & 1;
         if (car && !was) {
@@ -83,13 +130,18 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     }
     EXPECT_EQ(rises, 3);
     file.Write(9, 1);  // red after the race
-    ASSERT_TRUE(card.waitForFinished(10000));
-    EXPECT_EQ(card.exitCode(), 0);
+    ASSERT_TRUE(WaitForText(log_, "red: done", 10000));
+    // It watches on after the race until it is told to stop.
+    file.Write(9, 0);
+    ASSERT_TRUE(WaitForText(log_, "lights 0", 10000));
+    EXPECT_EQ(card_.state(), QProcess::Running);
+    card_.terminate();
+    ASSERT_TRUE(card_.waitForFinished(10000));
+    EXPECT_EQ(card_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(card_.exitCode(), 0);
 
-    QFile logFile(log);
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     QStringList events;
-    for (const QByteArray& line : logFile.readAll().split('\n')) {
+    for (const QByteArray& line : ReadAll(log_).split('\n')) {
         const QString event = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
         // "blind N ms" notes how long a busy machine kept the card from looking: not
         // the card's own doing.
@@ -98,7 +150,34 @@ TEST(FakePciCard, PlaysItsCrossingsFromTheGreenLightAndLogsTheOutputs)
     }
     EXPECT_EQ(events.join(" | ").toStdString(),
               "lights 3 | lights 2 | green: race zero | crossing start | crossing lap 1 | "
-              "crossing lap 2 | lights 1 | red: done");
+              "crossing lap 2 | lights 1 | red: done | lights 0 | stopped");
+}
+
+// A card whose test died ends with it: the shell that started it is killed hard.
+TEST_F(FakePciCard, EndsWithTheProcessThatStartedIt)
+{
+    QProcess shell;
+    shell.start("sh", {"-c", "\"$0\" --root \"$1\" --log \"$2\" & wait", program_, root_, log_});
+    ASSERT_TRUE(shell.waitForStarted(5000));
+    WaitForRegisters(root_);
+    shell.kill();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_TRUE(WaitForText(log_, "stopped", 10000)) << ReadAll(log_).toStdString();
+}
+
+// With a time-out the card ends that long after the program's last write, not
+// counting the time before its first.
+TEST_F(FakePciCard, TimesOutOnlyAfterTheProgramsFirstWrite)
+{
+    RegisterFile file(Start({"--timeout-s", "1"}));
+    ASSERT_TRUE(file.ok());
+    EXPECT_FALSE(card_.waitForFinished(2500)) << "timed out before the program wrote";
+    file.Write(9, 3);
+    ASSERT_TRUE(card_.waitForFinished(10000));
+    EXPECT_EQ(card_.exitCode(), 2);
+    const QByteArray log = ReadAll(log_);
+    EXPECT_TRUE(log.contains("lights 3\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("timeout: no green light")) << log.toStdString();
 }
 
 }  // namespace
