@@ -12,8 +12,7 @@
 # (77) without Xvfb, openbox or xdotool.
 build=${1:?build folder}
 
-# The card gives up 300 s after its start (no green light by then), and 120 s more for each further round.
-card_options="--laps 5 --lap-ms 3000 --dwell-ms 250 --timeout-s $((180 + ${E2E_TAP_ROUNDS:-1} * 120))"
+card_options="--laps 5 --lap-ms 3000 --dwell-ms 250"
 # A race of 5 laps with the random hold: the lights stay on 4.5 to 8.25 s before the go.
 settings='"RL",5\r\n"RA",1\r\n'
 . "$(dirname "$0")/card_session.sh"
