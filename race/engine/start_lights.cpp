@@ -101,25 +101,39 @@ bool Race::RunStartLights()
         return (RemoteStopEnabled && ReadSwitchInput() == 0) || MouseButtonDownOrPressed(Qt::RightButton) ||
                KeyDownOrPressed(Qt::Key_P);
     };
-    // 9. The light loop.
+    // 9. The light loop. The steps are shown one at a time and in order. A loop held
+    // past a step's moment (a busy PC) shows that step late instead of skipping it, and
+    // the lights' time then runs from that step, so every light is on for its full
+    // spacing and the red light always comes before the go.
+    int32_t lightsLagMs = 0;
     bool go = false;
     while (true) {
         ElapsedMilliseconds();
         CheckFalseStart();
         if (!InterfaceBusy)
             return true;
-        st.StatusSeconds = static_cast<int32_t>(RoundToInt(RaceClockMs / 750.0));
+        int32_t lightsMs = RaceClockMs - lightsLagMs;
+        st.StatusSeconds = static_cast<int32_t>(RoundToInt(lightsMs / 750.0));
         if (stopAsked())
             StartAborted = kTrue;
         if (StartAborted)
             break;
-        if (st.StatusSeconds < 6 && st.StatusSeconds != st.LightStepShown) {
+        if (st.LightStepShown < 5 && st.StatusSeconds > st.LightStepShown) {
+            const int32_t step = st.LightStepShown + 1;
+            // The step's moment on the lights' time; a whole step late or more, the
+            // rest of the lights keep their spacing from now.
+            const int32_t dueMs = step * 750 - 375;
+            if (lightsMs - dueMs >= 750) {
+                lightsLagMs += lightsMs - dueMs;
+                lightsMs = dueMs;
+            }
+            st.StatusSeconds = step;
             ShowStartLightStep();
             PumpPendingEvents();
             lastPumpMs = RaceClockMs;
-            st.LightStepShown = st.StatusSeconds;
+            st.LightStepShown = step;
         }
-        if (RaceClockMs / 750.0 > hold + 5) {
+        if (st.LightStepShown == 5 && lightsMs / 750.0 > hold + 5) {
             // Input that came while the loop waited is taken before the go: on a busy
             // machine a tap of "P" or a click made during the lights may still be
             // waiting for the loop's next pump.

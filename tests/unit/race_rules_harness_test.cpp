@@ -599,6 +599,49 @@ TEST_P(LightsBoardTest, StepsImagesAndTheGoAtTheirClockTimes)
     EXPECT_EQ(LapCounts[0], 1);
 }
 
+// A loop held for seconds during the lights (a busy PC) shows every light, in order
+// and at its full spacing from the moment it goes on again, and never goes green
+// before the red light.
+TEST_P(LightsBoardTest, ALoopHeldDuringTheLightsShowsEveryLightBeforeTheGo)
+{
+    struct Held {
+        int64_t atMs;
+        int64_t forMs;
+    };
+    for (const Held held : {Held{200, 10'000}, Held{1'200, 2'000}, Held{3'500, 900}}) {
+        SCOPED_TRACE(held.atMs);
+        RaceHarness h(Options(GetParam(), 2));
+        LeaderBoardMode = 1;
+        RaceLengthLaps = 1;
+        h.CarPasses(0, 500);
+        h.CarPasses(0, 2000);
+        h.CarPasses(1, 600);
+        h.CarPasses(1, 2100);
+        LightsRecorder lights(h);
+        lights.ActAt(static_cast<int32_t>(held.atMs), [&] { h.clock()->AdvanceMs(held.forMs); });
+        h.Start(0);
+        LightsLog log = lights.Collect(20'000);
+        EXPECT_EQ(log.images, QList<int>({0, 1, 2, 3, 4, 5}));
+        const QStringList expected = GetParam() == RaceBoard::Isa
+                                         ? QStringList{"R65", "R67", "R71", "R79", "R95", "R128"}
+                                         : QStringList{"L1", "P1", "P3", "P7", "P15", "P31", "L2", "P0"};
+        // The lights up to the go (the finish's red light comes after).
+        if (log.changes.size() > std::size_t(expected.size()))
+            log.changes.resize(expected.size());
+        ASSERT_EQ(Whats(log), expected);
+        // Each step and the go no sooner after the one before than the lights' spacing.
+        std::vector<int64_t> steps;
+        for (const auto& c : log.changes)
+            if (c.what != "L1" && c.what != "P0")
+                steps.push_back(c.ms);
+        ASSERT_EQ(steps.size(), 6u);
+        for (std::size_t i = 1; i + 1 < steps.size(); ++i)
+            EXPECT_GE(steps[i] - steps[i - 1], 748) << i;
+        EXPECT_GE(steps[5] - steps[4], 899);  // the go: 0.7 of a step past the fifth light and a half
+        EXPECT_EQ(LapCounts[0], 1);
+    }
+}
+
 TEST_P(LightsBoardTest, TwoLanesJumpingTheLights)
 {
     RaceHarnessOptions o = Options(GetParam(), 3);
