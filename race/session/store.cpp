@@ -15,7 +15,6 @@
 #include "race/session/results_record.h"
 #include "sequences/sequence_model.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -254,9 +253,7 @@ void Race::storeallbox_Click()
         return;
     }
     if (st.UnstoredResults == kTrue) {
-        QFile::remove(TempRacePath);
-        if (SessionType == 0)
-            QFile::remove(st.TotalsFilePath);
+        DeleteSequenceFiles(StoredHeatsHeld::InResultsFile);
         st.UnstoredResults = kFalse;
     }
 

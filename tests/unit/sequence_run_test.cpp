@@ -868,7 +868,7 @@ TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
         }
         ASSERT_EQ(TempRaceFileExists, kFalse);
         ASSERT_TRUE(r.runbox->isEnabled());
-        const qsizetype told = h.messages.boxes.size();
+        qsizetype told = h.messages.boxes.size();
         // Heat 1 raced, then the run given up: its stored heats are none of the run's.
         ScriptHeat(h, 4);
         r.runbox_Click();
@@ -876,6 +876,9 @@ TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
         ASSERT_TRUE(r.abortbox->isEnabled());
         h.messages.Answer(MsgResult::Yes);
         r.abortbox_Click();
+        // The raced heat goes only on the director's word; no stored heat goes with it.
+        EXPECT_EQ(h.messages.Texts().mid(told), QStringList{"Do you want to continue without completion ?"});
+        told = h.messages.boxes.size();
         EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
         EXPECT_EQ(h.folder().read("totals.txt"), totals);
         // Heat 1 raced again and stored by Continue.
@@ -2453,7 +2456,9 @@ TEST_F(SequenceRunTest, LeavingACompletedSequenceAsksAndYesDiscardsIt)
     const QByteArray stored = h.folder().read("slot_tp.txt");
     h.messages.Answer(MsgResult::No);
     r.leavebox_Click();
-    EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want still want to exit ?"});
+    EXPECT_EQ(h.messages.Texts(),
+              QStringList{"2 stored heats will be taken out of the sequence and kept in\n" +
+                          h.folder().file(kSetAsideRecordsName) + "\nDo you want still want to exit ?"});
     EXPECT_EQ(h.messages.boxes.value(0).title, "Sequence Completed but not Stored");
     EXPECT_EQ(r.runbox->text(), "Complete");
     EXPECT_EQ(h.folder().read("slot_tp.txt"), stored);  // the last heat is not written here
@@ -2461,8 +2466,148 @@ TEST_F(SequenceRunTest, LeavingACompletedSequenceAsksAndYesDiscardsIt)
     r.leavebox_Click();
     EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
     EXPECT_FALSE(h.folder().exists("totals.txt"));
+    EXPECT_EQ(h.folder().read(kSetAsideRecordsName), stored);
     EXPECT_EQ(TempRaceFileExists, kFalse);
     EXPECT_EQ(HeatNumber, 100);
+}
+
+// Where the set-aside copy stands when stored heats are given up.
+enum class CopyPlace { Writable, Folder, LinkToTheStoredHeats };
+
+// Every control that gives the stored heats of a sequence up asks first, whatever the
+// warnings setting, saying how many and where they are kept; No changes nothing. Yes
+// keeps them in the set-aside copy, once, before the sequence files go; where the
+// copy cannot be written (a folder at its name, a link to the stored heats
+// themselves) nothing is deleted and the message names the file.
+TEST_F(SequenceRunTest, EveryControlThatGivesStoredHeatsUpAsksAndKeepsThemFirst)
+{
+    enum class Control { Abort, AbortOfTheRecovery, LeaveCompleted, CloseWindow };
+    struct Case {
+        const char* name;
+        Control control;
+        int stored;
+        const char* question;
+        const char* title;
+    };
+    const char* completion = "Do you want to continue without completion ?";
+    const Case cases[] = {
+        {"Abort after heat 2 raced", Control::Abort, 1, completion, "Sequence Not Completed"},
+        {"Abort of the recovery offered", Control::AbortOfTheRecovery, 2, completion, "Sequence Not Completed"},
+        {"Leave of the completed sequence", Control::LeaveCompleted, 2, "Do you want still want to exit ?",
+         "Sequence Completed but not Stored"},
+        {"the window closed after heat 2 raced", Control::CloseWindow, 1, completion, "Sequence Not Completed"},
+    };
+    for (const Case& c : cases) {
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            for (const CopyPlace place : {CopyPlace::Writable, CopyPlace::Folder, CopyPlace::LinkToTheStoredHeats}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", answer " << int(answer) << ", copy " << int(place));
+                RaceHarness h(Lanes(3));
+                Race& r = h.race();
+                FirstHeatRun(h);
+                StoreWarnings = kFalse;  // asked whatever the setting
+                r.runbox_Click();        // heat 1 stored, heat 2 at its prompt
+                ScriptHeat(h, 3);
+                h.Continue();
+                r.frame_exit_Click();
+                if (c.control == Control::LeaveCompleted) {
+                    r.runbox_Click();
+                    ScriptHeat(h, 3);
+                    h.Continue();
+                    r.frame_exit_Click();
+                    ASSERT_EQ(r.runbox->text(), "Complete");
+                } else if (c.control == Control::AbortOfTheRecovery) {
+                    r.leavebox_Click();  // heat 2 stored, both kept for a recovery
+                    ASSERT_EQ(TempRaceFileExists, kTrue);
+                    r.Seqbox_Click();
+                    ASSERT_EQ(r.Label25->text(), "Recover Sequence");
+                }
+                const QByteArray slot = h.folder().read("slot_tp.txt");
+                const QByteArray totals = h.folder().read("totals.txt");
+                ASSERT_EQ(SplitStoredRecords(slot).size(), size_t(c.stored));
+                ASSERT_FALSE(totals.isEmpty());
+                const QString copy = h.folder().file(kSetAsideRecordsName);
+                if (place == CopyPlace::Folder) {
+                    ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+                } else if (place == CopyPlace::LinkToTheStoredHeats) {
+                    ASSERT_TRUE(QFile::link("slot_tp.txt", copy));
+                }
+                h.messages.boxes.clear();
+                h.messages.Answer(answer);
+                bool closes = false;
+                switch (c.control) {
+                case Control::Abort:
+                case Control::AbortOfTheRecovery:
+                    r.abortbox_Click();
+                    break;
+                case Control::LeaveCompleted:
+                    r.leavebox_Click();
+                    break;
+                case Control::CloseWindow:
+                    closes = r.CloseRequested();
+                    break;
+                }
+                ASSERT_FALSE(h.messages.boxes.isEmpty());
+                const QString heats = c.stored == 1 ? "1 stored heat" : QString::number(c.stored) + " stored heats";
+                EXPECT_EQ(h.messages.boxes[0].text,
+                          heats + " will be taken out of the sequence and kept in\n" + copy + "\n" + c.question);
+                EXPECT_EQ(h.messages.boxes[0].title, c.title);
+                EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNo);
+                const bool kept = answer == MsgResult::Yes && place == CopyPlace::Writable;
+                if (answer == MsgResult::Yes && !kept) {
+                    // The copy that cannot be written is named; nothing is deleted.
+                    QString refused = "Unable to Create File\n" + copy;
+                    if (place == CopyPlace::LinkToTheStoredHeats)
+                        refused += "\nis the same file as\n" + h.folder().file("slot_tp.txt");
+                    EXPECT_EQ(h.messages.Texts().mid(1), QStringList{refused});
+                } else {
+                    EXPECT_EQ(h.messages.boxes.size(), 1);
+                }
+                if (c.control == Control::CloseWindow) {
+                    EXPECT_EQ(closes, kept);
+                }
+                if (kept) {
+                    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+                    EXPECT_FALSE(h.folder().exists("totals.txt"));
+                    EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
+                    continue;
+                }
+                EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+                EXPECT_EQ(h.folder().read("totals.txt"), totals);
+                EXPECT_EQ(QFileInfo(copy).isDir(), place == CopyPlace::Folder);
+                EXPECT_EQ(QFileInfo(copy).isSymLink(), place == CopyPlace::LinkToTheStoredHeats);
+                if (place == CopyPlace::Writable) {
+                    EXPECT_FALSE(h.folder().exists(kSetAsideRecordsName));
+                }
+                // The sequence stays where it was, to be given up again or carried on.
+                EXPECT_TRUE(r.abortbox->isEnabled());
+                EXPECT_EQ(r.st.UnstoredResults, kTrue);
+            }
+        }
+    }
+}
+
+// A heat raced and not stored is given up by Abort only on the director's word,
+// whatever the warnings setting, even when no heat is stored yet.
+TEST_F(SequenceRunTest, AbortOfARacedHeatAsksWhateverTheWarnings)
+{
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(int(answer));
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        FirstHeatRun(h);
+        StoreWarnings = kFalse;
+        h.messages.Answer(answer);
+        r.abortbox_Click();
+        EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without completion ?"});
+        EXPECT_EQ(h.messages.boxes.value(0).title, "Sequence Not Completed");
+        EXPECT_EQ(r.runbox->text(), answer == MsgResult::Yes ? "Run" : "Continue");
+        EXPECT_EQ(HeatNumber, answer == MsgResult::Yes ? 1 : 2);
+        // Given up: leaving the window afterwards asks nothing more.
+        if (answer == MsgResult::Yes) {
+            EXPECT_TRUE(r.CloseRequested());
+            EXPECT_EQ(h.messages.boxes.size(), 1);
+        }
+    }
 }
 
 TEST_F(SequenceRunTest, RerunsCaptionNeverTurnsBold)
