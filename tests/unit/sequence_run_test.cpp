@@ -2610,6 +2610,67 @@ TEST_F(SequenceRunTest, AbortOfARacedHeatAsksWhateverTheWarnings)
     }
 }
 
+// The track's Continue button, and the countdown that starts a waiting heat, act only
+// where the window's Continue is shown and enabled: after the store of heat 1 was
+// refused (the set-aside copy cannot be written) the heat stays unstored and no heat
+// starts, whatever is pressed.
+TEST_F(SequenceRunTest, RemoteContinueActsOnlyWhereTheWindowsContinueWould)
+{
+    enum class State { StoreRefused, StartDisabled, StartShown };
+    enum class Path { RemoteButton, Countdown };
+    for (const State state : {State::StoreRefused, State::StartDisabled, State::StartShown}) {
+        for (const Path path : {Path::RemoteButton, Path::Countdown}) {
+            SCOPED_TRACE(testing::Message() << "state " << int(state) << ", path " << int(path));
+            RaceHarness h(Lanes(3));
+            Race& r = h.race();
+            // Stored heats of a run given up earlier, and no copy to keep them in.
+            const QByteArray earlier = "REC 14/12/2026 09:00\r\nHT  1 \r\nSCH  1 \r\nQTY  0 \r\n";
+            if (state == State::StoreRefused) {
+                h.folder().write("slot_tp.txt", earlier);
+                ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+            }
+            FirstHeatRun(h);
+            r.runbox_Click();
+            if (state == State::StoreRefused) {
+                ASSERT_EQ(h.messages.Texts(),
+                          QStringList{"Unable to Create File\n" + h.folder().file(kSetAsideRecordsName)});
+                ASSERT_EQ(r.st.HeatResultsStored, kFalse);
+                ASSERT_FALSE(r.Continue->isVisibleTo(&r));
+            } else {
+                ASSERT_EQ(r.RaceFrame->title(), "Next Heat");
+                ASSERT_TRUE(r.Continue->isVisibleTo(&r));
+            }
+            if (state == State::StartDisabled)
+                r.Continue->setEnabled(false);
+            bool ran = false;
+            h.OnEveryAccess([&ran] { ran = true; });
+            ScriptHeat(h, 3);
+            if (path == Path::RemoteButton) {
+                ExternalControlGamePort = kFalse;  // the card's own remote input
+                r.st.ExternalButtonState = 1;      // released, as at the pause
+                r.Timer3->start();
+                h.pci()->SetRemotePressed(true);
+                r.Timer3_Timer();
+                h.pci()->SetRemotePressed(false);
+                r.Timer3_Timer();
+                EXPECT_FALSE(r.Timer3->isActive());
+            } else {
+                r.StartCountdown(2, 0);
+                r.Timer4_Timer();
+                EXPECT_FALSE(r.Timer4->isActive());
+            }
+            h.OnEveryAccess(nullptr);
+            EXPECT_EQ(ran, state == State::StartShown);
+            if (state == State::StoreRefused) {
+                EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+                EXPECT_EQ(HeatNumber, 2);
+                EXPECT_EQ(h.folder().read("slot_tp.txt"), earlier);
+                EXPECT_FALSE(r.seqcontrols->isHidden());
+            }
+        }
+    }
+}
+
 TEST_F(SequenceRunTest, RerunsCaptionNeverTurnsBold)
 {
     RaceHarness h(Lanes(3));
