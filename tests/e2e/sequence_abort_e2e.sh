@@ -31,17 +31,9 @@ cp "$folder/slot_tp.txt" "$work/stored"
 [ "$(records_in "$work/stored")" -eq 1 ] || { cat "$work/stored"; fail "slot_tp.txt does not hold heat 1 alone"; }
 tr -d '\r' <"$work/stored" | grep -q '^HT  *1 *$' || { cat "$work/stored"; fail "slot_tp.txt does not hold heat 1"; }
 
-# One Alt+B: a question, and nothing deleted while it is open. The key is pressed
-# again only when no question showed within the usual limit (a key the window did
-# not take); a second press that reaches the question does nothing there.
-tries=$((wait_s / 20 + 1))
-while [ $tries -gt 0 ]; do
-    focus_race
-    xdotool key alt+b
-    wait_until 20 window_shown "$question" && break
-    tries=$((tries - 1))
-done
-window_shown "$question" || fail "A&bort after a stored heat asked no question"
+# One Alt+B: a question, and nothing deleted while it is open (a second press, sent
+# only when no question showed, does nothing where the question has the focus).
+press_in_race_until alt+b "$question" || fail "A&bort after a stored heat asked no question"
 cmp -s "$work/stored" "$folder/slot_tp.txt" || fail "slot_tp.txt changed while the A&bort question was open"
 [ -e "$copy" ] && fail "slot_tp_set_aside.txt was written before the A&bort question was answered"
 activate "$question"

@@ -704,7 +704,7 @@ QStringList NamingFiles(QStringList texts, TempProgramFolder& folder)
 }
 
 // Why the set-aside copy cannot be written.
-enum class CopyBlocked { No, Folder, DiskFull };
+enum class CopyBlocked { No, Folder, DiskFull, LinkToTheStoredHeats };
 
 TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
 {
@@ -743,6 +743,10 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
          CopyBlocked::Folder},
         {"heat 3 twice, the disk full", heat3Twice, true, 0, {"Unable to Create File\n{copy}"},
          CopyBlocked::DiskFull},
+        // A copy that is the stored heats themselves would lose the record set aside
+        // when the file is cut back: refused, naming both files.
+        {"heat 3 twice, the copy a link to the stored heats", heat3Twice, true, 0,
+         {"Unable to Create File\n{copy}\nis the same file as\n{slot}"}, CopyBlocked::LinkToTheStoredHeats},
         {"heat 3 twice", heat3Twice, true, 4,
          {"Stored heats after heat 3 do not fit the sequence: the sequence goes on with heat 4; the stored heats "
           "are kept in {copy}"}},
@@ -760,6 +764,9 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             h.folder().write("totals.txt", TotalsOfTwelve(c.nextHeat == 12 ? 12 : std::max(c.nextHeat - 1, 0)));
         if (c.blocked == CopyBlocked::Folder)
             ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+        if (c.blocked == CopyBlocked::LinkToTheStoredHeats) {
+            ASSERT_TRUE(QFile::link("slot_tp.txt", h.folder().file(kSetAsideRecordsName)));
+        }
         EntrantTotalLaps[0] = 99;  // left from another sequence
         TempRaceFileExists = kTrue;
         r.Seqbox_Click();
