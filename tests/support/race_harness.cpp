@@ -7,6 +7,7 @@
 #include "track/usb_module.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QPushButton>
 
 SteppingClock::SteppingClock(int64_t stepNanos) : step_(stepNanos)
@@ -222,6 +223,9 @@ void RaceHarness::Start(int sessionType)
 {
     SessionType = static_cast<int16_t>(sessionType);
     ResumingSession = kFalse;
+    // The session frame shows, as the window's session buttons show it: its Continue
+    // answers only while shown.
+    race_->RaceFrame->show();
     race_->RunSession();
 }
 
