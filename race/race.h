@@ -597,8 +597,15 @@ public:
     QAction* Perform_Export = nullptr;
     QAction* Show_all_laps = nullptr;
     QAction* ForcePartial = nullptr;
-    // The confirmations every session-changing button asks first (StartCancelled).
-    void ConfirmDiscard();
+    // The confirmations every session-changing button asks first (StartCancelled): an
+    // unstored session is given up only on Yes, asked while the warnings are on, or
+    // whatever they say where `always`. storedHeatsGo: the sequence's stored heats go
+    // with it, and the question says how many and where they are kept.
+    void ConfirmDiscard(bool always = false, bool storedHeatsGo = false);
+    // Asks before stored or finished heats are given up, whatever the warnings
+    // setting; where storedHeatsGo, the question begins with how many stored heats
+    // "slot_tp.txt" holds and the set-aside copy that will keep them. True on Yes.
+    bool AskGivingUpHeats(const QString& question, const QString& title, bool storedHeatsGo);
     void ConfirmBlankDisplay();
     void ShowRunningState();
     void racebox_Click();
@@ -729,5 +736,11 @@ private:
     void RunningLightsOn();
     void ShowHeatCaption();
     void SetLabel25(const QString& text, bool red);
-    void DeleteSequenceFiles();
+    // Where the records of "slot_tp.txt" stand once it is deleted.
+    enum class StoredHeatsHeld { InResultsFile, Nowhere };
+    // The one step that deletes the sequence files ("slot_tp.txt", and "totals.txt" of
+    // a race): the stored heats go only once a copy holds them, the results file after
+    // Store All, else the set-aside copy, written first. False when the copy cannot be
+    // written (its message shown, naming the file): nothing is deleted.
+    bool DeleteSequenceFiles(StoredHeatsHeld held = StoredHeatsHeld::Nowhere);
 };

@@ -25,6 +25,11 @@
 
 void Race::ContinueSession()
 {
+    // The remote button and the countdown act only where the window's Continue (or
+    // Start) would: shown and enabled. Anywhere else (the sequence controls after a
+    // store was refused, a heat not yet set up) a press changes nothing.
+    if (!Continue->isVisibleTo(this) || !Continue->isEnabled())
+        return;
     if (Continue->text() == "&Start" && Timer4->isActive()) {
         Picture3->hide();
         QFont font = Picture3->font();

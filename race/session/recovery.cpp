@@ -51,18 +51,23 @@ QString AboutFile(const QString& text, const QString& path)
 // Abort nor its Exit deletes them, and the store of its first heat keeps them in the
 // set-aside copy before it starts the file afresh: the message says so when
 // `storedHeats`, the sequence results file, holds heats.
-void RefuseRecovery(Race& race, int silent, const QString& text, const QString& path,
-                    const QString& storedHeats = QString())
+void RefuseRecoveryWith(Race& race, int silent, const QString& message)
 {
     race.st.RecoveryPossible = kFalse;
     race.st.UnstoredResults = kFalse;
     if (silent == 0)
         race.runbox->setText("Run");
+    ReportRecoveryError(&race, message);
+}
+
+void RefuseRecovery(Race& race, int silent, const QString& text, const QString& path,
+                    const QString& storedHeats = QString())
+{
     QString message = AboutFile(text, path);
     if (!storedHeats.isEmpty())
         message += "\nWhen a new sequence is stored, these stored heats are kept in " +
                    QFileInfo(SetAsideRecordsPath(storedHeats)).absoluteFilePath();
-    ReportRecoveryError(&race, message);
+    RefuseRecoveryWith(race, silent, message);
 }
 
 // The line that tells the director that stored records were set aside: after which
@@ -483,12 +488,11 @@ void Race::RecoverSequence(int silent)
     if (!aside.trimmed().isEmpty()) {
         // A copy that already holds them (a recovery stopped after it set them aside)
         // is not added to again.
-        const QString asidePath = SetAsideRecordsPath(TempRacePath);
-        if (!KeepInSetAsideCopy(TempRacePath, aside)) {
-            RefuseRecovery(*this, silent, "Unable to Create File", asidePath);
+        if (const QString refused = KeepInSetAsideCopy(TempRacePath, aside); !refused.isEmpty()) {
+            RefuseRecoveryWith(*this, silent, refused);
             return;
         }
-        ReportRecoveryError(this, SetAsideLine(believed, aside, asidePath));
+        ReportRecoveryError(this, SetAsideLine(believed, aside, SetAsideRecordsPath(TempRacePath)));
         if (believed == 0) {
             RefuseRecovery(*this, silent, "Stored File Not Found", TempRacePath);
             return;

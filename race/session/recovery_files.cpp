@@ -12,11 +12,13 @@
 #include "sequences/sequence_model.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +120,50 @@ std::optional<int16_t> FirstScheme(const QByteArray& bytes)
     return std::nullopt;
 }
 
+// Where each record of the bytes begins: a line whose text begins "REC", as the
+// whole-record test finds them.
+std::vector<qsizetype> RecordStarts(const QByteArray& bytes)
+{
+    std::vector<qsizetype> starts;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        if (bytes.mid(start, end - start).trimmed().startsWith("REC"))
+            starts.push_back(start);
+        start = end + 1;
+    }
+    return starts;
+}
+
+// What stands before the first record of the bytes, then each record: the pieces the
+// set-aside copy keeps once each.
+QByteArrayList RecordPieces(const QByteArray& bytes)
+{
+    std::vector<qsizetype> bounds = RecordStarts(bytes);
+    bounds.insert(bounds.begin(), 0);
+    bounds.push_back(bytes.size());
+    QByteArrayList pieces;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i)
+        pieces << bytes.mid(bounds[i], bounds[i + 1] - bounds[i]);
+    return pieces;
+}
+
+QString UnableToCreate(const QString& path)
+{
+    return "Unable to Create File\n" + QFileInfo(path).absoluteFilePath();
+}
+
+// True when both paths lead to one file: the same device and inode, whatever links
+// (symbolic, relative or absolute, or hard) lead there.
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 QString ComparableClassName(const QString& name)
@@ -128,17 +174,7 @@ QString ComparableClassName(const QString& name)
 
 std::vector<StoredRecord> SplitStoredRecords(const QByteArray& bytes)
 {
-    // Where each record begins: a line whose text begins "REC", as the whole-record
-    // test finds them.
-    std::vector<qsizetype> starts;
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        if (bytes.mid(start, end - start).trimmed().startsWith("REC"))
-            starts.push_back(start);
-        start = end + 1;
-    }
+    const std::vector<qsizetype> starts = RecordStarts(bytes);
     std::vector<StoredRecord> records;
     // The scan leaves what the last record said in these shared values: they stay.
     const int16_t finalOffset = FinalHeatOffset;
@@ -170,6 +206,14 @@ QString SetAsideRecordsPath(const QString& sequenceResultsPath)
     return QFileInfo(sequenceResultsPath).dir().filePath(kSetAsideRecordsName);
 }
 
+int StoredRecordCount(const QString& sequenceResultsPath)
+{
+    QByteArray bytes;
+    if (ReadRegularFile(sequenceResultsPath, bytes) != FileRead::Read)
+        return 0;
+    return static_cast<int>(RecordStarts(bytes).size());
+}
+
 bool CopyHoldsRecords(const QByteArray& copy, const QByteArray& records)
 {
     if (records.isEmpty())
@@ -183,29 +227,49 @@ bool CopyHoldsRecords(const QByteArray& copy, const QByteArray& records)
             (copy[after] == '\r' && !records.endsWith('\r')))
             return true;
     }
+    if (!ended)
+        return false;
+    // The copy's end: the records less their last line end, or its line feed alone.
+    const QByteArray unended = records.chopped(records.endsWith("\r\n") ? 2 : 1);
+    if (unended.trimmed().isEmpty())
+        return false;
+    for (const QByteArray& end : {unended, unended + '\r'}) {
+        const qsizetype at = copy.size() - end.size();
+        if (copy.endsWith(end) && (at == 0 || copy[at - 1] == '\n'))
+            return true;
+    }
     return false;
 }
 
-bool KeepInSetAsideCopy(const QString& sequenceResultsPath, const QByteArray& records)
+QString KeepInSetAsideCopy(const QString& sequenceResultsPath, const QByteArray& records)
 {
     if (records.trimmed().isEmpty())
-        return true;
+        return {};
     const QString path = SetAsideRecordsPath(sequenceResultsPath);
+    // A copy that is the stored file itself would hold the records only while that
+    // file does: replaced or deleted, they would be gone.
+    if (SameFile(path, sequenceResultsPath))
+        return UnableToCreate(path) + "\nis the same file as\n" + QFileInfo(sequenceResultsPath).absoluteFilePath();
     QByteArray copy;
     const FileRead read = ReadRegularFile(path, copy);
-    if (read == FileRead::Read && CopyHoldsRecords(copy, records))
-        return true;
     if (read != FileRead::Read && read != FileRead::Missing)
-        return false;
-    // The records start a line of their own, whatever the copy's last line lacks, and
-    // end theirs, so the next records kept start on a line of their own too.
-    QByteArray bytes;
-    if (!copy.isEmpty() && !copy.endsWith('\n'))
-        bytes = copy.endsWith('\r') ? "\n" : "\r\n";
-    bytes += records;
-    if (!records.endsWith('\n'))
-        bytes += records.endsWith('\r') ? "\n" : "\r\n";
-    return AppendToFile(path, bytes);
+        return UnableToCreate(path);
+    // Each piece the copy does not hold yet starts a line of its own, whatever the
+    // line before it lacks, and the last one ends its line, so the next records kept
+    // start on a line of their own too.
+    QByteArray kept = copy;
+    for (const QByteArray& piece : RecordPieces(records)) {
+        if (piece.trimmed().isEmpty() || CopyHoldsRecords(copy, piece))
+            continue;
+        if (!kept.isEmpty() && !kept.endsWith('\n'))
+            kept += kept.endsWith('\r') ? "\n" : "\r\n";
+        kept += piece;
+    }
+    if (kept.size() == copy.size())
+        return {};
+    if (!kept.endsWith('\n'))
+        kept += kept.endsWith('\r') ? "\n" : "\r\n";
+    return AppendToFile(path, kept.mid(copy.size())) ? QString() : UnableToCreate(path);
 }
 
 QString KeepSequenceResultsInSetAsideCopy(const QString& sequenceResultsPath)
@@ -215,8 +279,8 @@ QString KeepSequenceResultsInSetAsideCopy(const QString& sequenceResultsPath)
     if (read == FileRead::Missing)
         return {};
     if (read != FileRead::Read)
-        return sequenceResultsPath;
-    return KeepInSetAsideCopy(sequenceResultsPath, stored) ? QString() : SetAsideRecordsPath(sequenceResultsPath);
+        return UnableToCreate(sequenceResultsPath);
+    return KeepInSetAsideCopy(sequenceResultsPath, stored);
 }
 
 std::optional<int16_t> FirstStoredScheme(const QString& path)

@@ -51,26 +51,37 @@ struct StoredRecord {
 // next such line or the end. Bytes before the first record belong to none.
 std::vector<StoredRecord> SplitStoredRecords(const QByteArray& bytes);
 
-// The name of the copy beside "slot_tp.txt" that keeps the stored records a recovery
-// did not believe, and the copy's path beside the sequence results file at path.
+// The name of the copy beside "slot_tp.txt" that keeps the stored records no stored
+// file holds any longer (a recovery did not believe them, or the sequence they belong
+// to was given up), and the copy's path beside the sequence results file at path.
 inline constexpr const char* kSetAsideRecordsName = "slot_tp_set_aside.txt";
 QString SetAsideRecordsPath(const QString& sequenceResultsPath);
+
+// How many records (lines beginning "REC") the sequence results file at path holds; 0
+// when it cannot be read.
+int StoredRecordCount(const QString& sequenceResultsPath);
 
 // True when records stand in the copy's bytes from the start of a line, and, where
 // their last line has no line feed, up to the end of a line of the copy: a record
 // that a kill, a refusal or a cut file left there is found again, and a line that
-// only begins like the records' last one is not taken for it.
+// only begins like the records' last one is not taken for it. Records whose last
+// line ends are found too where the copy ends with them less that line end (the last
+// write of a copy cut short, or a hand edit).
 bool CopyHoldsRecords(const QByteArray& copy, const QByteArray& records);
 // Keeps records (the bytes of stored records that no stored file will hold any
-// longer) in the set-aside copy beside the sequence results file: appended on lines
-// of their own (after a last line the copy left without its line end) and ended by a
-// line end, unless the copy already holds them. True when the copy holds them now,
-// or when there is nothing but blanks to keep; false when the copy cannot be read or
-// written, and nothing may then replace what held them.
-bool KeepInSetAsideCopy(const QString& sequenceResultsPath, const QByteArray& records);
-// The same for the whole of the sequence results file, before it is started afresh.
-// The file that could not be read (the sequence results file) or written (the copy),
-// or an empty text when the copy holds what the file holds or no file stands there.
+// longer) in the set-aside copy beside the sequence results file: each record (from a
+// line beginning "REC" up to the next), and what stands before the first one, that
+// the copy does not hold yet is appended on lines of its own (after a last line the
+// copy left without its line end) and ended by a line end; blanks are not kept. An
+// empty text when the copy holds them now, or when there is nothing but blanks to
+// keep; else the message naming what stands in the way: the copy that cannot be read
+// or written, or, where the copy and the sequence results file are one file (a link
+// either way, or a hard link), both files. Nothing may then replace or delete what
+// held them.
+QString KeepInSetAsideCopy(const QString& sequenceResultsPath, const QByteArray& records);
+// The same for the whole of the sequence results file, before it is started afresh
+// or deleted: a file that cannot be read is named the same way; where no file stands
+// there, nothing is to be kept.
 QString KeepSequenceResultsInSetAsideCopy(const QString& sequenceResultsPath);
 
 // The readers of "slot_tp.txt" read its whole records only (WholeRecordsLength): a

@@ -14,6 +14,7 @@
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/session/heat_setup_rules.h"
+#include "race/session/recovery_files.h"
 #include "sequences/seqenhanced.h"
 #include "sequences/sequence_model.h"
 #include "sorts/online_standings.h"
@@ -74,11 +75,19 @@ void Race::ShowHeatCaption()
     WriteGridCell(Racegrid, 7, 1, HeatCaptionText(HeatNumber, HeatCount, FinalSequence == kTrue));
 }
 
-void Race::DeleteSequenceFiles()
+bool Race::DeleteSequenceFiles(StoredHeatsHeld held)
 {
+    if (held == StoredHeatsHeld::Nowhere) {
+        if (const QString refused = KeepSequenceResultsInSetAsideCopy(TempRacePath); !refused.isEmpty()) {
+            PlayAlertSound();
+            ShowMessage(refused, "Error Detected", MsgButtons::Ok, MsgIcon::Information, this);
+            return false;
+        }
+    }
     QFile::remove(TempRacePath);
     if (SessionType == 0)
         QFile::remove(st.TotalsFilePath);
+    return true;
 }
 
 void Race::ShowHeatLengthRows()
@@ -369,26 +378,27 @@ void Race::abortbox_Click()
 {
     Timer4->stop();
     WriteGridCell(Racegrid, 9, 0, "Race Status");
-    // 2: while a recovery is offered the interrupted results count as stored, so the
-    // general confirmation would ask nothing: ask here before deleting them.
-    if (Label25->text() == "Recover Sequence") {
-        PlayAlertSound();
-        if (ShowMessage("Do you want to continue without completion ?", "Sequence Not Completed",
-                        MsgButtons::YesNo, MsgIcon::None, this) != MsgResult::Yes)
-            return;
-    } else {
-        ConfirmDiscard();
-        if (st.StartCancelled == kTrue)
+    // 2: stored heats (of this run, or of the interrupted one a recovery offers) and a
+    // heat raced but not stored go only on the director's word, whatever the warnings
+    // setting: one press meant for another control must never lose them.
+    const bool storedHeatsGo = st.UnstoredResults == kTrue;
+    if (Label25->text() == "Recover Sequence" || (storedHeatsGo && StoredRecordCount(TempRacePath) > 0) ||
+        SessionStored == 0) {
+        if (!AskGivingUpHeats("Do you want to continue without completion ?", "Sequence Not Completed",
+                              storedHeatsGo))
             return;
     }
-    // 3, 4
+    // 3, 4: the stored heats kept in the set-aside copy before the files go; where it
+    // cannot be written nothing changes.
+    if (storedHeatsGo) {
+        if (!DeleteSequenceFiles())
+            return;
+        st.UnstoredResults = kFalse;
+    }
+    SessionStored = kTrue;  // given up: not asked again
     SequenceComplete = kFalse;
     setWindowTitle("Online Control");
     st.SequenceMode = kFalse;
-    if (st.UnstoredResults == kTrue) {
-        DeleteSequenceFiles();
-        st.UnstoredResults = kFalse;
-    }
     // 5
     ClearSequenceTotals();
     QFont f = Label11->font();
@@ -447,14 +457,18 @@ void Race::leavebox_Click()
         if (st.StartCancelled == kTrue)
             return;
     } else if (st.UnstoredResults == kTrue || st.HeatResultsStored == 0) {
-        // 3: a completed sequence is stored by Store All only; leaving discards it.
-        PlayAlertSound();
-        if (ShowMessage("Do you want still want to exit ?", "Sequence Completed but not Stored",
-                        MsgButtons::YesNo, MsgIcon::None, this) != MsgResult::Yes)
+        // 3: a completed sequence is stored by Store All only; leaving discards it, its
+        // stored heats kept in the set-aside copy. Stored heats of another run (a
+        // refused recovery's) are none of this sequence's: they stay.
+        const bool storedHeatsGo = st.UnstoredResults == kTrue;
+        if (!AskGivingUpHeats("Do you want still want to exit ?", "Sequence Completed but not Stored",
+                              storedHeatsGo))
+            return;
+        if (storedHeatsGo && !DeleteSequenceFiles())
             return;
         st.UnstoredResults = kFalse;
         st.HeatResultsStored = kTrue;
-        DeleteSequenceFiles();
+        SessionStored = kTrue;
     }
     // 5 before 4: a finished heat that cannot be stored keeps the environment open.
     TempRaceFileExists = kFalse;

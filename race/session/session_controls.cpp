@@ -14,6 +14,7 @@
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
+#include "race/session/recovery_files.h"
 #include "sequences/driver_names_file.h"
 #include "sequences/sequence_model.h"
 #include "sequences/specify.h"
@@ -27,7 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,24 +109,33 @@ void Race::ShowPerformanceExport(bool shown)
     Perform_Export->setVisible(shown);
 }
 
-void Race::ConfirmDiscard()
+void Race::ConfirmDiscard(bool always, bool storedHeatsGo)
 {
     st.StartCancelled = kFalse;
-    if (StoreWarnings == 0 || SessionStored == kTrue)
+    if ((StoreWarnings == 0 && !always) || SessionStored == kTrue)
         return;
-    PlayAlertSound();
     const bool sequence = SequencePending == kTrue;
-    const MsgResult answer = ShowMessage(
-        sequence ? "Do you want to continue without completion ?"
-                 : "Do you want to continue without save ?",
-        sequence ? "Sequence Not Completed" : "Last Session Not Stored", MsgButtons::YesNo,
-        MsgIcon::None, this);
-    if (answer == MsgResult::Yes) {
+    if (AskGivingUpHeats(sequence ? "Do you want to continue without completion ?"
+                                  : "Do you want to continue without save ?",
+                         sequence ? "Sequence Not Completed" : "Last Session Not Stored", storedHeatsGo)) {
         SessionStored = kTrue;  // given up: not asked again
         st.DiscardConfirmed = true;
     }
     else
         st.StartCancelled = kTrue;
+}
+
+bool Race::AskGivingUpHeats(const QString& question, const QString& title, bool storedHeatsGo)
+{
+    QString text = question;
+    if (const int stored = storedHeatsGo ? StoredRecordCount(TempRacePath) : 0; stored > 0)
+        text = QString("%1 stored heat%2 will be taken out of the sequence and kept in\n%3\n")
+                   .arg(stored)
+                   .arg(stored == 1 ? "" : "s")
+                   .arg(QFileInfo(SetAsideRecordsPath(TempRacePath)).absoluteFilePath()) +
+               question;
+    PlayAlertSound();
+    return ShowMessage(text, title, MsgButtons::YesNo, MsgIcon::None, this) == MsgResult::Yes;
 }
 
 void Race::ConfirmBlankDisplay()
@@ -331,23 +341,23 @@ bool Race::LeaveWindowSteps()
                         this) != MsgResult::Yes)
             return false;
     }
+    // A race that ran and was never stored goes only on the director's word, whatever
+    // the warnings setting, as its lap times do; a practice goes without one.
     st.DiscardConfirmed = false;
-    ConfirmDiscard();
+    ConfirmDiscard(SessionType == 0, st.UnstoredResults == kTrue);
     if (st.StartCancelled == kTrue)
         return false;
-    st.UnwrittenLapTimes.clear();  // given up above
-    // The sequence files go only when the director gave them up in this exit;
-    // otherwise they stay for the recovery at the next Transfer.
+    // The sequence files go only when the director gave them up in this exit, their
+    // stored heats kept in the set-aside copy first (the window stays open where it
+    // cannot be written); otherwise they stay for the recovery at the next Transfer.
     if (st.UnstoredResults == kTrue) {
-        if (st.DiscardConfirmed) {
-            QFile::remove(TempRacePath);
-            if (SessionType == 0)
-                QFile::remove(st.TotalsFilePath);
-        } else {
+        if (!st.DiscardConfirmed)
             TempRaceFileExists = kTrue;
-        }
+        else if (!DeleteSequenceFiles())
+            return false;
         st.UnstoredResults = kFalse;
     }
+    st.UnwrittenLapTimes.clear();  // given up above
     st.AllPowerOn = -1;
     for (int lane = 1; lane <= 8; ++lane)
         PowerBoxOf(lane)->setChecked(true);

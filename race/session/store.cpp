@@ -15,7 +15,6 @@
 #include "race/session/results_record.h"
 #include "sequences/sequence_model.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -24,14 +23,23 @@
 namespace {
 
 // The message names the file, so the director can see which place is gone or full.
-void ReportUnableToCreate(const QString& path)
+void ReportStoreFailure(const QString& text)
 {
     PlayAlertSound();
-    ShowMessage("Unable to Create File\n" + path, "Error Detected", MsgButtons::Ok,
-                MsgIcon::Information);
+    ShowMessage(text, "Error Detected", MsgButtons::Ok, MsgIcon::Information);
 }
 
-// A heat's record after the sequence's stored heats; the file that could not be
+QString UnableToCreate(const QString& path)
+{
+    return "Unable to Create File\n" + path;
+}
+
+void ReportUnableToCreate(const QString& path)
+{
+    ReportStoreFailure(UnableToCreate(path));
+}
+
+// A heat's record after the sequence's stored heats; the message of what could not be
 // written, or an empty text. A last record cut inside (a damaged file) is no stored
 // heat: it is kept in the set-aside copy and the file goes back to its whole records
 // first, so the new record starts on a line of its own and no torn record reaches
@@ -42,12 +50,12 @@ QString AppendHeatRecord(const QByteArray& record)
     if (ReadRegularFile(TempRacePath, stored) == FileRead::Read) {
         const qsizetype whole = WholeRecordsLength(stored);
         if (whole < stored.size()) {
-            if (!KeepInSetAsideCopy(TempRacePath, stored.mid(whole)))
-                return SetAsideRecordsPath(TempRacePath);
-            return ReplaceFile(TempRacePath, stored.left(whole) + record) ? QString() : TempRacePath;
+            if (const QString refused = KeepInSetAsideCopy(TempRacePath, stored.mid(whole)); !refused.isEmpty())
+                return refused;
+            return ReplaceFile(TempRacePath, stored.left(whole) + record) ? QString() : UnableToCreate(TempRacePath);
         }
     }
-    return AppendToFile(TempRacePath, record) ? QString() : TempRacePath;
+    return AppendToFile(TempRacePath, record) ? QString() : UnableToCreate(TempRacePath);
 }
 
 }  // namespace
@@ -129,8 +137,8 @@ bool Race::StoreSessionResults()
     // set-aside copy first; where the copy cannot be written nothing is replaced, and
     // the heat stays unstored for a retry.
     if (HeatNumber == 2) {
-        if (const QString failed = KeepSequenceResultsInSetAsideCopy(TempRacePath); !failed.isEmpty()) {
-            ReportUnableToCreate(failed);
+        if (const QString refused = KeepSequenceResultsInSetAsideCopy(TempRacePath); !refused.isEmpty()) {
+            ReportStoreFailure(refused);
             return false;
         }
     }
@@ -151,13 +159,13 @@ bool Race::StoreSessionResults()
     // The whole record goes into its file in one safe write, or nothing changes.
     QString failed;
     if (HeatNumber == 100)
-        failed = AppendToFile(TempResultsPath, record.bytes) ? QString() : TempResultsPath;
-    else if (HeatNumber == 2)
-        failed = ReplaceFile(TempRacePath, record.bytes) ? QString() : TempRacePath;  // the first heat starts the file
+        failed = AppendToFile(TempResultsPath, record.bytes) ? QString() : UnableToCreate(TempResultsPath);
+    else if (HeatNumber == 2)  // the first heat starts the file
+        failed = ReplaceFile(TempRacePath, record.bytes) ? QString() : UnableToCreate(TempRacePath);
     else
         failed = AppendHeatRecord(record.bytes);
     if (!failed.isEmpty()) {
-        ReportUnableToCreate(failed);
+        ReportStoreFailure(failed);
         return false;
     }
     if (totalsFollow) {
@@ -245,9 +253,7 @@ void Race::storeallbox_Click()
         return;
     }
     if (st.UnstoredResults == kTrue) {
-        QFile::remove(TempRacePath);
-        if (SessionType == 0)
-            QFile::remove(st.TotalsFilePath);
+        DeleteSequenceFiles(StoredHeatsHeld::InResultsFile);
         st.UnstoredResults = kFalse;
     }
 

@@ -92,10 +92,10 @@ sed -n "$((log_before + 1)),\$p" "$card_log" | grep ' lights \| green ' |
 exit_heat 2
 
 # Continue stores the rerun as heat 1.
-tries=$((wait_s / 20 + 1))
+tries=2
 while [ $tries -gt 0 ]; do
     click_at $continue_x $continue_y
-    wait_until 20 more_records "$folder/slot_tp.txt" 1 && break
+    wait_until "$wait_s" more_records "$folder/slot_tp.txt" 1 && break
     tries=$((tries - 1))
 done
 more_records "$folder/slot_tp.txt" 1 || fail "Continue did not store the rerun into slot_tp.txt"

@@ -65,6 +65,20 @@ lights_lines() { grep -c ' lights ' "$card_log" 2>/dev/null; }
 more_lights() { [ "$(lights_lines)" -gt "$1" ]; }
 more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
 
+# Presses the key $1 in the race window until a window whose name matches $2 shows;
+# pressed once more only when none showed within the usual limit (a key the window did
+# not take). False when none showed.
+press_in_race_until() {
+    tries=2
+    while [ $tries -gt 0 ]; do
+        focus_race
+        xdotool key "$1"
+        wait_until "$wait_s" window_shown "$2" && return 0
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
 # "&Transfer" to the sequence controls and "A&uto": the automatic editor, the four
 # drivers typed into its grid, "Set&up Names", class "Open" and "&Accept".
 # The editor's grid shows no cell to another program (its cell editor is no window of
@@ -76,13 +90,7 @@ more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
 enter_sequence() {
     focus_race
     xdotool key alt+t
-    tries=2
-    while [ $tries -gt 0 ]; do
-        focus_race
-        xdotool key alt+u
-        wait_until "$wait_s" window_shown '^Automatic Sequence Editor$' && break
-        tries=$((tries - 1))
-    done
+    press_in_race_until alt+u '^Automatic Sequence Editor$'
     activate '^Automatic Sequence Editor$'
     ed=$window
     for attempt in 1 2 3; do

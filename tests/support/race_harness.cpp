@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -253,6 +254,9 @@ void RaceHarness::Start(int sessionType)
 {
     SessionType = static_cast<int16_t>(sessionType);
     ResumingSession = kFalse;
+    // The session frame shows, as the window's session buttons show it: its Continue
+    // answers only while shown.
+    race_->RaceFrame->show();
     race_->RunSession();
 }
 

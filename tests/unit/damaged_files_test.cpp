@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +199,7 @@ TEST(DamagedFiles, SetAsideCopyKeepsEachRecordOnALineOfItsOwnOnce)
         QByteArray copy;  // the copy after keeping `kept` twice
     };
     const QByteArray old = "REC 14/12/2026 19:00\r\nSCH  1 \r\nHT  2 \r\nQTY  1 \r\nDRV Bob\r\nPIT 0";
+    const QByteArray later = "REC 15/12/2026 20:30\r\nSCH  1 \r\nHT  4 \r\nQTY  1 \r\nDRV Cat\r\nPIT 0\r\n";
     const Case cases[] = {
         {"no copy yet", std::nullopt, record, record},
         {"an empty copy", QByteArray(), record, record},
@@ -214,6 +216,19 @@ TEST(DamagedFiles, SetAsideCopyKeepsEachRecordOnALineOfItsOwnOnce)
          cutRecord,
          "REC 15/12/2026 20:12\r\nSCH  1 \r\nHT  3 \r\nQTY  1 \r\nDRV Ann\r\nPIT 05\r\n" + cutRecord + "\r\n"},
         {"blanks only", old, "\r\n  \r\n", old},
+        // A blank or junk line before the first record belongs to no record: the
+        // records a recovery kept already (from their first line) are not kept again.
+        {"a blank line before records already kept", record, "\r\n" + record, record},
+        {"a junk line before records already kept", record, "x,y\r\n" + record, record + "x,y\r\n"},
+        // A copy that ends with the records less their last line end holds them.
+        {"records kept less their line end", old + "\r\n" + record.chopped(2), record,
+         old + "\r\n" + record.chopped(2)},
+        {"records kept less their line feed", old + "\r\n" + record.chopped(1), record,
+         old + "\r\n" + record.chopped(1)},
+        {"records kept less their line end, then a later one", old + "\r\n" + record.chopped(2), record + later,
+         old + "\r\n" + record.chopped(2) + "\r\n" + later},
+        // Each record is kept once, whichever of them the copy holds already.
+        {"the later of two records kept already", later, record + later, later + record},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,14 +237,15 @@ TEST(DamagedFiles, SetAsideCopyKeepsEachRecordOnALineOfItsOwnOnce)
         if (c.leftover)
             folder.write(kSetAsideRecordsName, *c.leftover);
         for (int time = 0; time < 2; ++time)
-            EXPECT_TRUE(KeepInSetAsideCopy(slot, c.kept));
+            EXPECT_EQ(KeepInSetAsideCopy(slot, c.kept), QString());
         if (!c.leftover && c.copy.isEmpty()) {
             EXPECT_FALSE(folder.exists(kSetAsideRecordsName));
             continue;
         }
         const QByteArray copy = folder.read(kSetAsideRecordsName);
         EXPECT_EQ(copy, c.copy);
-        EXPECT_TRUE(c.kept.trimmed().isEmpty() || CopyHoldsRecords(copy, c.kept));
+        for (const StoredRecord& r : SplitStoredRecords(c.kept))
+            EXPECT_TRUE(CopyHoldsRecords(copy, c.kept.mid(r.start, r.end - r.start)));
         // Every record of the copy starts a line: none runs on after another's line.
         for (const QByteArray& line : copy.split('\n'))
             EXPECT_LE(line.count("REC "), 1) << line.constData();
@@ -246,9 +262,9 @@ TEST(DamagedFiles, SetAsideCopyThatCannotBeWrittenReportsItAndChangesNothing)
         TempProgramFolder folder;
         ASSERT_TRUE(QDir(folder.path()).mkdir(kSetAsideRecordsName));
         folder.write("slot_tp.txt", record);
-        EXPECT_FALSE(KeepInSetAsideCopy(folder.file("slot_tp.txt"), record));
-        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")),
-                  SetAsideRecordsPath(folder.file("slot_tp.txt")));
+        const QString unable = "Unable to Create File\n" + folder.file(kSetAsideRecordsName);
+        EXPECT_EQ(KeepInSetAsideCopy(folder.file("slot_tp.txt"), record), unable);
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")), unable);
         EXPECT_TRUE(QFileInfo(folder.file(kSetAsideRecordsName)).isDir());
     }
     {
@@ -257,7 +273,8 @@ TEST(DamagedFiles, SetAsideCopyThatCannotBeWrittenReportsItAndChangesNothing)
         folder.write("slot_tp.txt", record);
         {
             FileSizeLimit full(30);
-            EXPECT_FALSE(KeepInSetAsideCopy(folder.file("slot_tp.txt"), record));
+            EXPECT_EQ(KeepInSetAsideCopy(folder.file("slot_tp.txt"), record),
+                      "Unable to Create File\n" + folder.file(kSetAsideRecordsName));
             EXPECT_FALSE(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")).isEmpty());
         }
         EXPECT_EQ(folder.read(kSetAsideRecordsName), "REC 14/12/2026 19:00\r\n");
@@ -270,6 +287,48 @@ TEST(DamagedFiles, SetAsideCopyThatCannotBeWrittenReportsItAndChangesNothing)
         EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")), QString());
         EXPECT_FALSE(folder.exists(kSetAsideRecordsName));
         ASSERT_TRUE(QDir(folder.path()).mkdir("slot_tp.txt"));
-        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")), folder.file("slot_tp.txt"));
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(folder.file("slot_tp.txt")),
+                  "Unable to Create File\n" + folder.file("slot_tp.txt"));
+    }
+}
+
+// A set-aside copy that is the stored file itself (a link either way, relative or
+// absolute, or a second name of it) would hold the records only while that file
+// does: the copy is refused, naming both files, and nothing is written.
+TEST(DamagedFiles, SetAsideCopyThatIsTheStoredFileIsRefused)
+{
+    const QByteArray records = "REC 15/12/2026 20:12\r\nHT  3 \r\nQTY  0 \r\n";
+    enum class Link { CopyToSlot, SlotToCopy, Hard };
+    struct Case {
+        const char* name;
+        Link link;
+        bool absolute;
+    };
+    const Case cases[] = {
+        {"the copy a relative link to the stored file", Link::CopyToSlot, false},
+        {"the copy an absolute link to the stored file", Link::CopyToSlot, true},
+        {"the stored file a relative link to the copy", Link::SlotToCopy, false},
+        {"the stored file an absolute link to the copy", Link::SlotToCopy, true},
+        {"the copy a hard link of the stored file", Link::Hard, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        const QString slot = folder.file("slot_tp.txt");
+        const QString copy = folder.file(kSetAsideRecordsName);
+        const bool slotIsLink = c.link == Link::SlotToCopy;
+        const QString file = slotIsLink ? copy : slot;
+        const QString link = slotIsLink ? slot : copy;
+        folder.write(QFileInfo(file).fileName(), records);
+        const QByteArray target = QFile::encodeName(c.absolute ? file : QFileInfo(file).fileName());
+        if (c.link == Link::Hard)
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        else
+            ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(link).constData()), 0);
+        const QString refused = "Unable to Create File\n" + copy + "\nis the same file as\n" + slot;
+        EXPECT_EQ(KeepSequenceResultsInSetAsideCopy(slot), refused);
+        EXPECT_EQ(KeepInSetAsideCopy(slot, records + "REC 16/12/2026 10:00\r\n"), refused);
+        EXPECT_EQ(folder.read("slot_tp.txt"), records);
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.link != Link::Hard);
     }
 }

@@ -248,6 +248,52 @@ TEST_F(EndSessionTest, ExitWithoutAQuestionKeepsTheSequenceFilesForRecovery)
     EXPECT_EQ(r.st.UnstoredResults, kFalse);
 }
 
+// A race that ran and was never stored goes only on the director's word, whatever the
+// warnings setting, by Exit and by the close box alike: No keeps the window open with
+// the results. A practice goes without a question.
+TEST_F(EndSessionTest, LeavingAnUnstoredRaceAsksWhateverTheWarningsAndAPracticeDoesNot)
+{
+    for (const int type : {0, 1}) {
+        for (const bool closeBox : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "session type " << type << (closeBox ? ", close box" : ", Exit"));
+            RaceHarness h(Lanes(2));
+            Race& r = h.race();
+            r.show();
+            StoreWarnings = kFalse;
+            RaceLengthLaps = 3;
+            PracticeTimeMinutes = 1;
+            for (int64_t t : {1000, 5000, 9000, 13000})
+                h.CarPasses(0, t);
+            h.At(20000, [&h] { h.race().RequestPause(); });
+            h.SetSafetyLimitMs(80'000);
+            h.Start(type);
+            r.frame_exit_Click();
+            ASSERT_EQ(SessionStored, kFalse);
+            const auto leave = [&] {
+                if (closeBox)
+                    r.close();
+                else
+                    r.Exitbox_Click();
+            };
+            h.messages.Answer(MsgResult::No);
+            leave();
+            if (type != 0) {
+                EXPECT_TRUE(h.messages.Texts().isEmpty());
+                EXPECT_FALSE(r.isVisible());
+                continue;
+            }
+            EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without save ?"});
+            EXPECT_EQ(h.messages.boxes.value(0).title, "Last Session Not Stored");
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(SessionStored, kFalse);
+            h.messages.Answer(MsgResult::Yes);
+            leave();
+            EXPECT_EQ(h.messages.boxes.size(), 2);
+            EXPECT_FALSE(r.isVisible());
+        }
+    }
+}
+
 TEST_F(EndSessionTest, ASixLapRaceLeavesItsLapTimesFile)
 {
     RaceHarness h(Lanes(2));

@@ -939,7 +939,7 @@ QStringList NamingFiles(QStringList texts, TempProgramFolder& folder)
 }
 
 // Why the set-aside copy cannot be written.
-enum class CopyBlocked { No, Folder, DiskFull };
+enum class CopyBlocked { No, Folder, DiskFull, LinkToTheStoredHeats };
 
 TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
 {
@@ -978,6 +978,10 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
          CopyBlocked::Folder},
         {"heat 3 twice, the disk full", heat3Twice, true, 0, {"Unable to Create File\n{copy}"},
          CopyBlocked::DiskFull},
+        // A copy that is the stored heats themselves would lose the record set aside
+        // when the file is cut back: refused, naming both files.
+        {"heat 3 twice, the copy a link to the stored heats", heat3Twice, true, 0,
+         {"Unable to Create File\n{copy}\nis the same file as\n{slot}"}, CopyBlocked::LinkToTheStoredHeats},
         {"heat 3 twice", heat3Twice, true, 4,
          {"Stored heats after heat 3 do not fit the sequence: the sequence goes on with heat 4; the stored heats "
           "are kept in {copy}"}},
@@ -995,6 +999,9 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             h.folder().write("totals.txt", TotalsOfTwelve(c.nextHeat == 12 ? 12 : std::max(c.nextHeat - 1, 0)));
         if (c.blocked == CopyBlocked::Folder)
             ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+        if (c.blocked == CopyBlocked::LinkToTheStoredHeats) {
+            ASSERT_TRUE(QFile::link("slot_tp.txt", h.folder().file(kSetAsideRecordsName)));
+        }
         EntrantTotalLaps[0] = 99;  // left from another sequence
         TempRaceFileExists = kTrue;
         r.Seqbox_Click();
@@ -1103,7 +1110,7 @@ TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
         }
         ASSERT_EQ(TempRaceFileExists, kFalse);
         ASSERT_TRUE(r.runbox->isEnabled());
-        const qsizetype told = h.messages.boxes.size();
+        qsizetype told = h.messages.boxes.size();
         // Heat 1 raced, then the run given up: its stored heats are none of the run's.
         ScriptHeat(h, 4);
         r.runbox_Click();
@@ -1111,6 +1118,9 @@ TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
         ASSERT_TRUE(r.abortbox->isEnabled());
         h.messages.Answer(MsgResult::Yes);
         r.abortbox_Click();
+        // The raced heat goes only on the director's word; no stored heat goes with it.
+        EXPECT_EQ(h.messages.Texts().mid(told), QStringList{"Do you want to continue without completion ?"});
+        told = h.messages.boxes.size();
         EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
         EXPECT_EQ(h.folder().read("totals.txt"), totals);
         // Heat 1 raced again and stored by Continue.
@@ -2688,7 +2698,9 @@ TEST_F(SequenceRunTest, LeavingACompletedSequenceAsksAndYesDiscardsIt)
     const QByteArray stored = h.folder().read("slot_tp.txt");
     h.messages.Answer(MsgResult::No);
     r.leavebox_Click();
-    EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want still want to exit ?"});
+    EXPECT_EQ(h.messages.Texts(),
+              QStringList{"2 stored heats will be taken out of the sequence and kept in\n" +
+                          h.folder().file(kSetAsideRecordsName) + "\nDo you want still want to exit ?"});
     EXPECT_EQ(h.messages.boxes.value(0).title, "Sequence Completed but not Stored");
     EXPECT_EQ(r.runbox->text(), "Complete");
     EXPECT_EQ(h.folder().read("slot_tp.txt"), stored);  // the last heat is not written here
@@ -2696,8 +2708,209 @@ TEST_F(SequenceRunTest, LeavingACompletedSequenceAsksAndYesDiscardsIt)
     r.leavebox_Click();
     EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
     EXPECT_FALSE(h.folder().exists("totals.txt"));
+    EXPECT_EQ(h.folder().read(kSetAsideRecordsName), stored);
     EXPECT_EQ(TempRaceFileExists, kFalse);
     EXPECT_EQ(HeatNumber, 100);
+}
+
+// Where the set-aside copy stands when stored heats are given up.
+enum class CopyPlace { Writable, Folder, LinkToTheStoredHeats };
+
+// Every control that gives the stored heats of a sequence up asks first, whatever the
+// warnings setting, saying how many and where they are kept; No changes nothing. Yes
+// keeps them in the set-aside copy, once, before the sequence files go; where the
+// copy cannot be written (a folder at its name, a link to the stored heats
+// themselves) nothing is deleted and the message names the file.
+TEST_F(SequenceRunTest, EveryControlThatGivesStoredHeatsUpAsksAndKeepsThemFirst)
+{
+    enum class Control { Abort, AbortOfTheRecovery, LeaveCompleted, CloseWindow };
+    struct Case {
+        const char* name;
+        Control control;
+        int stored;
+        const char* question;
+        const char* title;
+    };
+    const char* completion = "Do you want to continue without completion ?";
+    const Case cases[] = {
+        {"Abort after heat 2 raced", Control::Abort, 1, completion, "Sequence Not Completed"},
+        {"Abort of the recovery offered", Control::AbortOfTheRecovery, 2, completion, "Sequence Not Completed"},
+        {"Leave of the completed sequence", Control::LeaveCompleted, 2, "Do you want still want to exit ?",
+         "Sequence Completed but not Stored"},
+        {"the window closed after heat 2 raced", Control::CloseWindow, 1, completion, "Sequence Not Completed"},
+    };
+    for (const Case& c : cases) {
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            for (const CopyPlace place : {CopyPlace::Writable, CopyPlace::Folder, CopyPlace::LinkToTheStoredHeats}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", answer " << int(answer) << ", copy " << int(place));
+                RaceHarness h(Lanes(3));
+                Race& r = h.race();
+                FirstHeatRun(h);
+                StoreWarnings = kFalse;  // asked whatever the setting
+                r.runbox_Click();        // heat 1 stored, heat 2 at its prompt
+                ScriptHeat(h, 3);
+                h.Continue();
+                r.frame_exit_Click();
+                if (c.control == Control::LeaveCompleted) {
+                    r.runbox_Click();
+                    ScriptHeat(h, 3);
+                    h.Continue();
+                    r.frame_exit_Click();
+                    ASSERT_EQ(r.runbox->text(), "Complete");
+                } else if (c.control == Control::AbortOfTheRecovery) {
+                    r.leavebox_Click();  // heat 2 stored, both kept for a recovery
+                    ASSERT_EQ(TempRaceFileExists, kTrue);
+                    r.Seqbox_Click();
+                    ASSERT_EQ(r.Label25->text(), "Recover Sequence");
+                }
+                const QByteArray slot = h.folder().read("slot_tp.txt");
+                const QByteArray totals = h.folder().read("totals.txt");
+                ASSERT_EQ(SplitStoredRecords(slot).size(), size_t(c.stored));
+                ASSERT_FALSE(totals.isEmpty());
+                const QString copy = h.folder().file(kSetAsideRecordsName);
+                if (place == CopyPlace::Folder) {
+                    ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+                } else if (place == CopyPlace::LinkToTheStoredHeats) {
+                    ASSERT_TRUE(QFile::link("slot_tp.txt", copy));
+                }
+                h.messages.boxes.clear();
+                h.messages.Answer(answer);
+                bool closes = false;
+                switch (c.control) {
+                case Control::Abort:
+                case Control::AbortOfTheRecovery:
+                    r.abortbox_Click();
+                    break;
+                case Control::LeaveCompleted:
+                    r.leavebox_Click();
+                    break;
+                case Control::CloseWindow:
+                    closes = r.CloseRequested();
+                    break;
+                }
+                ASSERT_FALSE(h.messages.boxes.isEmpty());
+                const QString heats = c.stored == 1 ? "1 stored heat" : QString::number(c.stored) + " stored heats";
+                EXPECT_EQ(h.messages.boxes[0].text,
+                          heats + " will be taken out of the sequence and kept in\n" + copy + "\n" + c.question);
+                EXPECT_EQ(h.messages.boxes[0].title, c.title);
+                EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNo);
+                const bool kept = answer == MsgResult::Yes && place == CopyPlace::Writable;
+                if (answer == MsgResult::Yes && !kept) {
+                    // The copy that cannot be written is named; nothing is deleted.
+                    QString refused = "Unable to Create File\n" + copy;
+                    if (place == CopyPlace::LinkToTheStoredHeats)
+                        refused += "\nis the same file as\n" + h.folder().file("slot_tp.txt");
+                    EXPECT_EQ(h.messages.Texts().mid(1), QStringList{refused});
+                } else {
+                    EXPECT_EQ(h.messages.boxes.size(), 1);
+                }
+                if (c.control == Control::CloseWindow) {
+                    EXPECT_EQ(closes, kept);
+                }
+                if (kept) {
+                    EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+                    EXPECT_FALSE(h.folder().exists("totals.txt"));
+                    EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
+                    continue;
+                }
+                EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+                EXPECT_EQ(h.folder().read("totals.txt"), totals);
+                EXPECT_EQ(QFileInfo(copy).isDir(), place == CopyPlace::Folder);
+                EXPECT_EQ(QFileInfo(copy).isSymLink(), place == CopyPlace::LinkToTheStoredHeats);
+                if (place == CopyPlace::Writable) {
+                    EXPECT_FALSE(h.folder().exists(kSetAsideRecordsName));
+                }
+                // The sequence stays where it was, to be given up again or carried on.
+                EXPECT_TRUE(r.abortbox->isEnabled());
+                EXPECT_EQ(r.st.UnstoredResults, kTrue);
+            }
+        }
+    }
+}
+
+// A heat raced and not stored is given up by Abort only on the director's word,
+// whatever the warnings setting, even when no heat is stored yet.
+TEST_F(SequenceRunTest, AbortOfARacedHeatAsksWhateverTheWarnings)
+{
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(int(answer));
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        FirstHeatRun(h);
+        StoreWarnings = kFalse;
+        h.messages.Answer(answer);
+        r.abortbox_Click();
+        EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without completion ?"});
+        EXPECT_EQ(h.messages.boxes.value(0).title, "Sequence Not Completed");
+        EXPECT_EQ(r.runbox->text(), answer == MsgResult::Yes ? "Run" : "Continue");
+        EXPECT_EQ(HeatNumber, answer == MsgResult::Yes ? 1 : 2);
+        // Given up: leaving the window afterwards asks nothing more.
+        if (answer == MsgResult::Yes) {
+            EXPECT_TRUE(r.CloseRequested());
+            EXPECT_EQ(h.messages.boxes.size(), 1);
+        }
+    }
+}
+
+// The track's Continue button, and the countdown that starts a waiting heat, act only
+// where the window's Continue is shown and enabled: after the store of heat 1 was
+// refused (the set-aside copy cannot be written) the heat stays unstored and no heat
+// starts, whatever is pressed.
+TEST_F(SequenceRunTest, RemoteContinueActsOnlyWhereTheWindowsContinueWould)
+{
+    enum class State { StoreRefused, StartDisabled, StartShown };
+    enum class Path { RemoteButton, Countdown };
+    for (const State state : {State::StoreRefused, State::StartDisabled, State::StartShown}) {
+        for (const Path path : {Path::RemoteButton, Path::Countdown}) {
+            SCOPED_TRACE(testing::Message() << "state " << int(state) << ", path " << int(path));
+            RaceHarness h(Lanes(3));
+            Race& r = h.race();
+            // Stored heats of a run given up earlier, and no copy to keep them in.
+            const QByteArray earlier = "REC 14/12/2026 09:00\r\nHT  1 \r\nSCH  1 \r\nQTY  0 \r\n";
+            if (state == State::StoreRefused) {
+                h.folder().write("slot_tp.txt", earlier);
+                ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+            }
+            FirstHeatRun(h);
+            r.runbox_Click();
+            if (state == State::StoreRefused) {
+                ASSERT_EQ(h.messages.Texts(),
+                          QStringList{"Unable to Create File\n" + h.folder().file(kSetAsideRecordsName)});
+                ASSERT_EQ(r.st.HeatResultsStored, kFalse);
+                ASSERT_FALSE(r.Continue->isVisibleTo(&r));
+            } else {
+                ASSERT_EQ(r.RaceFrame->title(), "Next Heat");
+                ASSERT_TRUE(r.Continue->isVisibleTo(&r));
+            }
+            if (state == State::StartDisabled)
+                r.Continue->setEnabled(false);
+            bool ran = false;
+            h.OnEveryAccess([&ran] { ran = true; });
+            ScriptHeat(h, 3);
+            if (path == Path::RemoteButton) {
+                ExternalControlGamePort = kFalse;  // the card's own remote input
+                r.st.ExternalButtonState = 1;      // released, as at the pause
+                r.Timer3->start();
+                h.pci()->SetRemotePressed(true);
+                r.Timer3_Timer();
+                h.pci()->SetRemotePressed(false);
+                r.Timer3_Timer();
+                EXPECT_FALSE(r.Timer3->isActive());
+            } else {
+                r.StartCountdown(2, 0);
+                r.Timer4_Timer();
+                EXPECT_FALSE(r.Timer4->isActive());
+            }
+            h.OnEveryAccess(nullptr);
+            EXPECT_EQ(ran, state == State::StartShown);
+            if (state == State::StoreRefused) {
+                EXPECT_EQ(r.st.HeatResultsStored, kFalse);
+                EXPECT_EQ(HeatNumber, 2);
+                EXPECT_EQ(h.folder().read("slot_tp.txt"), earlier);
+                EXPECT_FALSE(r.seqcontrols->isHidden());
+            }
+        }
+    }
 }
 
 TEST_F(SequenceRunTest, RerunsCaptionNeverTurnsBold)
