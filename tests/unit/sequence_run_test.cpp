@@ -997,8 +997,9 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
         h.folder().write("slot_tp.txt", slot);
         if (c.totals)
             h.folder().write("totals.txt", TotalsOfTwelve(c.nextHeat == 12 ? 12 : std::max(c.nextHeat - 1, 0)));
-        if (c.blocked == CopyBlocked::Folder)
+        if (c.blocked == CopyBlocked::Folder) {
             ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+        }
         if (c.blocked == CopyBlocked::LinkToTheStoredHeats) {
             ASSERT_TRUE(QFile::link("slot_tp.txt", h.folder().file(kSetAsideRecordsName)));
         }
@@ -1018,10 +1019,11 @@ TEST_F(SequenceRunTest, RecoveryContinuesAfterTheLastStoredHeatOrRefuses)
             EXPECT_EQ(r.runbox->text(), "Run");
             EXPECT_FALSE(r.runbox->isEnabled());
             EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
-            if (c.messages.size() > 1)
+            if (c.messages.size() > 1) {
                 EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
-            else if (c.blocked == CopyBlocked::No)
+            } else if (c.blocked == CopyBlocked::No) {
                 EXPECT_FALSE(h.folder().exists(kSetAsideRecordsName));
+            }
             continue;
         }
         EXPECT_EQ(HeatNumber, c.nextHeat);
@@ -1085,8 +1087,9 @@ TEST_F(SequenceRunTest, RacingOnAfterARefusedRecoveryLosesNoStoredHeat)
         h.folder().write("slot_tp.txt", slot);
         const QByteArray totals = TotalsOfTwelve(2);
         h.folder().write("totals.txt", totals);
-        if (c.blocked == CopyBlocked::Folder)
+        if (c.blocked == CopyBlocked::Folder) {
             ASSERT_TRUE(QDir(h.folder().path()).mkdir(kSetAsideRecordsName));
+        }
         std::optional<FileSizeLimit> full;
         const auto diskFull = [&] {
             if (c.blocked == CopyBlocked::DiskFull)
