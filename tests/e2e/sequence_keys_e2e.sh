@@ -45,9 +45,14 @@ exit_heat 1
 focus_race
 xdotool key alt+i
 
-# Heat 2, stored by Continue (start_heat checks that Continue stored heat 1).
+# Heat 2, stored by Continue (start_heat checks that Continue stored heat 1). Its
+# lap-times file is the one that was not there before it (written as the session
+# ends, which may come after the lights go off).
+ls "$folder"/Lap_Times/ltimes_*.csv >"$work/lap_files_before" 2>/dev/null
+laps_before=$(lap_files)
 run_heat 2 2
-first_run_laps=$(ls -t "$folder"/Lap_Times/ltimes_*.csv | head -1)
+wait_until "$wait_s" more_lap_files "$laps_before" || fail "the first run of heat 2 left no lap-times file"
+first_run_laps=$(ls "$folder"/Lap_Times/ltimes_*.csv | grep -vxF -f "$work/lap_files_before" | head -1)
 lights_before=$(lights_lines)
 # Rerun asks; No keeps the heat: no light, the question gone.
 click_at $rerun_x $rerun_y
