@@ -571,15 +571,21 @@ protected:
     void TearDown() override { SetStartHoldForTest(0); }
 };
 
-TEST_P(LightsBoardTest, StepsImagesAndTheGoAtTheirClockTimes)
+// A race of one lap on two lanes, its leader board counting the lights up.
+void PlanOneLapOnTwoLanes(RaceHarness& h)
 {
-    RaceHarness h(Options(GetParam(), 2));
-    LeaderBoardMode = 1;  // the leader board counts the lights up
+    LeaderBoardMode = 1;
     RaceLengthLaps = 1;
     h.CarPasses(0, 500);
     h.CarPasses(0, 2000);
     h.CarPasses(1, 600);
     h.CarPasses(1, 2100);
+}
+
+TEST_P(LightsBoardTest, StepsImagesAndTheGoAtTheirClockTimes)
+{
+    RaceHarness h(Options(GetParam(), 2));
+    PlanOneLapOnTwoLanes(h);
     LightsRecorder lights(h);
     h.Start(0);
     const LightsLog log = lights.Collect(4300);
@@ -611,12 +617,7 @@ TEST_P(LightsBoardTest, ALoopHeldDuringTheLightsShowsEveryLightBeforeTheGo)
     for (const Held held : {Held{200, 10'000}, Held{1'200, 2'000}, Held{3'500, 900}}) {
         SCOPED_TRACE(held.atMs);
         RaceHarness h(Options(GetParam(), 2));
-        LeaderBoardMode = 1;
-        RaceLengthLaps = 1;
-        h.CarPasses(0, 500);
-        h.CarPasses(0, 2000);
-        h.CarPasses(1, 600);
-        h.CarPasses(1, 2100);
+        PlanOneLapOnTwoLanes(h);
         LightsRecorder lights(h);
         lights.ActAt(static_cast<int32_t>(held.atMs), [&] { h.clock()->AdvanceMs(held.forMs); });
         h.Start(0);
