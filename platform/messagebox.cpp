@@ -35,7 +35,8 @@ QMessageBox::StandardButtons ToStandard(MsgButtons buttons)
 {
     switch (buttons) {
     case MsgButtons::Ok: return QMessageBox::Ok;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
@@ -89,6 +90,8 @@ MsgResult ShowMessage(const QString& text, const QString& title, MsgButtons butt
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(ToIcon(icon), title, text, ToStandard(buttons), parent);
+    if (buttons == MsgButtons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     // A short text makes a narrow box whose title the window manager cuts short
     // ("Error ... ected"): keep the box wide enough for its whole title.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {

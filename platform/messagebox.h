@@ -8,7 +8,9 @@
 class QWidget;
 
 enum class MsgIcon { None, Information, Question, Warning, Critical };
-enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoDefaultNo: a question whose Yes throws away what was raced; its default and
+// focused button is No, so a hasty Enter or Space (or a key pressed twice) keeps it.
+enum class MsgButtons { Ok, YesNo, YesNoDefaultNo, OkCancel, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgResult { Ok, Yes, No, Cancel, Retry, Abort, Ignore };
 
 struct MessageRecord {

@@ -231,7 +231,7 @@ void adv_setup::appendbox_Click()
     case AppendOutcome::Appended:
         break;
     }
-    if (ShowMessage("Do you wish to delete temp file ?", QString(), MsgButtons::YesNo,
+    if (ShowMessage("Do you wish to delete temp file ?", QString(), MsgButtons::YesNoDefaultNo,
                     MsgIcon::Question, this)
         == MsgResult::Yes)
         QFile::remove(WorkingTempPath);

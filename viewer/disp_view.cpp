@@ -877,8 +877,8 @@ void disp_view::updatebox_Click()
 void disp_view::del_com_Click()
 {
     // Deleting always asks: a record is never removed by one stray click.
-    if (ShowMessage("Are you sure you wish to delete this record ?", QString(), MsgButtons::YesNo, MsgIcon::Question,
-                    this) != MsgResult::Yes)
+    if (ShowMessage("Are you sure you wish to delete this record ?", QString(), MsgButtons::YesNoDefaultNo,
+                    MsgIcon::Question, this) != MsgResult::Yes)
         return;
     if (Rewrite(nullptr) != RewriteResult::Done)
         return;

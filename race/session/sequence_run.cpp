@@ -334,7 +334,7 @@ void Race::rerunbox_Click()
         const bool counting = Timer4->isActive();
         Timer4->stop();
         PlayAlertSound();
-        if (ShowMessage(kRerunQuestion, kRerunTitle, MsgButtons::YesNo, MsgIcon::None, this) !=
+        if (ShowMessage(kRerunQuestion, kRerunTitle, MsgButtons::YesNoDefaultNo, MsgIcon::None, this) !=
             MsgResult::Yes) {
             if (counting)
                 Timer4->start();

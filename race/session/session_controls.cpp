@@ -135,7 +135,7 @@ bool Race::AskGivingUpHeats(const QString& question, const QString& title, bool 
                    .arg(QFileInfo(SetAsideRecordsPath(TempRacePath)).absoluteFilePath()) +
                question;
     PlayAlertSound();
-    return ShowMessage(text, title, MsgButtons::YesNo, MsgIcon::None, this) == MsgResult::Yes;
+    return ShowMessage(text, title, MsgButtons::YesNoDefaultNo, MsgIcon::None, this) == MsgResult::Yes;
 }
 
 void Race::ConfirmBlankDisplay()
@@ -337,7 +337,7 @@ bool Race::LeaveWindowSteps()
         PlayAlertSound();
         if (ShowMessage("Unable to Create File\n" + unwritten.join('\n') +
                             "\nDo you want to continue without save ?",
-                        "Lap Times Not Stored", MsgButtons::YesNo, MsgIcon::None,
+                        "Lap Times Not Stored", MsgButtons::YesNoDefaultNo, MsgIcon::None,
                         this) != MsgResult::Yes)
             return false;
     }

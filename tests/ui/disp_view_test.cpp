@@ -275,6 +275,7 @@ void DispViewTest::deleteAsksAndRemovesTheRecord()
     messages_->Answer(MsgResult::No);
     w.del_com->click();
     QCOMPARE(messages_->boxes.last().text, QString("Are you sure you wish to delete this record ?"));
+    QCOMPARE(messages_->boxes.last().buttons, MsgButtons::YesNoDefaultNo);
     QCOMPARE(folder_->read("results.txt"), records_[0] + records_[1]);
     messages_->Answer(MsgResult::Yes);
     w.del_com->click();

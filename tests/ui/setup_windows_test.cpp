@@ -656,6 +656,7 @@ void SetupWindowsTest::advancedSetupAppendAndSwap()
              QStringList({"Are you sure you wish to Append temp results file ?",
                           "Do you wish to delete temp file ?"}));
     QCOMPARE(messages->boxes[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(messages->boxes[1].buttons, MsgButtons::YesNoDefaultNo);
     QVERIFY(player->Played().isEmpty());  // no alert sound before the questions
 
     messages->boxes.clear();

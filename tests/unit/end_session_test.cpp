@@ -395,7 +395,7 @@ TEST_F(EndSessionTest, UnwrittenLapTimesAreKeptAndWrittenOnceTheCauseIsFixed)
                 EXPECT_EQ(h.messages.boxes[1].title, "Lap Times Not Stored");
                 EXPECT_EQ(h.messages.boxes[1].text,
                           "Unable to Create File\n" + path + "\nDo you want to continue without save ?");
-                EXPECT_EQ(h.messages.boxes[1].buttons, MsgButtons::YesNo);
+                EXPECT_EQ(h.messages.boxes[1].buttons, MsgButtons::YesNoDefaultNo);
                 EXPECT_FALSE(r.st.LeavingConfirmed);
                 EXPECT_EQ(r.st.UnwrittenLapTimes.size(), 1u);
                 EXPECT_EQ(SessionStored, kFalse);

@@ -1,6 +1,7 @@
-// Pop-up menus and file dialogs: the answers through the test kit's recorders, and
-// the real menu and dialog driven offscreen.
+// Pop-up menus, file dialogs and message boxes: the answers through the test kit's
+// recorders, and the real menu, dialog and box driven offscreen.
 #include "platform/file_dialog.h"
+#include "platform/messagebox.h"
 #include "platform/popup_menu.h"
 #include "support/file_dialog_recorder.h"
 #include "support/popup_recorder.h"
@@ -11,6 +12,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -189,4 +192,51 @@ TEST(FileDialog, RealDialogHonoursTheRequestAndItsCloseBoxIsCancel)
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(AskFile(r), "");
+}
+
+// A question whose Yes throws away what was raced opens with No as its default and
+// focused button: Enter, Space or Esc given in haste (or a key pressed twice: the
+// first answers) keep everything; only a deliberate Yes (a click, or Alt+Y as the
+// end-to-end tests press it) says Yes; the box's close box is No.
+TEST(MessageBox, RealBoxOfADeletingQuestionAnswersNoToEveryHastyKey)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        MsgResult answer;
+    };
+    // The key goes where the keyboard sends it: the focused button (the box itself
+    // where nothing in it has the focus).
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return [k, m](QMessageBox* box) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k, m);
+        };
+    };
+    const Case cases[] = {
+        {"Return", key(Qt::Key_Return), MsgResult::No},
+        {"Enter", key(Qt::Key_Enter, Qt::KeypadModifier), MsgResult::No},
+        {"Space", key(Qt::Key_Space), MsgResult::No},
+        {"Esc", key(Qt::Key_Escape), MsgResult::No},
+        {"close box", [](QMessageBox* box) { box->close(); }, MsgResult::No},
+        {"click on Yes", [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); },
+         MsgResult::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WhenShown([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            QAbstractButton* no = box->button(QMessageBox::No);
+            EXPECT_EQ(box->defaultButton(), no);
+            EXPECT_EQ(box->focusWidget(), no);
+            c.act(box);
+            if (box->isVisible()) {
+                ADD_FAILURE() << "the box stayed open";
+                box->close();
+            }
+        });
+        EXPECT_EQ(ShowMessage("1 stored heat will be taken out of the sequence", "Sequence Not Completed",
+                              MsgButtons::YesNoDefaultNo, MsgIcon::None),
+                  c.answer);
+    }
 }

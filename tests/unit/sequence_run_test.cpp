@@ -435,7 +435,7 @@ TEST_F(SequenceRunTest, ThreeHeatsRunStoreOnceEachAndStoreAll)
     ASSERT_EQ(h.messages.boxes.size(), 1);
     EXPECT_EQ(h.messages.boxes[0].text, "Do you want to rerun the heat and discard its results ?");
     EXPECT_EQ(h.messages.boxes[0].title, "Rerun Heat");
-    EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_EQ(HeatNumber, 3);
     EXPECT_EQ(r.runbox->text(), "Continue");
     EXPECT_FALSE(r.seqcontrols->isHidden());
@@ -2796,7 +2796,7 @@ TEST_F(SequenceRunTest, EveryControlThatGivesStoredHeatsUpAsksAndKeepsThemFirst)
                 EXPECT_EQ(h.messages.boxes[0].text,
                           heats + " will be taken out of the sequence and kept in\n" + copy + "\n" + c.question);
                 EXPECT_EQ(h.messages.boxes[0].title, c.title);
-                EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNo);
+                EXPECT_EQ(h.messages.boxes[0].buttons, MsgButtons::YesNoDefaultNo);
                 const bool kept = answer == MsgResult::Yes && place == CopyPlace::Writable;
                 if (answer == MsgResult::Yes && !kept) {
                     // The copy that cannot be written is named; nothing is deleted.
