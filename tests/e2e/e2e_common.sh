@@ -68,8 +68,9 @@ DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus.sock
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR \
     KESTRUN_NO_PRINTER CUPS_SERVER PULSE_SERVER DBUS_SESSION_BUS_ADDRESS
 unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY
-# With E2E_KEEP set to a folder, a failing script leaves there a picture of the
-# screen and its work folder's files, for a look at what it met.
+# With E2E_KEEP set to a folder, a failing script leaves there, in a folder of its
+# own (several tests run side by side may fail), a picture of the screen and its
+# work folder's files, for a look at what it met.
 fail() {
     echo "FAIL: $*"
     [ -n "$out_of_time" ] &&
@@ -91,9 +92,11 @@ fail() {
         [ -s "$work/openbox.log" ] && sed 's/^/openbox: /' "$work/openbox.log"
     fi
     if [ -n "${E2E_KEEP:-}" ]; then
-        mkdir -p "$E2E_KEEP"
-        command -v import >/dev/null 2>&1 && import -window root "$E2E_KEEP/screen.png" 2>/dev/null
-        cp -r "$work"/*.log "$work"/*.out "$folder" "$E2E_KEEP" 2>/dev/null
+        keep=$E2E_KEEP/$(basename "$0" .sh)-$$
+        mkdir -p "$keep"
+        command -v import >/dev/null 2>&1 && import -window root "$keep/screen.png" 2>/dev/null
+        cp -r "$work"/*.log "$work"/*.out "$folder" "$keep" 2>/dev/null
+        echo "kept in $keep"
     fi
     exit 1
 }
