@@ -100,6 +100,19 @@ bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error)
     return true;
 }
 
+int64_t TakenAt(int64_t served, int64_t previous)
+{
+    // How long after an access is served the program takes to ask for its next one
+    // when nothing holds it; and the gap after which the program is taken to have
+    // been idle (between sessions) rather than its access held.
+    constexpr int64_t kAskedWithinNs = kNanosPerMs;
+    constexpr int64_t kIdleNs = 5000 * kNanosPerMs;
+    if (previous == INT64_MIN)
+        return served;
+    const int64_t gap = served - previous;
+    return gap <= kAskedWithinNs || gap > kIdleNs ? served : previous + kAskedWithinNs;
+}
+
 CardLogic::CardLogic(int lanes, const CardPlans& plans, int64_t dwellMs, Logger log)
     : lanes_(std::clamp(lanes, 1, 8)), plans_(plans), dwellNs_(dwellMs * kNanosPerMs),
       log_(std::move(log))

@@ -45,6 +45,14 @@ struct CardPlans {
 // message on a bad line.
 bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error);
 
+// When the board would have taken an access that the card serves at `served`: the
+// program asks for one access at a time, so an access served late (the card's process
+// held) was asked for no later than just after the one before it, served at
+// `previous` (INT64_MIN: none). A channel reset is made at this time, so that a
+// crossing that came and went while the reset waited stays latched. After a gap of
+// seconds the program was idle, not held: the access was asked for when served.
+int64_t TakenAt(int64_t served, int64_t previous);
+
 class CardLogic {
 public:
     static constexpr int kLength = 128;

@@ -43,6 +43,9 @@ struct Served {
 };
 
 Served* served = nullptr;
+// When the register access before was served (INT64_MIN before the first); the FUSE
+// loop serves one request at a time, in the order the program asked.
+int64_t previousAccess = INT64_MIN;
 // The time of the program's last access (0 before its first), for the time-out.
 std::atomic<int64_t> lastAccess{0};
 
@@ -128,6 +131,7 @@ int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
         size_t n = 0;
         for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
             buf[n] = char(served->logic->Read(int(offset + off_t(n)), now));
+        previousAccess = now;
         return int(n);
     }
     const auto f = served->files.find(p);
@@ -149,9 +153,16 @@ int Write(const char* path, const char* buf, size_t size, off_t offset, fuse_fil
         return -EINVAL;
     if (p == served->registers) {
         const int64_t now = NowNanos();
+        // A channel register takes the write when the board would have; the lights
+        // and the rest when served (the program stamps the green light just after
+        // its write returns).
+        const int64_t channelAt = TakenAt(now, previousAccess);
         size_t n = 0;
-        for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
-            served->logic->Write(int(offset + off_t(n)), uint8_t(buf[n]), now);
+        for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n) {
+            const int at = int(offset + off_t(n));
+            served->logic->Write(at, uint8_t(buf[n]), at < 8 ? channelAt : now);
+        }
+        previousAccess = now;
         return n == 0 && size > 0 ? -ENOSPC : int(n);
     }
     const auto f = served->files.find(p);

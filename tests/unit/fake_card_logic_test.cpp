@@ -68,6 +68,32 @@ TEST(FakeCardLogic, CrossingLatchesUntilClearedAndHoldsWhileTheCarIsOn)
     EXPECT_EQ(quick.logic.Read(0, 5000 * kMs), 1);
 }
 
+TEST(FakeCardLogic, AResetServedLateKeepsACrossingThatCameWhileItWaited)
+{
+    // Lane 1's car crosses at 1000, 1600 and 6000 ms after the green light. The
+    // program reads the first crossing, reads the lane clear of its car at 1100 ms and
+    // resets the channel; the card's process is held and serves the reset at `served`.
+    // (After seconds without an access the program was idle: the reset is taken when
+    // served.)
+    struct Case {
+        int64_t served;
+        uint8_t readAfter;
+    } cases[] = {
+        {1101 * kMs, 0},  // served at once: the latch cleared
+        {1300 * kMs, 0},  // late, with no crossing meanwhile: cleared all the same
+        {1700 * kMs, 1},  // the second crossing came and went while the reset waited
+        {7000 * kMs, 0},  // idle, not held: the crossings before are cleared
+    };
+    for (const Case& c : cases) {
+        Card card(2, "1 1000 600,4400");
+        card.logic.Write(9, 2, 0);
+        EXPECT_EQ(card.logic.Read(0, 1000 * kMs), 1);
+        EXPECT_EQ(card.logic.Read(0, 1100 * kMs), 1);
+        card.logic.Write(0, 0, TakenAt(c.served, 1100 * kMs));
+        EXPECT_EQ(card.logic.Read(0, c.served + kMs), c.readAfter) << c.served / kMs;
+    }
+}
+
 TEST(FakeCardLogic, EachGreenLightPlaysItsPlanAndAPauseGoesOn)
 {
     Card card(2, "1 1000 2000\n2 1100\ngreen 2\n2 500\n");
