@@ -39,29 +39,21 @@ race_exit_taken() {
 # results file holds $1 records (1 unless given). The race window fills the 1024 x
 # 768 screen: Store's centre is at 764,615. A key or click that comes while the run
 # loop still holds the input is dropped, and Store does nothing before the end state
-# shows. On the card, whose log shows the lights, Exit is pressed again only when the
-# lights stayed on for the usual limit, and Store clicked once they went off, again
-# only when nothing was written in the usual limit; the USB module logs no lights,
-# so there Store is clicked again every few seconds while nothing is written.
+# shows. The board's log (the card's or the USB module's) shows the lights: Exit is
+# pressed again only when the lights stayed on for the usual limit, and Store clicked
+# once they went off, again only when nothing was written in the usual limit.
 store_single_race() {
     activate '^Online Control$'
     xdotool key alt+i
-    if [ "${board:-card}" = card ]; then
-        wait_until "$wait_s" race_exit_taken || {
-            activate '^Online Control$'
-            xdotool key alt+i
-            wait_until "$wait_s" race_exit_taken
-        } || card_fail "Ex&it after the race turned the lights not off"
-        period=$wait_s
-    else
-        period=5
-    fi
-    tries=$((wait_s / period + 1))
-    while [ $tries -gt 0 ]; do
+    wait_until "$wait_s" race_exit_taken || {
+        activate '^Online Control$'
+        xdotool key alt+i
+        wait_until "$wait_s" race_exit_taken
+    } || card_fail "Ex&it after the race turned the lights not off"
+    for try in 1 2; do
         activate '^Online Control$'
         xdotool mousemove 762 589 click 1
-        wait_until "$period" results_stored "${1:-1}" && return 0
-        tries=$((tries - 1))
+        wait_until "$wait_s" results_stored "${1:-1}" && return 0
     done
     fail "gave up waiting for Exit and Store to write the results file"
 }
