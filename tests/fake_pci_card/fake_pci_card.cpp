@@ -34,8 +34,10 @@
 // few looks comes right after a line "blind N ms" (the time it did not look), for a
 // check to tell a value the card could not see from one the program never wrote.
 //
-// In both modes the card runs at the priority of whoever started it and lives until
-// it is told to stop (SIGTERM or SIGINT: it logs "stopped" and exits 0) or the
+// The plain-file mode runs at the priority of whoever started it; the FUSE mode serves
+// the program's accesses at the real-time priority of the program's board owner where
+// the system grants it (it blocks between requests). In both modes the card lives
+// until it is told to stop (SIGTERM or SIGINT: it logs "stopped" and exits 0) or the
 // process that started it ends (the kernel sends it SIGTERM then), so a card whose
 // test died does not outlive it. With --timeout-s it also ends ("timeout: ...",
 // status 2) once S seconds pass without progress, counted from the program's first

@@ -1,6 +1,7 @@
 #define FUSE_USE_VERSION 31
 #include "fake_pci_card/fuse_card.h"
 
+#include "platform/priority.h"
 #include "support/fake_pci_sysfs.h"
 
 #include <QByteArray>
@@ -12,15 +13,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <condition_variable>
 #include <ctime>
 #include <fcntl.h>
 #include <fuse.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,59 @@ int64_t NowNanos()
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// The card's log lines, written and flushed by a thread of its own: a write to the log
+// file can wait for the disk (a busy machine's dirty pages are written back first),
+// and the loop that serves the program's accesses must never wait for it. Lines reach
+// the file in the order added; all are written when the writer is destroyed.
+class LogWriter {
+public:
+    explicit LogWriter(FILE* file) : file_(file), thread_([this] { Run(); }) {}
+    ~LogWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        added_.notify_one();
+        thread_.join();
+    }
+    void Add(std::string line)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(std::move(line));
+        }
+        added_.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::vector<std::string> batch;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            added_.wait(lock, [this] { return done_ || !lines_.empty(); });
+            batch.swap(lines_);
+            const bool done = done_;
+            lock.unlock();
+            for (const std::string& line : batch)
+                std::fputs(line.c_str(), file_);
+            std::fflush(file_);
+            batch.clear();
+            lock.lock();
+            if (done && lines_.empty())
+                return;
+        }
+    }
+
+    FILE* file_;
+    std::mutex mutex_;
+    std::condition_variable added_;
+    std::vector<std::string> lines_;
+    bool done_ = false;
+    std::thread thread_;  // last: started once the rest is made
+};
+
 // What the mounted folder serves: the card's folder with its files as laid out by
 // the shared sysfs builder, held in memory, and the register region's logic.
 struct Served {
@@ -38,7 +95,7 @@ struct Served {
     std::map<std::string, QByteArray> files;   // "/0000:03:04.0/vendor" -> bytes
     std::string registers;                     // "/0000:03:04.0/resource2"
     std::unique_ptr<CardLogic> logic;
-    FILE* log = nullptr;
+    LogWriter* log = nullptr;
     int64_t start = 0;
 };
 
@@ -52,9 +109,10 @@ std::atomic<int64_t> lastAccess{0};
 void Log(int64_t nanos, const QString& line)
 {
     const int64_t us = (nanos - served->start) / 1000;
-    std::fprintf(served->log, "%lld.%03lld %s\n", static_cast<long long>(us / 1000),
-                 static_cast<long long>(us % 1000), line.toUtf8().constData());
-    std::fflush(served->log);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%lld.%03lld ", static_cast<long long>(us / 1000),
+                  static_cast<long long>(us % 1000));
+    served->log->Add(stamp + line.toStdString() + "\n");
 }
 
 void* Init(fuse_conn_info*, fuse_config* cfg)
@@ -209,7 +267,8 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     Served s;
     s.card = "/" + card.name.toStdString();
     s.registers = s.card + "/resource2";
-    s.log = log;
+    LogWriter writer(log);
+    s.log = &writer;
     s.start = NowNanos();
     const QDir folder(layout.path() + "/" + card.name);
     for (const QString& name : folder.entryList(QDir::Files)) {
@@ -260,7 +319,14 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
             ::kill(::getpid(), SIGTERM);
         }).detach();
     }
-    Log(NowNanos(), QString("serving %1 lanes").arg(o.lanes));
+    // A board answers the bus at once, whatever else the machine runs. The loop serves
+    // each access at the real-time priority the program's board owner asks for, where
+    // the system grants it, so that a busy machine does not hold the owner's reads in
+    // the card's queue (the owner's own schedule is what the tests judge). The loop
+    // only blocks on the FUSE device between requests: it never spins. Refused, it
+    // serves at the priority of whoever started the card.
+    const bool realTime = SetThreadRealTime(kOwnerRealTimePriority);
+    Log(NowNanos(), QString("serving %1 lanes%2").arg(o.lanes).arg(realTime ? " (real-time)" : ""));
     const int result = fuse_loop(f);
     const int64_t last = lastAccess.load(std::memory_order_relaxed);
     const bool timedOut = timeoutNs > 0 && last != 0 && NowNanos() - last >= timeoutNs;
