@@ -13,13 +13,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <condition_variable>
 #include <ctime>
 #include <fcntl.h>
 #include <fuse.h>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <pthread.h>
+#include <semaphore.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -37,55 +37,68 @@ int64_t NowNanos()
 
 // The card's log lines, written and flushed by a thread of its own: a write to the log
 // file can wait for the disk (a busy machine's dirty pages are written back first),
-// and the loop that serves the program's accesses must never wait for it. Lines reach
-// the file in the order added; all are written when the writer is destroyed.
+// and the loop that serves the program's accesses must never wait for it. The loop
+// only appends a line under a priority-inheriting lock (the writer holds it just to
+// take the lines, and is raised to the loop's priority meanwhile) and posts a
+// semaphore, which never waits. Lines reach the file in the order added; all are
+// written when the writer is destroyed.
 class LogWriter {
 public:
-    explicit LogWriter(FILE* file) : file_(file), thread_([this] { Run(); }) {}
+    explicit LogWriter(FILE* file) : file_(file)
+    {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+        pthread_mutex_init(&mutex_, &attr);
+        pthread_mutexattr_destroy(&attr);
+        sem_init(&added_, 0, 0);
+        thread_ = std::thread([this] { Run(); });
+    }
     ~LogWriter()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        added_.notify_one();
+        done_.store(true, std::memory_order_release);
+        sem_post(&added_);
         thread_.join();
+        sem_destroy(&added_);
+        pthread_mutex_destroy(&mutex_);
     }
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
     void Add(std::string line)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(std::move(line));
-        }
-        added_.notify_one();
+        pthread_mutex_lock(&mutex_);
+        lines_.push_back(std::move(line));
+        pthread_mutex_unlock(&mutex_);
+        sem_post(&added_);
     }
 
 private:
     void Run()
     {
         std::vector<std::string> batch;
-        std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            added_.wait(lock, [this] { return done_ || !lines_.empty(); });
+            while (sem_wait(&added_) != 0 && errno == EINTR) {
+            }
+            const bool done = done_.load(std::memory_order_acquire);
+            pthread_mutex_lock(&mutex_);
             batch.swap(lines_);
-            const bool done = done_;
-            lock.unlock();
+            pthread_mutex_unlock(&mutex_);
             for (const std::string& line : batch)
                 std::fputs(line.c_str(), file_);
             std::fflush(file_);
             batch.clear();
-            lock.lock();
-            if (done && lines_.empty())
+            if (done)
                 return;
         }
     }
 
     FILE* file_;
-    std::mutex mutex_;
-    std::condition_variable added_;
+    pthread_mutex_t mutex_;
+    sem_t added_;
     std::vector<std::string> lines_;
-    bool done_ = false;
-    std::thread thread_;  // last: started once the rest is made
+    std::atomic<bool> done_{false};
+    std::thread thread_;
 };
 
 // What the mounted folder serves: the card's folder with its files as laid out by
