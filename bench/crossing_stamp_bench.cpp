@@ -352,7 +352,7 @@ void RunRace(bool owned, uint64_t seed, Figures& out, Beside* beside = nullptr)
     std::thread sleeper([&] {
         if (!beside)
             return;
-        beside->rt = TakeOwnerPriority() ? "fifo" : "nice";
+        beside->rt = TakeOwnerPriority() != PriorityGrant::None ? "fifo" : "nice";
         while (!loopRuns.load() && raceRunning.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         beside->floor.Run([&] { return raceRunning.load(std::memory_order_relaxed); });
@@ -422,6 +422,13 @@ void RunBenchmark(benchmark::State& state, bool owned)
         std::fprintf(stderr, "%s%s\n", line.c_str(), tail);
         std::fprintf(stderr, "longest read gaps (ms@session ms):%s; last crossing at %.0f; over 2 ms %zu; over 5 ms %zu\n",
                      f.readGaps.Longest().c_str(), f.lastCrossingMs, f.readGaps.Over(2.0), f.readGaps.Over(5.0));
+        // What the race's owner thread was granted, and by whom.
+        if (owned) {
+            const std::optional<PriorityGrant> grant = LastOwnerPriority();
+            const bool realTime = grant && *grant != PriorityGrant::None;
+            const char* by = !realTime ? "none" : *grant == PriorityGrant::Limits ? "limits" : "realtimekit";
+            std::fprintf(stderr, "owner-rt %s %s\n", realTime ? "fifo" : "nice", by);
+        }
     }
 }
 

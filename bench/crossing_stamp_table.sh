@@ -32,7 +32,12 @@
 # calling user may (root, or a user with the rtprio limit, is granted SCHED_FIFO);
 # "refused" takes the right away (without CAP_SYS_NICE, rtprio limit 0): the owner
 # keeps the nice value the limits allow (without a nice limit the process's own),
-# as an ordinary user without the limits file (default "asis"). The rt column says what a thread of that run was granted.
+# as an ordinary user without the limits file (default "asis"). Where the system
+# refuses, the owner asks the desktop's RealtimeKit, as the program does: to race
+# beside the real service on a machine without a desktop session, start it with
+# bench/realtime_kit_service.sh. The rt column says what the race's owner thread was
+# granted (the bench's "owner-rt" line), and for the loop's races what a thread asking
+# as the owner does was granted in the floor's measure just before.
 # CROSSING_STAMP_PER_LANE sets the crossings per lane of a race (1260, about two
 # minutes a race, by default). CROSSING_STAMP_FLOOR_SECONDS sets how long the floor
 # is measured around each race (120 by default: 60 s before and 60 s after). The
@@ -133,10 +138,6 @@ wrapper() {
     fi
     echo "${cmd[@]}"
 }
-rtGranted() {
-    # shellcheck disable=SC2046
-    if $(wrapper all "$1") chrt -f 20 true 2>/dev/null; then echo fifo; else echo nice; fi
-}
 
 # Half the floor's time just before a race and half just after it, on the processors
 # and with the real-time right of the race ($wrap), under the same load: the line
@@ -201,7 +202,6 @@ for cpus in $cpuSets; do
     for load in $loads; do
         [ "$load" = busy ] && startLoad "$cpus"
         for rt in $rtWays; do
-            granted=$(rtGranted "$rt")
             read -r -a wrap <<<"$(wrapper "$cpus" "$rt")"
             for platform in $platforms; do
                 n=$runs
@@ -210,7 +210,7 @@ for cpus in $cpuSets; do
                     measureFloor >"$work/floor"
                     env DISPLAY="${display:-}" QT_QPA_PLATFORM="$platform" CROSSING_STAMP_BARE="$bareLoop" \
                         ${wrap[@]+"${wrap[@]}"} "$bench" --benchmark_filter="$filter" 2>&1 >/dev/null |
-                        grep -E '^(row|longest) ' >"$work/out" || true
+                        grep -E '^(row|longest|owner-rt) ' >"$work/out" || true
                     grep '^row ' "$work/out" >"$work/race" || true
                     # Where in the race the owner was held longest, for the reader.
                     grep '^longest ' "$work/out" | sed "s/^/run $run $load $cpus: /" >&2 || true
@@ -218,6 +218,11 @@ for cpus in $cpuSets; do
                     # The floor of the run: the higher figures of its two halves.
                     floor=$(awk '{ if ($6 > p) p = $6; if ($7 > m) m = $7; if ($8 > s) s = $8; n++ }
                                  END { if (n == 2) print p, m, s; else print "nan nan nan" }' "$work/floor")
+                    # What the race's owner was granted; for a race the loop reads, what
+                    # the floor's thread, asking as the owner does, was granted.
+                    granted=$(sed -n 's/^owner-rt \([a-z]*\).*/\1/p' "$work/out" | head -n 1)
+                    [ -n "$granted" ] || granted=$(awk '{ print $2; exit }' "$work/floor")
+                    [ -n "$granted" ] || granted=nice
                     sleeper=$(sleeperInRacesPlace)
                     beside=$(sleeperBesideWindow "$platform")
                     sed "s/^row /row $run $load $cpus $granted /; s/\$/ $floor $sleeper $beside/" "$work/race" >>"$work/rows"

@@ -1,6 +1,7 @@
 // The machine's own floor under the board owner's read gaps: a thread that does
 // nothing but sleep to absolute times every 0.25 ms (the owner's read period), at the
-// priority the owner takes (SCHED_FIFO where granted, else nice -10), and measures how
+// priority the owner takes (SCHED_FIFO where the system or the desktop's RealtimeKit
+// grants it, else nice -10), and measures how
 // late each wake-up comes. A real-time thread preempts every ordinary thread on its
 // core, so what is left is what the kernel, or a virtual machine's host, takes from
 // it: a stamp of the owner cannot be closer than this.
@@ -14,15 +15,19 @@
 
 #include "sleep_floor.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // The application the asks of RealtimeKit go through (Qt's D-Bus).
+    QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     SetProcessPriorityClass(kHighPriorityClass);
-    const bool realTime = SetThreadRealTime(kOwnerRealTimePriority);
+    const bool realTime = TakeThreadRealTime(kOwnerRealTimePriority) != PriorityGrant::None;
 
     SleepFloor floor(seconds + 1);
     const int64_t end = SleepFloor::Now() + int64_t(seconds) * 1'000'000'000;

@@ -1,5 +1,8 @@
 #include "platform/priority.h"
 
+#include "platform/realtime_kit.h"
+
+#include <atomic>
 #include <cerrno>
 #include <pthread.h>
 #include <sched.h>
@@ -22,10 +25,23 @@ int StartNiceValue()
     return g_startNice;
 }
 
+namespace {
+constexpr int kHighNice = -10;
+// Set on a thread that the service gave nice -10 until it drops back.
+thread_local bool t_highByService = false;
+}  // namespace
+
 bool SetProcessPriorityClass(int priorityClass)
 {
-    const int nice = priorityClass == kHighPriorityClass ? -10 : g_startNice;
-    return setpriority(PRIO_PROCESS, 0, nice) == 0;
+    const bool high = priorityClass == kHighPriorityClass;
+    if (!high)
+        t_highByService = false;
+    return setpriority(PRIO_PROCESS, 0, high ? kHighNice : g_startNice) == 0;
+}
+
+bool HighPriorityClassHeldByService()
+{
+    return t_highByService;
 }
 
 bool SetThreadRealTime(int priority)
@@ -35,12 +51,79 @@ bool SetThreadRealTime(int priority)
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
+namespace {
+// What the service said before: once absent, or once it refused a kind of ask, it is
+// not asked again while the program runs (each ask can cost a wait).
+std::atomic<bool> g_serviceAbsent{false};
+std::atomic<bool> g_realTimeRefused{false};
+std::atomic<bool> g_highRefused{false};
+
+// Asks the service unless it said before that it will not answer; notes what it says.
+template <class Ask>
+PriorityGrant AskService(std::atomic<bool>& refusedBefore, Ask ask)
+{
+    if (g_serviceAbsent.load() || refusedBefore.load())
+        return PriorityGrant::None;
+    switch (ask()) {
+    case RealtimeKitAnswer::Granted:
+        return PriorityGrant::RealtimeKit;
+    case RealtimeKitAnswer::Refused:
+        refusedBefore.store(true);
+        return PriorityGrant::None;
+    case RealtimeKitAnswer::Absent:
+        g_serviceAbsent.store(true);
+        return PriorityGrant::None;
+    }
+    return PriorityGrant::None;
+}
+}  // namespace
+
+PriorityGrant TakeThreadRealTime(int priority)
+{
+    if (SetThreadRealTime(priority))
+        return PriorityGrant::Limits;
+    const PriorityGrant grant = AskService(g_realTimeRefused, [&] {
+        return AskRealtimeKitRealTime(ThisThreadId(), priority);
+    });
+    // What the thread runs at decides, whatever the answer said.
+    return grant == PriorityGrant::RealtimeKit && ThreadRealTime() ? grant : PriorityGrant::None;
+}
+
+PriorityGrant PrepareHighPriorityClass()
+{
+    const int now = ReadNice();
+    if (now <= kHighNice)
+        return PriorityGrant::Limits;
+    // A probe the system can take back: raising the value again is always allowed.
+    if (setpriority(PRIO_PROCESS, 0, kHighNice) == 0) {
+        setpriority(PRIO_PROCESS, 0, now);
+        return PriorityGrant::Limits;
+    }
+    const PriorityGrant grant = AskService(g_highRefused, [] {
+        return AskRealtimeKitHighPriority(ThisThreadId(), kHighNice);
+    });
+    if (grant != PriorityGrant::RealtimeKit || ReadNice() >= now)
+        return PriorityGrant::None;
+    t_highByService = true;
+    return grant;
+}
+
+void ForgetRealtimeKitAnswers()
+{
+    g_serviceAbsent.store(false);
+    g_realTimeRefused.store(false);
+    g_highRefused.store(false);
+}
+
 bool ThreadRealTime()
 {
     int policy = 0;
     sched_param param{};
-    return pthread_getschedparam(pthread_self(), &policy, &param) == 0 &&
-           (policy == SCHED_FIFO || policy == SCHED_RR);
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0)
+        return false;
+    // A class the desktop's service set carries its reset-on-fork flag.
+    policy &= ~SCHED_RESET_ON_FORK;
+    return policy == SCHED_FIFO || policy == SCHED_RR;
 }
 
 namespace {

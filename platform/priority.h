@@ -24,6 +24,33 @@ inline constexpr int kOwnerRealTimePriority = 20;
 // keeps its policy and nice value. A thread that takes it must sleep between its
 // pieces of work: one that spins at this class freezes a core.
 bool SetThreadRealTime(int priority);
+
+// Where a thread's raised priority came from.
+enum class PriorityGrant {
+    None,         // the system and the desktop's service both refused (or had no say)
+    Limits,       // the system itself: root, or the limits file's rtprio / nice
+    RealtimeKit,  // the desktop's real-time service (platform/realtime_kit.h)
+};
+
+// SCHED_FIFO at the priority for the calling thread: of the system first, and where it
+// refuses, of RealtimeKit. Call it before a race, never while one runs: the service's
+// answer can take up to kRealtimeKitWaitMs. A service found absent or refusing is not
+// asked again while the program runs, so that costs one short wait at most.
+PriorityGrant TakeThreadRealTime(int priority);
+
+// Before a session's clock runs, on the thread that will call
+// SetProcessPriorityClass(kHighPriorityClass) when it starts: where the system refuses
+// that thread nice -10, RealtimeKit is asked for it now, and the thread is left there
+// (a thread may keep its nice value or raise it, never lower it again by itself), so
+// the high class holds once the clock runs and the normal class drops back from it.
+// Where the system grants it, nothing changes yet.
+PriorityGrant PrepareHighPriorityClass();
+// Whether the calling thread holds nice -10 by the service's grant: once it drops back
+// to its normal class it cannot take the high one again until the service is asked
+// again (SetProcessPriorityClass(kNormalPriorityClass) ends the hold).
+bool HighPriorityClassHeldByService();
+// Lets the service be asked again (tests: each starts without the program's memory).
+void ForgetRealtimeKitAnswers();
 // Whether the calling thread runs at a real-time class.
 bool ThreadRealTime();
 

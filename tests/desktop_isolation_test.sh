@@ -10,7 +10,8 @@ cd "${2:?build folder}" || exit 2
 total=$("$ctest" -N | sed -n 's/^Total Tests: *//p')
 count() { grep -c "\"$1" desktop_isolation.json; }
 status=0
-for setting in KESTRUN_NO_PRINTER=set:1 CUPS_SERVER=set: PULSE_SERVER=set: HOME=set: DISPLAY=unset:; do
+for setting in KESTRUN_NO_PRINTER=set:1 CUPS_SERVER=set: PULSE_SERVER=set: DBUS_SYSTEM_BUS_ADDRESS=set: \
+    HOME=set: DISPLAY=unset:; do
     n=$(count "$setting")
     if [ "$n" -ne "$total" ]; then
         echo "$n of $total tests have $setting"

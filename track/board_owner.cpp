@@ -7,6 +7,7 @@
 #include "platform/priority.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace {
@@ -228,10 +229,7 @@ BoardOwner::BoardOwner(std::size_t sensorOffset)
         SetPciBus(this);
     else
         SetIsaBus(this);
-    thread_ = std::thread([this] {
-        PrepareCrashReportStack();
-        Run();
-    });
+    thread_ = StartOwnerThread("board owner", [this] { Run(); });
 }
 
 BoardOwner::~BoardOwner()
@@ -314,7 +312,12 @@ void BoardOwner::Rearm()
     });
 }
 
-bool TakeOwnerPriority()
+namespace {
+// What the last owner thread was granted: -1 nothing yet, else a PriorityGrant.
+std::atomic<int> g_lastOwnerPriority{-1};
+}  // namespace
+
+PriorityGrant TakeOwnerPriority()
 {
     // The thread's own memory is in place before it keeps time: the stack its loop
     // and the board's accesses use (the queue's blocks are made with the queue).
@@ -322,15 +325,50 @@ bool TakeOwnerPriority()
     // Nice -10 first (on this system a thread's own): it stays where real-time
     // priority is refused.
     SetProcessPriorityClass(kHighPriorityClass);
-    return Clock().Sleeps() && SetThreadRealTime(kOwnerRealTimePriority);
+    if (!Clock().Sleeps())
+        return PriorityGrant::None;
+    const PriorityGrant grant = TakeThreadRealTime(kOwnerRealTimePriority);
+    // Refused both ways: nice -10 of the service where the system refused that too.
+    if (grant == PriorityGrant::None && !SetProcessPriorityClass(kHighPriorityClass))
+        PrepareHighPriorityClass();
+    g_lastOwnerPriority.store(int(grant));
+    return grant;
+}
+
+std::thread StartOwnerThread(const char* name, std::function<void()> run)
+{
+    std::promise<void> taken;
+    std::future<void> priorityTaken = taken.get_future();
+    std::thread thread([name, run = std::move(run), taken = std::move(taken)]() mutable {
+        PrepareCrashReportStack();
+        NameThisThread(name);
+        TakeOwnerPriority();
+        taken.set_value();
+        run();
+    });
+    priorityTaken.wait();
+    return thread;
+}
+
+std::optional<PriorityGrant> LastOwnerPriority()
+{
+    if (g_lastOwnerPriority.load() < 0 && Clock().Sleeps())
+        std::thread([] { TakeOwnerPriority(); }).join();
+    const int last = g_lastOwnerPriority.load();
+    if (last < 0)
+        return std::nullopt;
+    return PriorityGrant(last);
+}
+
+void SetLastOwnerPriority(std::optional<PriorityGrant> grant)
+{
+    g_lastOwnerPriority.store(grant ? int(*grant) : -1);
 }
 
 void BoardOwner::Run()
 {
-    NameThisThread("board owner");
-    // The owner reads at the run loop's priority or above: it lives from the start
-    // signal on, before the loop raises its own.
-    TakeOwnerPriority();
+    // The owner has its priority (StartOwnerThread): it lives from the start signal
+    // on, before the loop raises its own.
     // The sensor register is read at due, due + period, ... on the clock, the thread
     // asleep between two reads unless the program asks for an access. A read that
     // comes late (the machine took the processor away) is made at once, and the

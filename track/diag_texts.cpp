@@ -53,3 +53,25 @@ int WithBits(int byte, int bits, bool set)
 {
     return set ? (byte | bits) : (byte & ~bits);
 }
+
+QString OwnerPriorityText(std::optional<PriorityGrant> grant)
+{
+    if (!grant)
+        return {};
+    switch (*grant) {
+    case PriorityGrant::Limits:
+        return "Lap timing: real-time priority (system limits)";
+    case PriorityGrant::RealtimeKit:
+        return "Lap timing: real-time priority (RealtimeKit)";
+    case PriorityGrant::None:
+        break;
+    }
+    return "Lap timing: normal priority";
+}
+
+QString OwnerPriorityNotice()
+{
+    return "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap "
+           "timing no real-time priority. The limits file in the README (Hardware access) "
+           "fixes it.";
+}

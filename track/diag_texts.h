@@ -2,8 +2,12 @@
 // bytes read, so they can be checked without a window or a board.
 #pragma once
 
+#include "platform/priority.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 enum class DiagBoard { PciCard, IsaBoard, UsbModule };
 
@@ -32,3 +36,12 @@ QString SwitchText(bool on);
 
 // The byte with the bits of `bits` set (set true) or cleared.
 int WithBits(int byte, int bits, bool set);
+
+// The line that says which priority the thread that times the laps got: real-time by
+// the system's limits, real-time by the desktop's RealtimeKit, or normal. Empty when
+// nothing is known (a clock that cannot sleep: a test's).
+QString OwnerPriorityText(std::optional<PriorityGrant> grant);
+
+// What the race director is told, once a program start, where neither the system nor
+// RealtimeKit grants the lap timing real-time priority.
+QString OwnerPriorityNotice();

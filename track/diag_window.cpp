@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 #include "platform/win_colour.h"
 #include "platform/window_support.h"
+#include "track/board_owner.h"
 #include "track/diagnostic_window.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
@@ -18,6 +19,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,7 +52,8 @@ void Diag::BuildControls()
 {
     setWindowTitle("Track Diagnostics");
     SetTrackWindowFont(this, 8.25);
-    PlaceTwips(this, 0, 0, 7800, 5520);
+    // With a line below the frames for the lap timing's priority.
+    PlaceTwips(this, 0, 0, 7800, 5820);
     setFixedSize(size());
 
     auto frame = [this](const QString& title, int l, int t, int w, int h) {
@@ -104,6 +107,9 @@ void Diag::BuildControls()
 
     Exitbox = new QPushButton("&Exit", this);
     PlaceTwips(Exitbox, 4680, 4800, 3000, 495);
+
+    PriorityLine = new QLabel(this);
+    PlaceTwips(PriorityLine, 120, 5460, 7560, 255);
     Exitbox->setDefault(true);  // Escape closes the dialog as its cancel button
 
     Timer1 = new QTimer(this);
@@ -160,6 +166,7 @@ void Diag::Diag_Load()
 {
     CentreOnScreen(this);
     PowerOutputByte = 0;
+    PriorityLine->setText(OwnerPriorityText(LastOwnerPriority()));
 
     if (board_ != DiagBoard::UsbModule) {
         WriteRegister(LightRegister, 0);

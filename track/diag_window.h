@@ -14,6 +14,7 @@
 class Grid;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -50,6 +51,7 @@ public:
     QGroupBox* Etern_frame2;
     QLineEdit* Switch2;
     QPushButton* Exitbox;
+    QLabel* PriorityLine;  // the priority the lap timing gets
     QTimer* Timer1;
 
     // ---- Window variables ----

@@ -2,7 +2,6 @@
 
 #include "core/shared.h"
 #include "platform/clock.h"
-#include "platform/crash_report.h"
 #include "platform/priority.h"
 #include "track/usb_module.h"
 
@@ -32,10 +31,7 @@ UsbModuleOwner::UsbModuleOwner()
     silence_ = Clock().Frequency() * kUsbReadTimeoutMs / 1000;
     lastReport_ = Clock().Counter();
     SetUsbLink(this);
-    thread_ = std::thread([this] {
-        PrepareCrashReportStack();
-        Run();
-    });
+    thread_ = StartOwnerThread("usb owner", [this] { Run(); });
 }
 
 UsbModuleOwner::~UsbModuleOwner()
@@ -56,9 +52,7 @@ bool UsbModuleOwner::Open(uint16_t, uint16_t)
 
 void UsbModuleOwner::Run()
 {
-    NameThisThread("usb owner");
-    // The owner reads at the run loop's priority or above.
-    TakeOwnerPriority();
+    // The owner reads at the run loop's priority or above (StartOwnerThread).
     while (!stop_.load(std::memory_order_relaxed)) {
         Serve();
         if (lost_.load(std::memory_order_relaxed)) {

@@ -19,11 +19,13 @@ bool CuesPlay()
 }
 
 // Normal priority for the commands given in its scope, when the run loop holds the
-// high class; the high class again at its end.
+// high class; the high class again at its end. A high class that the desktop's service
+// granted is kept instead: the thread could not take it back during the race.
 class NormalPriorityScope {
 public:
     NormalPriorityScope(Race& race, bool guarded)
-        : race_(race), lowered_(guarded && race.st.HighPriorityOn)
+        : race_(race),
+          lowered_(guarded && race.st.HighPriorityOn && !HighPriorityClassHeldByService())
     {
         if (lowered_)
             race_.ChangePriority(kNormalPriorityClass);

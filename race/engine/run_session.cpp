@@ -170,9 +170,20 @@ void Race::RunSession()
     // and every crossing after it are read on the owner's thread.
     struct OwnerWhileRunning {
         Race* race;
-        ~OwnerWhileRunning() { race->ReleaseBoardOwner(); }
+        ~OwnerWhileRunning()
+        {
+            race->ReleaseBoardOwner();
+            // A run that ended before its clock ran (an aborted start) drops the nice
+            // value the service gave the window for it too.
+            if (race->st.HighPriorityOn != kTrue)
+                SetProcessPriorityClass(kNormalPriorityClass);
+        }
     } owner{this};
     TakeBoardOwner();
+    // The window's high priority is asked for now, before the lights: where the system
+    // refuses it, the desktop's service is asked (a wait the race must not have).
+    if (Clock().Sleeps())
+        PrepareHighPriorityClass();
     st.PowerBoxesUpdating = kTrue;
     st.ClockZeroAtGo = false;
 

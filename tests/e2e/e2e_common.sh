@@ -65,8 +65,9 @@ HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
 KESTRUN_NO_PRINTER=1 CUPS_SERVER=$work/no-cups.sock PULSE_SERVER=unix:$work/no-pulse.sock
 DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus.sock
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-system-bus.sock
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR \
-    KESTRUN_NO_PRINTER CUPS_SERVER PULSE_SERVER DBUS_SESSION_BUS_ADDRESS
+    KESTRUN_NO_PRINTER CUPS_SERVER PULSE_SERVER DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
 unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY
 # With E2E_KEEP set to a folder, a failing script leaves there, in a folder of its
 # own (several tests run side by side may fail), a picture of the screen and its

@@ -39,6 +39,8 @@ void IsolateTestFromDesktop()
     qunsetenv("LPDEST");
     Set("PULSE_SERVER", "unix:" + base + "/no-pulse.sock");
     Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + base + "/no-bus.sock");
+    // Nor the machine's real-time service: a test that asks it has a bus of its own.
+    Set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + base + "/no-system-bus.sock");
     const QDir dir(base);
     for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"})
         dir.mkpath(sub);

@@ -1,0 +1,351 @@
+// The asks of the desktop's real-time service, made where the system refuses the
+// program real-time priority (an ordinary user without the limits file): against a
+// stand-in service (tests/fake_realtime_kit) on a bus of the test's own. The test
+// takes the system's right away from itself as such a user lacks it (no CAP_SYS_NICE,
+// rtprio and nice limits 0), for the threads it starts meanwhile.
+#include "core/shared.h"
+#include "platform/clock.h"
+#include "platform/priority.h"
+#include "platform/realtime_kit.h"
+#include "support/simulated_boards.h"
+#include "track/board_owner.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+#include "track/usb_owner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <linux/capability.h>
+#include <memory>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitLimitMs = 60'000;
+
+QString StandInPath()
+{
+    const QString build = qEnvironmentVariable("KESTRUN_BUILD_DIR");
+    return build.isEmpty() ? QString() : build + "/tests/fake_realtime_kit";
+}
+
+// The system's real-time and nice rights taken from the calling thread (and the
+// threads it starts meanwhile) and the process's limits, as an ordinary user has
+// them; given back at the end.
+class OrdinaryUserRights {
+public:
+    OrdinaryUserRights()
+    {
+        getrlimit(RLIMIT_RTPRIO, &rtprio_);
+        getrlimit(RLIMIT_NICE, &nice_);
+        const rlimit noRtprio{0, rtprio_.rlim_max};
+        const rlimit noNice{0, nice_.rlim_max};
+        setrlimit(RLIMIT_RTPRIO, &noRtprio);
+        setrlimit(RLIMIT_NICE, &noNice);
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        syscall(SYS_capget, &header_, caps_);
+        __user_cap_data_struct without[2] = {caps_[0], caps_[1]};
+        without[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        syscall(SYS_capset, &header_, without);
+    }
+    ~OrdinaryUserRights()
+    {
+        syscall(SYS_capset, &header_, caps_);
+        setrlimit(RLIMIT_RTPRIO, &rtprio_);
+        setrlimit(RLIMIT_NICE, &nice_);
+    }
+    OrdinaryUserRights(const OrdinaryUserRights&) = delete;
+    OrdinaryUserRights& operator=(const OrdinaryUserRights&) = delete;
+
+    // Whether the system now refuses real-time priority (a thread of the process
+    // asks it as the owner would).
+    static bool SystemRefuses()
+    {
+        bool granted = true;
+        std::thread([&] { granted = SetThreadRealTime(kOwnerRealTimePriority); }).join();
+        return !granted;
+    }
+
+private:
+    rlimit rtprio_{};
+    rlimit nice_{};
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct caps_[2]{};
+};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLimitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QString ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A dbus-daemon of the test's own, and the stand-in service on it when asked.
+class ServiceBus {
+public:
+    ServiceBus()
+    {
+        if (!dir_.isValid())
+            return;
+        address_ = "unix:path=" + dir_.path() + "/bus";
+        daemon_.setProgram("dbus-daemon");
+        daemon_.setArguments({"--session", "--nofork", "--address=" + address_, "--print-address"});
+        daemon_.start();
+        if (!daemon_.waitForStarted(kWaitLimitMs))
+            return;
+        up_ = WaitUntil([&] {
+            daemon_.waitForReadyRead(20);
+            return daemon_.readAllStandardOutput().contains("unix:") ||
+                   daemon_.state() == QProcess::NotRunning || QFile::exists(dir_.path() + "/bus");
+        }) && daemon_.state() == QProcess::Running;
+    }
+    ~ServiceBus()
+    {
+        SetRealtimeKitBus(QString());
+        for (QProcess* p : {&service_, &daemon_}) {
+            p->kill();
+            p->waitForFinished(kWaitLimitMs);
+        }
+    }
+
+    bool Up() const { return up_; }
+    const QString& Address() const { return address_; }
+    QString LogPath() const { return dir_.path() + "/service.log"; }
+    QString Log() const { return ReadAll(LogPath()); }
+
+    // Starts the stand-in with the answer (grant, refuse, slow) and waits until it
+    // serves; false (with the reason in `why`) when it does not.
+    bool Serve(const QString& answer, QString& why)
+    {
+        service_.setProgram(StandInPath());
+        service_.setArguments({"--address", address_, "--log", LogPath(), "--answer", answer});
+        service_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        service_.start();
+        if (!WaitUntil([&] { return Log().contains("ready") || service_.state() == QProcess::NotRunning; }) ||
+            !Log().contains("ready")) {
+            why = "the stand-in service did not say it was ready: " + Log();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString address_;
+    QProcess daemon_;
+    QProcess service_;
+    bool up_ = false;
+};
+
+int CountOf(const QString& log, const QString& what)
+{
+    return log.count(what);
+}
+
+// The scheduling class of a thread of this process.
+int PolicyOf(pid_t thread)
+{
+    return sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK;
+}
+
+class RealtimeKitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (StandInPath().isEmpty())
+            GTEST_SKIP() << "KESTRUN_BUILD_DIR not set (run through ctest)";
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            GTEST_SKIP() << "no dbus-daemon for the test's own bus";
+        ASSERT_TRUE(Clock().Sleeps()) << "the machine's clock is not installed";
+        ASSERT_TRUE(bus_.Up()) << "the test's own bus did not start";
+        SetRealtimeKitBus(bus_.Address());
+        ForgetRealtimeKitAnswers();
+        SetLastOwnerPriority(std::nullopt);
+    }
+    void TearDown() override
+    {
+        ForgetRealtimeKitAnswers();
+        SetLastOwnerPriority(std::nullopt);
+        ClearTrackInterfaceState();
+    }
+    ServiceBus bus_;
+};
+
+// The owner threads of both kinds of board, each made as a session makes it: the
+// call makes the owner, runs `meanwhile` while it lives (from the moment a session
+// would go on to its lights) and ends it.
+struct OwnerKind {
+    const char* name;
+    std::function<void(const std::function<void()>& meanwhile)> withOwner;
+};
+
+const OwnerKind kOwnerKinds[] = {
+    {"the PCI card's owner",
+     [](const std::function<void()>& meanwhile) {
+         SimulatedPciCard card;
+         card.SelectAsInterface();
+         {
+             BoardOwner owner(0);
+             meanwhile();
+         }
+         PciOpen = kFalse;
+     }},
+    {"the USB module's owner",
+     [](const std::function<void()>& meanwhile) {
+         SimulatedUsbModule module;
+         module.SelectAsInterface();
+         {
+             UsbModuleOwner owner;
+             meanwhile();
+         }
+         SetUsbLink(nullptr);
+     }},
+};
+
+// The thread the service was last asked to raise, from its log (0: none).
+pid_t LastThreadAsked(const QString& log)
+{
+    const int at = log.lastIndexOf("MakeThreadRealtime thread ");
+    if (at < 0)
+        return 0;
+    return pid_t(log.mid(at + 26).section(' ', 0, 0).toInt());
+}
+
+TEST_F(RealtimeKitTest, AnOwnerThatTheSystemRefusesIsGrantedRealTimeByTheServiceBeforeItReads)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
+    QString why;
+    ASSERT_TRUE(bus_.Serve("grant", why)) << qPrintable(why);
+    OrdinaryUserRights ordinary;
+    ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+
+    for (const OwnerKind& kind : kOwnerKinds) {
+        SCOPED_TRACE(kind.name);
+        const int asksBefore = CountOf(bus_.Log(), "MakeThreadRealtime");
+        SetLastOwnerPriority(std::nullopt);
+        // As the owner is made, the service has been asked and has granted: before any
+        // light of the race.
+        int policyAtStart = -1;
+        kind.withOwner([&] { policyAtStart = PolicyOf(LastThreadAsked(bus_.Log())); });
+        const QString log = bus_.Log();
+        EXPECT_EQ(policyAtStart, SCHED_FIFO) << qPrintable(log);
+        EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), asksBefore + 1) << qPrintable(log);
+        EXPECT_TRUE(log.contains(QString("priority %1 pid %2 rttime 200000")
+                                     .arg(kOwnerRealTimePriority)
+                                     .arg(getpid())))
+            << "the ask names the owner's priority and the process has the service's "
+               "RLIMIT_RTTIME: "
+            << qPrintable(log);
+        EXPECT_EQ(LastOwnerPriority(), PriorityGrant::RealtimeKit);
+    }
+}
+
+TEST_F(RealtimeKitTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNiceValueItWasGiven)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
+    QString why;
+    ASSERT_TRUE(bus_.Serve("grant", why)) << qPrintable(why);
+    OrdinaryUserRights ordinary;
+    ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+
+    PriorityGrant realTime = PriorityGrant::None;
+    bool realTimeThread = false;
+    PriorityGrant high = PriorityGrant::None;
+    int niceGiven = 0, niceKeptHigh = 0, niceDropped = 0;
+    bool heldWhileHigh = false, heldAfterDrop = true, highHolds = false;
+    std::thread([&] {
+        realTime = TakeThreadRealTime(kOwnerRealTimePriority);
+        realTimeThread = PolicyOf(0) == SCHED_FIFO;
+    }).join();
+    std::thread([&] {
+        // The window thread: asked before the lights, then the run loop's own classes.
+        high = PrepareHighPriorityClass();
+        niceGiven = getpriority(PRIO_PROCESS, 0);
+        highHolds = SetProcessPriorityClass(kHighPriorityClass);
+        niceKeptHigh = getpriority(PRIO_PROCESS, 0);
+        heldWhileHigh = HighPriorityClassHeldByService();
+        SetProcessPriorityClass(kNormalPriorityClass);
+        niceDropped = getpriority(PRIO_PROCESS, 0);
+        heldAfterDrop = HighPriorityClassHeldByService();
+    }).join();
+
+    EXPECT_EQ(realTime, PriorityGrant::RealtimeKit);
+    EXPECT_TRUE(realTimeThread);
+    EXPECT_EQ(high, PriorityGrant::RealtimeKit);
+    EXPECT_EQ(niceGiven, -10);
+    EXPECT_TRUE(highHolds) << "the high class is refused where the service gave it";
+    EXPECT_EQ(niceKeptHigh, -10);
+    EXPECT_TRUE(heldWhileHigh);
+    EXPECT_EQ(niceDropped, StartNiceValue());
+    EXPECT_FALSE(heldAfterDrop);
+    const QString log = bus_.Log();
+    EXPECT_TRUE(log.contains("MakeThreadHighPriority")) << qPrintable(log);
+    EXPECT_TRUE(log.contains("priority -10")) << qPrintable(log);
+}
+
+// Where the service cannot grant it, the owner runs as before: one ask, answered or
+// given up within the short wait, and none again while the program runs.
+TEST_F(RealtimeKitTest, AServiceThatDoesNotGrantIsAskedOnceAndTheOwnerRunsAtNormalPriority)
+{
+    struct Case {
+        const char* service;  // the stand-in's answer; empty: no service on the bus
+        bool bus;             // false: no bus at all
+        int asks;             // what the service sees of the two owners' asks
+    };
+    const Case cases[] = {
+        {"refuse", true, 1},
+        {"slow", true, 1},
+        {"", true, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("service '") + c.service + (c.bus ? "'" : "', no bus"));
+        ServiceBus bus;
+        ASSERT_TRUE(bus.Up());
+        QString why;
+        if (*c.service) {
+            ASSERT_TRUE(bus.Serve(c.service, why)) << qPrintable(why);
+        }
+        SetRealtimeKitBus(c.bus ? bus.Address() : "unix:path=" + QDir::tempPath() + "/no-such-bus");
+        ForgetRealtimeKitAnswers();
+        OrdinaryUserRights ordinary;
+        ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+
+        for (const OwnerKind& kind : kOwnerKinds) {
+            SCOPED_TRACE(kind.name);
+            SetLastOwnerPriority(std::nullopt);
+            kind.withOwner([] {});
+            EXPECT_EQ(LastOwnerPriority(), PriorityGrant::None);
+        }
+        const QString log = bus.Log();
+        EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), c.asks) << qPrintable(log);
+        // A slow service's answer had not come when the owner went on without it.
+        EXPECT_FALSE(log.contains("answer granted")) << qPrintable(log);
+    }
+}
+
+}  // namespace
