@@ -159,6 +159,9 @@ public:
     QTimer* Timer2 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
+    // The director's notice where the lap timing runs without real-time priority:
+    // shown once a program start, in the first race window, until its first session.
+    QLabel* PriorityNotice = nullptr;
 
     // Lane n's (1 to 8) name box and power box; nullptr outside 1 to 8.
     QLineEdit* TrackboxOf(int lane) const;
@@ -393,6 +396,9 @@ public:
     // ======================================================================
     // Load and set-up.
     void Race_Load();
+    // Tells the director, once a program start, where neither the system nor the
+    // desktop's service gives the lap timing real-time priority.
+    void ShowPriorityNoticeOnce();
     // The lane power boxes show their lanes' names, whole where the frame has room.
     void FitPowerBoxNames();
     void SetupRaceScreen();
@@ -744,3 +750,6 @@ private:
     // written (its message shown, naming the file): nothing is deleted.
     bool DeleteSequenceFiles(StoredHeatsHeld held = StoredHeatsHeld::Nowhere);
 };
+
+// Tests: the next race window tells the director again, as at a program start.
+void ForgetPriorityNotice();

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils poppler-utils libx11-dev
   libfuse3-dev fuse3 gdb
+  dbus-daemon imagemagick tesseract-ocr
 )
 
 missing=()

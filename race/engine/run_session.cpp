@@ -180,6 +180,8 @@ void Race::RunSession()
         }
     } owner{this};
     TakeBoardOwner();
+    if (PriorityNotice)
+        PriorityNotice->hide();
     // The window's high priority is asked for now, before the lights: where the system
     // refuses it, the desktop's service is asked (a wait the race must not have).
     if (Clock().Sleeps())

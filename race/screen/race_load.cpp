@@ -19,8 +19,11 @@
 #include "race/race.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/screen/screen_rules.h"
+#include "track/board_owner.h"
 #include "track/detection.h"
+#include "track/diag_texts.h"
 #include "track/registers.h"
+#include "track/usb_owner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +36,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 constexpr int kDesignWidth = 12000;
@@ -241,6 +247,50 @@ void Race::Race_Load()
     storebox->setEnabled(false);
     Printbox->setEnabled(false);
     Editcom->setEnabled(false);
+    ShowPriorityNoticeOnce();
+}
+
+namespace {
+bool g_priorityNoticeShown = false;
+}  // namespace
+
+void ForgetPriorityNotice()
+{
+    g_priorityNoticeShown = false;
+}
+
+void Race::ShowPriorityNoticeOnce()
+{
+    // Only a board the program owns is timed by an owner thread; the first look at its
+    // priority asks for it (before any race: at most one short wait).
+    if (g_priorityNoticeShown || !(BoardOwnerWanted() || UsbOwnerWanted()) ||
+        LastOwnerPriority() != PriorityGrant::None)
+        return;
+    g_priorityNoticeShown = true;
+    const QString notice = OwnerPriorityNotice();
+    std::fprintf(stderr, "Kestrun: %s\n", qPrintable(notice));
+    if (!PriorityNotice) {
+        PriorityNotice = new QLabel(this);
+        PriorityNotice->setObjectName("PriorityNotice");
+        PriorityNotice->setWordWrap(true);
+        PriorityNotice->setFrameShape(QFrame::Box);
+        PriorityNotice->setMargin(4);
+        PriorityNotice->setAutoFillBackground(true);
+        QPalette palette = PriorityNotice->palette();
+        palette.setColor(QPalette::Window, QColor(255, 255, 192));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        PriorityNotice->setPalette(palette);
+    }
+    PriorityNotice->setText(notice);
+    // Across the window, just above the lower panels.
+    constexpr int kMargin = 120;
+    const int width = PixelsToTwips(this->width()) - 2 * kMargin;
+    const int height = PixelsToTwips(
+        PriorityNotice->heightForWidth(TwipsToPixels(width)) + 2);
+    const int lowerTop = std::min({TwipsTop(Label18), TwipsTop(Power_display), TwipsTop(racecontrol)});
+    SetTwipsRect(PriorityNotice, {kMargin, std::max(0, lowerTop - height - 60), width, height});
+    PriorityNotice->show();
+    PriorityNotice->raise();
 }
 
 void Race::PlaceForFullScreen()

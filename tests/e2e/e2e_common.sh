@@ -200,13 +200,16 @@ install_program() {
 # Starts the installed program of folder $2 through a runner shell: its process id
 # goes to $work/$1.pid, its output to $3 and, once it has ended, its exit status to
 # $work/$1.status. $4, where given, limits the size of the files it writes (in blocks).
+# $program_wrapper, where set, is a command that sets the program's rights and execs
+# it (prlimit, setpriv), so the process id stays the program's.
 start_program() {
     rm -f "$work/$1.pid" "$work/$1.status"
     (
         cd "$2" || exit
         ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)" 2>/dev/null
         [ -n "${4:-}" ] && { trap '' XFSZ; ulimit -f "$4"; }
-        LIBC_FATAL_STDERR_=1 QT_QPA_PLATFORM=xcb ./Kestrun >>"$3" 2>&1 &
+        # shellcheck disable=SC2086 # $program_wrapper: a command and its words
+        LIBC_FATAL_STDERR_=1 QT_QPA_PLATFORM=xcb ${program_wrapper:-} ./Kestrun >>"$3" 2>&1 &
         echo $! >"$work/$1.pid"
         wait $!
         echo $? >"$work/$1.status"

@@ -18,8 +18,11 @@ wait_window '^Kestrun Help$' || fail "F1 in the race window opened no help"
 xdotool key Escape
 wait_window '^Kestrun Help$' gone || fail "Esc did not close the help"
 
-xdotool windowclose "$race" 2>/dev/null || { activate '^Online Control$'; xdotool key alt+F4; }
+# Closed through the window manager, as the director closes it (a close request the
+# window answers; destroying its X window would leave the dialog running unseen).
+activate '^Online Control$'
+xdotool key alt+F4
 wait_window '^Online Control$' gone || fail "the race window did not close"
-wait_window '^Race Management Software' || fail "the menu did not come back"
+activate '^Race Management Software' || fail "the menu did not come back"
 kill -0 $prog 2>/dev/null || fail "the program ended"
 echo "race window end to end: passed"
