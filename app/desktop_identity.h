@@ -9,7 +9,7 @@
 // folder's absolute path, symbolic links resolved, as the bytes the file system
 // names it by. Each program folder has an entry of its own, and installing into the
 // same folder again replaces it. scripts/desktop-entry.sh names the file by the same
-// rule; DesktopIdentityTest checks that both agree.
+// rule; tests/unit/desktop_identity_test.cpp checks that both agree.
 QString DesktopFileName(const QString& folder);
 
 // The program's icon, built into the program: the same picture as "kestrun.png" in
