@@ -1,4 +1,5 @@
 // Kestrun: the program starts here and shows the main window.
+#include "app/desktop_identity.h"
 #include "app/main_window.h"
 #include "app/single_start.h"
 #include "app/window_wiring.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
 {
     InstallCrashReport();
     QApplication app(argc, argv);
+    InstallDesktopIdentity(QCoreApplication::applicationDirPath());
     // One program per program folder, held until the program ends: a second start
     // says so and ends before it reads or writes anything there.
     ProgramFolderLock folderLock;

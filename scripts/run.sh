@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, installs the program into its program folder
-# (default ~/Kestrun, or the folder given) and starts it there.
+# (default ~/Kestrun, or the folder given), writes the desktop's menu entry for that
+# folder (scripts/desktop-entry.sh) and starts the program there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-$HOME/Kestrun}
@@ -8,5 +9,7 @@ folder=${1:-$HOME/Kestrun}
 KESTRUN_BUILD=${KESTRUN_BUILD:-$top/build} "$top/scripts/build.sh"
 mkdir -p "$folder"
 cmake --install "${KESTRUN_BUILD:-$top/build}" --prefix "$folder" >/dev/null
+"$top/scripts/desktop-entry.sh" "$folder" ||
+    echo "run.sh: no menu entry for $folder; the program starts all the same" >&2
 cd "$folder"
 exec "$folder/Kestrun"

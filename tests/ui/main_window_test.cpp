@@ -1,4 +1,5 @@
 // The main window: load step messages, keys, hover bold, menu flags, Exit and closing.
+#include "app/desktop_identity.h"
 #include "app/main_window.h"
 #include "core/alert.h"
 #include "core/lists.h"
@@ -94,6 +95,8 @@ private slots:
         player.reset();
         messages.reset();
         folder.reset();
+        QApplication::setWindowIcon(QIcon());
+        QGuiApplication::setDesktopFileName(QString());
     }
 
     void loadInAnEmptyFolder()
@@ -558,6 +561,25 @@ private slots:
         w->close();
         QCOMPARE(player->log, QStringList({"stop", "close"}));
         QCOMPARE(ends, 1);
+    }
+
+    // As the program starts: the main menu carries the icon that the menu entry names
+    // (the installed "kestrun.png"), also on its window for the window system, and the
+    // desktop is told the name of the folder's menu entry.
+    void carriesTheProgramIconAndItsMenuEntryName()
+    {
+        InstallDesktopIdentity(folder->path());
+        auto w = LoadedMain();
+        w->show();
+        const QImage shipped(QStringLiteral(KESTRUN_SOURCE_DIR "/resources/kestrun.png"));
+        QVERIFY(!shipped.isNull());
+        QVERIFY(w->windowHandle());
+        for (const QIcon& icon : {w->windowIcon(), w->windowHandle()->icon()}) {
+            QCOMPARE(icon.availableSizes(), QList<QSize>{shipped.size()});
+            const QImage carried = icon.pixmap(shipped.size()).toImage();
+            QCOMPARE(carried, shipped.convertToFormat(carried.format()));
+        }
+        QCOMPARE(QGuiApplication::desktopFileName(), DesktopFileName(folder->path()));
     }
 };
 

@@ -181,16 +181,19 @@ TEST(DefaultFiles, FailedWriteLeavesNothingBehind)
 // The install step itself: cmake --install of this build into a new folder places
 // both files there and nowhere else; an install over them keeps them; a staged
 // install (DESTDIR) writes only into the staging folder, naming the final folder.
+// No install writes into the home or data folder (the desktop's menu among them).
 class DefaultFilesInstall : public ::testing::Test {
 protected:
     QString build = qEnvironmentVariable("KESTRUN_BUILD_DIR");
     QTemporaryDir top;
+    QTemporaryDir desktop;  // the install's home and XDG data folder
 
     void SetUp() override
     {
         if (build.isEmpty())
             GTEST_SKIP() << "KESTRUN_BUILD_DIR not set (run through ctest)";
         ASSERT_TRUE(top.isValid());
+        ASSERT_TRUE(desktop.isValid());
     }
 
     void Install(const QString& prefix, const QString& destdir = {})
@@ -201,11 +204,18 @@ protected:
             env.remove("DESTDIR");
         else
             env.insert("DESTDIR", destdir);
+        const QStringList homes = {desktop.filePath("home"), desktop.filePath("data")};
+        for (const QString& home : homes)
+            ASSERT_TRUE(QDir().mkpath(home));
+        env.insert("HOME", homes[0]);
+        env.insert("XDG_DATA_HOME", homes[1]);
         cmake.setProcessEnvironment(env);
         cmake.setProcessChannelMode(QProcess::MergedChannels);
         cmake.start(KESTRUN_CMAKE_COMMAND, {"--install", build, "--prefix", prefix});
         ASSERT_TRUE(cmake.waitForFinished(120000));
         ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
+        for (const QString& home : homes)
+            EXPECT_EQ(FolderEntries(home), QStringList()) << "the install wrote into " << home.toStdString();
     }
 
     // The settings file names the results file in its program folder relative to the
