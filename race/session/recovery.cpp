@@ -39,12 +39,6 @@ void ReportRecoveryError(QWidget* parent, const QString& text)
     ShowMessage(text, "Error Detected", MsgButtons::Ok, MsgIcon::Information, parent);
 }
 
-// A message about a file: its text, then the file's full path on a line of its own.
-QString AboutFile(const QString& text, const QString& path)
-{
-    return text + "\n" + QFileInfo(path).absoluteFilePath();
-}
-
 // A recovery that cannot be made, its message naming the file it is about. After the
 // operator accepted it, the accepted sequence stays ready to run from heat 1. The
 // stored heats left in the file are no results of the run that goes on: neither its
@@ -63,7 +57,7 @@ void RefuseRecoveryWith(Race& race, int silent, const QString& message)
 void RefuseRecovery(Race& race, int silent, const QString& text, const QString& path,
                     const QString& storedHeats = QString())
 {
-    QString message = AboutFile(text, path);
+    QString message = NamingFile(text, path);
     if (!storedHeats.isEmpty())
         message += "\nWhen a new sequence is stored, these stored heats are kept in " +
                    QFileInfo(SetAsideRecordsPath(storedHeats)).absoluteFilePath();

@@ -151,7 +151,7 @@ QByteArrayList RecordPieces(const QByteArray& bytes)
 
 QString UnableToCreate(const QString& path)
 {
-    return "Unable to Create File\n" + QFileInfo(path).absoluteFilePath();
+    return NamingFile("Unable to Create File", path);
 }
 
 // True when both paths lead to one file: the same device and inode, whatever links
