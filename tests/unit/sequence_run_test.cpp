@@ -3237,3 +3237,39 @@ TEST_F(SequenceRunTest, AStoreAllCutShortAnywhereStoresEveryHeatOnceAfterTheReco
         EXPECT_EQ(HeatRecordCounts(results + master), once);
     }
 }
+
+// The question counts the stored heats the set-aside copy keeps, whatever ends their
+// lines: a line feed, a carriage return and a line feed, or a carriage return alone.
+TEST_F(SequenceRunTest, TheQuestionCountsEveryStoredHeatTheCopyKeepsWhateverTheLineEnds)
+{
+    const struct {
+        const char* name;
+        QByteArray end;
+    } lineEnds[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}};
+    for (const auto& c : lineEnds) {
+        SCOPED_TRACE(c.name);
+        RaceHarness h(Lanes(2));
+        Race& r = h.race();
+        r.show();
+        QByteArray slot = StoredHeatsText(1, 3);
+        slot.replace("\r\n", c.end);
+        h.folder().write("slot_tp.txt", slot);
+        SequencePending = kTrue;
+        SessionType = 0;
+        SessionStored = kFalse;
+        r.st.UnstoredResults = kTrue;
+        const QString question = "3 stored heats will be taken out of the sequence and kept in\n" +
+                                 h.folder().file(kSetAsideRecordsName) +
+                                 "\nDo you want to continue without completion ?";
+        h.messages.Answer(MsgResult::No);
+        EXPECT_FALSE(r.close());
+        EXPECT_EQ(h.messages.Texts(), QStringList{question});
+        h.messages.Answer(MsgResult::Yes);
+        EXPECT_TRUE(r.close());
+        EXPECT_EQ(h.messages.Texts(), (QStringList{question, question}));
+        EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+        const QByteArray copy = h.folder().read(kSetAsideRecordsName);
+        EXPECT_TRUE(copy.startsWith(slot));
+        EXPECT_EQ(copy.count("REC "), 3);
+    }
+}
