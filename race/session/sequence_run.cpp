@@ -376,8 +376,9 @@ void Race::rerunbox_Click()
 
 void Race::abortbox_Click()
 {
-    Timer4->stop();
-    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    // 1: the countdown waits for the answer; where the sequence stays as it was (No, a
+    // copy that cannot be written) it goes on from where it stood.
+    CountdownHold countdown(*this);
     // 2: stored heats (of this run, or of the interrupted one a recovery offers) and a
     // heat raced but not stored go only on the director's word, whatever the warnings
     // setting: one press meant for another control must never lose them.
@@ -395,6 +396,8 @@ void Race::abortbox_Click()
             return;
         st.UnstoredResults = kFalse;
     }
+    countdown.Release();
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
     SessionStored = kTrue;  // given up: not asked again
     SequenceComplete = kFalse;
     setWindowTitle("Online Control");
@@ -443,11 +446,9 @@ void Race::abortbox_Click()
 
 void Race::leavebox_Click()
 {
-    // 1
-    if (Timer4->isActive())
-        DrawInfoLine(kSixteenBlanks, 9);
-    Timer4->stop();
-    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    // 1: the countdown waits for the answer; where the sequence stays (No, a write
+    // that fails) it goes on from where it stood.
+    CountdownHold countdown(*this);
     Marsh_box1->hide();
     Marsh_box2->hide();
     const bool complete = runbox->text() == "Complete";
@@ -481,6 +482,9 @@ void Race::leavebox_Click()
         TempRaceFileExists = kTrue;
     }
     st.UnstoredResults = kFalse;
+    if (countdown.Release())
+        DrawInfoLine(kSixteenBlanks, 9);
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
     // 4
     seqcontrols->hide();
     racecontrol->show();

@@ -331,6 +331,9 @@ void Race::frame_exit_Click()
 
 bool Race::LeaveWindowSteps()
 {
+    // The countdown waits for the answers; where the window stays open it goes on
+    // from where it stood, and where the window closes it ends.
+    CountdownHold countdown(*this);
     // Lap times that still cannot be written go only with the director's word.
     const QStringList unwritten = WriteUnwrittenLapTimes();
     if (!unwritten.isEmpty()) {
@@ -357,6 +360,7 @@ bool Race::LeaveWindowSteps()
             return false;
         st.UnstoredResults = kFalse;
     }
+    countdown.Release();
     st.UnwrittenLapTimes.clear();  // given up above
     st.AllPowerOn = -1;
     for (int lane = 1; lane <= 8; ++lane)

@@ -3273,3 +3273,84 @@ TEST_F(SequenceRunTest, TheQuestionCountsEveryStoredHeatTheCopyKeepsWhateverTheL
         EXPECT_EQ(copy.count("REC "), 3);
     }
 }
+
+// A control that asks before the sequence goes holds the countdown between heats while
+// it asks ("Paused"). No leaves the countdown going on from the seconds it stood at,
+// as Scores does, to store the heat and call up the next one when it runs out; Yes
+// ends it.
+TEST_F(SequenceRunTest, TheCountdownGoesOnAfterNoToEveryControlThatAsks)
+{
+    enum class Control { Abort, Leave, Exit, CloseBox };
+    const struct {
+        const char* name;
+        Control control;
+    } controls[] = {
+        {"A&bort", Control::Abort},
+        {"Leave", Control::Leave},
+        {"Exit", Control::Exit},
+        {"the window's close box", Control::CloseBox},
+    };
+    for (const auto& c : controls) {
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            SCOPED_TRACE(testing::Message() << c.name << (answer == MsgResult::Yes ? ", Yes" : ", No"));
+            RaceHarness h(Lanes(3));
+            Race& r = h.race();
+            r.show();
+            StoreWarnings = kTrue;  // Leave asks only with the warnings on
+            IdleBetweenHeatsSeconds = 5;
+            FirstHeatRun(h);
+            ASSERT_TRUE(r.Timer4->isActive());
+            ASSERT_EQ(r.st.CountdownMode, 1);
+            r.Timer4_Timer();
+            r.Timer4_Timer();
+            ASSERT_EQ(r.st.CountdownSeconds, 3);
+            Row9Log row9(r.Picture2);
+            // Ticks due while the question is open take no second off.
+            h.messages.whileOpen = [&r](const MessageRecord&) {
+                r.Timer4_Timer();
+                r.Timer4_Timer();
+            };
+            h.messages.Answer(answer);
+            switch (c.control) {
+            case Control::Abort:
+                r.abortbox_Click();
+                break;
+            case Control::Leave:
+                r.leavebox_Click();
+                break;
+            case Control::Exit:
+                r.Exitbox_Click();
+                break;
+            case Control::CloseBox:
+                r.close();
+                break;
+            }
+            h.messages.whileOpen = {};
+            EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without completion ?"});
+            EXPECT_EQ(row9.texts.value(0), "Paused");
+            if (answer == MsgResult::Yes) {
+                EXPECT_FALSE(r.Timer4->isActive());
+                const bool closes = c.control == Control::Exit || c.control == Control::CloseBox;
+                EXPECT_EQ(r.isVisible(), !closes);
+                if (!closes) {
+                    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Race Status");
+                }
+                continue;
+            }
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_TRUE(r.Timer4->isActive());
+            EXPECT_EQ(r.st.CountdownSeconds, 3);
+            EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Time Interval");
+            EXPECT_EQ(row9.texts, (QStringList{"Paused", "3" + QString(13, ' ')}));
+            for (int tick = 1; tick <= 3; ++tick) {
+                r.Timer4_Timer();
+                EXPECT_EQ(r.st.CountdownSeconds, 3 - tick);
+            }
+            EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+            r.Timer4_Timer();
+            EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+            EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 1);
+            EXPECT_EQ(h.messages.boxes.size(), 1);
+        }
+    }
+}
