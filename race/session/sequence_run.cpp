@@ -452,6 +452,7 @@ void Race::leavebox_Click()
     Marsh_box1->hide();
     Marsh_box2->hide();
     const bool complete = runbox->text() == "Complete";
+    const Flag storedBefore = SessionStored;
     // 2
     if (!complete) {
         ConfirmDiscard();
@@ -472,15 +473,16 @@ void Race::leavebox_Click()
         SessionStored = kTrue;
     }
     // 5 before 4: a finished heat that cannot be stored keeps the environment open.
-    TempRaceFileExists = kFalse;
-    if (!complete && (st.UnstoredResults == kTrue || st.HeatResultsStored == 0)) {
-        if (st.HeatResultsStored == 0) {
-            if (!StoreSessionResults())
-                return;
-            st.HeatResultsStored = kTrue;
+    const bool keptForRecovery = !complete && (st.UnstoredResults == kTrue || st.HeatResultsStored == 0);
+    if (keptForRecovery && st.HeatResultsStored == 0) {
+        if (!StoreSessionResults()) {
+            // The sequence stays as it was before the question: the next control asks again.
+            SessionStored = storedBefore;
+            return;
         }
-        TempRaceFileExists = kTrue;
+        st.HeatResultsStored = kTrue;
     }
+    TempRaceFileExists = keptForRecovery ? kTrue : kFalse;
     st.UnstoredResults = kFalse;
     if (countdown.Release())
         DrawInfoLine(kSixteenBlanks, 9);

@@ -106,6 +106,15 @@ protected:
         h.race().runbox_Click();
         h.race().frame_exit_Click();
     }
+    // From between heats: the finished heat stored by Continue, the next one run and
+    // its display closed.
+    static void NextHeatRun(RaceHarness& h)
+    {
+        h.race().runbox_Click();
+        ScriptHeat(h, 3);
+        h.Continue();
+        h.race().frame_exit_Click();
+    }
     // Every lane of the heat does two laps: the race completes on its own.
     static void ScriptHeat(RaceHarness& h, int lanes)
     {
@@ -3351,6 +3360,116 @@ TEST_F(SequenceRunTest, TheCountdownGoesOnAfterNoToEveryControlThatAsks)
             EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
             EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 1);
             EXPECT_EQ(h.messages.boxes.size(), 1);
+        }
+    }
+}
+
+// Why the set-aside copy cannot be written when the stored heats are given up.
+enum class CopyRefusal { FolderAtItsName, ReadOnlyFolder, FullDisk };
+
+// Makes the set-aside copy beside the stored heats unwritable, as `refusal` says, while
+// it lives.
+class UnwritableCopy {
+public:
+    UnwritableCopy(TempProgramFolder& folder, CopyRefusal refusal) : folder_(folder), refusal_(refusal)
+    {
+        switch (refusal) {
+        case CopyRefusal::FolderAtItsName:
+            QDir(folder.path()).mkdir(kSetAsideRecordsName);
+            break;
+        case CopyRefusal::ReadOnlyFolder:
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+            // Root writes into a read-only folder all the same: the file it would
+            // create there is refused as for anyone else.
+            if (::geteuid() == 0)
+                SetWriteFaultForTests(WriteStep::Open);
+            break;
+        case CopyRefusal::FullDisk:
+            full_.emplace(64);
+            break;
+        }
+    }
+    ~UnwritableCopy()
+    {
+        full_.reset();
+        SetWriteFaultForTests(std::nullopt);
+        QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (refusal_ == CopyRefusal::FolderAtItsName)
+            QDir(folder_.path()).rmdir(kSetAsideRecordsName);
+    }
+    UnwritableCopy(const UnwritableCopy&) = delete;
+    UnwritableCopy& operator=(const UnwritableCopy&) = delete;
+
+private:
+    TempProgramFolder& folder_;
+    CopyRefusal refusal_;
+    std::optional<FileSizeLimit> full_;
+};
+
+// Heats 1 and 2 stored and heat 3 raced: closing the window and answering Yes gives
+// them up only once the set-aside copy holds the stored heats. Where it cannot be
+// written, everything stays as before the question: the next close or Exit asks
+// again, and No to it keeps the window and the files. Once the copy can be written,
+// Yes gives them up.
+TEST_F(SequenceRunTest, ARefusedGiveUpAsksAgainAtTheNextCloseOrExit)
+{
+    const struct {
+        const char* name;
+        CopyRefusal refusal;
+    } refusals[] = {
+        {"a folder at the copy's name", CopyRefusal::FolderAtItsName},
+        {"a read-only folder", CopyRefusal::ReadOnlyFolder},
+        {"a full disk", CopyRefusal::FullDisk},
+    };
+    for (const auto& refused : refusals) {
+        for (const bool exit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << refused.name << (exit ? ", then Exit" : ", then the close box"));
+            RaceHarness h(Lanes(3));
+            Race& r = h.race();
+            r.show();
+            FirstHeatRun(h);
+            NextHeatRun(h);
+            NextHeatRun(h);
+            ASSERT_EQ(r.runbox->text(), "Complete");
+            const QByteArray slot = h.folder().read("slot_tp.txt");
+            const QByteArray totals = h.folder().read("totals.txt");
+            ASSERT_EQ(slot.count("REC "), 2);
+            const QString copy = h.folder().file(kSetAsideRecordsName);
+            const QString question = "2 stored heats will be taken out of the sequence and kept in\n" + copy +
+                                     "\nDo you want to continue without completion ?";
+            h.messages.Answer(MsgResult::Yes);
+            {
+                UnwritableCopy unwritable(h.folder(), refused.refusal);
+                EXPECT_FALSE(r.close());
+            }
+            EXPECT_EQ(h.messages.Texts(), (QStringList{question, "Unable to Create File\n" + copy}));
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+            EXPECT_EQ(h.folder().read("totals.txt"), totals);
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_EQ(SessionStored, kFalse);
+            EXPECT_EQ(r.st.UnstoredResults, kTrue);
+            const auto leave = [&] {
+                if (exit)
+                    r.Exitbox_Click();
+                else
+                    r.close();
+            };
+            h.messages.boxes.clear();
+            h.messages.Answer(MsgResult::No);
+            leave();
+            EXPECT_EQ(h.messages.Texts(), QStringList{question});
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+            h.messages.boxes.clear();
+            h.messages.Answer(MsgResult::Yes);
+            leave();
+            EXPECT_EQ(h.messages.Texts(), QStringList{question});
+            EXPECT_FALSE(r.isVisible());
+            EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+            EXPECT_FALSE(h.folder().exists("totals.txt"));
+            EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
         }
     }
 }
