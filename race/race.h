@@ -726,6 +726,10 @@ public:
     void StartCountdown(int mode, int seconds);
     // ---- Recovery of an interrupted sequence ----
     void ReloadSequenceForRecovery();
+    // Loads the copy of the last sequence of the scheme's kind (automatic or manual)
+    // and makes it pending at heat 1; a refusal's message tells where the stored heats
+    // `storedHeats` (none: empty) are kept.
+    void ReloadSequence(int16_t scheme, const QString& storedHeats);
     void RecoverSequence(int silent);
     // The totals of the stored heats: the totals file's section that covers them, and
     // the heats it misses added from their records (every stored heat when the file is

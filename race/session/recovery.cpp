@@ -345,7 +345,6 @@ int Race::BelievedStoredHeats(const QByteArray& whole, const std::vector<StoredR
 void Race::ReloadSequenceForRecovery()
 {
     // 1, 2, 3
-    LanesAvailable = LanesFound;
     st.RecoveryPossible = kTrue;
     const std::optional<int16_t> scheme = FirstStoredScheme(TempRacePath);
     if (!scheme) {
@@ -353,24 +352,30 @@ void Race::ReloadSequenceForRecovery()
         return;
     }
     st.RecoveredScheme = *scheme;
+    ReloadSequence(*scheme, TempRacePath);
+}
+
+void Race::ReloadSequence(int16_t scheme, const QString& storedHeats)
+{
+    LanesAvailable = LanesFound;
     // 4, 5, 6
-    const QString path = st.RecoveredScheme > 6 ? LastManualSequencePath : LastAutoSequencePath;
+    const QString path = scheme > 6 ? LastManualSequencePath : LastAutoSequencePath;
     CurrentSequencePath = path;
     if (ReadSequenceFile(path) != SequenceReadResult::Read) {
-        RefuseRecovery(*this, 1, "Sequence Not Found", path, TempRacePath);
+        RefuseRecovery(*this, 1, "Sequence Not Found", path, storedHeats);
         return;
     }
     PositionsPerHeat = static_cast<int16_t>(ManualTrackCount + ManualMarshalCount);
     SequenceCheckFailed = kFalse;
     StartDriverCount = 0;
-    // 7: a definition that fails its check is not replayed; its files stay for a
-    // later attempt.
+    // 7: a definition that fails its check is not replayed; the stored heats' files,
+    // where there are any, stay for a later attempt.
     if (SequenceScheme == 7)
         CheckClassAndHandicap(SequenceClass, SequenceHoldoff);
     else
         ValidateSequenceDefinition(SequenceClass, QString::number(SequenceScheme), SequenceHoldoff);
     if (SequenceCheckFailed == kTrue) {
-        TempRaceFileExists = kTrue;
+        TempRaceFileExists = storedHeats.isEmpty() ? kFalse : kTrue;
         st.RecoveryPossible = kFalse;
         return;
     }

@@ -383,12 +383,15 @@ void Race::abortbox_Click()
     // heat raced but not stored go only on the director's word, whatever the warnings
     // setting: one press meant for another control must never lose them.
     const bool storedHeatsGo = st.UnstoredResults == kTrue;
-    if (Label25->text() == "Recover Sequence" || (storedHeatsGo && StoredRecordCount(TempRacePath) > 0) ||
-        SessionStored == 0) {
+    const bool recovery = Label25->text() == "Recover Sequence";
+    if (recovery || (storedHeatsGo && StoredRecordCount(TempRacePath) > 0) || SessionStored == 0) {
         if (!AskGivingUpHeats("Do you want to continue without completion ?", "Sequence Not Completed",
                               storedHeatsGo))
             return;
     }
+    // The sequence the interrupted heats were raced in, named by their first record.
+    const std::optional<int16_t> recoveredScheme =
+        recovery ? FirstStoredScheme(TempRacePath) : std::optional<int16_t>();
     // 3, 4: the stored heats kept in the set-aside copy before the files go; where it
     // cannot be written nothing changes.
     if (storedHeatsGo) {
@@ -399,6 +402,14 @@ void Race::abortbox_Click()
     countdown.Release();
     WriteGridCell(Racegrid, 9, 0, "Race Status");
     SessionStored = kTrue;  // given up: not asked again
+    // An interrupted sequence given up leaves no heat to recover: its sequence is
+    // loaded afresh, for Run to start at heat 1. One that cannot be loaded leaves none
+    // pending, and Run disabled.
+    if (recovery) {
+        TempRaceFileExists = kFalse;
+        if (recoveredScheme)
+            ReloadSequence(*recoveredScheme, QString());
+    }
     SequenceComplete = kFalse;
     setWindowTitle("Online Control");
     st.SequenceMode = kFalse;
@@ -414,7 +425,7 @@ void Race::abortbox_Click()
     Enhseq->setEnabled(true);
     Mseq->setEnabled(true);
     runbox->setText("Run");
-    runbox->setEnabled(true);
+    runbox->setEnabled(SequencePending == kTrue);
     rerunbox->setEnabled(false);
     abortbox->setEnabled(false);
     st.FreshStartPending = kFalse;

@@ -3473,3 +3473,55 @@ TEST_F(SequenceRunTest, ARefusedGiveUpAsksAgainAtTheNextCloseOrExit)
         }
     }
 }
+
+// A&bort of the recovery offered, answered Yes, gives the interrupted heats up, kept in
+// the set-aside copy: Run then starts their sequence afresh at heat 1 without a word,
+// in the program that raced them as in one started since (no sequence in memory).
+TEST_F(SequenceRunTest, RunAfterGivingUpARecoveryRacesHeatOne)
+{
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "in the same program");
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        FirstHeatRun(h);
+        NextHeatRun(h);
+        h.messages.Answer(MsgResult::Yes);
+        r.leavebox_Click();  // heats 1 and 2 stored, kept for a recovery
+        ASSERT_EQ(TempRaceFileExists, kTrue);
+        const QStringList heatOne = {SequenceDriverNames[HeatTable[0][0]], SequenceDriverNames[HeatTable[1][0]],
+                                     SequenceDriverNames[HeatTable[2][0]]};
+        const QByteArray stored = h.folder().read("slot_tp.txt");
+        if (restarted)
+            ResetSequenceModel();
+        r.Seqbox_Click();
+        ASSERT_EQ(r.Label25->text(), "Recover Sequence");
+        h.messages.boxes.clear();
+        h.messages.Answer(MsgResult::Yes);
+        r.abortbox_Click();
+        EXPECT_EQ(h.messages.Texts(),
+                  QStringList{"2 stored heats will be taken out of the sequence and kept in\n" +
+                              h.folder().file(kSetAsideRecordsName) +
+                              "\nDo you want to continue without completion ?"});
+        EXPECT_EQ(h.folder().read(kSetAsideRecordsName), stored);
+        EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+        EXPECT_EQ(r.Label25->text(), "Run Sequence");
+        EXPECT_EQ(r.runbox->text(), "Run");
+        EXPECT_TRUE(r.runbox->isEnabled());
+        EXPECT_EQ(Lanes(r, 3), heatOne);
+        ScriptHeat(h, 3);
+        r.runbox_Click();
+        EXPECT_EQ(h.messages.boxes.size(), 1);
+        EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " 1 out of 3");
+        EXPECT_EQ(r.RaceFrame->title(), "Session Completed");
+        r.frame_exit_Click();
+        EXPECT_EQ(r.runbox->text(), "Continue");
+        EXPECT_EQ(HeatNumber, 2);
+        // Its heat 1 is the first record of the sequence's own stored heats.
+        r.runbox_Click();
+        const std::vector<StoredRecord> records = SplitStoredRecords(h.folder().read("slot_tp.txt"));
+        ASSERT_EQ(records.size(), size_t(1));
+        EXPECT_EQ(records[0].heat, 1);
+        EXPECT_EQ(records[0].drivers, heatOne);
+        EXPECT_EQ(h.messages.boxes.size(), 1);
+    }
+}
