@@ -3525,3 +3525,29 @@ TEST_F(SequenceRunTest, RunAfterGivingUpARecoveryRacesHeatOne)
         EXPECT_EQ(h.messages.boxes.size(), 1);
     }
 }
+
+// Leave keeps an unfinished sequence for a recovery once its finished heat is stored;
+// where that store fails, the sequence stays as it was before the question, and the
+// next close asks again.
+TEST_F(SequenceRunTest, ALeaveWhoseStoreFailsAsksAgainAtTheClose)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    r.show();
+    StoreWarnings = kTrue;  // Leave asks only with the warnings on
+    FirstHeatRun(h);
+    const QString question = "Do you want to continue without completion ?";
+    h.messages.Answer(MsgResult::Yes);
+    SetWriteFaultForTests(WriteStep::Sync);
+    r.leavebox_Click();
+    SetWriteFaultForTests(std::nullopt);
+    EXPECT_EQ(h.messages.Texts(), (QStringList{question, "Unable to Create File\n" + h.folder().file("totals.txt")}));
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+    EXPECT_EQ(SessionStored, kFalse);
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+    h.messages.boxes.clear();
+    h.messages.Answer(MsgResult::No);
+    EXPECT_FALSE(r.close());
+    EXPECT_EQ(h.messages.Texts(), QStringList{question});
+    EXPECT_TRUE(r.isVisible());
+}
