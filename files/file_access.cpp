@@ -26,6 +26,13 @@ QString SystemError(const QString& path)
 
 }  // namespace
 
+QString NamingFile(const QString& text, const QString& path)
+{
+    if (path.isEmpty())
+        return text;
+    return text + QStringLiteral("\n") + QFileInfo(path).absoluteFilePath();
+}
+
 FileRead OpenRegularFile(const QString& path, int& fd, QString* error, mode_t* mode,
                          int64_t* size)
 {

@@ -1,6 +1,6 @@
 // Reading a whole file the operator may have chosen, copying a file's contents into
-// another, and the names of the temporary files the safe writes (files/text_writer.h)
-// leave beside their target.
+// another, the names of the temporary files the safe writes (files/text_writer.h)
+// leave beside their target, and the text of a message that names a file.
 //
 // Any path may name something that is not a file: a folder, a FIFO (opening it
 // would wait for a writer for ever) or a device (/dev/zero never ends). The file is
@@ -33,6 +33,10 @@ FileRead ReadRegularFile(const QString& path, QByteArray& bytes, QString* error 
 // and size, when given, receive the file's permission bits and its size then.
 FileRead OpenRegularFile(const QString& path, int& fd, QString* error = nullptr,
                          mode_t* mode = nullptr, int64_t* size = nullptr);
+
+// A message about a file: its text, then the file's full path on a line of its own
+// (the text alone when no path was given).
+QString NamingFile(const QString& text, const QString& path);
 
 // Copies what is left of the file open at source onto the end of the file open at
 // destination. The kernel copies file to file, the bytes never passing through this

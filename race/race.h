@@ -664,6 +664,35 @@ private:
     // open ("Paused"), and started again afterwards with the seconds left.
     void SuspendCountdown();
     void RestartSuspendedCountdown();
+    // Stops a running countdown for a while ("Paused"): true when one ran. Resumed, it
+    // goes on from the seconds it stood at.
+    bool HoldCountdown();
+    void ResumeHeldCountdown();
+    // A running countdown held while a control asks the director first. Unless the
+    // control goes on (Release: the countdown ends), it goes on when the hold ends: the
+    // control did nothing after all (a No, a write that failed).
+    class CountdownHold {
+    public:
+        explicit CountdownHold(Race& race) : race_(race), held_(race.HoldCountdown()) {}
+        ~CountdownHold()
+        {
+            if (held_ && !released_)
+                race_.ResumeHeldCountdown();
+        }
+        CountdownHold(const CountdownHold&) = delete;
+        CountdownHold& operator=(const CountdownHold&) = delete;
+        // True when a countdown was held.
+        bool Release()
+        {
+            released_ = true;
+            return held_;
+        }
+
+    private:
+        Race& race_;
+        const bool held_;
+        bool released_ = false;
+    };
     // Every light off on the board in use.
     void AllLightsOff();
     // Windows of other parts, shown modally.
@@ -703,6 +732,10 @@ public:
     void StartCountdown(int mode, int seconds);
     // ---- Recovery of an interrupted sequence ----
     void ReloadSequenceForRecovery();
+    // Loads the copy of the last sequence of the scheme's kind (automatic or manual)
+    // and makes it pending at heat 1; a refusal's message tells where the stored heats
+    // `storedHeats` (none: empty) are kept.
+    void ReloadSequence(int16_t scheme, const QString& storedHeats);
     void RecoverSequence(int silent);
     // The totals of the stored heats: the totals file's section that covers them, and
     // the heats it misses added from their records (every stored heat when the file is

@@ -39,12 +39,6 @@ void ReportRecoveryError(QWidget* parent, const QString& text)
     ShowMessage(text, "Error Detected", MsgButtons::Ok, MsgIcon::Information, parent);
 }
 
-// A message about a file: its text, then the file's full path on a line of its own.
-QString AboutFile(const QString& text, const QString& path)
-{
-    return text + "\n" + QFileInfo(path).absoluteFilePath();
-}
-
 // A recovery that cannot be made, its message naming the file it is about. After the
 // operator accepted it, the accepted sequence stays ready to run from heat 1. The
 // stored heats left in the file are no results of the run that goes on: neither its
@@ -63,7 +57,7 @@ void RefuseRecoveryWith(Race& race, int silent, const QString& message)
 void RefuseRecovery(Race& race, int silent, const QString& text, const QString& path,
                     const QString& storedHeats = QString())
 {
-    QString message = AboutFile(text, path);
+    QString message = NamingFile(text, path);
     if (!storedHeats.isEmpty())
         message += "\nWhen a new sequence is stored, these stored heats are kept in " +
                    QFileInfo(SetAsideRecordsPath(storedHeats)).absoluteFilePath();
@@ -351,7 +345,6 @@ int Race::BelievedStoredHeats(const QByteArray& whole, const std::vector<StoredR
 void Race::ReloadSequenceForRecovery()
 {
     // 1, 2, 3
-    LanesAvailable = LanesFound;
     st.RecoveryPossible = kTrue;
     const std::optional<int16_t> scheme = FirstStoredScheme(TempRacePath);
     if (!scheme) {
@@ -359,24 +352,30 @@ void Race::ReloadSequenceForRecovery()
         return;
     }
     st.RecoveredScheme = *scheme;
+    ReloadSequence(*scheme, TempRacePath);
+}
+
+void Race::ReloadSequence(int16_t scheme, const QString& storedHeats)
+{
+    LanesAvailable = LanesFound;
     // 4, 5, 6
-    const QString path = st.RecoveredScheme > 6 ? LastManualSequencePath : LastAutoSequencePath;
+    const QString path = scheme > 6 ? LastManualSequencePath : LastAutoSequencePath;
     CurrentSequencePath = path;
     if (ReadSequenceFile(path) != SequenceReadResult::Read) {
-        RefuseRecovery(*this, 1, "Sequence Not Found", path, TempRacePath);
+        RefuseRecovery(*this, 1, "Sequence Not Found", path, storedHeats);
         return;
     }
     PositionsPerHeat = static_cast<int16_t>(ManualTrackCount + ManualMarshalCount);
     SequenceCheckFailed = kFalse;
     StartDriverCount = 0;
-    // 7: a definition that fails its check is not replayed; its files stay for a
-    // later attempt.
+    // 7: a definition that fails its check is not replayed; the stored heats' files,
+    // where there are any, stay for a later attempt.
     if (SequenceScheme == 7)
         CheckClassAndHandicap(SequenceClass, SequenceHoldoff);
     else
         ValidateSequenceDefinition(SequenceClass, QString::number(SequenceScheme), SequenceHoldoff);
     if (SequenceCheckFailed == kTrue) {
-        TempRaceFileExists = kTrue;
+        TempRaceFileExists = storedHeats.isEmpty() ? kFalse : kTrue;
         st.RecoveryPossible = kFalse;
         return;
     }

@@ -120,18 +120,23 @@ std::optional<int16_t> FirstScheme(const QByteArray& bytes)
     return std::nullopt;
 }
 
-// Where each record of the bytes begins: a line whose text begins "REC", as the
-// whole-record test finds them.
-std::vector<qsizetype> RecordStarts(const QByteArray& bytes)
+// What ends a line: a line feed only (a carriage return before it is the line's),
+// as the whole-record test reads the file, or any line end (a line feed, a carriage
+// return, or both), as the file may hold records from elsewhere.
+enum class LineEnds { LineFeed, Any };
+
+// Where each record of the bytes begins: a line whose text begins "REC".
+std::vector<qsizetype> RecordStarts(const QByteArray& bytes, LineEnds ends = LineEnds::LineFeed)
 {
+    const auto endsLine = [ends](char c) { return c == '\n' || (ends == LineEnds::Any && c == '\r'); };
     std::vector<qsizetype> starts;
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        if (bytes.mid(start, end - start).trimmed().startsWith("REC"))
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= bytes.size(); ++at) {
+        if (at < bytes.size() && !endsLine(bytes[at]))
+            continue;
+        if (bytes.mid(start, at - start).trimmed().startsWith("REC"))
             starts.push_back(start);
-        start = end + 1;
+        start = at + 1;
     }
     return starts;
 }
@@ -151,7 +156,7 @@ QByteArrayList RecordPieces(const QByteArray& bytes)
 
 QString UnableToCreate(const QString& path)
 {
-    return "Unable to Create File\n" + QFileInfo(path).absoluteFilePath();
+    return NamingFile("Unable to Create File", path);
 }
 
 // True when both paths lead to one file: the same device and inode, whatever links
@@ -211,7 +216,8 @@ int StoredRecordCount(const QString& sequenceResultsPath)
     QByteArray bytes;
     if (ReadRegularFile(sequenceResultsPath, bytes) != FileRead::Read)
         return 0;
-    return static_cast<int>(RecordStarts(bytes).size());
+    // Every record the set-aside copy would keep, whatever ends its lines.
+    return static_cast<int>(RecordStarts(bytes, LineEnds::Any).size());
 }
 
 bool CopyHoldsRecords(const QByteArray& copy, const QByteArray& records)

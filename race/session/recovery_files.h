@@ -57,8 +57,9 @@ std::vector<StoredRecord> SplitStoredRecords(const QByteArray& bytes);
 inline constexpr const char* kSetAsideRecordsName = "slot_tp_set_aside.txt";
 QString SetAsideRecordsPath(const QString& sequenceResultsPath);
 
-// How many records (lines beginning "REC") the sequence results file at path holds; 0
-// when it cannot be read.
+// How many records (lines beginning "REC", whatever ends the lines: a line feed, a
+// carriage return or both) the sequence results file at path holds; 0 when it cannot
+// be read.
 int StoredRecordCount(const QString& sequenceResultsPath);
 
 // True when records stand in the copy's bytes from the start of a line, and, where

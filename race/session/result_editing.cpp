@@ -353,13 +353,7 @@ void Race::LeaveEditMode()
 
 void Race::SuspendCountdown()
 {
-    if (Timer4->isActive()) {
-        Timer4->stop();
-        st.CountdownSuspended = kTrue;
-        DrawInfoLine("Paused", 9);
-    } else {
-        st.CountdownSuspended = kFalse;
-    }
+    st.CountdownSuspended = HoldCountdown() ? kTrue : kFalse;
 }
 
 void Race::RestartSuspendedCountdown()
@@ -367,8 +361,7 @@ void Race::RestartSuspendedCountdown()
     if (st.CountdownSuspended != kTrue)
         return;
     st.CountdownSuspended = kFalse;
-    Timer4->start(1000);
-    DrawInfoLine(FormatPattern(st.CountdownSeconds, u"0") + QString(13, ' '), 9);
+    ResumeHeldCountdown();
 }
 
 void Race::Cancelbox_Click()

@@ -376,18 +376,22 @@ void Race::rerunbox_Click()
 
 void Race::abortbox_Click()
 {
-    Timer4->stop();
-    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    // 1: the countdown waits for the answer; where the sequence stays as it was (No, a
+    // copy that cannot be written) it goes on from where it stood.
+    CountdownHold countdown(*this);
     // 2: stored heats (of this run, or of the interrupted one a recovery offers) and a
     // heat raced but not stored go only on the director's word, whatever the warnings
     // setting: one press meant for another control must never lose them.
     const bool storedHeatsGo = st.UnstoredResults == kTrue;
-    if (Label25->text() == "Recover Sequence" || (storedHeatsGo && StoredRecordCount(TempRacePath) > 0) ||
-        SessionStored == 0) {
+    const bool recovery = Label25->text() == "Recover Sequence";
+    if (recovery || (storedHeatsGo && StoredRecordCount(TempRacePath) > 0) || SessionStored == 0) {
         if (!AskGivingUpHeats("Do you want to continue without completion ?", "Sequence Not Completed",
                               storedHeatsGo))
             return;
     }
+    // The sequence the interrupted heats were raced in, named by their first record.
+    const std::optional<int16_t> recoveredScheme =
+        recovery ? FirstStoredScheme(TempRacePath) : std::optional<int16_t>();
     // 3, 4: the stored heats kept in the set-aside copy before the files go; where it
     // cannot be written nothing changes.
     if (storedHeatsGo) {
@@ -395,7 +399,17 @@ void Race::abortbox_Click()
             return;
         st.UnstoredResults = kFalse;
     }
+    countdown.Release();
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
     SessionStored = kTrue;  // given up: not asked again
+    // An interrupted sequence given up leaves no heat to recover: its sequence is
+    // loaded afresh, for Run to start at heat 1. One that cannot be loaded leaves none
+    // pending, and Run disabled.
+    if (recovery) {
+        TempRaceFileExists = kFalse;
+        if (recoveredScheme)
+            ReloadSequence(*recoveredScheme, QString());
+    }
     SequenceComplete = kFalse;
     setWindowTitle("Online Control");
     st.SequenceMode = kFalse;
@@ -411,7 +425,7 @@ void Race::abortbox_Click()
     Enhseq->setEnabled(true);
     Mseq->setEnabled(true);
     runbox->setText("Run");
-    runbox->setEnabled(true);
+    runbox->setEnabled(SequencePending == kTrue);
     rerunbox->setEnabled(false);
     abortbox->setEnabled(false);
     st.FreshStartPending = kFalse;
@@ -443,14 +457,13 @@ void Race::abortbox_Click()
 
 void Race::leavebox_Click()
 {
-    // 1
-    if (Timer4->isActive())
-        DrawInfoLine(kSixteenBlanks, 9);
-    Timer4->stop();
-    WriteGridCell(Racegrid, 9, 0, "Race Status");
+    // 1: the countdown waits for the answer; where the sequence stays (No, a write
+    // that fails) it goes on from where it stood.
+    CountdownHold countdown(*this);
     Marsh_box1->hide();
     Marsh_box2->hide();
     const bool complete = runbox->text() == "Complete";
+    const Flag storedBefore = SessionStored;
     // 2
     if (!complete) {
         ConfirmDiscard();
@@ -471,16 +484,20 @@ void Race::leavebox_Click()
         SessionStored = kTrue;
     }
     // 5 before 4: a finished heat that cannot be stored keeps the environment open.
-    TempRaceFileExists = kFalse;
-    if (!complete && (st.UnstoredResults == kTrue || st.HeatResultsStored == 0)) {
-        if (st.HeatResultsStored == 0) {
-            if (!StoreSessionResults())
-                return;
-            st.HeatResultsStored = kTrue;
+    const bool keptForRecovery = !complete && (st.UnstoredResults == kTrue || st.HeatResultsStored == 0);
+    if (keptForRecovery && st.HeatResultsStored == 0) {
+        if (!StoreSessionResults()) {
+            // The sequence stays as it was before the question: the next control asks again.
+            SessionStored = storedBefore;
+            return;
         }
-        TempRaceFileExists = kTrue;
+        st.HeatResultsStored = kTrue;
     }
+    TempRaceFileExists = keptForRecovery ? kTrue : kFalse;
     st.UnstoredResults = kFalse;
+    if (countdown.Release())
+        DrawInfoLine(kSixteenBlanks, 9);
+    WriteGridCell(Racegrid, 9, 0, "Race Status");
     // 4
     seqcontrols->hide();
     racecontrol->show();

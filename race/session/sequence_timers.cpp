@@ -60,6 +60,21 @@ void Race::StartCountdown(int mode, int seconds)
     Timer4->start(1000);
 }
 
+bool Race::HoldCountdown()
+{
+    if (!Timer4->isActive())
+        return false;
+    Timer4->stop();
+    DrawInfoLine("Paused", 9);
+    return true;
+}
+
+void Race::ResumeHeldCountdown()
+{
+    Timer4->start(1000);
+    DrawInfoLine(CountdownRowText(st.CountdownSeconds), 9);
+}
+
 void Race::Timer4_Timer()
 {
     // A tick already queued when the countdown was stopped does nothing.

@@ -331,6 +331,9 @@ void Race::frame_exit_Click()
 
 bool Race::LeaveWindowSteps()
 {
+    // The countdown waits for the answers; where the window stays open it goes on
+    // from where it stood, and where the window closes it ends.
+    CountdownHold countdown(*this);
     // Lap times that still cannot be written go only with the director's word.
     const QStringList unwritten = WriteUnwrittenLapTimes();
     if (!unwritten.isEmpty()) {
@@ -344,19 +347,25 @@ bool Race::LeaveWindowSteps()
     // A race that ran and was never stored goes only on the director's word, whatever
     // the warnings setting, as its lap times do; a practice goes without one.
     st.DiscardConfirmed = false;
+    const Flag storedBefore = SessionStored;
     ConfirmDiscard(SessionType == 0, st.UnstoredResults == kTrue);
     if (st.StartCancelled == kTrue)
         return false;
     // The sequence files go only when the director gave them up in this exit, their
-    // stored heats kept in the set-aside copy first (the window stays open where it
-    // cannot be written); otherwise they stay for the recovery at the next Transfer.
+    // stored heats kept in the set-aside copy first; where it cannot be written the
+    // window stays open as it was before the question, so the next Exit or close asks
+    // again. Otherwise they stay for the recovery at the next Transfer.
     if (st.UnstoredResults == kTrue) {
-        if (!st.DiscardConfirmed)
+        if (!st.DiscardConfirmed) {
             TempRaceFileExists = kTrue;
-        else if (!DeleteSequenceFiles())
+        } else if (!DeleteSequenceFiles()) {
+            SessionStored = storedBefore;
+            st.DiscardConfirmed = false;
             return false;
+        }
         st.UnstoredResults = kFalse;
     }
+    countdown.Release();
     st.UnwrittenLapTimes.clear();  // given up above
     st.AllPowerOn = -1;
     for (int lane = 1; lane <= 8; ++lane)

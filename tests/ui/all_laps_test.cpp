@@ -59,6 +59,9 @@ private slots:
     void importsAFileAsTheRaceWritesIt();
     void refusesDamagedFilesAndKeepsTheGoodImport();
     void storageOffIsReported();
+    void namesTheFileItCannotImport_data();
+    void namesTheFileItCannotImport();
+    void namesTheLastLapTimesFileItCannotOpen();
     void aShortHistoryIsCentredWithItsHalfRow();
     void printsPagesOfTwentyFiveThenFortyFive();
     void importedLapsStayClearOfTheOtherControls_data();
@@ -130,7 +133,7 @@ void AllLapsTest::refusesDamagedFilesAndKeepsTheGoodImport()
         folder_->write("bad.txt", bytes);
         w.filebox->setText(folder_->file("bad.txt"));
         w.Exportcom->click();
-        QCOMPARE(messages_->boxes.last().text, QString("Report File not found"));
+        QCOMPARE(messages_->boxes.last().text, "Report File not found\n" + folder_->file("bad.txt"));
         QCOMPARE(messages_->boxes.last().title, QString("Error Detected"));
         QCOMPARE(w.disp_box->Rows(), 38);  // the good import stays whole
         QCOMPARE(w.history.LapFileLapTotal, 30);
@@ -151,6 +154,45 @@ void AllLapsTest::storageOffIsReported()
     QCOMPARE(messages_->boxes[0].text, QString("Report File not found"));
     QCOMPARE(messages_->boxes[0].title, QString("Facility not enabled"));
     QVERIFY(w.disp_box->isHidden());
+}
+
+// A file the window cannot import is named in the message by its full path, a name
+// without a folder as the program folder's file.
+void AllLapsTest::namesTheFileItCannotImport_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a missing file") << "Lap_Times/gone.txt" << "Lap_Times/gone.txt";
+    QTest::newRow("a name without a folder") << "gone.txt" << "gone.txt";
+    QTest::newRow("a folder") << "Lap_Times" << "Lap_Times";
+    QTest::newRow("a file of another kind") << "other.txt" << "other.txt";
+}
+
+void AllLapsTest::namesTheFileItCannotImport()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    QDir().mkpath(folder_->file("Lap_Times"));
+    folder_->write("other.txt", "\"performancereport\"\r\n");
+    all_laps w;
+    w.filebox->setText(typed.contains('/') ? folder_->file(typed) : typed);
+    w.Exportcom->click();
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, "Report File not found\n" + folder_->file(named));
+    QCOMPARE(messages_->boxes[0].title, QString("Error Detected"));
+    QVERIFY(w.disp_box->isHidden());
+}
+
+// The lap-times file of the session just run, imported at the window's opening, is
+// named the same way when it has gone since.
+void AllLapsTest::namesTheLastLapTimesFileItCannotOpen()
+{
+    LastLapTimesPath = folder_->file("Lap_Times/ltimes_gone.txt");
+    LapTimesFileWritten = kTrue;
+    all_laps w;
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, "Report File not found\n" + LastLapTimesPath);
+    QCOMPARE(sound_->beeps, 1);
 }
 
 void AllLapsTest::aShortHistoryIsCentredWithItsHalfRow()

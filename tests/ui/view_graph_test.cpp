@@ -28,6 +28,8 @@ private slots:
     void noCompletedLapIsReportedOnce();
     void printsOneLandscapePage();
     void onlyUnstoredLiveDataIsAskedAboutOnExit();
+    void namesTheReportItCannotImport_data();
+    void namesTheReportItCannotImport();
     void axesFollowTheGraph_data();
     void axesFollowTheGraph();
     void voltageTitleStandsOneLetterPerLine();
@@ -104,7 +106,7 @@ void ViewGraphTest::liveExportThenImportDrawsTheSameLines()
     folder_->write("bad.csv", "\"performancereport\"\r\n");
     files.Exportfilebox->setText(folder_->file("bad.csv"));
     files.Exportcom->click();
-    QCOMPARE(messages_->boxes.last().text, QString("Report File not found"));
+    QCOMPARE(messages_->boxes.last().text, "Report File not found\n" + folder_->file("bad.csv"));
     QCOMPARE(files.drawn.size(), size_t(2));
     QCOMPARE(sound_->beeps, 1);
 }
@@ -166,6 +168,36 @@ void ViewGraphTest::onlyUnstoredLiveDataIsAskedAboutOnExit()
     live.Exitbox->click();
     QCOMPARE(messages_->Texts(), QStringList{"Do you want to continue without save ?"});
     QVERIFY(live.isVisible());
+}
+
+// A report the window cannot import is named in the message by its full path, a
+// name without a folder as the program folder's file; the graph stays as it was.
+void ViewGraphTest::namesTheReportItCannotImport_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a missing file") << "reports/gone.csv" << "reports/gone.csv";
+    QTest::newRow("a name without a folder") << "gone.csv" << "gone.csv";
+    QTest::newRow("a folder") << "reports" << "reports";
+    QTest::newRow("a file of another kind") << "other.csv" << "other.csv";
+}
+
+void ViewGraphTest::namesTheReportItCannotImport()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    QDir().mkpath(folder_->file("reports"));
+    folder_->write("other.csv", "\"ALLTIMES\"\r\n");
+    PerformanceViewLive = kFalse;
+    View_Graph w;
+    w.show();
+    const size_t drawn = w.drawn.size();
+    w.Exportfilebox->setText(typed.contains('/') ? folder_->file(typed) : typed);
+    w.Exportcom->click();
+    QCOMPARE(messages_->boxes.size(), 1);
+    QCOMPARE(messages_->boxes[0].text, "Report File not found\n" + folder_->file(named));
+    QCOMPARE(messages_->boxes[0].title, QString("Error Detected"));
+    QCOMPARE(w.drawn.size(), drawn);
 }
 
 void ViewGraphTest::axesFollowTheGraph_data()

@@ -106,6 +106,15 @@ protected:
         h.race().runbox_Click();
         h.race().frame_exit_Click();
     }
+    // From between heats: the finished heat stored by Continue, the next one run and
+    // its display closed.
+    static void NextHeatRun(RaceHarness& h)
+    {
+        h.race().runbox_Click();
+        ScriptHeat(h, 3);
+        h.Continue();
+        h.race().frame_exit_Click();
+    }
     // Every lane of the heat does two laps: the race completes on its own.
     static void ScriptHeat(RaceHarness& h, int lanes)
     {
@@ -3236,4 +3245,309 @@ TEST_F(SequenceRunTest, AStoreAllCutShortAnywhereStoresEveryHeatOnceAfterTheReco
         EXPECT_TRUE((separateMaster ? master : results).startsWith(earlier));
         EXPECT_EQ(HeatRecordCounts(results + master), once);
     }
+}
+
+// The question counts the stored heats the set-aside copy keeps, whatever ends their
+// lines: a line feed, a carriage return and a line feed, or a carriage return alone.
+TEST_F(SequenceRunTest, TheQuestionCountsEveryStoredHeatTheCopyKeepsWhateverTheLineEnds)
+{
+    const struct {
+        const char* name;
+        QByteArray end;
+    } lineEnds[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}};
+    for (const auto& c : lineEnds) {
+        SCOPED_TRACE(c.name);
+        RaceHarness h(Lanes(2));
+        Race& r = h.race();
+        r.show();
+        QByteArray slot = StoredHeatsText(1, 3);
+        slot.replace("\r\n", c.end);
+        h.folder().write("slot_tp.txt", slot);
+        SequencePending = kTrue;
+        SessionType = 0;
+        SessionStored = kFalse;
+        r.st.UnstoredResults = kTrue;
+        const QString question = "3 stored heats will be taken out of the sequence and kept in\n" +
+                                 h.folder().file(kSetAsideRecordsName) +
+                                 "\nDo you want to continue without completion ?";
+        h.messages.Answer(MsgResult::No);
+        EXPECT_FALSE(r.close());
+        EXPECT_EQ(h.messages.Texts(), QStringList{question});
+        h.messages.Answer(MsgResult::Yes);
+        EXPECT_TRUE(r.close());
+        EXPECT_EQ(h.messages.Texts(), (QStringList{question, question}));
+        EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+        const QByteArray copy = h.folder().read(kSetAsideRecordsName);
+        EXPECT_TRUE(copy.startsWith(slot));
+        EXPECT_EQ(copy.count("REC "), 3);
+    }
+}
+
+// A control that asks before the sequence goes holds the countdown between heats while
+// it asks ("Paused"). No leaves the countdown going on from the seconds it stood at,
+// as Scores does, to store the heat and call up the next one when it runs out; Yes
+// ends it.
+TEST_F(SequenceRunTest, TheCountdownGoesOnAfterNoToEveryControlThatAsks)
+{
+    enum class Control { Abort, Leave, Exit, CloseBox };
+    const struct {
+        const char* name;
+        Control control;
+    } controls[] = {
+        {"A&bort", Control::Abort},
+        {"Leave", Control::Leave},
+        {"Exit", Control::Exit},
+        {"the window's close box", Control::CloseBox},
+    };
+    for (const auto& c : controls) {
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            SCOPED_TRACE(testing::Message() << c.name << (answer == MsgResult::Yes ? ", Yes" : ", No"));
+            RaceHarness h(Lanes(3));
+            Race& r = h.race();
+            r.show();
+            StoreWarnings = kTrue;  // Leave asks only with the warnings on
+            IdleBetweenHeatsSeconds = 5;
+            FirstHeatRun(h);
+            ASSERT_TRUE(r.Timer4->isActive());
+            ASSERT_EQ(r.st.CountdownMode, 1);
+            r.Timer4_Timer();
+            r.Timer4_Timer();
+            ASSERT_EQ(r.st.CountdownSeconds, 3);
+            Row9Log row9(r.Picture2);
+            // Ticks due while the question is open take no second off.
+            h.messages.whileOpen = [&r](const MessageRecord&) {
+                r.Timer4_Timer();
+                r.Timer4_Timer();
+            };
+            h.messages.Answer(answer);
+            switch (c.control) {
+            case Control::Abort:
+                r.abortbox_Click();
+                break;
+            case Control::Leave:
+                r.leavebox_Click();
+                break;
+            case Control::Exit:
+                r.Exitbox_Click();
+                break;
+            case Control::CloseBox:
+                r.close();
+                break;
+            }
+            h.messages.whileOpen = {};
+            EXPECT_EQ(h.messages.Texts(), QStringList{"Do you want to continue without completion ?"});
+            EXPECT_EQ(row9.texts.value(0), "Paused");
+            if (answer == MsgResult::Yes) {
+                EXPECT_FALSE(r.Timer4->isActive());
+                const bool closes = c.control == Control::Exit || c.control == Control::CloseBox;
+                EXPECT_EQ(r.isVisible(), !closes);
+                if (!closes) {
+                    EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Race Status");
+                }
+                continue;
+            }
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_TRUE(r.Timer4->isActive());
+            EXPECT_EQ(r.st.CountdownSeconds, 3);
+            EXPECT_EQ(r.Racegrid->TextMatrix(9, 0), "Time Interval");
+            EXPECT_EQ(row9.texts, (QStringList{"Paused", "3" + QString(13, ' ')}));
+            for (int tick = 1; tick <= 3; ++tick) {
+                r.Timer4_Timer();
+                EXPECT_EQ(r.st.CountdownSeconds, 3 - tick);
+            }
+            EXPECT_NE(r.RaceFrame->title(), "Next Heat");
+            r.Timer4_Timer();
+            EXPECT_EQ(r.RaceFrame->title(), "Next Heat");
+            EXPECT_EQ(h.folder().read("slot_tp.txt").count("REC"), 1);
+            EXPECT_EQ(h.messages.boxes.size(), 1);
+        }
+    }
+}
+
+// Why the set-aside copy cannot be written when the stored heats are given up.
+enum class CopyRefusal { FolderAtItsName, ReadOnlyFolder, FullDisk };
+
+// Makes the set-aside copy beside the stored heats unwritable, as `refusal` says, while
+// it lives.
+class UnwritableCopy {
+public:
+    UnwritableCopy(TempProgramFolder& folder, CopyRefusal refusal) : folder_(folder), refusal_(refusal)
+    {
+        switch (refusal) {
+        case CopyRefusal::FolderAtItsName:
+            QDir(folder.path()).mkdir(kSetAsideRecordsName);
+            break;
+        case CopyRefusal::ReadOnlyFolder:
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+            // Root writes into a read-only folder all the same: the file it would
+            // create there is refused as for anyone else.
+            if (::geteuid() == 0)
+                SetWriteFaultForTests(WriteStep::Open);
+            break;
+        case CopyRefusal::FullDisk:
+            full_.emplace(64);
+            break;
+        }
+    }
+    ~UnwritableCopy()
+    {
+        full_.reset();
+        SetWriteFaultForTests(std::nullopt);
+        QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (refusal_ == CopyRefusal::FolderAtItsName)
+            QDir(folder_.path()).rmdir(kSetAsideRecordsName);
+    }
+    UnwritableCopy(const UnwritableCopy&) = delete;
+    UnwritableCopy& operator=(const UnwritableCopy&) = delete;
+
+private:
+    TempProgramFolder& folder_;
+    CopyRefusal refusal_;
+    std::optional<FileSizeLimit> full_;
+};
+
+// Heats 1 and 2 stored and heat 3 raced: closing the window and answering Yes gives
+// them up only once the set-aside copy holds the stored heats. Where it cannot be
+// written, everything stays as before the question: the next close or Exit asks
+// again, and No to it keeps the window and the files. Once the copy can be written,
+// Yes gives them up.
+TEST_F(SequenceRunTest, ARefusedGiveUpAsksAgainAtTheNextCloseOrExit)
+{
+    const struct {
+        const char* name;
+        CopyRefusal refusal;
+    } refusals[] = {
+        {"a folder at the copy's name", CopyRefusal::FolderAtItsName},
+        {"a read-only folder", CopyRefusal::ReadOnlyFolder},
+        {"a full disk", CopyRefusal::FullDisk},
+    };
+    for (const auto& refused : refusals) {
+        for (const bool exit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << refused.name << (exit ? ", then Exit" : ", then the close box"));
+            RaceHarness h(Lanes(3));
+            Race& r = h.race();
+            r.show();
+            FirstHeatRun(h);
+            NextHeatRun(h);
+            NextHeatRun(h);
+            ASSERT_EQ(r.runbox->text(), "Complete");
+            const QByteArray slot = h.folder().read("slot_tp.txt");
+            const QByteArray totals = h.folder().read("totals.txt");
+            ASSERT_EQ(slot.count("REC "), 2);
+            const QString copy = h.folder().file(kSetAsideRecordsName);
+            const QString question = "2 stored heats will be taken out of the sequence and kept in\n" + copy +
+                                     "\nDo you want to continue without completion ?";
+            h.messages.Answer(MsgResult::Yes);
+            {
+                UnwritableCopy unwritable(h.folder(), refused.refusal);
+                EXPECT_FALSE(r.close());
+            }
+            EXPECT_EQ(h.messages.Texts(), (QStringList{question, "Unable to Create File\n" + copy}));
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+            EXPECT_EQ(h.folder().read("totals.txt"), totals);
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_EQ(SessionStored, kFalse);
+            EXPECT_EQ(r.st.UnstoredResults, kTrue);
+            const auto leave = [&] {
+                if (exit)
+                    r.Exitbox_Click();
+                else
+                    r.close();
+            };
+            h.messages.boxes.clear();
+            h.messages.Answer(MsgResult::No);
+            leave();
+            EXPECT_EQ(h.messages.Texts(), QStringList{question});
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(h.folder().read("slot_tp.txt"), slot);
+            h.messages.boxes.clear();
+            h.messages.Answer(MsgResult::Yes);
+            leave();
+            EXPECT_EQ(h.messages.Texts(), QStringList{question});
+            EXPECT_FALSE(r.isVisible());
+            EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+            EXPECT_FALSE(h.folder().exists("totals.txt"));
+            EXPECT_EQ(h.folder().read(kSetAsideRecordsName), slot);
+        }
+    }
+}
+
+// A&bort of the recovery offered, answered Yes, gives the interrupted heats up, kept in
+// the set-aside copy: Run then starts their sequence afresh at heat 1 without a word,
+// in the program that raced them as in one started since (no sequence in memory).
+TEST_F(SequenceRunTest, RunAfterGivingUpARecoveryRacesHeatOne)
+{
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "in the same program");
+        RaceHarness h(Lanes(3));
+        Race& r = h.race();
+        FirstHeatRun(h);
+        NextHeatRun(h);
+        h.messages.Answer(MsgResult::Yes);
+        r.leavebox_Click();  // heats 1 and 2 stored, kept for a recovery
+        ASSERT_EQ(TempRaceFileExists, kTrue);
+        const QStringList heatOne = {SequenceDriverNames[HeatTable[0][0]], SequenceDriverNames[HeatTable[1][0]],
+                                     SequenceDriverNames[HeatTable[2][0]]};
+        const QByteArray stored = h.folder().read("slot_tp.txt");
+        if (restarted)
+            ResetSequenceModel();
+        r.Seqbox_Click();
+        ASSERT_EQ(r.Label25->text(), "Recover Sequence");
+        h.messages.boxes.clear();
+        h.messages.Answer(MsgResult::Yes);
+        r.abortbox_Click();
+        EXPECT_EQ(h.messages.Texts(),
+                  QStringList{"2 stored heats will be taken out of the sequence and kept in\n" +
+                              h.folder().file(kSetAsideRecordsName) +
+                              "\nDo you want to continue without completion ?"});
+        EXPECT_EQ(h.folder().read(kSetAsideRecordsName), stored);
+        EXPECT_FALSE(h.folder().exists("slot_tp.txt"));
+        EXPECT_EQ(r.Label25->text(), "Run Sequence");
+        EXPECT_EQ(r.runbox->text(), "Run");
+        EXPECT_TRUE(r.runbox->isEnabled());
+        EXPECT_EQ(Lanes(r, 3), heatOne);
+        ScriptHeat(h, 3);
+        r.runbox_Click();
+        EXPECT_EQ(h.messages.boxes.size(), 1);
+        EXPECT_EQ(r.Racegrid->TextMatrix(7, 1), " 1 out of 3");
+        EXPECT_EQ(r.RaceFrame->title(), "Session Completed");
+        r.frame_exit_Click();
+        EXPECT_EQ(r.runbox->text(), "Continue");
+        EXPECT_EQ(HeatNumber, 2);
+        // Its heat 1 is the first record of the sequence's own stored heats.
+        r.runbox_Click();
+        const std::vector<StoredRecord> records = SplitStoredRecords(h.folder().read("slot_tp.txt"));
+        ASSERT_EQ(records.size(), size_t(1));
+        EXPECT_EQ(records[0].heat, 1);
+        EXPECT_EQ(records[0].drivers, heatOne);
+        EXPECT_EQ(h.messages.boxes.size(), 1);
+    }
+}
+
+// Leave keeps an unfinished sequence for a recovery once its finished heat is stored;
+// where that store fails, the sequence stays as it was before the question, and the
+// next close asks again.
+TEST_F(SequenceRunTest, ALeaveWhoseStoreFailsAsksAgainAtTheClose)
+{
+    RaceHarness h(Lanes(3));
+    Race& r = h.race();
+    r.show();
+    StoreWarnings = kTrue;  // Leave asks only with the warnings on
+    FirstHeatRun(h);
+    const QString question = "Do you want to continue without completion ?";
+    h.messages.Answer(MsgResult::Yes);
+    SetWriteFaultForTests(WriteStep::Sync);
+    r.leavebox_Click();
+    SetWriteFaultForTests(std::nullopt);
+    EXPECT_EQ(h.messages.Texts(), (QStringList{question, "Unable to Create File\n" + h.folder().file("totals.txt")}));
+    EXPECT_FALSE(r.seqcontrols->isHidden());
+    EXPECT_EQ(SessionStored, kFalse);
+    EXPECT_EQ(TempRaceFileExists, kFalse);
+    h.messages.boxes.clear();
+    h.messages.Answer(MsgResult::No);
+    EXPECT_FALSE(r.close());
+    EXPECT_EQ(h.messages.Texts(), QStringList{question});
+    EXPECT_TRUE(r.isVisible());
 }

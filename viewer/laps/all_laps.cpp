@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "displays/display_common.h"
+#include "files/file_access.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
 #include "platform/fonts.h"
@@ -168,7 +169,8 @@ void all_laps::Exportcom_Click()
     if (!ReadLapTimesPath(ImportFilePath, read)) {
         // Nothing shown changes: a failed import never mixes two heats.
         SystemBeep();
-        ShowMessage("Report File not found", "Error Detected", MsgButtons::Ok, MsgIcon::Information, this);
+        ShowMessage(NamingFile("Report File not found", ImportFilePath), "Error Detected", MsgButtons::Ok,
+                    MsgIcon::Information, this);
         return;
     }
     history = std::move(read);

@@ -7,6 +7,7 @@
 #include "core/result_rows.h"
 #include "core/shared.h"
 #include "displays/display_common.h"
+#include "files/file_access.h"
 #include "files/text_writer.h"
 #include "platform/controls.h"
 #include "platform/file_dialog.h"
@@ -266,7 +267,8 @@ void View_Graph::Exportcom_Click()
     if (!ReadPerformanceReport(path, read)) {
         // The graph keeps what it showed: a partial read never mixes two heats.
         SystemBeep();
-        ShowMessage("Report File not found", "Error Detected", MsgButtons::Ok, MsgIcon::Information, this);
+        ShowMessage(NamingFile("Report File not found", path), "Error Detected", MsgButtons::Ok,
+                    MsgIcon::Information, this);
         return;
     }
     tables = std::move(read);
