@@ -34,12 +34,16 @@ wait_card() {
     wait_until "$limit" card_logged "$1"
 }
 
-open_race_window() {
+# The found dialog "Online Monitor" from the main menu's "&Online", activated.
+open_found_dialog() {
     activate '^Race Management Software'
     # "&Online" shares its access key with "T&otal Time": click it. At 1024 x 768 the
     # menu fills the screen and the button's centre is at 972,695.
     xdotool mousemove --window "$window" 972 695 click 1
     activate '^Online Monitor$'
+}
+open_race_window() {
+    open_found_dialog
     press_until_window alt+c '^Online Control$' '^Online Monitor$' ||
         fail "Continue opened no race window"
     activate '^Online Control$'

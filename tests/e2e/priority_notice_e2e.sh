@@ -50,9 +50,7 @@ notices_told() { grep -c "$notice" "$work/log"; }
 
 # The diagnostics window from the found dialog: shows the line $1.
 diagnostics_say() {
-    activate '^Race Management Software'
-    xdotool mousemove --window "$window" 972 695 click 1
-    activate '^Online Monitor$'
+    open_found_dialog
     press_until_window alt+d '^Track Diagnostics$' '^Online Monitor$' ||
         fail "&Diagnostics opened no diagnostics window"
     activate '^Track Diagnostics$'

@@ -25,6 +25,7 @@
 #include <functional>
 #include <linux/capability.h>
 #include <memory>
+#include <optional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -233,14 +234,31 @@ pid_t LastThreadAsked(const QString& log)
     return pid_t(log.mid(at + 26).section(' ', 0, 0).toInt());
 }
 
-TEST_F(RealtimeKitTest, AnOwnerThatTheSystemRefusesIsGrantedRealTimeByTheServiceBeforeItReads)
+// The stand-in service grants, and the system refuses, as to an ordinary user.
+class RealtimeKitGrantTest : public RealtimeKitTest {
+protected:
+    void SetUp() override
+    {
+        RealtimeKitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
+        QString why;
+        ASSERT_TRUE(bus_.Serve("grant", why)) << qPrintable(why);
+        ordinary_.emplace();
+        ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+    }
+    void TearDown() override
+    {
+        ordinary_.reset();
+        RealtimeKitTest::TearDown();
+    }
+    std::optional<OrdinaryUserRights> ordinary_;
+};
+
+TEST_F(RealtimeKitGrantTest, AnOwnerThatTheSystemRefusesIsGrantedRealTimeByTheServiceBeforeItReads)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
-    QString why;
-    ASSERT_TRUE(bus_.Serve("grant", why)) << qPrintable(why);
-    OrdinaryUserRights ordinary;
-    ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
 
     for (const OwnerKind& kind : kOwnerKinds) {
         SCOPED_TRACE(kind.name);
@@ -263,14 +281,8 @@ TEST_F(RealtimeKitTest, AnOwnerThatTheSystemRefusesIsGrantedRealTimeByTheService
     }
 }
 
-TEST_F(RealtimeKitTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNiceValueItWasGiven)
+TEST_F(RealtimeKitGrantTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNiceValueItWasGiven)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
-    QString why;
-    ASSERT_TRUE(bus_.Serve("grant", why)) << qPrintable(why);
-    OrdinaryUserRights ordinary;
-    ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
 
     PriorityGrant realTime = PriorityGrant::None;
     bool realTimeThread = false;
