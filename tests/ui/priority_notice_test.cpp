@@ -2,8 +2,9 @@
 // window's line for each way the priority was had, and the race window's notice
 // where neither the system nor RealtimeKit grants real-time priority: shown whole, in
 // the first race window of a program start only, on every screen a race PC has,
-// clear of the window's lower panels and buttons.
+// clear of the lane panel and of the window's lower panels and buttons.
 #include "core/shared.h"
+#include "platform/picture_panel.h"
 #include "race/race.h"
 #include "support/race_screen_size.h"
 #include "support/race_window_fixture.h"
@@ -112,7 +113,8 @@ private slots:
             QVERIFY2(race.rect().contains(shown), qPrintable(RectText(shown)));
             QVERIFY2(race.PriorityNotice->heightForWidth(shown.width()) <= shown.height(),
                      "the notice is cut");
-            for (QWidget* w : {static_cast<QWidget*>(race.Label18), static_cast<QWidget*>(race.Picture2),
+            for (QWidget* w : {static_cast<QWidget*>(race.Picture1), static_cast<QWidget*>(race.Label18),
+                               static_cast<QWidget*>(race.Picture2),
                                static_cast<QWidget*>(race.Power_display),
                                static_cast<QWidget*>(race.racecontrol), static_cast<QWidget*>(race.Exitbox),
                                static_cast<QWidget*>(race.Printbox), static_cast<QWidget*>(race.Editcom)})
