@@ -55,6 +55,8 @@ cd "$build"
 # the owner threads go on.
 filter="OwnerPacing.*:BoardOwner*:LaneEventQueue.*:LapWatchTest.*:ClockWake.*:RunLoopTest.*"
 filter+=":*HeldLoop*"
+# The owner threads taking their priority from the desktop's service.
+filter+=":RealtimeKit*"
 # Every report is counted (the run goes on after one), and the test program's exit
 # status is 66 when there was any. Qt's own libraries are not built with the
 # sanitizer: what they do inside is invisible to it, so reports there are suppressed
