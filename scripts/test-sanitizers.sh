@@ -7,8 +7,9 @@
 #     an overflow, an out-of-bounds access or a use after free in the logic fails the run.
 #   scripts/test-sanitizers.sh --thread [test options]
 #     ThreadSanitizer, in build-tsan/, the tests of the timing threads: the board's and
-#     the USB module's owner threads, the lane event queue, the clock's wake, the run
-#     loop and the races whose window thread is held. Any data race reported outside
+#     the USB module's owner threads (their asks of the desktop's real-time service
+#     too), the lane event queue, the clock's wake, the run loop and the races whose
+#     window thread is held. Any data race reported outside
 #     the suppressions in tests/tsan.supp (Qt's own libraries, which are not built with
 #     the sanitizer) fails the run.
 #
