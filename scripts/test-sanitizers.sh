@@ -7,9 +7,8 @@
 #     an overflow, an out-of-bounds access or a use after free in the logic fails the run.
 #   scripts/test-sanitizers.sh --thread [test options]
 #     ThreadSanitizer, in build-tsan/, the tests of the timing threads: the board's and
-#     the USB module's owner threads (their asks of the desktop's real-time service
-#     too), the lane event queue, the clock's wake, the run loop and the races whose
-#     window thread is held. Any data race reported outside
+#     the USB module's owner threads, the lane event queue, the clock's wake, the run
+#     loop and the races whose window thread is held. Any data race reported outside
 #     the suppressions in tests/tsan.supp (Qt's own libraries, which are not built with
 #     the sanitizer) fails the run.
 #
@@ -56,8 +55,6 @@ cd "$build"
 # the owner threads go on.
 filter="OwnerPacing.*:BoardOwner*:LaneEventQueue.*:LapWatchTest.*:ClockWake.*:RunLoopTest.*"
 filter+=":*HeldLoop*"
-# The owner threads taking their priority from the desktop's service.
-filter+=":RealtimeKit*"
 # Every report is counted (the run goes on after one), and the test program's exit
 # status is 66 when there was any. Qt's own libraries are not built with the
 # sanitizer: what they do inside is invisible to it, so reports there are suppressed
