@@ -324,12 +324,12 @@ PriorityGrant TakeOwnerPriority()
     TouchThreadStack(kOwnerStackTouched);
     // Nice -10 first (on this system a thread's own): it stays where real-time
     // priority is refused.
-    SetProcessPriorityClass(kHighPriorityClass);
+    const bool high = SetProcessPriorityClass(kHighPriorityClass);
     if (!Clock().Sleeps())
         return PriorityGrant::None;
     const PriorityGrant grant = TakeThreadRealTime(kOwnerRealTimePriority);
     // Refused both ways: nice -10 of the service where the system refused that too.
-    if (grant == PriorityGrant::None && !SetProcessPriorityClass(kHighPriorityClass))
+    if (grant == PriorityGrant::None && !high)
         PrepareHighPriorityClass();
     g_lastOwnerPriority.store(int(grant));
     return grant;
