@@ -91,6 +91,7 @@ private slots:
         QTest::newRow("800x600") << QSize(800, 600);
         QTest::newRow("1024x768") << QSize(1024, 768);
         QTest::newRow("1280x1024") << QSize(1280, 1024);
+        QTest::newRow("1280x720") << QSize(1280, 720);
         QTest::newRow("1366x768") << QSize(1366, 768);
         QTest::newRow("1920x1080") << QSize(1920, 1080);
         QTest::newRow("1920x1080 at 150 %") << QSize(1920, 1080) * 2 / 3;
