@@ -7,31 +7,118 @@
 # (symbolic links resolved), ".desktop": each folder has an entry of its own, and
 # writing again for the same folder replaces it. The program names itself by the same
 # rule (app/desktop_identity.h), so the desktop matches its windows to the entry.
-# Usage: desktop-entry.sh FOLDER
+#
+# An entry is the program's own when its file name is that rule applied to its Path
+# (the folder). Every run first removes the program's own entries whose folder no
+# longer holds the program, and the temporary files of writers that were killed.
+# Where no entry the desktop can start can be written (a folder whose name is not
+# UTF-8 or holds a control character, a folder standing at the entry's file name),
+# it says why and exits 1.
+# Usage: desktop-entry.sh FOLDER            writes the folder's entry
+#        desktop-entry.sh --remove FOLDER   removes it
 set -euo pipefail
+shopt -s nullglob
+unset CDPATH
 me=${0##*/}
-folder=$(cd "${1:?program folder}" && pwd -P)
-program=$folder/Kestrun
-icon=$folder/kestrun.png
-[ -x "$program" ] || { echo "$me: no program $program" >&2; exit 1; }
-[ -f "$icon" ] || { echo "$me: no icon $icon" >&2; exit 1; }
-case $folder in
-*[[:cntrl:]]*)
-    echo "$me: a menu entry cannot start a folder whose name holds a control character" >&2
-    exit 1 ;;
-esac
+fail() { echo "$me: $*" >&2; exit 1; }
+
+remove=
+if [ "${1:-}" = --remove ]; then remove=1; shift; fi
+given=${1:?program folder}
 
 data=${XDG_DATA_HOME:-}
 case $data in /*) ;; *) data=$HOME/.local/share ;; esac
 applications=$data/applications
-id=kestrun-$(printf '%s' "$folder" | sha256sum | cut -c1-12)
+
+# The entry's file name without ".desktop" for a folder's path.
+entry_id() { printf 'kestrun-%s' "$(printf '%s' "$1" | sha256sum | cut -c1-12)"; }
 
 # A string value as the entry holds it: a backslash is written twice.
 value() { printf '%s' "${1//\\/\\\\}"; }
 
+# The folder an entry file starts its program in, when the entry is the program's own:
+# a plain file whose name is the one its Path gives. Fails for any other file.
+own_entry_folder() {
+    local path
+    [ -f "$1" ] && [ ! -L "$1" ] || return 1
+    path=$(LC_ALL=C sed -n 's/^Path=//p' "$1" | LC_ALL=C sed -n '1{s/\\\\/\\/g;p;}') || return 1
+    [ -n "$path" ] && [ "${1##*/}" = "$(entry_id "$path").desktop" ] || return 1
+    printf '%s' "$path"
+}
+
+# Removes the program's own entries whose folder no longer holds the program: the
+# desktop cannot load them, and no later write would replace them.
+remove_stale_entries() {
+    local entry folder
+    for entry in "$applications"/kestrun-*.desktop; do
+        folder=$(own_entry_folder "$entry") || continue
+        [ -f "$folder/Kestrun" ] && [ -x "$folder/Kestrun" ] && continue
+        rm -f "$entry"
+        echo "Menu entry removed: $entry (no program $folder/Kestrun)"
+    done
+}
+
+# Removes the temporary files that killed writers left. A writer holds a lock on its
+# temporary file from just after making it until it has renamed it into the entry,
+# so a file that can be locked belongs to no running writer. The file is removed
+# only while locked and while its name still leads to the locked file.
+remove_stale_temporaries() {
+    local temp
+    for temp in "$applications"/.kestrun-*; do
+        [[ ${temp##*/} =~ ^\.kestrun-[0-9a-f]{12}\.[A-Za-z0-9]{6}$ ]] || continue
+        [ -f "$temp" ] && [ ! -L "$temp" ] || continue
+        { flock -n 8 && [ "$temp" -ef /dev/fd/8 ] && rm -f "$temp"; } 2>/dev/null 8<>"$temp" || true
+    done
+}
+
+remove_stale_temporaries
+remove_stale_entries
+
+# The folder's absolute path, symbolic links resolved ("." keeps a final newline).
+if [ -d "$given" ]; then
+    folder=$(cd -- "$given" && pwd -P && echo .)
+    folder=${folder%$'\n.'}
+elif [ -n "$remove" ]; then
+    exit 0    # a folder that is gone has no entry left: removed above
+else
+    fail "no program folder $given"
+fi
+id=$(entry_id "$folder")
+entry=$applications/$id.desktop
+
+if [ -n "$remove" ]; then
+    if own_entry_folder "$entry" >/dev/null; then
+        rm -f "$entry"
+        sync "$applications"
+        echo "Menu entry removed: $entry"
+    else
+        echo "No menu entry for $folder"
+    fi
+    exit 0
+fi
+
+program=$folder/Kestrun
+icon=$folder/kestrun.png
+[ -f "$program" ] && [ -x "$program" ] || fail "no program $program"
+[ -f "$icon" ] || fail "no icon $icon"
+# A desktop entry is UTF-8 text with no way to write other bytes, and a key's value
+# ends at the line's end. Such a name is shown in the shell's quoting.
+printf '%s' "$folder" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 ||
+    fail "no menu entry for $(printf '%q' "$folder"): its name is not valid UTF-8, which a menu entry cannot hold; rename the folder"
+case $folder in
+*[[:cntrl:]]*)
+    fail "no menu entry for $(printf '%q' "$folder"): its name holds a control character, which a menu entry cannot hold; rename the folder" ;;
+esac
+if [ -d "$entry" ] && [ ! -L "$entry" ]; then
+    fail "no menu entry for $folder: a folder stands at the entry's file name $entry; move it away and run again"
+fi
+
 # The Exec value: the program in double quotes, with '"', '`', '$' and '\' escaped by
 # a backslash inside them, then written as a string value, and '%' written twice so
-# it is not taken for a field code.
+# it is not taken for a field code. GLib's launcher looks for the program before it
+# turns "%%" back into "%", finds none, and will not load the entry; a program whose
+# path holds '%' is therefore started through env, which the launcher finds on the
+# PATH and which is given the path with '%' restored.
 exec_value() {
     local arg=$1
     arg=${arg//\\/\\\\}
@@ -39,7 +126,8 @@ exec_value() {
     arg=${arg//\`/\\\`}
     arg=${arg//\$/\\\$}
     arg=$(value "\"$arg\"")
-    printf '%s' "${arg//%/%%}"
+    case $arg in *%*) arg="env ${arg//%/%%}" ;; esac
+    printf '%s' "$arg"
 }
 
 # The folder as its owner calls it: "~" for the home folder.
@@ -53,9 +141,18 @@ if [ -n "$home" ] && [ "$home" != / ]; then
 fi
 
 mkdir -p "$applications"
-entry=$applications/$id.desktop
-temp=$(mktemp "$applications/.$id.XXXXXX")
-trap 'rm -f "$temp"' EXIT
+# The temporary file, locked (see remove_stale_temporaries). Should another run remove
+# it between its making and its locking, the name no longer leads to the locked file,
+# and a new one is made. On a file system without locks it stays unlocked, and no run
+# can lock, so none removes it.
+while :; do
+    temp=$(mktemp "$applications/.$id.XXXXXX")
+    trap 'rm -f "$temp"' EXIT
+    exec 9<>"$temp"
+    flock 9 2>/dev/null || true
+    [ "$temp" -ef /dev/fd/9 ] && break
+    exec 9>&-
+done
 {
     printf '[Desktop Entry]\n'
     printf 'Type=Application\n'
@@ -68,10 +165,11 @@ trap 'rm -f "$temp"' EXIT
     printf 'Icon=%s\n' "$(value "$icon")"
     printf 'Terminal=false\n'
     printf 'Categories=Education;Sports;\n'
-} >"$temp"
+} >&9
 chmod 644 "$temp"
 sync "$temp"
-mv -f "$temp" "$entry"
+mv -f -T "$temp" "$entry"
 trap - EXIT
+exec 9>&-
 sync "$applications"
 echo "Menu entry: $entry"

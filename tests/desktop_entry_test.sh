@@ -1,12 +1,15 @@
 #!/bin/sh
 # The menu entry that scripts/desktop-entry.sh writes, into a home of the test's own:
-# for two program folders (one whose name holds a space, quotes, a backslash and a
-# dollar sign) two entries, each clean under desktop-file-validate, naming its folder,
-# with an icon that exists; the desktop's own launcher (gio launch) starts each
-# folder's program in its folder; writing again for the first folder, also by a path
-# through a symbolic link, replaces its entry. XDG_DATA_HOME chooses the applications
-# folder, ~/.local/share when unset. The folders hold a stand-in program that writes
-# where it was started and as what.
+# for three program folders (one whose name holds a space, quotes, a backslash and a
+# dollar sign, one whose name holds a percent sign) three entries, each clean under
+# desktop-file-validate, naming its folder, with an icon that exists; the desktop's
+# own launcher (gio launch) starts each folder's program in its folder; writing again
+# for the first folder, also by a path through a symbolic link, replaces its entry.
+# XDG_DATA_HOME chooses the applications folder, ~/.local/share when unset. Then the
+# folders no entry can start (refused, exit status 1, nothing written), the clearing
+# up every write does (temporary files of killed writers, entries whose program is
+# gone, and nothing else) and the removal of an entry. The folders hold a stand-in
+# program that writes where it was started and as what.
 # Usage: desktop_entry_test.sh <source folder>. Skips (77) without desktop-file-validate or gio.
 top=${1:?source folder}
 for tool in desktop-file-validate gio; do
@@ -53,9 +56,9 @@ launched() {
 
 check_entries() {
     count=$(ls -A "$apps" | wc -l)
-    [ "$count" -eq 2 ] || fail "$count files in $apps, not the two entries: $(ls -A "$apps")"
+    [ "$count" -eq 3 ] || fail "$count files in $apps, not the three entries: $(ls -A "$apps")"
     names=
-    for folder in "$first" "$second"; do
+    for folder in "$first" "$second" "$third"; do
         entry=$(entry_of "$folder")
         [ -n "$entry" ] || { fail "no entry starts in $folder"; continue; }
         report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] ||
@@ -64,20 +67,24 @@ check_entries() {
         cmp -s "$icon" "$top/resources/kestrun.png" || fail "$entry: the icon $icon is not the program's"
         name=$(key "$entry" Name)
         case $name in *"$folder"*) ;; *) fail "$entry: the name \"$name\" does not say $folder" ;; esac
-        names="$names|$name"
+        names="$names$name
+"
         expected=$(printf '%s\n%s' "$folder" "$folder/Kestrun")
         got=$(launched "$entry")
         [ "$got" = "$expected" ] || fail "$entry started \"$got\", not \"$expected\""
     done
-    [ "$names" != "|$name|$name" ] || fail "both entries have the name $name"
+    twice=$(printf '%s' "$names" | sort | uniq -d)
+    [ -z "$twice" ] || fail "two entries have the name $twice"
 }
 
 mkdir "$work/home"
 real=$(cd "$work" && pwd -P)
 first=$real/Kestrun
 second="$real/club night \"A\\B\" \$1"
+third="$real/100% club"
 make_folder "$first"
 make_folder "$second"
+make_folder "$third"
 ln -s "$first" "$work/link"
 
 # The default applications folder, then the one XDG_DATA_HOME names.
@@ -94,6 +101,7 @@ for data in "" "$work/data"; do
     export HOME
     write_entry "$first"
     write_entry "$second"
+    write_entry "$third"
     check_entries
     replaced=$(entry_of "$first")
     [ -n "$replaced" ] || break
@@ -105,6 +113,85 @@ for data in "" "$work/data"; do
 done
 [ -d "$work/home/.local/share/applications" ] && [ -d "$work/data/applications" ] ||
     fail "the entries did not go into the applications folders"
+
+writer() { bash "$top/scripts/desktop-entry.sh" "$@"; }
+XDG_DATA_HOME=$work/edges
+export XDG_DATA_HOME
+apps=$XDG_DATA_HOME/applications
+
+# The folders no entry the desktop can start can be written for: the writer says why,
+# exits 1 and writes nothing. A folder standing at the entry's file name (where the
+# first folder's entry was) stays as it is, with what it holds.
+write_entry "$first"
+blocked=$(entry_of "$first")
+rm -f "$blocked"
+mkdir "$blocked"
+echo mine >"$blocked/keep"
+latin1=$real/$(printf 'caf\351')
+tab=$real/$(printf 'tab\there')
+newline=$(printf '%s/line\nx' "$real")
+newline=${newline%x}
+for folder in "$latin1" "$tab" "$newline"; do make_folder "$folder"; done
+refused() {
+    said=$(writer "$1" 2>&1)
+    code=$?
+    [ $code -eq 1 ] || fail "the writer exited $code, not 1, for $1"
+    case $said in *"$2"*) ;; *) fail "for $1 the writer said \"$said\", not \"$2\"" ;; esac
+}
+refused "$first" "a folder stands at the entry's file name"
+refused "$latin1" "not valid UTF-8"
+refused "$tab" "control character"
+refused "$newline" "control character"
+[ "$(ls -A "$apps")" = "${blocked##*/}" ] || fail "refused writes left $(ls -A "$apps")"
+[ "$(cat "$blocked/keep")" = mine ] || fail "the folder at the entry's file name was changed"
+rm -r "$blocked"
+
+# What every write clears up: the temporary files of killed writers (a writer holds a
+# lock on its own until it is renamed into the entry; here the test holds one) and the
+# program's own entries whose program is gone; nothing else.
+gone=$real/gone
+make_folder "$gone"
+write_entry "$gone"
+write_entry "$second"
+gone_entry=$(entry_of "$gone")
+second_entry=$(entry_of "$second")
+rm -r "$gone"
+temp=.kestrun-0123456789ab
+for file in $temp.Ab12Cd $temp.Live00 $temp.Ab12Cd.bak .kestrun-notes other.desktop; do
+    echo "not the writer's" >"$apps/$file"
+done
+ln -s "$apps/other.desktop" "$apps/$temp.Link00"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=/gone/Kestrun\nPath=/gone\n' \
+    >"$apps/kestrun-0123456789ab.desktop"
+exec 9<>"$apps/$temp.Live00"
+flock 9
+said=$(writer "$first") || fail "no entry written for $first"
+case $said in *"Menu entry removed: $gone_entry"*) ;; *) fail "the writer did not say it removed $gone_entry: $said" ;; esac
+while read -r file fate; do
+    if [ -e "$apps/$file" ] || [ -L "$apps/$file" ]; then now=kept; else now=removed; fi
+    [ "$now" = "$fate" ] || fail "$file $now, not $fate"
+done <<EOF
+$temp.Ab12Cd removed
+${gone_entry##*/} removed
+$temp.Live00 kept
+$temp.Ab12Cd.bak kept
+$temp.Link00 kept
+.kestrun-notes kept
+other.desktop kept
+kestrun-0123456789ab.desktop kept
+${second_entry##*/} kept
+EOF
+[ "$(ls -A "$apps" | wc -l)" -eq 8 ] || fail "after clearing up, $apps holds $(ls -A "$apps")"
+# Its writer gone, the temporary file goes with the next write.
+exec 9>&-
+write_entry "$first"
+[ ! -e "$apps/$temp.Live00" ] || fail "the temporary file of a writer gone stays"
+
+# Removing an entry: that folder's entry only; for a folder that is gone, nothing.
+writer --remove "$second" >/dev/null || fail "--remove failed for $second"
+[ -z "$(entry_of "$second")" ] || fail "--remove left the entry of $second"
+[ -n "$(entry_of "$first")" ] || fail "--remove for $second took the entry of $first"
+writer --remove "$real/never" >/dev/null || fail "--remove failed for a folder that is gone"
 
 [ $status -eq 0 ] && echo "menu entries: passed"
 exit $status
