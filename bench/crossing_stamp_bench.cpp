@@ -352,7 +352,11 @@ void RunRace(bool owned, uint64_t seed, Figures& out, Beside* beside = nullptr)
     std::thread sleeper([&] {
         if (!beside)
             return;
-        beside->rt = TakeOwnerPriority() != PriorityGrant::None ? "fifo" : "nice";
+        // As the owner asks, then waiting for the service's answer (nothing waits on
+        // this thread).
+        if (const RealtimeKitTicket ask = TakeOwnerPriority())
+            ask->WaitForAnswer();
+        beside->rt = ThreadRealTime() ? PolicyName(ThreadPolicy(0)) : "nice";
         while (!loopRuns.load() && raceRunning.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         beside->floor.Run([&] { return raceRunning.load(std::memory_order_relaxed); });
@@ -427,7 +431,7 @@ void RunBenchmark(benchmark::State& state, bool owned)
             const std::optional<PriorityGrant> grant = LastOwnerPriority();
             const bool realTime = grant && *grant != PriorityGrant::None;
             const char* by = !realTime ? "none" : *grant == PriorityGrant::Limits ? "limits" : "realtimekit";
-            std::fprintf(stderr, "owner-rt %s %s\n", realTime ? "fifo" : "nice", by);
+            std::fprintf(stderr, "owner-rt %s %s\n", realTime ? PolicyName(LastOwnerPolicy()) : "nice", by);
         }
     }
 }

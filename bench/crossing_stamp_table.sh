@@ -244,7 +244,7 @@ echo "just after the race (the higher figure of the two) on the same processors 
 echo "same load; its stamp p99.9 counts those wakes as the stamps are counted, over"
 echo "time (0.1% of crossings at random moments waited longer with a thread that only"
 echo "woke there). cpus = the processors the program ran on;"
-echo "rt = fifo when real-time priority was granted, nice when refused. bare loop: $bareLoop."
+echo "rt = the real-time class granted: fifo by the system's limits, rr by RealtimeKit; nice when refused. bare loop: $bareLoop."
 echo "early = crossings that came before the loop re-armed their lane (no lap on a real track)."
 echo "goal: stamp error p99.9 <= max(1, floor p99.9 + 1, floor stamp p99.9 + 1), stamp error max and board read"
 echo "gap max <= floor max + 1, no crossing missed."

@@ -15,7 +15,6 @@
 
 #include "sleep_floor.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +22,6 @@
 
 int main(int argc, char** argv)
 {
-    // The application the asks of RealtimeKit go through (Qt's D-Bus).
-    QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     SetProcessPriorityClass(kHighPriorityClass);
     const bool realTime = TakeThreadRealTime(kOwnerRealTimePriority) != PriorityGrant::None;
@@ -32,6 +29,6 @@ int main(int argc, char** argv)
     SleepFloor floor(seconds + 1);
     const int64_t end = SleepFloor::Now() + int64_t(seconds) * 1'000'000'000;
     floor.Run([end] { return SleepFloor::Now() < end; });
-    std::printf("%s\n", floor.Line("floor", realTime ? "fifo" : "nice").c_str());
+    std::printf("%s\n", floor.Line("floor", realTime ? PolicyName(ThreadPolicy(0)) : "nice").c_str());
     return 0;
 }

@@ -2,8 +2,9 @@
 
 #include "platform/realtime_kit.h"
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -27,21 +28,36 @@ int StartNiceValue()
 
 namespace {
 constexpr int kHighNice = -10;
-// Set on a thread that the service gave nice -10 until it drops back.
-thread_local bool t_highByService = false;
+
+// The nice -10 a thread asked the desktop's service for (one thread at a time: the
+// run loop's). Each ask and each drop back to the normal class starts a new turn, so a
+// grant that answers an earlier turn is known for a late one.
+enum class Hold { None, Asked, Held };
+std::mutex g_holdMutex;
+pid_t g_holdThread = 0;
+uint64_t g_holdTurn = 0;
+Hold g_hold = Hold::None;
 }  // namespace
 
 bool SetProcessPriorityClass(int priorityClass)
 {
     const bool high = priorityClass == kHighPriorityClass;
-    if (!high)
-        t_highByService = false;
-    return setpriority(PRIO_PROCESS, 0, high ? kHighNice : g_startNice) == 0;
+    if (high)
+        return setpriority(PRIO_PROCESS, 0, kHighNice) == 0;
+    // The drop and the end of the hold together: a grant of the service that comes
+    // after them finds the turn over and is undone.
+    std::lock_guard lock(g_holdMutex);
+    if (g_holdThread == ThisThreadId()) {
+        ++g_holdTurn;
+        g_hold = Hold::None;
+    }
+    return setpriority(PRIO_PROCESS, 0, g_startNice) == 0;
 }
 
 bool HighPriorityClassHeldByService()
 {
-    return t_highByService;
+    std::lock_guard lock(g_holdMutex);
+    return g_holdThread == ThisThreadId() && g_hold != Hold::None;
 }
 
 bool SetThreadRealTime(int priority)
@@ -51,42 +67,15 @@ bool SetThreadRealTime(int priority)
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
-namespace {
-// What the service said before: once absent, or once it refused a kind of ask, it is
-// not asked again while the program runs (each ask can cost a wait).
-std::atomic<bool> g_serviceAbsent{false};
-std::atomic<bool> g_realTimeRefused{false};
-std::atomic<bool> g_highRefused{false};
-
-// Asks the service unless it said before that it will not answer; notes what it says.
-template <class Ask>
-PriorityGrant AskService(std::atomic<bool>& refusedBefore, Ask ask)
-{
-    if (g_serviceAbsent.load() || refusedBefore.load())
-        return PriorityGrant::None;
-    switch (ask()) {
-    case RealtimeKitAnswer::Granted:
-        return PriorityGrant::RealtimeKit;
-    case RealtimeKitAnswer::Refused:
-        refusedBefore.store(true);
-        return PriorityGrant::None;
-    case RealtimeKitAnswer::Absent:
-        g_serviceAbsent.store(true);
-        return PriorityGrant::None;
-    }
-    return PriorityGrant::None;
-}
-}  // namespace
-
 PriorityGrant TakeThreadRealTime(int priority)
 {
     if (SetThreadRealTime(priority))
         return PriorityGrant::Limits;
-    const PriorityGrant grant = AskService(g_realTimeRefused, [&] {
-        return AskRealtimeKitRealTime(ThisThreadId(), priority);
-    });
+    const RealtimeKitAnswer answer =
+        AskRealtimeKit(RealtimeKitKind::RealTime, ThisThreadId(), priority)->WaitForAnswer();
     // What the thread runs at decides, whatever the answer said.
-    return grant == PriorityGrant::RealtimeKit && ThreadRealTime() ? grant : PriorityGrant::None;
+    return answer == RealtimeKitAnswer::Granted && ThreadRealTime() ? PriorityGrant::RealtimeKit
+                                                                    : PriorityGrant::None;
 }
 
 PriorityGrant PrepareHighPriorityClass()
@@ -99,30 +88,60 @@ PriorityGrant PrepareHighPriorityClass()
         setpriority(PRIO_PROCESS, 0, now);
         return PriorityGrant::Limits;
     }
-    const PriorityGrant grant = AskService(g_highRefused, [] {
-        return AskRealtimeKitHighPriority(ThisThreadId(), kHighNice);
+    const pid_t thread = ThisThreadId();
+    uint64_t turn = 0;
+    {
+        std::lock_guard lock(g_holdMutex);
+        g_holdThread = thread;
+        turn = ++g_holdTurn;
+        g_hold = Hold::Asked;
+    }
+    AskRealtimeKit(RealtimeKitKind::Nice, thread, kHighNice, [thread, turn](RealtimeKitAsk&, RealtimeKitAnswer answer) {
+        std::lock_guard lock(g_holdMutex);
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id_t(thread));
+        const bool granted = answer == RealtimeKitAnswer::Granted && errno == 0 && nice <= kHighNice;
+        if (g_holdThread == thread && g_holdTurn == turn) {
+            g_hold = granted ? Hold::Held : Hold::None;
+            return;
+        }
+        // The thread dropped back before the answer came: it runs at its normal class.
+        if (granted)
+            setpriority(PRIO_PROCESS, id_t(thread), g_startNice);
     });
-    if (grant != PriorityGrant::RealtimeKit || ReadNice() >= now)
-        return PriorityGrant::None;
-    t_highByService = true;
-    return grant;
+    return PriorityGrant::None;
 }
 
 void ForgetRealtimeKitAnswers()
 {
-    g_serviceAbsent.store(false);
-    g_realTimeRefused.store(false);
-    g_highRefused.store(false);
+    ResetRealtimeKit();
+    std::lock_guard lock(g_holdMutex);
+    g_holdThread = 0;
+    ++g_holdTurn;
+    g_hold = Hold::None;
+}
+
+int ThreadPolicy(pid_t thread)
+{
+    const int policy = sched_getscheduler(thread);
+    return policy < 0 ? SCHED_OTHER : policy & ~SCHED_RESET_ON_FORK;
+}
+
+const char* PolicyName(int policy)
+{
+    switch (policy) {
+    case SCHED_FIFO:
+        return "fifo";
+    case SCHED_RR:
+        return "rr";
+    default:
+        return "other";
+    }
 }
 
 bool ThreadRealTime()
 {
-    int policy = 0;
-    sched_param param{};
-    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0)
-        return false;
-    // A class the desktop's service set carries its reset-on-fork flag.
-    policy &= ~SCHED_RESET_ON_FORK;
+    const int policy = ThreadPolicy(0);
     return policy == SCHED_FIFO || policy == SCHED_RR;
 }
 

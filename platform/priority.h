@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/types.h>
 
 inline constexpr int kHighPriorityClass = 128;
 inline constexpr int kNormalPriorityClass = 32;
@@ -33,26 +34,35 @@ enum class PriorityGrant {
 };
 
 // SCHED_FIFO at the priority for the calling thread: of the system first, and where it
-// refuses, of RealtimeKit. Call it before a race, never while one runs: the service's
-// answer can take up to kRealtimeKitWaitMs. A service found absent or refusing is not
-// asked again while the program runs, so that costs one short wait at most.
+// refuses, RealtimeKit's real-time class, waiting for the service's answer however long
+// it takes. Only for a thread of a benchmark's or a test's own that nothing waits on:
+// an owner thread asks without waiting (track/board_owner.h).
 PriorityGrant TakeThreadRealTime(int priority);
 
 // Before a session's clock runs, on the thread that will call
 // SetProcessPriorityClass(kHighPriorityClass) when it starts: where the system refuses
-// that thread nice -10, RealtimeKit is asked for it now, and the thread is left there
-// (a thread may keep its nice value or raise it, never lower it again by itself), so
-// the high class holds once the clock runs and the normal class drops back from it.
-// Where the system grants it, nothing changes yet.
+// that thread nice -10, RealtimeKit is asked for it now, without waiting: the service
+// raises the thread when it answers, and the thread is left there (a thread may keep
+// its nice value or raise it, never lower it again by itself), so the high class holds
+// once the clock runs and the normal class drops back from it. Limits where the
+// system grants it (nothing changes yet), else None.
 PriorityGrant PrepareHighPriorityClass();
-// Whether the calling thread holds nice -10 by the service's grant: once it drops back
-// to its normal class it cannot take the high one again until the service is asked
-// again (SetProcessPriorityClass(kNormalPriorityClass) ends the hold).
+// Whether the calling thread holds nice -10 by the service's grant, or has asked the
+// service for it and not been refused: once it drops back to its normal class
+// (SetProcessPriorityClass(kNormalPriorityClass) ends the hold) it cannot take the high
+// one again until the service is asked again. A grant that comes after the drop is
+// undone as it comes.
 bool HighPriorityClassHeldByService();
-// Lets the service be asked again (tests: each starts without the program's memory).
+// Lets the service be asked again and gives its waiting budget back (tests: each
+// starts as a program start does).
 void ForgetRealtimeKitAnswers();
 // Whether the calling thread runs at a real-time class.
 bool ThreadRealTime();
+// The scheduling class of a thread of this process, by its id, without the
+// reset-on-fork flag the desktop's service sets (SCHED_OTHER where it cannot be read).
+int ThreadPolicy(pid_t thread);
+// "fifo", "rr" or "other", as the benchmarks' tables say it.
+const char* PolicyName(int policy);
 
 // Brings the calling thread's stack into memory that deep, so that a thread that keeps
 // time takes no page fault on its own stack later (a first touch of a page can wait

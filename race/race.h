@@ -160,8 +160,12 @@ public:
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
     // The director's notice where the lap timing runs without real-time priority:
-    // shown once a program start, in the first race window, until its first session.
+    // shown once a program start, in the first race window, until its next session.
     QLabel* PriorityNotice = nullptr;
+    // The service's answer was still out as the window opened: the green light judges.
+    bool PriorityJudgedAtGreen = false;
+    // The green light found no real-time priority: the notice shows when the run ends.
+    bool PriorityNoticeDue = false;
 
     // Lane n's (1 to 8) name box and power box; nullptr outside 1 to 8.
     QLineEdit* TrackboxOf(int lane) const;
@@ -397,8 +401,14 @@ public:
     // Load and set-up.
     void Race_Load();
     // Tells the director, once a program start, where neither the system nor the
-    // desktop's service gives the lap timing real-time priority.
+    // desktop's service gives the lap timing real-time priority: judged as the window
+    // opens, or at the green light where the service's answer was still out then
+    // (JudgePriorityAtGreen; the notice then shows as the run ends,
+    // ShowDuePriorityNotice).
     void ShowPriorityNoticeOnce();
+    void JudgePriorityAtGreen();
+    void ShowDuePriorityNotice();
+    void ShowPriorityNotice();
     // The lane power boxes show their lanes' names, whole where the frame has room.
     void FitPowerBoxNames();
     void SetupRaceScreen();

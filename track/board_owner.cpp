@@ -3,11 +3,9 @@
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "platform/clock.h"
-#include "platform/crash_report.h"
 #include "platform/priority.h"
 
 #include <algorithm>
-#include <future>
 #include <utility>
 
 namespace {
@@ -310,59 +308,6 @@ void BoardOwner::Rearm()
         Publish(byte, now);
         return std::pair{byte, now};
     });
-}
-
-namespace {
-// What the last owner thread was granted: -1 nothing yet, else a PriorityGrant.
-std::atomic<int> g_lastOwnerPriority{-1};
-}  // namespace
-
-PriorityGrant TakeOwnerPriority()
-{
-    // The thread's own memory is in place before it keeps time: the stack its loop
-    // and the board's accesses use (the queue's blocks are made with the queue).
-    TouchThreadStack(kOwnerStackTouched);
-    // Nice -10 first (on this system a thread's own): it stays where real-time
-    // priority is refused.
-    const bool high = SetProcessPriorityClass(kHighPriorityClass);
-    if (!Clock().Sleeps())
-        return PriorityGrant::None;
-    const PriorityGrant grant = TakeThreadRealTime(kOwnerRealTimePriority);
-    // Refused both ways: nice -10 of the service where the system refused that too.
-    if (grant == PriorityGrant::None && !high)
-        PrepareHighPriorityClass();
-    g_lastOwnerPriority.store(int(grant));
-    return grant;
-}
-
-std::thread StartOwnerThread(const char* name, std::function<void()> run)
-{
-    std::promise<void> taken;
-    std::future<void> priorityTaken = taken.get_future();
-    std::thread thread([name, run = std::move(run), taken = std::move(taken)]() mutable {
-        PrepareCrashReportStack();
-        NameThisThread(name);
-        TakeOwnerPriority();
-        taken.set_value();
-        run();
-    });
-    priorityTaken.wait();
-    return thread;
-}
-
-std::optional<PriorityGrant> LastOwnerPriority()
-{
-    if (g_lastOwnerPriority.load() < 0 && Clock().Sleeps())
-        std::thread([] { TakeOwnerPriority(); }).join();
-    const int last = g_lastOwnerPriority.load();
-    if (last < 0)
-        return std::nullopt;
-    return PriorityGrant(last);
-}
-
-void SetLastOwnerPriority(std::optional<PriorityGrant> grant)
-{
-    g_lastOwnerPriority.store(grant ? int(*grant) : -1);
 }
 
 void BoardOwner::Run()

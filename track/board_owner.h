@@ -26,6 +26,7 @@
 
 #include "platform/clock.h"
 #include "platform/priority.h"
+#include "track/owner_priority.h"
 #include "track/register_bus.h"
 
 #include <array>
@@ -276,30 +277,6 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-// The owner thread's priority, taken as it starts: nice -10, as the run loop takes,
-// and SCHED_FIFO at kOwnerRealTimePriority where the system grants it, else where the
-// desktop's real-time service does. Real-time only on the machine's clock: on a clock
-// a test moves by hand the owner cannot sleep between its reads, and a real-time
-// thread that does not sleep freezes a core. Where the real-time class came from
-// (None: the thread runs at the nice value it has); it is noted for
-// LastOwnerPriority.
-// Before that it brings kOwnerStackTouched bytes of the thread's stack into memory.
-PriorityGrant TakeOwnerPriority();
-inline constexpr std::size_t kOwnerStackTouched = 128 * 1024;
-
-// Starts an owner's thread under the name: it takes the owner's priority and then
-// runs. Returns once the priority is taken, so that the desktop's service, which can
-// take a moment to answer, is asked before the start lights, never during a race.
-std::thread StartOwnerThread(const char* name, std::function<void()> run);
-
-// What the last owner thread was granted. Before any owner has run, a thread that
-// asks as an owner does finds it (it lives only for the ask: one short wait at most,
-// for the service, once per program start). Nothing on a clock that cannot sleep,
-// where an owner never takes real-time priority.
-std::optional<PriorityGrant> LastOwnerPriority();
-// Tests: what LastOwnerPriority says from now on (nothing: found afresh).
-void SetLastOwnerPriority(std::optional<PriorityGrant> grant);
 
 // Whether a session gives the board an owner thread: for the machine's own boards
 // (a bus of the program's own), never for a simulated board that a test put in place,

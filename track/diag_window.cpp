@@ -166,7 +166,9 @@ void Diag::Diag_Load()
 {
     CentreOnScreen(this);
     PowerOutputByte = 0;
-    PriorityLine->setText(OwnerPriorityText(LastOwnerPriority()));
+    // Before any race the first look asks as an owner does (within the service's
+    // budget); the refresh keeps the line to what the owner has now.
+    PriorityLine->setText(OwnerPriorityText(FindOwnerPriority()));
 
     if (board_ != DiagBoard::UsbModule) {
         WriteRegister(LightRegister, 0);
@@ -217,6 +219,9 @@ void Diag::Timer1_Timer()
     if (refreshing_ || closing_)
         return;
     refreshing_ = true;
+    const QString priority = OwnerPriorityText(LastOwnerPriority());
+    if (PriorityLine->text() != priority)
+        PriorityLine->setText(priority);
     if (board_ == DiagBoard::UsbModule)
         RefreshUsb();
     else

@@ -177,13 +177,14 @@ void Race::RunSession()
             // value the service gave the window for it too.
             if (race->st.HighPriorityOn != kTrue)
                 SetProcessPriorityClass(kNormalPriorityClass);
+            race->ShowDuePriorityNotice();
         }
     } owner{this};
     TakeBoardOwner();
     if (PriorityNotice)
         PriorityNotice->hide();
     // The window's high priority is asked for now, before the lights: where the system
-    // refuses it, the desktop's service is asked (a wait the race must not have).
+    // refuses it, the desktop's service is asked, without waiting for its answer.
     if (Clock().Sleeps())
         PrepareHighPriorityClass();
     st.PowerBoxesUpdating = kTrue;

@@ -239,6 +239,7 @@ void Race::StartClockAtGo(int64_t goCount)
         MarkClockZero();
     ElapsedMilliseconds();
     st.ClockZeroAtGo = true;
+    JudgePriorityAtGreen();
     // A stamp taken during the lights belongs to the lights' clock: such a lane waits
     // for its car afresh.
     for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)

@@ -261,11 +261,43 @@ void ForgetPriorityNotice()
 
 void Race::ShowPriorityNoticeOnce()
 {
-    // Only a board the program owns is timed by an owner thread; the first look at its
-    // priority asks for it (before any race: at most one short wait).
-    if (g_priorityNoticeShown || !(BoardOwnerWanted() || UsbOwnerWanted()) ||
-        LastOwnerPriority() != PriorityGrant::None)
+    // Only a board the program owns is timed by an owner thread. Before any race the
+    // first look asks as an owner would, waiting for the answer within the service's
+    // budget; an answer still out is judged at the green light.
+    if (g_priorityNoticeShown || !(BoardOwnerWanted() || UsbOwnerWanted()))
         return;
+    const std::optional<PriorityGrant> grant = FindOwnerPriority();
+    if (!grant)
+        return;
+    if (OwnerPriorityAnswerOut()) {
+        PriorityJudgedAtGreen = true;
+        return;
+    }
+    if (*grant == PriorityGrant::None)
+        ShowPriorityNotice();
+}
+
+void Race::JudgePriorityAtGreen()
+{
+    // Atomics only: the race's zero has just been taken.
+    if (!PriorityJudgedAtGreen)
+        return;
+    PriorityJudgedAtGreen = false;
+    const std::optional<PriorityGrant> grant = LastOwnerPriority();
+    PriorityNoticeDue = !g_priorityNoticeShown && (!grant || *grant == PriorityGrant::None);
+}
+
+void Race::ShowDuePriorityNotice()
+{
+    if (!PriorityNoticeDue)
+        return;
+    PriorityNoticeDue = false;
+    if (!g_priorityNoticeShown)
+        ShowPriorityNotice();
+}
+
+void Race::ShowPriorityNotice()
+{
     g_priorityNoticeShown = true;
     const QString notice = OwnerPriorityNotice();
     std::fprintf(stderr, "Kestrun: %s\n", qPrintable(notice));

@@ -1,19 +1,20 @@
 // A stand-in for the desktop's real-time service (org.freedesktop.RealtimeKit1) on a
 // private bus, for the tests of the program's asks:
 //
-//   fake_realtime_kit --address ADDRESS --log FILE [--answer grant|refuse|slow]
-//                     [--rttime-usec-max N] [--max-priority N] [--min-nice N]
+//   fake_realtime_kit --address ADDRESS --log FILE [--answer grant|refuse|slow|silent]
+//                     [--delay-ms N] [--rttime-usec-max N] [--max-priority N] [--min-nice N]
 //
 // It owns the service's name on the bus at ADDRESS (a dbus-daemon of the test's own)
 // and serves the service's object, its methods and figures. Each call is logged as one
 // line: the method, the thread, the priority, the caller's process and the caller's
 // hard RLIMIT_RTTIME (from /proc, "unlimited" or microseconds) at the call, and then
 // the answer. "grant" applies the priority to the thread as the real service does
-// (SCHED_FIFO with reset on fork, or the nice value), which needs CAP_SYS_NICE: where
+// (SCHED_RR with reset on fork, or the nice value), which needs CAP_SYS_NICE: where
 // the system refuses it, the answer is the error the service sends then. "refuse"
-// answers AccessDenied; "slow" answers "granted" 30 s late, having changed nothing
-// (the asker gave up long before). It writes
-// "ready" to the log once it owns the name, and runs until it is killed.
+// answers AccessDenied; "slow" grants each call --delay-ms late (300 by default);
+// "silent" answers nothing at all, its figures neither, for the first --delay-ms after
+// it is ready (3000 by default), then grants. It writes "ready" to the log once it
+// owns the name, and runs until it is killed.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QObject>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -62,9 +64,9 @@ class RealtimeKitStandIn : public QObject, protected QDBusContext {
     Q_PROPERTY(qlonglong RTTimeUSecMax READ rtTimeMax)
 
 public:
-    RealtimeKitStandIn(const QString& answer, const QString& logPath, int maxPriority,
+    RealtimeKitStandIn(const QString& answer, int delayMs, const QString& logPath, int maxPriority,
                        int minNice, qlonglong rtTimeMax)
-        : answer_(answer), log_(logPath), maxPriority_(maxPriority), minNice_(minNice),
+        : answer_(answer), delayMs_(delayMs), log_(logPath), maxPriority_(maxPriority), minNice_(minNice),
           rtTimeMax_(rtTimeMax)
     {
         log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
@@ -82,7 +84,7 @@ public slots:
         Serve("MakeThreadRealtime", thread, int(priority), [=] {
             sched_param param{};
             param.sched_priority = int(priority);
-            return sched_setscheduler(pid_t(thread), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+            return sched_setscheduler(pid_t(thread), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
         });
     }
     void MakeThreadHighPriority(qulonglong thread, int priority)
@@ -123,16 +125,14 @@ private:
             bus.send(call.createReply());
         };
         if (answer_ == "slow") {
-            QTimer::singleShot(30'000, this, [=, this] {
-                Log("answer granted");
-                bus.send(call.createReply());
-            });
+            QTimer::singleShot(delayMs_, this, answer);
             return;
         }
         answer();
     }
 
     QString answer_;
+    int delayMs_;
     QFile log_;
     int maxPriority_;
     int minNice_;
@@ -144,7 +144,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString address = Option(args, "--address", "");
-    RealtimeKitStandIn service(Option(args, "--answer", "grant"), Option(args, "--log", "/dev/null"),
+    const QString answer = Option(args, "--answer", "grant");
+    const int delayMs = Option(args, "--delay-ms", answer == "silent" ? "3000" : "300").toInt();
+    RealtimeKitStandIn service(answer, delayMs, Option(args, "--log", "/dev/null"),
                                Option(args, "--max-priority", "20").toInt(),
                                Option(args, "--min-nice", "-15").toInt(),
                                Option(args, "--rttime-usec-max", "200000").toLongLong());
@@ -160,6 +162,9 @@ int main(int argc, char** argv)
         return 2;
     }
     service.Log("ready");
+    // Silent: the calls wait on the bus, unread, until the silence ends.
+    if (answer == "silent")
+        QThread::msleep(ulong(delayMs));
     return app.exec();
 }
 

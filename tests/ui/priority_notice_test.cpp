@@ -23,6 +23,7 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(PriorityGrant)
+Q_DECLARE_METATYPE(std::optional<PriorityGrant>)
 
 namespace {
 
@@ -145,6 +146,41 @@ private slots:
         Race race;
         race.show();
         QVERIFY(!race.PriorityNotice || !race.PriorityNotice->isVisible());
+    }
+
+    // The service's answer still out as the window opens: nothing is said then; the
+    // green light judges, and the notice shows as that run ends where the owner had
+    // no real-time priority at the green light, once.
+    void anAnswerStillOutIsJudgedAtTheGreenLight_data()
+    {
+        QTest::addColumn<std::optional<PriorityGrant>>("atGreen");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("still out") << std::optional<PriorityGrant>() << true;
+        QTest::newRow("refused by then") << std::optional<PriorityGrant>(PriorityGrant::None) << true;
+        QTest::newRow("granted by then") << std::optional<PriorityGrant>(PriorityGrant::RealtimeKit) << false;
+    }
+    void anAnswerStillOutIsJudgedAtTheGreenLight()
+    {
+        QFETCH(std::optional<PriorityGrant>, atGreen);
+        QFETCH(bool, notice);
+        RaceWindowFixture fixture;
+        OwnedSimulatedBoard owned;
+        UseScreen(1024, 768);
+        SetLastOwnerPriority(PriorityGrant::None, true);
+        Race race;
+        race.show();
+        QVERIFY2(!race.PriorityNotice || !race.PriorityNotice->isVisible(), "told before the answer came");
+        if (atGreen)
+            SetLastOwnerPriority(*atGreen);
+        race.JudgePriorityAtGreen();
+        QVERIFY2(!race.PriorityNotice || !race.PriorityNotice->isVisible(), "told during the race");
+        race.ShowDuePriorityNotice();
+        QCOMPARE(race.PriorityNotice && race.PriorityNotice->isVisible(), notice);
+        // Once: the next window of the program start says nothing, whatever it finds.
+        SetLastOwnerPriority(PriorityGrant::None);
+        Race again;
+        again.show();
+        QCOMPARE(!again.PriorityNotice || !again.PriorityNotice->isVisible(), notice);
     }
 };
 

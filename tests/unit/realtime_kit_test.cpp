@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <linux/capability.h>
 #include <memory>
@@ -136,8 +137,8 @@ public:
     QString LogPath() const { return dir_.path() + "/service.log"; }
     QString Log() const { return ReadAll(LogPath()); }
 
-    // Starts the stand-in with the answer (grant, refuse, slow) and waits until it
-    // serves; false (with the reason in `why`) when it does not.
+    // Starts the stand-in with the answer (grant, refuse, slow, silent) and waits until
+    // it serves; false (with the reason in `why`) when it does not.
     bool Serve(const QString& answer, QString& why)
     {
         service_.setProgram(StandInPath());
@@ -151,6 +152,11 @@ public:
         }
         return true;
     }
+
+    // The bus stops answering, as a hung bus does (its socket still takes connections),
+    // and goes on again.
+    void Stop() { kill(pid_t(daemon_.processId()), SIGSTOP); }
+    void Resume() { kill(pid_t(daemon_.processId()), SIGCONT); }
 
 private:
     QTemporaryDir dir_;
@@ -257,19 +263,20 @@ protected:
     std::optional<OrdinaryUserRights> ordinary_;
 };
 
-TEST_F(RealtimeKitGrantTest, AnOwnerThatTheSystemRefusesIsGrantedRealTimeByTheServiceBeforeItReads)
+TEST_F(RealtimeKitGrantTest, AnOwnerStartsAtOnceAndTheServiceRaisesItWhenItAnswers)
 {
-
     for (const OwnerKind& kind : kOwnerKinds) {
         SCOPED_TRACE(kind.name);
         const int asksBefore = CountOf(bus_.Log(), "MakeThreadRealtime");
         SetLastOwnerPriority(std::nullopt);
-        // As the owner is made, the service has been asked and has granted: before any
-        // light of the race.
-        int policyAtStart = -1;
-        kind.withOwner([&] { policyAtStart = PolicyOf(LastThreadAsked(bus_.Log())); });
+        // The owner runs while the service is asked; the service raises it from outside.
+        int policyWhileOwned = -1;
+        kind.withOwner([&] {
+            WaitUntil([&] { return !OwnerPriorityAnswerOut(); });
+            policyWhileOwned = PolicyOf(LastThreadAsked(bus_.Log()));
+        });
         const QString log = bus_.Log();
-        EXPECT_EQ(policyAtStart, SCHED_FIFO) << qPrintable(log);
+        EXPECT_EQ(policyWhileOwned, SCHED_RR) << qPrintable(log);
         EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), asksBefore + 1) << qPrintable(log);
         EXPECT_TRUE(log.contains(QString("priority %1 pid %2 rttime 200000")
                                      .arg(kOwnerRealTimePriority)
@@ -278,25 +285,28 @@ TEST_F(RealtimeKitGrantTest, AnOwnerThatTheSystemRefusesIsGrantedRealTimeByTheSe
                "RLIMIT_RTTIME: "
             << qPrintable(log);
         EXPECT_EQ(LastOwnerPriority(), PriorityGrant::RealtimeKit);
+        EXPECT_EQ(LastOwnerPolicy(), SCHED_RR);
     }
 }
 
 TEST_F(RealtimeKitGrantTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNiceValueItWasGiven)
 {
-
     PriorityGrant realTime = PriorityGrant::None;
     bool realTimeThread = false;
-    PriorityGrant high = PriorityGrant::None;
-    int niceGiven = 0, niceKeptHigh = 0, niceDropped = 0;
+    PriorityGrant high = PriorityGrant::Limits;
+    bool given = false, heldWhileAsked = false;
+    int niceKeptHigh = 0, niceDropped = 0;
     bool heldWhileHigh = false, heldAfterDrop = true, highHolds = false;
     std::thread([&] {
         realTime = TakeThreadRealTime(kOwnerRealTimePriority);
-        realTimeThread = PolicyOf(0) == SCHED_FIFO;
+        realTimeThread = PolicyOf(0) == SCHED_RR;
     }).join();
     std::thread([&] {
-        // The window thread: asked before the lights, then the run loop's own classes.
+        // The window thread: asked before the lights, not waiting; the service raises
+        // it; then the run loop's own classes.
         high = PrepareHighPriorityClass();
-        niceGiven = getpriority(PRIO_PROCESS, 0);
+        heldWhileAsked = HighPriorityClassHeldByService();
+        given = WaitUntil([] { return getpriority(PRIO_PROCESS, 0) == -10; });
         highHolds = SetProcessPriorityClass(kHighPriorityClass);
         niceKeptHigh = getpriority(PRIO_PROCESS, 0);
         heldWhileHigh = HighPriorityClassHeldByService();
@@ -307,8 +317,9 @@ TEST_F(RealtimeKitGrantTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNic
 
     EXPECT_EQ(realTime, PriorityGrant::RealtimeKit);
     EXPECT_TRUE(realTimeThread);
-    EXPECT_EQ(high, PriorityGrant::RealtimeKit);
-    EXPECT_EQ(niceGiven, -10);
+    EXPECT_EQ(high, PriorityGrant::None) << "the service's answer comes later";
+    EXPECT_TRUE(heldWhileAsked) << "the cues would drop a class the service is about to give";
+    EXPECT_TRUE(given) << "the service never gave the window nice -10";
     EXPECT_TRUE(highHolds) << "the high class is refused where the service gave it";
     EXPECT_EQ(niceKeptHigh, -10);
     EXPECT_TRUE(heldWhileHigh);
@@ -319,23 +330,64 @@ TEST_F(RealtimeKitGrantTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNic
     EXPECT_TRUE(log.contains("priority -10")) << qPrintable(log);
 }
 
-// Where the service cannot grant it, the owner runs as before: one ask, answered or
-// given up within the short wait, and none again while the program runs.
-TEST_F(RealtimeKitTest, AServiceThatDoesNotGrantIsAskedOnceAndTheOwnerRunsAtNormalPriority)
+// A window that dropped back to its normal class before the service answered runs at
+// its normal class: the late grant is undone, not left for the rest of the program.
+TEST_F(RealtimeKitTest, AGrantThatComesAfterTheWindowDroppedBackIsUndone)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
+    QString why;
+    ASSERT_TRUE(bus_.Serve("slow", why)) << qPrintable(why);
+    OrdinaryUserRights ordinary;
+    ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+    bool granted = false, undone = false, held = true;
+    std::thread([&] {
+        PrepareHighPriorityClass();
+        SetProcessPriorityClass(kNormalPriorityClass);
+        // The service gives nice -10 as it answers; the answer is then handled.
+        granted = WaitUntil([&] { return bus_.Log().contains("answer granted"); });
+        undone = WaitUntil([] { return getpriority(PRIO_PROCESS, 0) == StartNiceValue(); });
+        held = HighPriorityClassHeldByService();
+    }).join();
+    EXPECT_TRUE(granted) << qPrintable(bus_.Log());
+    EXPECT_TRUE(undone) << "the window kept the late nice -10";
+    EXPECT_FALSE(held);
+}
+
+// A program start on each kind of bus and service: the race window opens, two races
+// run, each with an owner. Nothing waits on the service beyond the budget; the notice
+// is judged as the window opens, or at the green light where the answer is still out
+// then; the service is asked again before the second race after a late answer, once a
+// race; only a refusal, or a bus that refuses the connection, is remembered.
+TEST_F(RealtimeKitTest, AProgramStartOnEachKindOfBusWaitsOnlyTheBudgetAndAsksAgainForTheNextRace)
+{
+    enum class Stop { None, Forever, FiveSeconds };
     struct Case {
-        const char* service;  // the stand-in's answer; empty: no service on the bus
+        const char* name;
         bool bus;             // false: no bus at all
-        int asks;             // what the service sees of the two owners' asks
+        const char* service;  // the stand-in's answer; empty: no service on the bus
+        Stop stop;            // the bus stopped once the service is ready
+        bool answersBeforeGreen;  // the race's ask is answered before its green light
+        bool notice;
+        int race1;  // each race's owner's class
+        int race2;
     };
     const Case cases[] = {
-        {"refuse", true, 1},
-        {"slow", true, 1},
-        {"", true, 0},
-        {"", false, 0},
+        {"no bus", false, "", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
+        {"a bus with no service", true, "", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
+        {"a bus stopped and never resumed", true, "grant", Stop::Forever, false, true, SCHED_OTHER, SCHED_OTHER},
+        {"a bus stopped 5 s, then resumed", true, "grant", Stop::FiveSeconds, false, true, SCHED_OTHER, SCHED_RR},
+        {"a service silent for 3 s, then granting", true, "silent", Stop::None, false, true, SCHED_OTHER,
+         SCHED_RR},
+        {"a slow service", true, "slow", Stop::None, true, false, SCHED_RR, SCHED_RR},
+        {"a refusing service", true, "refuse", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
+        {"a granting service", true, "grant", Stop::None, true, false, SCHED_RR, SCHED_RR},
     };
+    const bool root = geteuid() == 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("service '") + c.service + (c.bus ? "'" : "', no bus"));
+        SCOPED_TRACE(c.name);
+        if (!root && (c.race1 == SCHED_RR || c.race2 == SCHED_RR))
+            continue;  // the stand-in grants only as root
         ServiceBus bus;
         ASSERT_TRUE(bus.Up());
         QString why;
@@ -344,19 +396,66 @@ TEST_F(RealtimeKitTest, AServiceThatDoesNotGrantIsAskedOnceAndTheOwnerRunsAtNorm
         }
         SetRealtimeKitBus(c.bus ? bus.Address() : "unix:path=" + QDir::tempPath() + "/no-such-bus");
         ForgetRealtimeKitAnswers();
+        SetLastOwnerPriority(std::nullopt);
         OrdinaryUserRights ordinary;
         ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+        const auto stopped = std::chrono::steady_clock::now();
+        if (c.stop != Stop::None)
+            bus.Stop();
 
-        for (const OwnerKind& kind : kOwnerKinds) {
-            SCOPED_TRACE(kind.name);
-            SetLastOwnerPriority(std::nullopt);
-            kind.withOwner([] {});
-            EXPECT_EQ(LastOwnerPriority(), PriorityGrant::None);
+        // The race window opens: it looks at the owner's priority as it does.
+        const auto opening = std::chrono::steady_clock::now();
+        const std::optional<PriorityGrant> found = FindOwnerPriority();
+        const double openMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
+        ASSERT_TRUE(found.has_value());
+        EXPECT_LE(RealtimeKitBudgetSpentMs(), kRealtimeKitBudgetMs);
+        const bool judgedAtGreen = OwnerPriorityAnswerOut();
+        bool notice = !judgedAtGreen && *found == PriorityGrant::None;
+
+        // A race: its owner starts at once; its green light judges where the opening
+        // could not.
+        auto race = [&](bool answerBeforeGreen, bool judgeAtGreen) {
+            int policy = -1;
+            SimulatedPciCard card;
+            card.SelectAsInterface();
+            {
+                BoardOwner owner(0);
+                if (answerBeforeGreen) {
+                    EXPECT_TRUE(WaitUntil([] { return !OwnerPriorityAnswerOut(); }))
+                        << "the race's ask was not answered: " << qPrintable(bus.Log());
+                }
+                const std::optional<PriorityGrant> atGreen = LastOwnerPriority();
+                if (judgeAtGreen)
+                    notice = notice || !atGreen || *atGreen == PriorityGrant::None;
+                policy = LastOwnerPolicy();
+            }
+            PciOpen = kFalse;
+            return policy;
+        };
+        const int race1 = race(c.answersBeforeGreen, judgedAtGreen);
+        if (c.stop == Stop::FiveSeconds) {
+            std::this_thread::sleep_until(stopped + std::chrono::seconds(5));
+            bus.Resume();
         }
+        // Where the service answers by the second race, that race is asked again.
+        const bool answersBy2 = c.race2 == SCHED_RR;
+        if (answersBy2) {
+            EXPECT_TRUE(WaitUntil([&] { return bus.Log().contains("answer granted"); })) << qPrintable(bus.Log());
+        }
+        const int race2 = race(answersBy2 || c.answersBeforeGreen, false);
         const QString log = bus.Log();
-        EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), c.asks) << qPrintable(log);
-        // A slow service's answer had not come when the owner went on without it.
-        EXPECT_FALSE(log.contains("answer granted")) << qPrintable(log);
+        std::printf("[ %-40s ] window open %6.1f ms, budget spent %3d ms, notice %s, races %s %s, asks %d\n",
+                    c.name, openMs, RealtimeKitBudgetSpentMs(), notice ? "shown" : "none", PolicyName(race1),
+                    PolicyName(race2), int(CountOf(log, "MakeThreadRealtime")));
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(race1, c.race1) << qPrintable(log);
+        EXPECT_EQ(race2, c.race2) << qPrintable(log);
+        // Once for the window's look and once a race at most; a refusal once for good.
+        EXPECT_LE(CountOf(log, "MakeThreadRealtime"), std::string(c.service) == "refuse" ? 1 : 3)
+            << qPrintable(log);
+        if (c.stop == Stop::Forever)
+            bus.Resume();
     }
 }
 

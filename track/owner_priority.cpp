@@ -1,0 +1,137 @@
+#include "track/owner_priority.h"
+
+#include "platform/clock.h"
+#include "platform/crash_report.h"
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <sched.h>
+#include <utility>
+
+namespace {
+// What the last owner (or the probe) has: -1 nothing asked yet, else a PriorityGrant.
+std::atomic<int> g_lastOwnerPriority{-1};
+// Each owner's ask is a turn: an answer to an earlier turn says nothing of the last.
+std::atomic<uint64_t> g_ownerTurn{0};
+std::atomic<bool> g_ownerAnswerOut{false};
+// The scheduling class the last owner was given (SCHED_OTHER where none).
+std::atomic<int> g_lastOwnerPolicy{SCHED_OTHER};
+// Whether the probe has been started since the program (or the test) started.
+std::atomic<bool> g_probed{false};
+
+constexpr int kOwnerNice = -10;
+
+void Note(uint64_t turn, PriorityGrant grant, bool answerOut, int policy = SCHED_OTHER)
+{
+    if (g_ownerTurn.load() != turn)
+        return;
+    g_lastOwnerPolicy.store(policy);
+    g_lastOwnerPriority.store(int(grant));
+    g_ownerAnswerOut.store(answerOut);
+}
+
+// The owner's own part: nice -10 and the system's real-time class, at once; where the
+// system refuses the class, the service's ask (not waited for). `niceFallback`: where
+// the service refuses too and the system refused nice -10, the service is asked for it.
+RealtimeKitTicket AskOwnerPriority(bool niceFallback)
+{
+    const bool high = SetProcessPriorityClass(kHighPriorityClass);
+    if (!Clock().Sleeps())
+        return nullptr;
+    const uint64_t turn = ++g_ownerTurn;
+    if (SetThreadRealTime(kOwnerRealTimePriority)) {
+        Note(turn, PriorityGrant::Limits, false, SCHED_FIFO);
+        return nullptr;
+    }
+    Note(turn, PriorityGrant::None, true);
+    const pid_t thread = ThisThreadId();
+    const bool askNice = niceFallback && !high;
+    return AskRealtimeKit(RealtimeKitKind::RealTime, thread, kOwnerRealTimePriority,
+                          [turn, thread, askNice](RealtimeKitAsk& ask, RealtimeKitAnswer answer) {
+                              // What the thread runs at decides, whatever the answer said.
+                              const int policy = ThreadPolicy(thread);
+                              const bool granted = answer == RealtimeKitAnswer::Granted &&
+                                                   (policy == SCHED_FIFO || policy == SCHED_RR);
+                              if (answer == RealtimeKitAnswer::Refused && askNice && !ask.Withdrawn())
+                                  AskRealtimeKit(RealtimeKitKind::Nice, thread, kOwnerNice);
+                              Note(turn, granted ? PriorityGrant::RealtimeKit : PriorityGrant::None, false,
+                                   granted ? policy : SCHED_OTHER);
+                          });
+}
+}  // namespace
+
+RealtimeKitTicket TakeOwnerPriority()
+{
+    // The thread's own memory is in place before it keeps time: the stack its loop
+    // and the board's accesses use (the queue's blocks are made with the queue).
+    TouchThreadStack(kOwnerStackTouched);
+    return AskOwnerPriority(true);
+}
+
+std::thread StartOwnerThread(const char* name, std::function<void()> run)
+{
+    std::promise<void> taken;
+    std::future<void> priorityTaken = taken.get_future();
+    std::thread thread([name, run = std::move(run), taken = std::move(taken)]() mutable {
+        PrepareCrashReportStack();
+        NameThisThread(name);
+        const RealtimeKitTicket ask = TakeOwnerPriority();
+        taken.set_value();
+        run();
+        // An ask not yet sent is for a thread that is gone: it is dropped.
+        if (ask)
+            ask->Withdraw();
+    });
+    // The system's part only: the service's answer is never waited for here.
+    priorityTaken.wait();
+    return thread;
+}
+
+std::optional<PriorityGrant> LastOwnerPriority()
+{
+    const int last = g_lastOwnerPriority.load();
+    if (last < 0)
+        return std::nullopt;
+    return PriorityGrant(last);
+}
+
+int LastOwnerPolicy()
+{
+    return g_lastOwnerPolicy.load();
+}
+
+bool OwnerPriorityAnswerOut()
+{
+    return g_ownerAnswerOut.load();
+}
+
+std::optional<PriorityGrant> FindOwnerPriority()
+{
+    if (g_lastOwnerPriority.load() < 0 && Clock().Sleeps() && !g_probed.exchange(true)) {
+        // A thread that asks as an owner would and lives until its answer comes, so a
+        // grant lands on a thread that is there; nothing waits for it beyond the budget.
+        std::promise<RealtimeKitTicket> asked;
+        std::future<RealtimeKitTicket> ask = asked.get_future();
+        std::thread([asked = std::move(asked)]() mutable {
+            NameThisThread("priority probe");
+            const RealtimeKitTicket mine = AskOwnerPriority(false);
+            asked.set_value(mine);
+            if (mine)
+                mine->WaitForAnswer();
+        }).detach();
+        if (const RealtimeKitTicket answer = ask.get())
+            answer->WaitWithinBudget();
+    }
+    return LastOwnerPriority();
+}
+
+void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut)
+{
+    ++g_ownerTurn;
+    g_lastOwnerPriority.store(grant ? int(*grant) : -1);
+    g_lastOwnerPolicy.store(SCHED_OTHER);
+    g_ownerAnswerOut.store(answerOut);
+    if (!grant)
+        g_probed.store(false);
+}

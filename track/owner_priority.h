@@ -1,0 +1,48 @@
+// The priority of the threads that own a board or the USB module while a session runs
+// (track/board_owner.h, track/usb_owner.h), and what the director is told of it.
+#pragma once
+
+#include "platform/priority.h"
+#include "platform/realtime_kit.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <thread>
+
+// The owner thread's priority, taken as it starts: nice -10, as the run loop takes,
+// and SCHED_FIFO at kOwnerRealTimePriority where the system grants it. Where the
+// system refuses, the desktop's real-time service is asked without waiting: it raises
+// the thread when it answers (and where it refuses, nice -10 is asked of it where the
+// system refused that too). Real-time only on the machine's clock: on a clock a test
+// moves by hand the owner cannot sleep between its reads, and a real-time thread that
+// does not sleep freezes a core. Returns the ask made of the service (none: nothing
+// asked), to be withdrawn as the thread ends; what it brings is noted for
+// LastOwnerPriority. Before that it brings kOwnerStackTouched bytes of the thread's
+// stack into memory.
+RealtimeKitTicket TakeOwnerPriority();
+inline constexpr std::size_t kOwnerStackTouched = 128 * 1024;
+
+// Starts an owner's thread under the name: it takes the owner's priority and then
+// runs. Returns as soon as the thread has asked, never waiting for the service's
+// answer; the thread's ask is withdrawn when it ends.
+std::thread StartOwnerThread(const char* name, std::function<void()> run);
+
+// What the last owner thread has now: Limits or RealtimeKit once it runs at a
+// real-time class, None while it does not (also while the service's answer is still
+// out). Nothing before any owner or probe has asked, and on a clock that cannot sleep.
+// Never waits.
+std::optional<PriorityGrant> LastOwnerPriority();
+// The scheduling class the last owner was given: SCHED_FIFO by the system,
+// RealtimeKit's own (SCHED_RR) by the service, SCHED_OTHER where none.
+int LastOwnerPolicy();
+// Whether the service's answer to the last owner's (or the probe's) ask is still out.
+bool OwnerPriorityAnswerOut();
+// LastOwnerPriority, found before any owner has run by a thread that asks as an owner
+// does (it lives until its answer comes), waiting for that answer at most what is left
+// of the service's budget (platform/realtime_kit.h); OwnerPriorityAnswerOut says when
+// it did not come in time.
+std::optional<PriorityGrant> FindOwnerPriority();
+// Tests: what LastOwnerPriority says from now on (nothing: found afresh), and whether
+// the answer is still out.
+void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut = false);
