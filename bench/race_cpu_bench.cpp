@@ -7,6 +7,7 @@
 //
 // It prints one line starting with "row " on the standard error:
 //   row <platform> <wall s> <process cpu s> <cpu/wall> <board reads/s> <passes/s> <laps>
+// and one saying what the owner thread was granted ("owner-rt <fifo|rr|nice> <by>")
 // for bench/race_cpu_table.sh, besides Google Benchmark's counters.
 //
 // RACE_CPU_SECONDS sets the race's length (60 s by default); RACE_CPU_SEED the random
@@ -115,6 +116,11 @@ void BM_RaceProcessorUse(benchmark::State& state)
                      QGuiApplication::platformName().toStdString().c_str(), wall, cpu,
                      wall > 0 ? cpu / wall : 0.0, double(state.counters["reads_per_s"]),
                      double(state.counters["passes_per_s"]), laps);
+        // What the race's owner thread was granted, and by whom.
+        const std::optional<PriorityGrant> grant = LastOwnerPriority();
+        const bool realTime = grant && *grant != PriorityGrant::None;
+        std::fprintf(stderr, "owner-rt %s %s\n", realTime ? PolicyName(LastOwnerPolicy()) : "nice",
+                     !realTime ? "none" : *grant == PriorityGrant::Limits ? "limits" : "realtimekit");
     }
 }
 BENCHMARK(BM_RaceProcessorUse)->Iterations(1)->Unit(benchmark::kSecond);

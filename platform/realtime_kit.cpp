@@ -257,29 +257,25 @@ private:
         DBusMessageIter value;
         dbus_message_iter_recurse(&top, &value);
         switch (dbus_message_iter_get_arg_type(&value)) {
-        case DBUS_TYPE_INT32: {
-            dbus_int32_t v = 0;
-            dbus_message_iter_get_basic(&value, &v);
-            return v;
-        }
-        case DBUS_TYPE_UINT32: {
-            dbus_uint32_t v = 0;
-            dbus_message_iter_get_basic(&value, &v);
-            return v;
-        }
-        case DBUS_TYPE_INT64: {
-            dbus_int64_t v = 0;
-            dbus_message_iter_get_basic(&value, &v);
-            return v;
-        }
-        case DBUS_TYPE_UINT64: {
-            dbus_uint64_t v = 0;
-            dbus_message_iter_get_basic(&value, &v);
-            return int64_t(std::min<dbus_uint64_t>(v, INT64_MAX));
-        }
+        case DBUS_TYPE_INT32:
+            return Basic<dbus_int32_t>(value);
+        case DBUS_TYPE_UINT32:
+            return Basic<dbus_uint32_t>(value);
+        case DBUS_TYPE_INT64:
+            return Basic<dbus_int64_t>(value);
+        case DBUS_TYPE_UINT64:
+            return int64_t(std::min<dbus_uint64_t>(Basic<dbus_uint64_t>(value), INT64_MAX));
         default:
             return fallback;
         }
+    }
+
+    template <class Number>
+    static Number Basic(DBusMessageIter& value)
+    {
+        Number number{};
+        dbus_message_iter_get_basic(&value, &number);
+        return number;
     }
 
     const std::string address_;

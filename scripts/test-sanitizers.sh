@@ -55,6 +55,10 @@ cd "$build"
 # the owner threads go on.
 filter="OwnerPacing.*:BoardOwner*:LaneEventQueue.*:LapWatchTest.*:ClockWake.*:RunLoopTest.*"
 filter+=":*HeldLoop*"
+# The asks of the desktop's real-time service: the asking thread, its answers and
+# the owners and the window thread they raise (the tests take the system's rights away,
+# so the asks are made).
+filter+=":RealtimeKit*"
 # Every report is counted (the run goes on after one), and the test program's exit
 # status is 66 when there was any. Qt's own libraries are not built with the
 # sanitizer: what they do inside is invisible to it, so reports there are suppressed
