@@ -86,11 +86,11 @@ public:
     RealtimeKitAnswer Post(const RealtimeKitTicket& ask)
     {
         std::lock_guard lock(mutex_);
-        if (retired_ || busRefused_)
+        if (retired_)
             return RealtimeKitAnswer::Absent;
-        if ((ask->Kind() == RealtimeKitKind::RealTime && realTimeRefused_) ||
-            (ask->Kind() == RealtimeKitKind::Nice && niceRefused_))
-            return RealtimeKitAnswer::Refused;
+        const RealtimeKitAnswer known = Remembered(ask->Kind());
+        if (known != RealtimeKitAnswer::Pending)
+            return known;
         queue_.push_back(ask);
         wake_.notify_one();
         return RealtimeKitAnswer::Pending;
@@ -124,7 +124,17 @@ private:
                 ask = queue_.front();
                 queue_.pop_front();
             }
-            ask->Settle(ask->Withdrawn() ? RealtimeKitAnswer::Absent : Serve(*ask));
+            // What the service said while the ask waited its turn holds for it too.
+            RealtimeKitAnswer known = RealtimeKitAnswer::Absent;
+            if (!ask->Withdrawn()) {
+                {
+                    std::lock_guard lock(mutex_);
+                    known = Remembered(ask->Kind());
+                }
+                if (known == RealtimeKitAnswer::Pending)
+                    known = Serve(*ask);
+            }
+            ask->Settle(known);
         }
         Close();
     }
@@ -168,6 +178,16 @@ private:
         if (!reply.answered)
             return RealtimeKitAnswer::Absent;
         return Remember(reply.message ? RealtimeKitAnswer::Granted : RealtimeKitAnswer::Refused, realTime);
+    }
+
+    // What the service said before of this kind of ask (Pending: nothing). Under mutex_.
+    RealtimeKitAnswer Remembered(RealtimeKitKind kind) const
+    {
+        if (busRefused_)
+            return RealtimeKitAnswer::Absent;
+        if ((kind == RealtimeKitKind::RealTime && realTimeRefused_) || (kind == RealtimeKitKind::Nice && niceRefused_))
+            return RealtimeKitAnswer::Refused;
+        return RealtimeKitAnswer::Pending;
     }
 
     RealtimeKitAnswer Remember(RealtimeKitAnswer answer, bool realTime)
