@@ -317,7 +317,7 @@ void BoardOwner::Run()
     // The sensor register is read at due, due + period, ... on the clock, the thread
     // asleep between two reads unless the program asks for an access. A read that
     // comes late (the machine took the processor away) is made at once, and the
-    // period goes on from it. On a clock that cannot sleep (a test's) every turn
+    // period goes on from its end. On a clock that cannot sleep (a test's) every turn
     // reads, and the clock is read for nothing else.
     const bool sleeps = Clock().Sleeps();
     const int64_t period = kReadPeriodNanos * Clock().Frequency() / 1'000'000'000;
@@ -352,8 +352,13 @@ void BoardOwner::Run()
         if (now >= due) {
             ReadSensors();
             due += period;
-            if (due <= now)
-                due = now + period;
+            // A read that came late, or that took longer than the period (a bus that
+            // answers slowly), sets the next one a period after it ends: the thread
+            // sleeps between any two reads, and at a real-time class it never runs on
+            // without a break (the kernel stops a thread that does, with the program).
+            const int64_t after = Clock().Counter();
+            if (due <= after)
+                due = after + period;
         }
         askWake_.SleepUntil(due);
     }

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <future>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <sched.h>
 #include <utility>
 
@@ -69,22 +71,48 @@ RealtimeKitTicket TakeOwnerPriority()
     return AskOwnerPriority(true);
 }
 
+namespace {
+// One value handed from a thread to the one that started it, which waits for it.
+template <class Value>
+class HandOver {
+public:
+    void Give(Value value)
+    {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
+        given_ = true;
+        ready_.notify_all();
+    }
+    Value Take()
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return given_; });
+        return value_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    Value value_{};
+    bool given_ = false;
+};
+}  // namespace
+
 std::thread StartOwnerThread(const char* name, std::function<void()> run)
 {
-    std::promise<void> taken;
-    std::future<void> priorityTaken = taken.get_future();
-    std::thread thread([name, run = std::move(run), taken = std::move(taken)]() mutable {
+    auto taken = std::make_shared<HandOver<bool>>();
+    std::thread thread([name, run = std::move(run), taken] {
         PrepareCrashReportStack();
         NameThisThread(name);
         const RealtimeKitTicket ask = TakeOwnerPriority();
-        taken.set_value();
+        taken->Give(true);
         run();
         // An ask not yet sent is for a thread that is gone: it is dropped.
         if (ask)
             ask->Withdraw();
     });
     // The system's part only: the service's answer is never waited for here.
-    priorityTaken.wait();
+    taken->Take();
     return thread;
 }
 
@@ -111,16 +139,15 @@ std::optional<PriorityGrant> FindOwnerPriority()
     if (g_lastOwnerPriority.load() < 0 && Clock().Sleeps() && !g_probed.exchange(true)) {
         // A thread that asks as an owner would and lives until its answer comes, so a
         // grant lands on a thread that is there; nothing waits for it beyond the budget.
-        std::promise<RealtimeKitTicket> asked;
-        std::future<RealtimeKitTicket> ask = asked.get_future();
-        std::thread([asked = std::move(asked)]() mutable {
+        auto asked = std::make_shared<HandOver<RealtimeKitTicket>>();
+        std::thread([asked] {
             NameThisThread("priority probe");
             const RealtimeKitTicket mine = AskOwnerPriority(false);
-            asked.set_value(mine);
+            asked->Give(mine);
             if (mine)
                 mine->WaitForAnswer();
         }).detach();
-        if (const RealtimeKitTicket answer = ask.get())
+        if (const RealtimeKitTicket answer = asked->Take())
             answer->WaitWithinBudget();
     }
     return LastOwnerPriority();

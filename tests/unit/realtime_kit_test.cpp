@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,7 +29,9 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +105,60 @@ QString ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A program the test starts and ends, by fork and exec: ThreadSanitizer follows a
+// fork (QProcess starts its children in a way it cannot follow, which leaves it blind
+// to the test's own locks afterwards).
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { End(); }
+
+    bool Start(const QStringList& command)
+    {
+        std::vector<QByteArray> words;
+        for (const QString& word : command)
+            words.push_back(word.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+    // Whether it still runs (a stopped one does).
+    bool Running()
+    {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ > 0;
+    }
+    void Signal(int signal)
+    {
+        if (pid_ > 0)
+            kill(pid_, signal);
+    }
+    void End()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 // A dbus-daemon of the test's own, and the stand-in service on it when asked.
 class ServiceBus {
 public:
@@ -111,25 +166,16 @@ public:
     {
         if (!dir_.isValid())
             return;
-        address_ = "unix:path=" + dir_.path() + "/bus";
-        daemon_.setProgram("dbus-daemon");
-        daemon_.setArguments({"--session", "--nofork", "--address=" + address_, "--print-address"});
-        daemon_.start();
-        if (!daemon_.waitForStarted(kWaitLimitMs))
-            return;
-        up_ = WaitUntil([&] {
-            daemon_.waitForReadyRead(20);
-            return daemon_.readAllStandardOutput().contains("unix:") ||
-                   daemon_.state() == QProcess::NotRunning || QFile::exists(dir_.path() + "/bus");
-        }) && daemon_.state() == QProcess::Running;
+        const QString socket = dir_.path() + "/bus";
+        address_ = "unix:path=" + socket;
+        up_ = daemon_.Start({"dbus-daemon", "--session", "--nofork", "--address=" + address_}) &&
+              WaitUntil([&] { return QFile::exists(socket) || !daemon_.Running(); }) && daemon_.Running();
     }
     ~ServiceBus()
     {
         SetRealtimeKitBus(QString());
-        for (QProcess* p : {&service_, &daemon_}) {
-            p->kill();
-            p->waitForFinished(kWaitLimitMs);
-        }
+        service_.End();
+        daemon_.End();
     }
 
     bool Up() const { return up_; }
@@ -141,11 +187,8 @@ public:
     // it serves; false (with the reason in `why`) when it does not.
     bool Serve(const QString& answer, QString& why)
     {
-        service_.setProgram(StandInPath());
-        service_.setArguments({"--address", address_, "--log", LogPath(), "--answer", answer});
-        service_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        service_.start();
-        if (!WaitUntil([&] { return Log().contains("ready") || service_.state() == QProcess::NotRunning; }) ||
+        if (!service_.Start({StandInPath(), "--address", address_, "--log", LogPath(), "--answer", answer}) ||
+            !WaitUntil([&] { return Log().contains("ready") || !service_.Running(); }) ||
             !Log().contains("ready")) {
             why = "the stand-in service did not say it was ready: " + Log();
             return false;
@@ -155,14 +198,14 @@ public:
 
     // The bus stops answering, as a hung bus does (its socket still takes connections),
     // and goes on again.
-    void Stop() { kill(pid_t(daemon_.processId()), SIGSTOP); }
-    void Resume() { kill(pid_t(daemon_.processId()), SIGCONT); }
+    void Stop() { daemon_.Signal(SIGSTOP); }
+    void Resume() { daemon_.Signal(SIGCONT); }
 
 private:
     QTemporaryDir dir_;
     QString address_;
-    QProcess daemon_;
-    QProcess service_;
+    Child daemon_;
+    Child service_;
     bool up_ = false;
 };
 
