@@ -397,6 +397,23 @@ TEST_F(RealtimeKitTest, AGrantThatComesAfterTheWindowDroppedBackIsUndone)
     EXPECT_FALSE(held);
 }
 
+// Asks that waited their turn while the service was asked (a race's owner and the
+// window, each for nice -10) take the service's refusal of the first: it is asked once.
+TEST_F(RealtimeKitTest, AnAskQueuedBeforeARefusalTakesItWithoutAskingAgain)
+{
+    QString why;
+    ASSERT_TRUE(bus_.Serve("refuse", why)) << qPrintable(why);
+    // The bus held while both are handed over, so that the second waits behind the first.
+    bus_.Stop();
+    const RealtimeKitTicket first = AskRealtimeKit(RealtimeKitKind::Nice, ThisThreadId(), -10);
+    const RealtimeKitTicket second = AskRealtimeKit(RealtimeKitKind::Nice, ThisThreadId(), -10);
+    EXPECT_EQ(second->Answer(), RealtimeKitAnswer::Pending);
+    bus_.Resume();
+    EXPECT_EQ(first->WaitForAnswer(), RealtimeKitAnswer::Refused);
+    EXPECT_EQ(second->WaitForAnswer(), RealtimeKitAnswer::Refused);
+    EXPECT_EQ(CountOf(bus_.Log(), "MakeThreadHighPriority"), 1) << qPrintable(bus_.Log());
+}
+
 // A program start on each kind of bus and service: the race window opens, two races
 // run, each with an owner. Nothing waits on the service beyond the budget; the notice
 // is judged as the window opens, or at the green light where the answer is still out
