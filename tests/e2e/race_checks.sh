@@ -29,14 +29,20 @@ exit_race_and_program() {
     exit_program
 }
 
-# The lights went off after the red light that ended the card's last race: the
-# session frame's "Ex&it" was taken (its end state shows).
+# The lights went off after the red light that ended the card's race: the session
+# frame's "Ex&it" was taken (its end state shows). The race of the card's first green
+# light, or of its $1-th green light (the FUSE card and the USB module number them).
 race_exit_taken() {
-    sed -n '/ lights 2$/,$p' "$card_log" 2>/dev/null | sed -n '/ lights 1$/,$p' | grep -q ' lights 0$'
+    if [ -n "${1:-}" ]; then
+        sed -n "/ green $1\$/,\$p" "$card_log" 2>/dev/null
+    else
+        sed -n '/ lights 2$/,$p' "$card_log" 2>/dev/null
+    fi | sed -n '/ lights 1$/,$p' | grep -q ' lights 0$'
 }
 
 # A single race ended: the session frame's "Ex&it", then "St&ore" clicked until the
-# results file holds $1 records (1 unless given). The race window fills the 1024 x
+# results file holds $1 records (1 unless given); with $2, the race of the card's
+# $2-th green light (race_exit_taken). The race window fills the 1024 x
 # 768 screen: Store's centre is at 764,615. A key or click that comes while the run
 # loop still holds the input is dropped, and Store does nothing before the end state
 # shows. The board's log (the card's or the USB module's) shows the lights: Exit is
@@ -45,10 +51,10 @@ race_exit_taken() {
 store_single_race() {
     activate '^Online Control$'
     xdotool key alt+i
-    wait_until "$wait_s" race_exit_taken || {
+    wait_until "$wait_s" race_exit_taken "${2:-}" || {
         activate '^Online Control$'
         xdotool key alt+i
-        wait_until "$wait_s" race_exit_taken
+        wait_until "$wait_s" race_exit_taken "${2:-}"
     } || card_fail "Ex&it after the race turned the lights not off"
     for try in 1 2; do
         activate '^Online Control$'

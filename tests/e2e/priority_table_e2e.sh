@@ -1,0 +1,348 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: the lap timing's real-time priority
+# where the system refuses it and the desktop's RealtimeKit is asked, one case of the
+# table below per run. The program runs as an ordinary user would (rtprio and nice
+# limits 0, no CAP_SYS_NICE), its system bus one of the test's own with the stand-in
+# service tests/fake_realtime_kit where the case has one:
+#
+#   no_bus      the bus's socket does not exist
+#   no_service  a bus with no service on it
+#   stopped     the bus stopped (SIGSTOP) before the race window opens, never resumed
+#   stopped_5s  the bus stopped before the race window opens, resumed (SIGCONT) 5 s
+#               later, and no earlier than the first race's green light, so that the
+#               answer is out at that green light however fast the machine is
+#   silent_3s   the service silent for its first 3 s (started just before the race
+#               window opens), then granting
+#   slow        the service granting each ask 300 ms late
+#   refusing    the service refusing
+#   granting    the service granting
+#
+# The program is started twice. First with no bus: the time from Continue in the found
+# dialog to the race window being mapped is the figure the case's is held against.
+# Then for the case: the same time, where the window's first look waits at most the
+# service's budget (100 ms a program start) and must never wait on the bus. It fails
+# only where the window waited on the bus (more than 2 s over the no-bus figure, or
+# no window while the bus stays stopped); the figures show the budget.
+#
+# Then two races on the FUSE card (2 lanes, 5 laps each), each stored with every lap
+# (race_checks.sh judges each lap against the card's reads and plan), while the class
+# of the program's thread "board owner" is read every 0.1 s: RR where the service
+# granted it, TS where nothing did (the class from the race's green light on; in
+# stopped_5s the first race's only while the bus was still stopped). The notice
+# ("Lap times may be a few milliseconds late") comes once a program start on standard
+# error where the owner had no real-time priority when judged: as the window opens
+# where the answer is in by then, at the end of the first race where it was still out
+# at the green light. The stand-in logs each ask: at most one real-time ask per race
+# and one for the window's first look, each race's owner asked by its own thread id,
+# and a refusing service asked once.
+#
+# Each run ends with one line "priority table: ..." of its figures.
+# Usage: priority_table_e2e.sh <build folder> <case>. Skips (77) where Xvfb, openbox,
+# xdotool, FUSE, dbus-daemon, prlimit or setpriv cannot be had, where not root (the
+# stand-in raises another process's thread only as root), and where the system grants
+# real-time priority even so.
+build=${1:?build folder}
+case_name=${2:?case}
+
+# What each case expects: the bus (none, running, stopped, stopped_5s), the service
+# (none, grant, silent, slow, refuse), whether the notice is told (yes, no) and where it comes (open:
+# as the window opens; race: at the end of the first race; any: either, as the
+# service's answer came within the budget or not), each race's owner class (TS, RR;
+# "-" not judged), the real-time asks (the most; "=N" exactly; "-" no service to ask)
+# and which races' owners must be among them.
+case $case_name in
+no_bus)     bus=none       service=none   tell=yes at=any  class1=TS class2=TS asks=-  asked= ;;
+no_service) bus=running    service=none   tell=yes at=any  class1=TS class2=TS asks=-  asked= ;;
+stopped)    bus=stopped    service=grant  tell=yes at=race class1=TS class2=TS asks=0  asked= ;;
+stopped_5s) bus=stopped_5s service=grant  tell=yes at=race class1=TS class2=RR asks=3  asked=2 ;;
+silent_3s)  bus=running    service=silent tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
+slow)       bus=running    service=slow   tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
+refusing)   bus=running    service=refuse tell=yes at=any  class1=TS class2=TS asks==1 asked= ;;
+granting)   bus=running    service=grant  tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
+*)
+    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s slow refusing granting"
+    exit 2
+    ;;
+esac
+
+for tool in prlimit setpriv dbus-daemon; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
+done
+[ "$(id -u)" = 0 ] || { echo "not root (the stand-in service grants only as root): skipped"; exit 77; }
+program_wrapper="prlimit --rtprio=0 --nice=0 setpriv --bounding-set=-sys_nice --"
+# shellcheck disable=SC2086
+if $program_wrapper chrt -f 20 true 2>/dev/null; then
+    echo "the system grants real-time priority even so: skipped"
+    exit 77
+fi
+
+# Races of 5 laps (the fewest that give a lap-times file), their lap times stored; the
+# card plays every green light the same laps, lane 2 a little after lane 1.
+laps="900 950 900 950 900"
+card_lanes=2
+card_plan_text=$(for lane in 1 2; do
+    LC_ALL=C awk -v n=$lane -v laps="$laps" \
+        'BEGIN { gsub(" ", ",", laps); printf "%d %d %s\n", n, 1000 + (n - 1) * 137, laps }'
+done)
+race_s=8
+settings='"RL",5\r\n"PF",1\r\n'
+. "$(dirname "$0")/card_session.sh"
+. "$(dirname "$0")/race_checks.sh"
+
+notice='Lap times may be a few milliseconds late'
+notices_told() { grep -c "$notice" "$work/log" 2>/dev/null; }
+now_ms() { date +%s%3N; }
+
+# A bus the script stopped is let go on the way out, so that its end comes.
+bus_pid=
+resume_bus() { [ -n "$bus_pid" ] && kill_ours -CONT "$bus_pid"; }
+trap 'resume_bus; cleanup' EXIT
+
+# Continue in the found dialog (open_found_dialog) and the time from the key to the
+# race window being mapped, in $open_ms (polled every 10 ms or so: the figure is a
+# poll late at most). $1, where given, runs after the dialog has the focus and just
+# before the key. A key the dialog did not take (it stays, no race window comes
+# within the usual limit) is pressed again, and the time counted from that press.
+timed_continue() {
+    open_found_dialog
+    [ -n "${1:-}" ] && $1
+    for try in 1 2 3; do
+        if window_shown '^Online Monitor$'; then
+            window=$(xdotool search --onlyvisible --name '^Online Monitor$' | head -1)
+            [ -n "$window" ] && wait_until 10 focus_window "$window"
+            pressed=$(now_ms)
+            xdotool key alt+c
+        fi
+        end=$((pressed + wait_s * 1000))
+        until window_shown '^Online Control$' || [ "$(now_ms)" -ge "$end" ]; do
+            sleep 0.01
+        done
+        if window_shown '^Online Control$'; then
+            open_ms=$(($(now_ms) - pressed))
+            activate '^Online Control$'
+            race=$window
+            return 0
+        fi
+        window_gone '^Online Monitor$' && return 1
+    done
+    return 1
+}
+
+# The program's threads named "board owner": "TID CLASS" each (TS, FF, RR: the
+# scheduling policy in the thread's stat).
+owner_threads() {
+    for task in /proc/"$prog"/task/*; do
+        [ "$(cat "$task/comm" 2>/dev/null)" = "board owner" ] || continue
+        policy=$(sed 's/.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f39)
+        case $policy in
+        0) echo "${task##*/} TS" ;;
+        1) echo "${task##*/} FF" ;;
+        2) echo "${task##*/} RR" ;;
+        '') ;;
+        *) echo "${task##*/} policy$policy" ;;
+        esac
+    done
+}
+
+# Race $1: "&Race" (pressed again only where no red light came in the usual limit),
+# then the owner's class read every 0.1 s until the red light after the race's green
+# light, each reading a line "RACE PHASE TID CLASS" in $work/classes (PHASE lights
+# before the green light, race after it, resumed once the bus is let go). $2, where
+# given, runs after each reading from the green light on.
+reds() { grep -c ' lights 1$' "$card_log" 2>/dev/null; }
+run_race() {
+    n=$1
+    for try in 1 2; do
+        activate '^Online Control$'
+        before=$(reds)
+        xdotool key alt+r
+        wait_until "$wait_s" more_reds "$before" && break
+    done
+    more_reds "$before" || card_fail "Race $n turned no red light on"
+    end=$(($(date +%s) + wait_s + race_s))
+    until red_after_green "$n"; do
+        phase=lights
+        if card_logged " green $n\$"; then
+            phase=race
+            [ "$n" = 1 ] && [ -n "$resumed_ms" ] && phase=resumed
+        fi
+        owner_threads | sed "s/^/$n $phase /" >>"$work/classes"
+        [ "$phase" != lights ] && [ -n "${2:-}" ] && $2
+        [ "$(date +%s)" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
+        sleep 0.1
+    done
+}
+more_reds() { [ "$(reds)" -gt "$1" ]; }
+
+# The classes race $1's owner had in the phase $2 (race, resumed), in order, each once
+# as it came ("TS RR": raised during the race), and its thread ids.
+classes_in() {
+    LC_ALL=C awk -v n="$1" -v phase="$2" '$1 == n && $2 == phase && $4 != last { printf "%s%s", sep, $4; sep = " "; last = $4 }' \
+        "$work/classes" 2>/dev/null
+}
+owner_ids() { LC_ALL=C awk -v n="$1" '$1 == n { print $3 }' "$work/classes" 2>/dev/null | sort -u | tr '\n' ' '; }
+
+# The race window's Store of race $1 and its laps: every lap of both lanes in its
+# lap-times file against the card's reads and plan, and the results file with $1 records.
+store_race() {
+    store_single_race "$1" "$1"
+    check_laps 2 "$laps" "$1"
+    laps_stored=$(lap_rows "$(lap_times_file)" 0 5 | grep -vc ' -$')
+}
+
+# The stopped_5s case: the bus let go once 5 s have passed since it was stopped and the
+# first race has gone green (called with each reading from the green light on).
+resumed_ms=
+resume_after_5s() {
+    [ -z "$resumed_ms" ] && [ "$(now_ms)" -ge $((stopped_ms + 5000)) ] || return 0
+    kill_ours -CONT "$bus_pid"
+    resumed_ms=$(now_ms)
+    echo "the bus let go $((resumed_ms - stopped_ms)) ms after it was stopped, $((resumed_ms - green_seen_ms)) ms after the first green light was seen"
+}
+note_green() { [ -n "$green_seen_ms" ] || green_seen_ms=$(now_ms); }
+during_race_1() {
+    note_green
+    [ "$bus" = stopped_5s ] && resume_after_5s
+}
+
+start_bus() {
+    dbus-daemon --session --nofork --address="unix:path=$work/system-bus" >"$work/bus.out" 2>&1 &
+    bus_pid=$!
+    pids="$bus_pid $pids"
+    wait_until "$wait_s" test -S "$work/system-bus" || fail "the test's own bus did not start: $(cat "$work/bus.out")"
+}
+service_ready() { grep -q ready "$work/service.log" 2>/dev/null; }
+start_service() {
+    "$build/tests/fake_realtime_kit" --address "unix:path=$work/system-bus" --log "$work/service.log" \
+        --answer "$1" >"$work/service.out" 2>&1 &
+    pids="$! $pids"
+    wait_until "$wait_s" service_ready || fail "the stand-in service did not start: $(cat "$work/service.out")"
+}
+# Just before Continue: the stopped cases stop the bus, the silent service starts (its
+# silence counts from its start).
+before_continue() {
+    case $bus in
+    stopped | stopped_5s)
+        kill_ours -STOP "$bus_pid"
+        stopped_ms=$(now_ms)
+        ;;
+    esac
+    [ "$service" = silent ] && start_service silent
+}
+
+# 1. The figure to hold against: the first race window of a program start with no bus.
+timed_continue || fail "Continue opened no race window (no bus)"
+no_bus_ms=$open_ms
+echo "no bus: the race window was mapped $no_bus_ms ms after Continue"
+activate '^Online Control$'
+xdotool key alt+F4
+wait_window '^Online Control$' gone || fail "the race window did not close"
+exit_program
+mv "$work/log" "$work/no-bus.log"
+
+# 2. The case.
+[ "$bus" = none ] || {
+    start_bus
+    DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system-bus
+    export DBUS_SYSTEM_BUS_ADDRESS
+}
+case $service in grant | slow | refuse) start_service "$service" ;; esac
+run_program
+green_seen_ms=
+if ! timed_continue before_continue; then
+    [ "$bus" = stopped ] && fail "no race window while the bus stays stopped: the window waits on the bus"
+    fail "Continue opened no race window"
+fi
+echo "$case_name: the race window was mapped $open_ms ms after Continue (no bus: $no_bus_ms ms)"
+[ "$open_ms" -le $((no_bus_ms + 2000)) ] ||
+    fail "the race window took $open_ms ms to open, the no-bus one $no_bus_ms ms: it waited on the bus"
+notices_at_open=$(notices_told)
+
+run_race 1 during_race_1
+store_race 1
+laps1=$laps_stored
+notices_after_1=$(notices_told)
+[ "$bus" = stopped_5s ] && [ -z "$resumed_ms" ] && {
+    # The first race ended within 5 s of the stop: the rest of the case's stop.
+    left=$((stopped_ms + 5000 - $(now_ms)))
+    [ "$left" -gt 0 ] && sleep "$(LC_ALL=C awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
+    resume_after_5s
+}
+run_race 2
+store_race 2
+laps2=$laps_stored
+exit_race_and_program
+
+# The results file: two races of two lanes of 5 laps.
+tr -d '\r' <"$folder/results.txt" >"$work/results"
+[ "$(grep -c '^REC ' "$work/results")" -eq 2 ] || { cat "$work/results"; fail "the results file does not hold the two races"; }
+[ "$(grep -c '^LAPS *5 *$' "$work/results")" -eq 4 ] || { cat "$work/results"; fail "not every lane of both races has 5 laps in the results file"; }
+
+# Each race's owner class.
+bad=
+judge_class() {
+    seen=$(classes_in "$1" race)
+    case $2 in
+    -) ;;
+    *)
+        [ -n "$seen" ] || { bad="$bad; no owner thread seen during race $1"; return; }
+        [ "$seen" = "$2" ] || bad="$bad; race $1's owner ran at $seen, not $2"
+        ;;
+    esac
+}
+judge_class 1 "$class1"
+judge_class 2 "$class2"
+class_text() {
+    text=$(classes_in "$1" race)
+    after=$(classes_in "$1" resumed)
+    [ -n "$after" ] && text="$text, after the resume $after"
+    echo "${text:-none seen}"
+}
+
+# The notice: once where expected, never where not; where it came.
+told=$(notices_told)
+if [ "$notices_at_open" -ge 1 ]; then where=open; elif [ "$notices_after_1" -ge 1 ]; then where=race; else where=-; fi
+if [ "$tell" = yes ]; then
+    [ "$told" = 1 ] || bad="$bad; the notice was told $told times, not once"
+    [ "$where" != - ] || bad="$bad; the notice was not told by the end of the first race"
+    [ "$at" = any ] || [ "$at" = "$where" ] ||
+        bad="$bad; the notice came at '$where' (open: as the window opened; race: at the first race's end), not '$at'"
+else
+    [ "$told" = 0 ] || bad="$bad; the notice was told $told times where the service granted in time"
+fi
+case $where in
+open) notice_text="told as the window opened" ;;
+race) notice_text="told at the first race's end" ;;
+*) notice_text="not told" ;;
+esac
+[ "$told" -gt 1 ] && notice_text="$notice_text ($told times)"
+
+# The asks the service saw.
+if [ "$asks" = - ]; then
+    asks_text="no service"
+else
+    rt=$(grep -c '^MakeThreadRealtime ' "$work/service.log")
+    nice=$(grep -c '^MakeThreadHighPriority ' "$work/service.log")
+    asks_text="$rt real-time, $nice nice"
+    case $asks in
+    =*) [ "$rt" = "${asks#=}" ] || bad="$bad; the service was asked $rt times for real-time priority, not ${asks#=}" ;;
+    *) [ "$rt" -le "$asks" ] || bad="$bad; the service was asked $rt times for real-time priority, more than $asks" ;;
+    esac
+    for n in $asked; do
+        ids=$(owner_ids "$n")
+        found=
+        for id in $ids; do grep -q "^MakeThreadRealtime thread $id " "$work/service.log" && found=1; done
+        [ -n "$found" ] || bad="$bad; race $n's owner (thread $ids) was never asked for"
+    done
+fi
+
+echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms, $((open_ms - no_bus_ms)) ms more)" \
+    "| laps stored $laps1 + $laps2 | owner race 1 $(class_text 1) | race 2 $(class_text 2)" \
+    "| notice $notice_text | asks $asks_text"
+if [ -n "$bad" ]; then
+    [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }
+    echo "the owner's classes read (race, phase, thread, class):"
+    uniq -c "$work/classes"
+    fail "${bad#; }"
+fi
+echo "priority table end to end ($case_name): passed"
