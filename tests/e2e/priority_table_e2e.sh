@@ -12,7 +12,10 @@
 #               later, and no earlier than the first race's green light, so that the
 #               answer is out at that green light however fast the machine is
 #   silent_3s   the service silent for its first 3 s (started just before the race
-#               window opens), then granting
+#               window opens), then granting: "&Race" is pressed as the window opens,
+#               and the answer comes during the start lights (over 4 s from the key to
+#               the green light), so the first race is real-time from its green light
+#               and nothing is told
 #   slow        the service granting each ask 300 ms late
 #   refusing    the service refusing
 #   granting    the service granting
@@ -45,11 +48,13 @@ build=${1:?build folder}
 case_name=${2:?case}
 
 # What each case expects: the bus (none, running, stopped, stopped_5s), the service
-# (none, grant, silent, slow, refuse), whether the notice is told (yes, no) and where it comes (open:
-# as the window opens; race: at the end of the first race; any: either, as the
-# service's answer came within the budget or not), each race's owner class (TS, RR;
-# "-" not judged), the real-time asks (the most; "=N" exactly; "-" no service to ask)
-# and which races' owners must be among them.
+# (none, grant, silent, slow, refuse), whether the notice is told (yes, no) and where
+# (race: at the end of the first race, the answer being out as the window opened;
+# any: as the window opens or there, as the service's answer came within the budget
+# or not), each race's owner class from its green light on (TS, RR; in stopped_5s
+# the first race's while the bus was still stopped), the real-time asks (the
+# most; "once": just one, and one nice ask at most; "-" no service to ask) and which
+# races' owners must be among them.
 case $case_name in
 no_bus)     bus=none       service=none   tell=yes at=any  class1=TS class2=TS asks=-  asked= ;;
 no_service) bus=running    service=none   tell=yes at=any  class1=TS class2=TS asks=-  asked= ;;
@@ -57,7 +62,7 @@ stopped)    bus=stopped    service=grant  tell=yes at=race class1=TS class2=TS a
 stopped_5s) bus=stopped_5s service=grant  tell=yes at=race class1=TS class2=RR asks=3  asked=2 ;;
 silent_3s)  bus=running    service=silent tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
 slow)       bus=running    service=slow   tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
-refusing)   bus=running    service=refuse tell=yes at=any  class1=TS class2=TS asks==1 asked= ;;
+refusing)   bus=running    service=refuse tell=yes at=any  class1=TS class2=TS asks=once asked= ;;
 granting)   bus=running    service=grant  tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
 *)
     echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s slow refusing granting"
@@ -131,8 +136,8 @@ timed_continue() {
 # The program's threads named "board owner": "TID CLASS" each (TS, FF, RR: the
 # scheduling policy in the thread's stat).
 owner_threads() {
-    for task in /proc/"$prog"/task/*; do
-        [ "$(cat "$task/comm" 2>/dev/null)" = "board owner" ] || continue
+    for comm in $(grep -lx 'board owner' /proc/"$prog"/task/*/comm 2>/dev/null); do
+        task=${comm%/comm}
         policy=$(sed 's/.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f39)
         case $policy in
         0) echo "${task##*/} TS" ;;
@@ -144,21 +149,24 @@ owner_threads() {
     done
 }
 
-# Race $1: "&Race" (pressed again only where no red light came in the usual limit),
-# then the owner's class read every 0.1 s until the red light after the race's green
-# light, each reading a line "RACE PHASE TID CLASS" in $work/classes (PHASE lights
-# before the green light, race after it, resumed once the bus is let go). $2, where
-# given, runs after each reading from the green light on.
+# Race $1: "&Race" (pressed again only where no red light came in the usual limit;
+# $red_ms the time from the key to the card's red light, to the 0.1 s), then the
+# owner's class read every 0.1 s until the red light after the race's green light,
+# each reading a line "RACE PHASE TID CLASS" in $work/classes (PHASE lights before the
+# green light, race after it, resumed once the bus is let go). $2, where given, runs
+# after each reading from the green light on.
 reds() { grep -c ' lights 1$' "$card_log" 2>/dev/null; }
 run_race() {
     n=$1
     for try in 1 2; do
         activate '^Online Control$'
         before=$(reds)
+        pressed=$(now_ms)
         xdotool key alt+r
         wait_until "$wait_s" more_reds "$before" && break
     done
     more_reds "$before" || card_fail "Race $n turned no red light on"
+    red_ms=$(($(now_ms) - pressed))
     end=$(($(date +%s) + wait_s + race_s))
     until red_after_green "$n"; do
         phase=lights
@@ -259,6 +267,7 @@ echo "$case_name: the race window was mapped $open_ms ms after Continue (no bus:
 notices_at_open=$(notices_told)
 
 run_race 1 during_race_1
+red1=$red_ms
 store_race 1
 laps1=$laps_stored
 notices_after_1=$(notices_told)
@@ -269,6 +278,7 @@ notices_after_1=$(notices_told)
     resume_after_5s
 }
 run_race 2
+red2=$red_ms
 store_race 2
 laps2=$laps_stored
 exit_race_and_program
@@ -282,13 +292,8 @@ tr -d '\r' <"$folder/results.txt" >"$work/results"
 bad=
 judge_class() {
     seen=$(classes_in "$1" race)
-    case $2 in
-    -) ;;
-    *)
-        [ -n "$seen" ] || { bad="$bad; no owner thread seen during race $1"; return; }
-        [ "$seen" = "$2" ] || bad="$bad; race $1's owner ran at $seen, not $2"
-        ;;
-    esac
+    [ -n "$seen" ] || { bad="$bad; no owner thread seen during race $1"; return; }
+    [ "$seen" = "$2" ] || bad="$bad; race $1's owner ran at $seen, not $2"
 }
 judge_class 1 "$class1"
 judge_class 2 "$class2"
@@ -303,10 +308,13 @@ class_text() {
 told=$(notices_told)
 if [ "$notices_at_open" -ge 1 ]; then where=open; elif [ "$notices_after_1" -ge 1 ]; then where=race; else where=-; fi
 if [ "$tell" = yes ]; then
-    [ "$told" = 1 ] || bad="$bad; the notice was told $told times, not once"
-    [ "$where" != - ] || bad="$bad; the notice was not told by the end of the first race"
-    [ "$at" = any ] || [ "$at" = "$where" ] ||
-        bad="$bad; the notice came at '$where' (open: as the window opened; race: at the first race's end), not '$at'"
+    if [ "$told" != 1 ]; then
+        bad="$bad; the notice was told $told times, not once"
+    elif [ "$where" = - ]; then
+        bad="$bad; the notice was told only after the first race's end"
+    elif [ "$at" != any ] && [ "$at" != "$where" ]; then
+        bad="$bad; the notice was told as the window opened, where the answer was still out then"
+    fi
 else
     [ "$told" = 0 ] || bad="$bad; the notice was told $told times where the service granted in time"
 fi
@@ -325,7 +333,10 @@ else
     nice=$(grep -c '^MakeThreadHighPriority ' "$work/service.log")
     asks_text="$rt real-time, $nice nice"
     case $asks in
-    =*) [ "$rt" = "${asks#=}" ] || bad="$bad; the service was asked $rt times for real-time priority, not ${asks#=}" ;;
+    once)
+        [ "$rt" = 1 ] || bad="$bad; the service was asked $rt times for real-time priority, not once"
+        [ "$nice" -le 1 ] || bad="$bad; the service was asked $nice times for nice -10 after it refused it"
+        ;;
     *) [ "$rt" -le "$asks" ] || bad="$bad; the service was asked $rt times for real-time priority, more than $asks" ;;
     esac
     for n in $asked; do
@@ -337,7 +348,7 @@ else
 fi
 
 echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms, $((open_ms - no_bus_ms)) ms more)" \
-    "| laps stored $laps1 + $laps2 | owner race 1 $(class_text 1) | race 2 $(class_text 2)" \
+    "| red light ${red1} + ${red2} ms after Race | laps stored $laps1 + $laps2 | owner race 1 $(class_text 1) | race 2 $(class_text 2)" \
     "| notice $notice_text | asks $asks_text"
 if [ -n "$bad" ]; then
     [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }
