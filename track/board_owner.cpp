@@ -4,6 +4,7 @@
 #include "core/shared.h"
 #include "platform/clock.h"
 #include "platform/crash_report.h"
+#include "platform/end_signals.h"
 #include "platform/priority.h"
 
 #include <algorithm>
@@ -341,6 +342,9 @@ std::thread StartOwnerThread(const char* name, std::function<void()> run)
     std::future<void> priorityTaken = taken.get_future();
     std::thread thread([name, run = std::move(run), taken = std::move(taken)]() mutable {
         PrepareCrashReportStack();
+        // A signal that ends the program is taken by another thread: none cuts short
+        // this thread's waits for the board.
+        BlockEndSignalsInThisThread();
         NameThisThread(name);
         TakeOwnerPriority();
         taken.set_value();
