@@ -7,7 +7,6 @@
 #include "core/shared.h"
 #include "platform/end_signals.h"
 #include "race/engine/race_engine_state.h"
-#include "sequences/auto_editor_logic.h"
 #include "sequences/sequence_model.h"
 #include "support/race_harness.h"
 #include "support/sequence_fixture.h"
@@ -90,14 +89,7 @@ void RunRace(RaceHarness& h, int64_t pauseAtMs = 0)
 // A three-heat race sequence of three entrants, heat 1 run from Run to its end.
 void RunFirstHeat(RaceHarness& h)
 {
-    SetUpEntrants(3, 3);
-    ASSERT_TRUE(CheckScheme(1));
-    AcceptOptions o;
-    o.scheme = 1;
-    ASSERT_TRUE(AcceptSequence(o));
-    h.race().Seqbox_Click();
-    SequencePending = kTrue;
-    h.race().ResetAfterSequenceEdit();
+    ASSERT_TRUE(ReadySequenceInRaceWindow(h.race(), 3, 3));
     LeaderBoardMode = 1;
     RaceLengthLaps = 2;
     for (int lane = 0; lane < 3; ++lane)
@@ -105,6 +97,14 @@ void RunFirstHeat(RaceHarness& h)
             h.CarPasses(lane, 1000 + k * 4000 + lane * 300);
     h.SetSafetyLimitMs(60'000);
     h.race().runbox_Click();
+}
+
+// Heat 1 ended by the session frame's Exit (the lights go off there), then lit.
+void HeatEndedAndLit(RaceHarness& h, RaceBoard board)
+{
+    RunFirstHeat(h);
+    h.race().frame_exit_Click();
+    LightEverything(board);
 }
 
 // A way out of the race window: the state it starts from (lit), the director's
@@ -133,18 +133,10 @@ const WayOut kWaysOut[] = {
     {"CloseBoxGivingUpASequence", [](RaceHarness& h, RaceBoard) { RunFirstHeat(h); },
      [](Race& r) { r.close(); }, true},
     {"LeaveTheSequence",
-     [](RaceHarness& h, RaceBoard board) {
-         RunFirstHeat(h);
-         h.race().frame_exit_Click();
-         LightEverything(board);
-     },
+     HeatEndedAndLit,
      [](Race& r) { r.leavebox_Click(); }, false},
     {"AbortTheSequence",
-     [](RaceHarness& h, RaceBoard board) {
-         RunFirstHeat(h);
-         h.race().frame_exit_Click();
-         LightEverything(board);
-     },
+     HeatEndedAndLit,
      [](Race& r) { r.abortbox_Click(); }, false},
 };
 
