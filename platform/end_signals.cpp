@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::array<int, 3> kEndSignals{SIGTERM, SIGHUP, SIGINT};
 
+sigset_t EndSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
 // The handler's note to the window thread: the signal's number, one byte.
 int notePipe[2] = {-1, -1};
 
@@ -76,20 +85,26 @@ void InstallEndSignals()
     struct sigaction action {};
     action.sa_handler = NoteEndSignal;
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kEndSignals)
-        sigaddset(&action.sa_mask, signal);
+    action.sa_mask = EndSignalSet();
     for (int signal : kEndSignals)
         ::sigaction(signal, &action, nullptr);
 }
 
 void BlockEndSignalsInThisThread()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kEndSignals)
-        sigaddset(&set, signal);
+    const sigset_t set = EndSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+EndSignalsHeld::EndSignalsHeld()
+{
+    const sigset_t set = EndSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
+}
+
+EndSignalsHeld::~EndSignalsHeld()
+{
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 EndStep::EndStep(std::function<void()> step) : step_(std::move(step))

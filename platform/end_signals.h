@@ -6,6 +6,7 @@
 // with exit()'s status.
 #pragma once
 
+#include <csignal>
 #include <functional>
 
 // Takes SIGTERM, SIGHUP and SIGINT into the window thread's event processing (the
@@ -17,6 +18,20 @@ void InstallEndSignals();
 // Blocks those signals in the calling thread, so that none of its waits is cut short
 // by one (a thread that times a race); another thread takes them.
 void BlockEndSignalsInThisThread();
+
+// While it lives, those signals wait for the calling thread: a wait that one would
+// cut short (a read of the USB module, which then counts as a link lost) never is.
+// A signal that came meanwhile is taken once it ends.
+class EndSignalsHeld {
+public:
+    EndSignalsHeld();
+    ~EndSignalsHeld();
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // A step that the program's end from outside runs while this object lives, newest
 // first. Made and destroyed on the window thread, where it runs.

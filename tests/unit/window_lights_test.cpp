@@ -266,6 +266,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      ProgramEnd{"SIGINT", SIGINT}, ProgramEnd{"exit", 0})),
     EndName);
 
+// A signal that comes while a wait holds the end signals (a read of the USB module)
+// waits for the hold's end, and is then taken as any other.
+TEST(EndSignals, ASignalDuringAHoldIsTakenAfterIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const EndStep step([] { std::fprintf(stderr, "step ran\n"); });
+            InstallEndSignals();
+            {
+                const EndSignalsHeld held;
+                std::raise(SIGTERM);
+                sigset_t pending;
+                sigpending(&pending);
+                if (sigismember(&pending, SIGTERM) == 1)
+                    std::fprintf(stderr, "waiting\n");
+            }
+            const QDeadlineTimer limit(30'000);
+            while (!limit.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        },
+        testing::KilledBySignal(SIGTERM), "waiting\nstep ran\n");
+}
+
 // A second signal ends the program at once, where the first one's steps are still
 // waiting for the window thread.
 TEST(EndSignals, ASecondSignalEndsTheProgramAtOnce)
