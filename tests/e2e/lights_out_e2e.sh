@@ -15,11 +15,16 @@
 #    up by the close box: Yes to "Sequence Not Completed";
 #  - SIGTERM to the program (ended by it, status 143);
 #  - the X server's end, as at a log-out (the program ends with status 1).
-# After each, the card's log shows the lights and the lamps off, and the relays as the
-# lane power's rule says: every lane powered by each way out of the window (the lanes
-# that finished are cut at a race's end here), as they were at the program's end. The log's lines since each way out began are shown. Usage:
-# lights_out_e2e.sh <build folder>. Skips (77) without Xvfb, openbox, xdotool or FUSE.
+# After each, the board's log shows the lights and the lamps off, and the relays as
+# the lane power's rule says: every lane powered by each way out of the window (the
+# lanes that finished are cut at a race's end here), as they were at the program's
+# end. The log's lines of those registers since each way out began are shown. With
+# "usb" the same runs on the stand-in USB module (card_session.sh), whose log shows
+# the lights, lamps and lane power of its output reports in the same way. Usage:
+# lights_out_e2e.sh <build folder> [usb]. Skips (77) without Xvfb, openbox, xdotool
+# or (the card) FUSE.
 build=${1:?build folder}
+board=${2:-card}
 
 . "$(dirname "$0")/sequence_steps.sh"
 card_lanes=4
@@ -78,8 +83,8 @@ judge_way_out() {
     [ "$expected" = before ] && expected=$relays_before
     [ "$(last_logged relays)" = "$expected" ] ||
         card_fail "$way left the relays at $(last_logged relays), not $expected"
-    echo "card log after $way:"
-    tail -n +$((mark + 1)) "$card_log" | grep -v ' seen \| plan ' | sed 's/^/  /'
+    echo "board log after $way:"
+    tail -n +$((mark + 1)) "$card_log" | grep -E ' (lights|lamps|relays) [0-9]+$' | sed 's/^/  /'
     echo "after $way: $(registers)"
 }
 
@@ -180,6 +185,8 @@ judge_way_out before
 
 # 7. The X server's end with the race window open, a race ended.
 run_program
+# The stand-in USB module is loaded again by the new program: its log starts afresh.
+[ "$board" = usb ] && greens=0
 open_race_window
 race_to_end
 begin_way_out "the X server's end"
