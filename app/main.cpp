@@ -4,6 +4,7 @@
 #include "app/single_start.h"
 #include "app/window_wiring.h"
 #include "platform/crash_report.h"
+#include "platform/end_signals.h"
 #include "platform/folder_lock.h"
 #include "platform/fonts.h"
 #include "platform/keystate.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
 {
     InstallCrashReport();
     QApplication app(argc, argv);
+    // A shut-down, a log-out or Ctrl+C first puts out the track's lights.
+    InstallEndSignals();
     InstallDesktopIdentity(QCoreApplication::applicationDirPath());
     // One program per program folder, held until the program ends: a second start
     // says so and ends before it reads or writes anything there.

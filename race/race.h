@@ -17,6 +17,7 @@
 #include <vector>
 
 class BoardOwner;
+class EndStep;
 class LapOwner;
 class UsbModuleOwner;
 struct LightOutput;
@@ -705,6 +706,9 @@ private:
     };
     // Every light off on the board in use.
     void AllLightsOff();
+    // The lights go off too where the program is ended from outside (a signal, the
+    // window system gone) while the window is open.
+    std::unique_ptr<EndStep> lightsOffAtEnd_;
     // Windows of other parts, shown modally.
     void OpenOnlineSetup();
     bool OpenDriverEntry();

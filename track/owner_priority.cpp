@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/crash_report.h"
+#include "platform/end_signals.h"
 
 #include <atomic>
 #include <cstdint>
@@ -103,6 +104,9 @@ std::thread StartOwnerThread(const char* name, std::function<void()> run)
     auto taken = std::make_shared<HandOver<bool>>();
     std::thread thread([name, run = std::move(run), taken] {
         PrepareCrashReportStack();
+        // A signal that ends the program is taken by another thread: none cuts short
+        // this thread's waits for the board.
+        BlockEndSignalsInThisThread();
         NameThisThread(name);
         const RealtimeKitTicket ask = TakeOwnerPriority();
         taken->Give(true);

@@ -1,5 +1,6 @@
 #include "track/usb_module.h"
 
+#include "platform/end_signals.h"
 #include "track/usb_link.h"
 
 #include <algorithm>
@@ -58,7 +59,13 @@ void ReadUsbReport()
     UsbTimedOut = kFalse;
 
     UsbLink& link = CurrentUsbLink();
-    const int n = link.IsOpen() ? link.Read(scratch.data(), scratch.size(), kUsbReadTimeoutMs) : -1;
+    int n = -1;
+    if (link.IsOpen()) {
+        // A failed read is a lost link: a signal that ends the program must not make
+        // one, so that the lights can still be put out before the end.
+        const EndSignalsHeld held;
+        n = link.Read(scratch.data(), scratch.size(), kUsbReadTimeoutMs);
+    }
     if (n <= 0) {
         UsbTimedOut = kTrue;
         link.Close();

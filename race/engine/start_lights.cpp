@@ -157,15 +157,7 @@ bool Race::RunStartLights()
 
     if (!go) {
         // 10. Abort (fresh run) or pause (resumed run) during the lights.
-        if (UsbInUse) {
-            UsbOutReport[2] = 0;
-            UsbOutReport[3] = 0;
-            WriteUsbReport();
-        } else {
-            WriteRegister(LightRegister, 0);
-            if (PciRegisterMap)
-                WriteRegister(LeaderRegister, 0);
-        }
+        AllLightsOff();
         if (SoundMode == 2) {
             MMControl1().Command("stop");
             MMControl1().Command("close");

@@ -400,6 +400,8 @@ void Race::abortbox_Click()
         st.UnstoredResults = kFalse;
     }
     countdown.Release();
+    // The sequence's lights and lamps go with it.
+    AllLightsOff();
     WriteGridCell(Racegrid, 9, 0, "Race Status");
     SessionStored = kTrue;  // given up: not asked again
     // An interrupted sequence given up leaves no heat to recover: its sequence is
@@ -497,6 +499,8 @@ void Race::leavebox_Click()
     st.UnstoredResults = kFalse;
     if (countdown.Release())
         DrawInfoLine(kSixteenBlanks, 9);
+    // The sequence's lights and lamps go with it.
+    AllLightsOff();
     WriteGridCell(Racegrid, 9, 0, "Race Status");
     // 4
     seqcontrols->hide();

@@ -367,6 +367,9 @@ bool Race::LeaveWindowSteps()
     }
     countdown.Release();
     st.UnwrittenLapTimes.clear();  // given up above
+    // No start light or lamp stays lit once the window goes: the board keeps what it
+    // was last given, long after the window and the program have ended.
+    AllLightsOff();
     st.AllPowerOn = -1;
     for (int lane = 1; lane <= 8; ++lane)
         PowerBoxOf(lane)->setChecked(true);

@@ -1,5 +1,7 @@
 #include "support/sequence_fixture.h"
 
+#include "race/race.h"
+#include "sequences/auto_editor_logic.h"
 #include "sequences/sequence_checks.h"
 #include "sequences/sequence_model.h"
 
@@ -50,4 +52,19 @@ QStringList HeatRow(int h)
         row << (cell == kEmptyCell ? QStringLiteral("(empty)") : SequenceDriverNames[cell]);
     }
     return row;
+}
+
+bool ReadySequenceInRaceWindow(Race& race, int entrants, int lanes)
+{
+    SetUpEntrants(entrants, lanes);
+    if (!CheckScheme(1))
+        return false;
+    AcceptOptions accept;
+    accept.scheme = 1;
+    if (!AcceptSequence(accept))
+        return false;
+    race.Seqbox_Click();
+    SequencePending = kTrue;
+    race.ResetAfterSequenceEdit();
+    return true;
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+class Race;
+
 // The test entrants in name table order ("Ann", "Bob", ... 10 names, then "D11" ...).
 QString TestEntrantName(int index);
 
@@ -20,3 +22,8 @@ bool CheckScheme(int scheme);
 
 // Heat h (0-based) of the heat table as names: a cell's driver name, "(empty)" for 105.
 QStringList HeatRow(int h);
+
+// An automatic sequence of `entrants` entrants on `lanes` lanes (scheme 1), checked,
+// accepted and transferred to the race window: heat 1 on the lanes, Run enabled.
+// False when the check or the accept failed.
+bool ReadySequenceInRaceWindow(Race& race, int entrants, int lanes);

@@ -7,7 +7,6 @@
 #include "race/engine/race_rules.h"
 #include "race/screen/screen_rules.h"
 #include "platform/picture_panel.h"
-#include "sequences/auto_editor_logic.h"
 #include "sequences/sequence_model.h"
 #include "support/race_harness.h"
 #include "support/modal_script.h"
@@ -64,14 +63,7 @@ QStringList Row(Grid* grid, int row, int columns)
 // the lanes (Ann, Bob, Cat, Dan), Run enabled.
 void ReadyFourEntrants(Race& r)
 {
-    SetUpEntrants(4, 4);
-    QVERIFY(CheckScheme(1));
-    AcceptOptions accept;
-    accept.scheme = 1;
-    QVERIFY(AcceptSequence(accept));
-    r.Seqbox_Click();
-    SequencePending = kTrue;
-    r.ResetAfterSequenceEdit();
+    QVERIFY(ReadySequenceInRaceWindow(r, 4, 4));
 }
 
 void ReleaseCars(RaceHarness& h)

@@ -91,13 +91,7 @@ protected:
     }
     // A three-heat race sequence of three entrants, accepted in the sequence
     // environment: heat 1 on the screen, Run enabled.
-    static void ReadyThreeHeats(Race& r)
-    {
-        AcceptScheme(3, 3, 1);
-        r.Seqbox_Click();
-        SequencePending = kTrue;
-        r.ResetAfterSequenceEdit();
-    }
+    static void ReadyThreeHeats(Race& r) { ASSERT_TRUE(ReadySequenceInRaceWindow(r, 3, 3)); }
     // Ready, then heat 1 run from Run and its display closed.
     static void FirstHeatRun(RaceHarness& h)
     {
