@@ -137,13 +137,20 @@ sleeper_holds() {
 # (ms on the board's clock), the sleeper's longest hold of X ms or more that overlaps
 # those reads widened by $held_around_ms on either side, as a note, where the sleeper
 # watched all of FROM to TO; "" otherwise (the miss is the program's).
+# sleeper_figures() tells the sleeper's longest hold, for the check's figures.
 held_awk='
 function load_holds(file,   line, f) {
     while ((getline line < file) > 0) {
         split(line, f, " ")
         if (f[1] == "watch") { watch_from = f[2]; watch_to = f[3]; watch_how = f[4]; watching = 1 }
-        if (f[1] == "hold") { holds++; hold_from[holds] = f[2]; hold_to[holds] = f[3] }
+        if (f[1] == "hold") {
+            holds++; hold_from[holds] = f[2]; hold_to[holds] = f[3]
+            if (f[3] - f[2] > longest_hold) longest_hold = f[3] - f[2]
+        }
     }
+}
+function sleeper_figures() {
+    return watching ? sprintf("the real-time sleeper (%s) held at most %.3f ms", watch_how, longest_hold) : "no real-time sleeper"
 }
 function machine_held(x, from, to,   i, d, best, at) {
     if (!watching || watch_from > from || watch_to < to) return ""
@@ -258,6 +265,7 @@ judge_laps() {
             printf "laps: %d, worst off the plan %.1f ms", total, worst_plan
             if (widest > 0) printf "; off the span of the reads around the crossings at most %.3f ms (the widest span %.3f ms), off the laps between the first reads that saw the car at most %.3f ms", worst, widest, worst_simple
             if (excused) printf "; laps off no longer than the machine held the real-time sleeper: %d", excused
+            if (widest > 0) printf "; %s", sleeper_figures()
             printf "\n"
             exit bad ? 1 : 0
         }' "$1"
@@ -310,7 +318,7 @@ check_reactions() {
                 split(line, f, " "); lo[f[2]] = f[4]; hi[f[2]] = f[6]
             }
             load_holds(holdfile)
-            printf "the race'"'"'s zero, read after the write of the green light: from 0 to %.3f ms after the green light the board logged\n", after
+            printf "the race'"'"'s zero, read after the write of the green light: from 0 to %.3f ms after the green light the board logged; %s\n", after, sleeper_figures()
         }
         $1 == "Reaction Times" {
             found = 1
