@@ -150,7 +150,9 @@ function load_holds(file,   line, f) {
     }
 }
 function sleeper_figures() {
-    return watching ? sprintf("the real-time sleeper (%s) held at most %.3f ms", watch_how, longest_hold) : "no real-time sleeper"
+    if (!watching) return "no real-time sleeper"
+    if (!holds) return sprintf("the real-time sleeper (%s) never woke 0.5 ms late", watch_how)
+    return sprintf("the real-time sleeper (%s) held at most %.3f ms", watch_how, longest_hold)
 }
 function machine_held(x, from, to,   i, d, best, at) {
     if (!watching || watch_from > from || watch_to < to) return ""
