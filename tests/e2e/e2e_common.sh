@@ -69,6 +69,12 @@ DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-system-bus.sock
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR \
     KESTRUN_NO_PRINTER CUPS_SERVER PULSE_SERVER DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
 unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY
+# The tools a test calls run on one thread where they would start one per processor
+# and spin them while they wait (OpenMP's threads: tesseract, ImageMagick's import and
+# convert): on a busy machine eight screen readings side by side each took over 12
+# minutes so; on one thread a reading takes about a second of processor.
+OMP_THREAD_LIMIT=1 MAGICK_THREAD_LIMIT=1
+export OMP_THREAD_LIMIT MAGICK_THREAD_LIMIT
 # With E2E_KEEP set to a folder, a failing script leaves there, in a folder of its
 # own (several tests run side by side may fail), a picture of the screen and its
 # work folder's files, for a look at what it met.

@@ -20,6 +20,7 @@ done)
 settings='"RL",6\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+start_sleeper
 
 open_race_window
 xdotool key alt+r

@@ -87,6 +87,11 @@ store_single_race() {
 #    the machine can also hold the program between its clock and its read (at a load
 #    of 36, a stamp came 1.07 ms off the lap between the two first reads, and 0.41 ms
 #    off the span).
+#    One more thing can put a stamp off that span: the machine holding the program
+#    in a way the card's reads do not show. A stamp off by X ms counts as the
+#    machine's, and the check passes with a note, only where the real-time sleeper
+#    beside the program (start_sleeper) was held X ms or more within
+#    $held_around_ms of the lap's reads; everywhere else it fails.
 #  - $lap_plan_ms (250 ms): the stored lap against the card's plan, which adds the
 #    machine's delay of the reads at both ends. A lost crossing makes a lap a whole
 #    planned lap longer (700 ms and more in every plan here), a doubled one a lap
@@ -96,6 +101,76 @@ store_single_race() {
 # Each check prints these figures for its laps.
 lap_clock_ms=${lap_clock_ms:-1}
 lap_plan_ms=${lap_plan_ms:-250}
+held_around_ms=${held_around_ms:-1000}
+
+# Starts the real-time sleeper (tests/rt_sleeper) beside the program, before its race,
+# for a test that judges stamps to the millisecond: a thread at the board owner's
+# priority that only sleeps to the owner's read period and logs each wake-up that came
+# late, into $work/sleeper.log. It ends with the test (its clean-up, or the kernel once
+# the script is gone). It says what priority it got: without real-time priority it
+# sleeps at the owner's fall-back (nice -10), as the owner does.
+sleeper_up() { grep -q ' start ' "$work/sleeper.log" 2>/dev/null || ! kill -0 "$sleeper_pid" 2>/dev/null; }
+start_sleeper() {
+    [ -x "$build/tests/rt_sleeper" ] || fail "no $build/tests/rt_sleeper: build the tests first"
+    "$build/tests/rt_sleeper" "$work/sleeper.log" >"$work/sleeper.out" 2>&1 &
+    sleeper_pid=$!
+    pids="$sleeper_pid $pids"
+    wait_until "$wait_s" sleeper_up
+    grep -q ' start ' "$work/sleeper.log" 2>/dev/null ||
+        fail "the real-time sleeper did not start: $(cat "$work/sleeper.out")"
+    echo "the real-time sleeper beside the program:$(sed -n 's/^[0-9.]* start / /p' "$work/sleeper.log")"
+}
+
+# The sleeper's log on the board's clock (ms from the board log's zero, which its
+# "monotonic" line gives on the sleeper's clock, CLOCK_MONOTONIC): "watch FROM TO HOW"
+# (it slept from FROM on, at HOW, "fifo" or "nice", and watched up to TO) and a line
+# "hold FROM TO" for each wake-up that came late (held from FROM to TO at least).
+# Nothing where no sleeper ran or the board's log has no such line.
+sleeper_holds() {
+    [ -s "$work/sleeper.log" ] || return 0
+    zero=$(sed -n 's/^[0-9.]* monotonic \([0-9.]*\)$/\1/p' "$card_log" 2>/dev/null | head -1)
+    [ -n "$zero" ] || return 0
+    LC_ALL=C awk -v zero="$zero" '
+        $2 == "start" { from = $1 - zero; how = $3 }
+        $2 == "second" { to = $1 - zero }
+        $2 == "late" { printf "hold %.3f %.3f\n", $1 - $3 - zero, $1 - zero }
+        END { if (how != "") printf "watch %.3f %.3f %s\n", from, to == "" ? from : to, how }' "$work/sleeper.log"
+}
+
+# Awk functions of the checks that judge stamps to the millisecond (put before the
+# check's own program): load_holds(FILE) reads sleeper_holds' lines; machine_held(X,
+# FROM, TO) gives, for a stamp X ms off the span of the board's reads from FROM to TO
+# (ms on the board's clock), the sleeper's longest hold of X ms or more that overlaps
+# those reads widened by $held_around_ms on either side, as a note, where the sleeper
+# watched all of FROM to TO; "" otherwise (the miss is the program's).
+# sleeper_figures() tells the sleeper's longest hold, for the check's figures.
+held_awk='
+function load_holds(file,   line, f) {
+    while ((getline line < file) > 0) {
+        split(line, f, " ")
+        if (f[1] == "watch") { watch_from = f[2]; watch_to = f[3]; watch_how = f[4]; watching = 1 }
+        if (f[1] == "hold") {
+            holds++; hold_from[holds] = f[2]; hold_to[holds] = f[3]
+            if (f[3] - f[2] > longest_hold) longest_hold = f[3] - f[2]
+        }
+    }
+}
+function sleeper_figures() {
+    if (!watching) return "no real-time sleeper"
+    if (!holds) return sprintf("the real-time sleeper (%s) never woke 0.5 ms late", watch_how)
+    return sprintf("the real-time sleeper (%s) held at most %.3f ms", watch_how, longest_hold)
+}
+function machine_held(x, from, to,   i, d, best, at) {
+    if (!watching || watch_from > from || watch_to < to) return ""
+    best = 0
+    for (i = 1; i <= holds; i++) {
+        if (hold_to[i] < from - around || hold_from[i] > to + around) continue
+        d = hold_to[i] - hold_from[i]
+        if (d >= x && d > best) { best = d; at = hold_to[i] }
+    }
+    if (!best) return ""
+    return sprintf("the real-time sleeper (%s) was held %.3f ms up to %.3f ms: the machine held a thread at the owner'"'"'s priority as long", watch_how, best, at)
+}'
 
 # The newest lap-times file, its carriage returns and quotes taken off.
 lap_times_file() {
@@ -145,13 +220,15 @@ lap_rows() {
 # green light: none for a card that logs no reads) within $lap_clock_ms, and against
 # its plan within $lap_plan_ms; lanes 1 to LANES of every key with LAPS laps each.
 judge_laps() {
+    sleeper_holds >"$work/holds"
     LC_ALL=C awk -v clock="$lap_clock_ms" -v bound="$lap_plan_ms" -v laps="$3" -v lanes="$4" \
-        -v seenfile="$2" '
+        -v seenfile="$2" -v holdfile="$work/holds" -v around="$held_around_ms" "$held_awk"'
         BEGIN {
             while ((getline line < seenfile) > 0) {
                 split(line, f, " "); c = f[1] " " f[2] " " f[3]
                 lo[c] = f[4]; at[c] = f[5]; hi[c] = f[6]; logged[f[1]] = 1
             }
+            load_holds(holdfile)
         }
         {
             count[$1 " " $2]++; keys[$1] = 1
@@ -176,8 +253,14 @@ judge_laps() {
             off = ms < low ? low - ms : (ms > high ? ms - high : 0)
             if (off > worst) worst = off
             if (off > clock + 0.0005) {
-                printf "%s: %s s, but the reads that saw the car put it at %.3f to %.3f ms: not stamped at the read that saw it\n", where, $4, low, high
-                bad++
+                held = machine_held(off, lo[a], hi[b])
+                if (held != "") {
+                    printf "%s: %s s, %.3f ms off the reads that saw the car (%.3f to %.3f ms), where %s: not counted\n", where, $4, off, low, high, held
+                    excused++
+                } else {
+                    printf "%s: %s s, but the reads that saw the car put it at %.3f to %.3f ms: not stamped at the read that saw it\n", where, $4, low, high
+                    bad++
+                }
             }
         }
         END {
@@ -189,6 +272,8 @@ judge_laps() {
             if (!total) { print "no lap stored"; bad++ }
             printf "laps: %d, worst off the plan %.1f ms", total, worst_plan
             if (widest > 0) printf "; off the span of the reads around the crossings at most %.3f ms (the widest span %.3f ms), off the laps between the first reads that saw the car at most %.3f ms", worst, widest, worst_simple
+            if (excused) printf "; laps off no longer than the machine held the real-time sleeper: %d", excused
+            if (widest > 0) printf "; %s", sleeper_figures()
             printf "\n"
             exit bad ? 1 : 0
         }' "$1"
@@ -209,6 +294,61 @@ check_laps() {
     [ "$3" -gt 0 ] && card_seen "$3" >"$work/seen"
     judge_laps "$work/laps" "$work/seen" "$n" "$1" ||
         { tr -d '\r"' <"$file"; grep ' seen ' "$card_log" 2>/dev/null; fail "the stored laps do not match the card"; }
+}
+
+# check_reactions LANES GREEN: each lane's reaction time in the newest lap-times file
+# (lanes 1 to LANES) against the board's green light GREEN and the reads around the
+# lane's start crossing (crossing 0). The reaction time is the start crossing's stamp
+# less the race's zero. The program reads its clock for the race's zero after its
+# write of the green light returns (the owner's clock just after the board took it),
+# before its next access to the board: so the zero lies after the green light the
+# board logged, by up to the time to that next access ("green N: next access +A").
+# That bound is the write's: a zero read after the write holds the green light as its
+# earliest, never its latest. With the stamp between the reads around the start
+# crossing (as a lap's, above), a reaction time lies from the read before the crossing
+# less the green light and A, to the access after it less the green light, give or
+# take the two stamps' rounding ($lap_clock_ms); off that, only as long as the
+# real-time sleeper was held within $held_around_ms (as the laps).
+check_reactions() {
+    file=$(lap_times_file)
+    [ -n "$file" ] || fail "no lap-times file in $folder/Lap_Times"
+    green=$(sed -n "s/^\([0-9.]*\) green $2\$/\1/p" "$card_log" | head -1)
+    after=$(sed -n "s/^[0-9.]* green $2: next access +\([0-9.]*\)\$/\1/p" "$card_log" | head -1)
+    [ -n "$green" ] && [ -n "$after" ] ||
+        card_fail "the board logged no green light $2 with the program's next access after it"
+    card_seen "$2" | LC_ALL=C awk '$3 == 0' >"$work/start_seen"
+    sleeper_holds >"$work/holds"
+    tr -d '\r"' <"$file" | LC_ALL=C awk -F, -v green="$green" -v after="$after" -v lanes="$1" \
+        -v clock="$lap_clock_ms" -v seenfile="$work/start_seen" -v holdfile="$work/holds" \
+        -v around="$held_around_ms" "$held_awk"'
+        BEGIN {
+            while ((getline line < seenfile) > 0) {
+                split(line, f, " "); lo[f[2]] = f[4]; hi[f[2]] = f[6]
+            }
+            load_holds(holdfile)
+            printf "the race'"'"'s zero, read after the write of the green light: from 0 to %.3f ms after the green light the board logged; %s\n", after, sleeper_figures()
+        }
+        $1 == "Reaction Times" {
+            found = 1
+            for (lane = 1; lane <= lanes; lane++) {
+                v = $(lane + 1); gsub(/[ *]/, "", v)
+                if (!(lane in lo)) { printf "lane %d: the board logged no read of its start\n", lane; bad++; continue }
+                if (v == "") { printf "lane %d: no reaction time stored\n", lane; bad++; continue }
+                ms = v * 1000
+                low = lo[lane] - green - after; high = hi[lane] - green
+                off = ms < low ? low - ms : (ms > high ? ms - high : 0)
+                printf "lane %d: reaction %s s; the reads that saw the car %.3f to %.3f ms after the green light, so from the zero %.3f to %.3f ms\n", lane, v, lo[lane] - green, hi[lane] - green, low, high
+                if (off <= clock + 0.0005) continue
+                held = machine_held(off, green, hi[lane])
+                if (held != "") { printf "lane %d: %.3f ms off, where %s: not counted\n", lane, off, held; continue }
+                printf "lane %d: %.3f ms off: not counted from the race'"'"'s zero (the green light'"'"'s write) to the read that saw the car\n", lane, off
+                bad++
+            }
+        }
+        END {
+            if (!found) { print "no reaction times stored"; bad++ }
+            exit bad ? 1 : 0
+        }' || { tr -d '\r"' <"$file"; card_fail "the reaction times do not count from the green light"; }
 }
 
 # judge_start_lights LOG: the start lights in the log of the plain-file card, up to

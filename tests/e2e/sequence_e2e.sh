@@ -20,6 +20,7 @@ card_plan_text=$(card_plans_for 1 1 2 3 4)
 settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+start_sleeper
 
 open_race_window
 enter_sequence

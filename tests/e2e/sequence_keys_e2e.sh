@@ -23,13 +23,19 @@ card_plan_text=$(card_plans_for 1 1 2 2 3 4)
 settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+start_sleeper
 
 # The sequence controls' Rerun at 1024 x 768, below Run / Continue.
 rerun_x=674
 rerun_y=677
 
-lap_files() { ls "$folder"/Lap_Times/ltimes_*.csv 2>/dev/null | wc -l; }
-more_lap_files() { [ "$(lap_files)" -gt "$1" ]; }
+# The lap-times files of heat $1 ("Heat Number" in each), a line each.
+heat_lap_files() {
+    for file in "$folder"/Lap_Times/ltimes_*.csv; do
+        [ "$(lap_file_heat "$file")" = "$1" ] && echo "$file"
+    done
+}
+heat_lap_file_written() { [ -n "$(heat_lap_files "$1")" ]; }
 
 open_race_window
 enter_sequence
@@ -46,13 +52,13 @@ focus_race
 xdotool key alt+i
 
 # Heat 2, stored by Continue (start_heat checks that Continue stored heat 1). Its
-# lap-times file is the one that was not there before it (written as the session
-# ends, which may come after the lights go off).
-ls "$folder"/Lap_Times/ltimes_*.csv >"$work/lap_files_before" 2>/dev/null
-laps_before=$(lap_files)
+# lap-times file is the one of heat 2, waited for: a file is written as its session
+# ends, which may come after the lights go off (heat 1's too, so a file new since the
+# heat may be heat 1's).
 run_heat 2 2
-wait_until "$wait_s" more_lap_files "$laps_before" || fail "the first run of heat 2 left no lap-times file"
-first_run_laps=$(ls "$folder"/Lap_Times/ltimes_*.csv | grep -vxF -f "$work/lap_files_before" | head -1)
+wait_until "$wait_s" heat_lap_file_written 2 || fail "the first run of heat 2 left no lap-times file"
+[ "$(heat_lap_files 2 | wc -l)" -eq 1 ] || fail "heat 2 left more than one lap-times file before its rerun"
+first_run_laps=$(heat_lap_files 2)
 lights_before=$(lights_lines)
 # Rerun asks; No keeps the heat: no light, the question gone.
 click_at $rerun_x $rerun_y

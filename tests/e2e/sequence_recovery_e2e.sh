@@ -19,6 +19,7 @@ card_plan_text=$(card_plans_for 1 1 2 3 4 1 2 3 3 4)
 settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+start_sleeper
 
 # The uninterrupted sequence.
 open_race_window

@@ -19,6 +19,7 @@ card_plan_text=$(card_plans_for 1 1 1)
 settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+start_sleeper
 
 hold_s=${E2E_RERUN_HOLD_S:-240}
 # The sequence controls' Run / Continue and Rerun at 1024 x 768.

@@ -368,6 +368,9 @@ check_sequence_records() {
     check_heat_lap_files "$2"
 }
 
+# The heat number of lap-times file $1 (its "Heat Number").
+lap_file_heat() { tr -d '\r"' <"$1" 2>/dev/null | sed -n 's/^Heat Number,//p'; }
+
 # The lap-times file of each heat ("Heat Number" h) of a run whose heats 1 to 4 were
 # raced on the card's green lights $1 ("G1 G2 G3 G4"): each driver's column holds the
 # laps of the lane the driver had, every lap judged as race_checks.sh says.
@@ -375,7 +378,7 @@ check_heat_lap_files() {
     : >"$work/heat_laps"
     : >"$work/heat_seen"
     for file in "$folder"/Lap_Times/ltimes_*.csv; do
-        heat=$(tr -d '\r"' <"$file" | sed -n 's/^Heat Number,//p')
+        heat=$(lap_file_heat "$file")
         case "$heat" in 1|2|3|4) ;; *) continue ;; esac
         green=$(echo "$1" | cut -d' ' -f"$heat")
         heat_plan "$heat" | sort -n >"$work/plan$heat"

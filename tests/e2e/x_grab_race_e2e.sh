@@ -5,9 +5,12 @@
 # on. The program's window waits for the server meanwhile; the board's owner thread
 # goes on reading the card. Every lap of every lane must be stored, each within 1 ms
 # of the card's reads of its crossings (race_checks.sh), and each lane's reaction time
-# within 1 ms of the time from the card's green light to the read that saw its start
-# crossing. The judgement is the card's log of its reads against the stored laps, not
-# when the machine ran the program.
+# within 1 ms of the time from the race's zero to the reads around its start crossing:
+# the program reads the zero after its write of the green light, so the zero lies from
+# the card's green light to the program's next access after it (check_reactions). The
+# judgement is the card's log of its reads against the stored laps, not when the
+# machine ran the program; a real-time sleeper beside the program (start_sleeper)
+# tells where the machine held a thread at the owner's priority longer than a miss.
 # With "usb" the race runs on the stand-in USB module instead (card_session.sh), which
 # sends a report every 4 ms: the module logs the first report that showed each
 # crossing and the program's next call after it took that report, and each stored lap
@@ -30,6 +33,7 @@ done)
 settings='"RL",10\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+start_sleeper
 
 grab="$build/tests/x_grab_server"
 [ -x "$grab" ] || fail "no $grab: build the tests first"
@@ -54,32 +58,11 @@ store_single_race
 check_laps 4 "$laps" 1
 [ "$board" = usb ] && report_delays 1
 
-# Reaction times: each lane's against the card's green light and the reads around its
-# start crossing (crossing 0).
-file=$(lap_times_file)
-green=$(sed -n 's/^\([0-9.]*\) green 1$/\1/p' "$card_log" | head -1)
-card_seen 1 | LC_ALL=C awk '$3 == 0' >"$work/start_seen"
-tr -d '\r"' <"$file" | LC_ALL=C awk -F, -v green="$green" -v seenfile="$work/start_seen" '
-    BEGIN {
-        while ((getline line < seenfile) > 0) {
-            split(line, f, " "); lo[f[2]] = f[4] - green; hi[f[2]] = f[6] - green
-        }
-    }
-    $1 == "Reaction Times" {
-        found = 1
-        for (l = 2; l <= 5; l++) {
-            v = $l; gsub(/[ *]/, "", v); lane = l - 1
-            if (!(lane in lo)) { printf "lane %d: the card logged no read of its start\n", lane; bad++; continue }
-            ms = v * 1000
-            off = ms < lo[lane] ? lo[lane] - ms : (ms > hi[lane] ? ms - hi[lane] : 0)
-            printf "lane %d: reaction %s s, the reads that saw the car %.3f to %.3f ms after the green light\n", lane, v, lo[lane], hi[lane]
-            if (v == "" || off > 1.0005) bad++
-        }
-    }
-    END {
-        if (!found) { print "no reaction times stored"; bad++ }
-        exit bad ? 1 : 0
-    }' || { cat "$file"; card_fail "the reaction times do not count from the green light"; }
+# Reaction times: each lane's against the board's green light and the reads around its
+# start crossing. The race's zero is read after the write of the green light, before
+# the program's next access: it holds the green light as its earliest bound, the next
+# access as its latest (check_reactions).
+check_reactions 4 1
 # The race window's Exit and the menu's Exit then end the program with status 0 (on
 # the stand-in module too, which the program closes as it ends).
 exit_race_and_program

@@ -46,6 +46,13 @@ QString MsText(double ms)
 
 }  // namespace
 
+QString MonotonicZeroLine(int64_t zeroNanos)
+{
+    return QString("monotonic %1.%2")
+        .arg(zeroNanos / kNanosPerMs)
+        .arg(zeroNanos % kNanosPerMs / 1000, 3, 10, QChar('0'));
+}
+
 const std::vector<LanePlan>& CardPlans::ForGreen(int green) const
 {
     for (const auto& [n, plans] : byGreen)
@@ -141,7 +148,7 @@ uint8_t CardLogic::Read(int offset, int64_t now)
 {
     if (offset < 0 || offset >= kLength)
         return 0;
-    LogSeen(now);
+    Access(now);
     if (offset != kSensors)
         return stored_[offset];
     const uint8_t bits = SensorBits(now);
@@ -170,9 +177,15 @@ uint8_t CardLogic::SensorBits(int64_t now) const
 // "seen lane L crossing N between -B +A": the first read that could see the crossing,
 // logged at its own time, with the ms from the sensor read before it and to the
 // access after it (the program stamps a crossing with its clock read just before or
-// just after the read that sees it).
-void CardLogic::LogSeen(int64_t now)
+// just after the read that sees it). "green N: next access +A": the last green light,
+// at its own time, with the ms to this access.
+void CardLogic::Access(int64_t now)
 {
+    if (greenUnlogged_ != INT64_MIN)
+        log_(greenUnlogged_, QString("green %1: next access +%2")
+                                 .arg(greens_)
+                                 .arg(MsText(double(now - greenUnlogged_) / kNanosPerMs)));
+    greenUnlogged_ = INT64_MIN;
     for (const Seen& seen : unlogged_)
         log_(seen.read, QString("seen lane %1 crossing %2 between -%3 +%4")
                             .arg(seen.lane + 1)
@@ -186,7 +199,7 @@ void CardLogic::Write(int offset, uint8_t value, int64_t now)
 {
     if (offset < 0 || offset >= kLength)
         return;
-    LogSeen(now);
+    Access(now);
     if (offset < 8) {
         // A channel register: lanes beyond the card's have no sensor channel.
         if (offset < lanes_) {
@@ -230,6 +243,7 @@ void CardLogic::StartPlans(int64_t now)
             return;
     ++greens_;
     log_(now, "green " + QString::number(greens_));
+    greenUnlogged_ = now;
     // No crossing comes before the green light: the reads before it see none.
     lastSensorRead_ = std::max(lastSensorRead_, now);
     for (auto& lane : crossings_)

@@ -8,9 +8,12 @@
 // sensor, 0 ends the drive and clears the latch unless the car is still on the
 // sensor). Every other offset, and offsets 1 to 7 read, is plain storage; the lights
 // (9), lamps (10), relays (11) and the other control registers log each change.
-// A green light starts the plans (logged with their crossing times), the first read
-// that can see a crossing logs it (with the sensor read before it and the access
-// after it), and both lights on (a detection's register test) drops a race going on.
+// A green light starts the plans (logged with their crossing times, and at the access
+// after it "green N: next access +A", A the ms from the green light to that access: the
+// program reads its clock for the race's zero just after its write of the green light
+// returns, so that reading lies within those A ms), the first read that can see a
+// crossing logs it (with the sensor read before it and the access after it), and both
+// lights on (a detection's register test) drops a race going on.
 //
 // Times are nanoseconds on one monotonic clock, given by the caller, so the logic
 // can be driven by the real clock or by a test. The sensor byte is worked out from
@@ -53,6 +56,11 @@ bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error);
 // seconds the program was idle, not held: the access was asked for when served.
 int64_t TakenAt(int64_t served, int64_t previous);
 
+// The log's line that ties its times (ms from its zero) to CLOCK_MONOTONIC, logged at
+// the zero: "monotonic MS" (the zero on that clock, in ms), for a check to set other
+// logs of that clock beside it (the real-time sleeper of the end-to-end races).
+QString MonotonicZeroLine(int64_t zeroNanos);
+
 class CardLogic {
 public:
     static constexpr int kLength = 128;
@@ -64,6 +72,9 @@ public:
 
     uint8_t Read(int offset, int64_t now);
     void Write(int offset, uint8_t value, int64_t now);
+    // An access of the program's that reaches neither (the stand-in USB module's calls):
+    // logs what waited for the access after it. Read and Write do this themselves.
+    void Access(int64_t now);
 
     // Green lights that started a plan so far.
     int Greens() const { return greens_; }
@@ -78,7 +89,6 @@ private:
     bool CrossedSince(int lane, int64_t since, int64_t now) const;
     void StartPlans(int64_t now);
     void Reset(int64_t now);
-    void LogSeen(int64_t now);
 
     // A crossing's first read, logged at the next access.
     struct Seen {
@@ -100,4 +110,5 @@ private:
     std::vector<Seen> unlogged_;
     int64_t lastSensorRead_ = INT64_MIN;
     int greens_ = 0;
+    int64_t greenUnlogged_ = INT64_MIN;  // a green light waiting for the access after it
 };

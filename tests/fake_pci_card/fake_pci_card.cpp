@@ -7,8 +7,9 @@
 // serves a simulated sysfs folder at DIR through FUSE, its register region an I/O
 // region, and answers every access as the card would: the lane test finds N lanes
 // (1 to 8, default 4), crossings latch the sensor bits, and the cars follow the lap
-// plans of FILE from each green light (fuse_card.h, card_logic.h). It exits 77 where
-// FUSE cannot be had.
+// plans of FILE from each green light (fuse_card.h, card_logic.h). Its log's times
+// are ms from the card's start, which the first line gives on CLOCK_MONOTONIC. It
+// exits 77 where FUSE cannot be had.
 //
 //   fake_pci_card --root DIR --log FILE [--laps N] [--start-ms MS] [--lap-ms MS]
 //                 [--dwell-ms MS] [--timeout-s S]

@@ -228,6 +228,11 @@ int Write(const char* path, const char* buf, size_t size, off_t offset, fuse_fil
         // and the rest when served (the program stamps the green light just after
         // its write returns).
         const int64_t channelAt = TakenAt(now, previousAccess);
+        // What waited for the access after it (a crossing's first read, the green
+        // light) is logged with the time this access was served, not the time a
+        // channel takes it: the program read its clock for the read or the green light
+        // before it asked for this access, which the card served later still.
+        served->logic->Access(now);
         size_t n = 0;
         for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n) {
             const int at = int(offset + off_t(n));
@@ -294,6 +299,7 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     }
     s.logic = std::make_unique<CardLogic>(o.lanes, o.plans, o.dwellMs, Log);
     served = &s;
+    Log(s.start, MonotonicZeroLine(s.start));
 
     fuse_operations ops{};
     ops.init = Init;

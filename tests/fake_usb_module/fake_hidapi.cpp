@@ -5,7 +5,8 @@
 // which sends an input report at every report tick from the moment it is opened and
 // takes the program's output reports (module_logic.h). Set in the environment:
 //
-//   KESTRUN_FAKE_USB_LOG        the log file (ms since the library was loaded)
+//   KESTRUN_FAKE_USB_LOG        the log file (ms since the library was loaded; its
+//                               first line gives that zero on CLOCK_MONOTONIC)
 //   KESTRUN_FAKE_USB_PLAN       lap plans, as the fake PCI card reads them (from each
 //                               green light: "lane start_ms lap_ms,...", "green N")
 //   KESTRUN_FAKE_USB_LANES      lanes wired, 1 to 8 (default 4)
@@ -94,6 +95,7 @@ public:
             int(EnvNumber("KESTRUN_FAKE_USB_LANES", 4)), plans,
             EnvNumber("KESTRUN_FAKE_USB_DWELL_MS", 30),
             [this](int64_t at, const QString& line) { Log(at, line); });
+        Log(start_, MonotonicZeroLine(start_));
         Log(start_, QString("module: a report every %1 ms").arg(periodNs_ / 1'000'000));
         if (!error.isEmpty())
             Log(start_, "plan: " + error);

@@ -123,6 +123,7 @@ void UsbModuleLogic::Output(const uint8_t* data, std::size_t length, int64_t now
 
 void UsbModuleLogic::Call(int64_t now)
 {
+    card_.Access(now);
     for (const Report& report : taken_)
         for (const Shown& s : report.shown)
             Log(report.sentAt,

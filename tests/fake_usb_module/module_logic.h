@@ -18,7 +18,8 @@
 // between -0.000 +A" at that report's time, A the ms from it to the program's next
 // call after the report was taken (the program stamps a report as it takes it, so
 // its stamp lies in that span). The green lights, plans and lights are logged as the
-// fake card logs them (card_logic.h).
+// fake card logs them (card_logic.h), a green light with the program's next call after
+// it ("green N: next access +A").
 //
 // Times are nanoseconds on one monotonic clock, given by the caller.
 #pragma once
@@ -53,7 +54,8 @@ public:
     int Take(uint8_t* data, std::size_t length, int64_t now);
     // An output report of the program (data[0] the report id).
     void Output(const uint8_t* data, std::size_t length, int64_t now);
-    // Every call of the program's: logs the crossings of the reports it took before.
+    // Every call of the program's: logs the crossings of the reports it took before,
+    // and the green light written before.
     void Call(int64_t now);
 
     int Greens() const { return card_.Greens(); }

@@ -140,6 +140,30 @@ TEST(FakeCardLogic, AFirstReadIsLoggedWithTheReadBeforeAndTheAccessAfterIt)
     EXPECT_EQ(first.log.last(), "30 seen lane 1 crossing 0 between -25.000 +1.000");
 }
 
+TEST(FakeCardLogic, AGreenLightIsLoggedWithTheAccessAfterIt)
+{
+    // The program reads its clock for the race's zero after its write of the green
+    // light returns and before its next access: the log bounds that reading.
+    Card card(1, "1 1000");
+    card.logic.Write(9, 2, 100 * kMs);
+    EXPECT_FALSE(card.log.join('\n').contains("next access")) << "logged before the access after it";
+    card.logic.Read(0, int64_t(102.5 * kMs));
+    card.logic.Write(0, 0, 103 * kMs);
+    EXPECT_TRUE(card.log.contains("100 green 1: next access +2.500")) << card.log.join('\n').toStdString();
+    EXPECT_EQ(card.log.filter("next access").size(), 1);
+    // The FUSE card: a channel write served late takes effect when the program asked for
+    // it (TakenAt), but the access is logged when served, the bound of the program's
+    // clock readings before it.
+    Card late(1, "1 1000");
+    late.logic.Write(9, 2, 0);
+    late.logic.Access(5 * kMs);
+    late.logic.Write(0, 0, TakenAt(5 * kMs, 0));
+    EXPECT_TRUE(late.log.contains("0 green 1: next access +5.000")) << late.log.join('\n').toStdString();
+    // The line that ties a log's zero to CLOCK_MONOTONIC, in ms to the microsecond.
+    EXPECT_EQ(MonotonicZeroLine(12'345'678'901'234), "monotonic 12345678.901");
+    EXPECT_EQ(MonotonicZeroLine(5'000'042'000), "monotonic 5000.042");
+}
+
 TEST(FakeCardLogic, ADetectionDropsTheRaceGoingOn)
 {
     // A program killed during a race and started again: its register test (both

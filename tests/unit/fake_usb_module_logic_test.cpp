@@ -68,6 +68,7 @@ TEST(FakeUsbModuleLogic, ACrossingLatchesUntilTheResetPulseAndItsFirstReportIsLo
     EXPECT_FALSE(m.log.join('\n').contains("seen")) << "logged before the program's next call";
     m.logic.Call(int64_t(101.5 * kMs));
     EXPECT_EQ(m.log.last(), "100 seen lane 2 crossing 0 between -0.000 +1.500");
+    EXPECT_TRUE(m.Logged("0 green 1: next access +101.500")) << "the green light with the program's next call";
     m.Out(0b10, 2, 110 * kMs);  // a reset while the car is on clears nothing
     m.Out(0, 2, 110 * kMs);
     EXPECT_EQ(m.Sensors(200 * kMs), 0b10) << "latched after the car left";
