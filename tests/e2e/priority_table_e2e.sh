@@ -93,6 +93,10 @@ race_s=8
 settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
+# The real-time sleeper keeps the right the program is refused (the script's, as root):
+# a lap off the card's reads counts as the machine's only where even a real-time
+# thread was held as long.
+start_sleeper
 
 notice='Lap times may be a few milliseconds late'
 notices_told() { grep -c "$notice" "$work/log" 2>/dev/null; }
