@@ -151,9 +151,12 @@ start_heat 1
 to_race_end
 begin_way_out "Ex&it and &Leave"
 exit_heat $greens
-focus_race
-xdotool key alt+l
-wait_until "$wait_s" test -s "$folder/slot_tp.txt" || fail "&Leave kept no heat for a recovery"
+for try in 1 2; do
+    focus_race
+    xdotool key alt+l
+    wait_until "$wait_s" test -s "$folder/slot_tp.txt" && break
+done
+[ -s "$folder/slot_tp.txt" ] || fail "&Leave kept no heat for a recovery"
 judge_way_out 0
 begin_way_out "A&bort of the kept sequence"
 focus_race

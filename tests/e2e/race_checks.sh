@@ -21,11 +21,17 @@ results_stored() {
 }
 
 # Leaves the race window by its "E&xit", then ends the program by the main menu's
-# "&Exit", which must end it with status 0.
+# "&Exit", which must end it with status 0. An access key clicks its button a moment
+# after the key (Qt shows the button pressed first): E&xit pressed within that moment
+# after "&Leave", which enables it, finds it still disabled and is dropped. So it is
+# pressed again, only where the window stayed for the usual limit.
 exit_race_and_program() {
-    activate '^Online Control$'
-    xdotool key alt+x
-    wait_window '^Online Control$' gone || fail "E&xit left the race window open"
+    for try in 1 2; do
+        activate '^Online Control$'
+        xdotool key alt+x
+        wait_window '^Online Control$' gone && break
+    done
+    window_gone '^Online Control$' || fail "E&xit left the race window open"
     exit_program
 }
 
