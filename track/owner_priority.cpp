@@ -20,6 +20,8 @@ std::atomic<uint64_t> g_ownerTurn{0};
 std::atomic<bool> g_ownerAnswerOut{false};
 // The scheduling class the last owner was given (SCHED_OTHER where none).
 std::atomic<int> g_lastOwnerPolicy{SCHED_OTHER};
+// Owners stepped down from a real-time class while they ran.
+std::atomic<uint64_t> g_ownerDemotions{0};
 // Whether the probe has been started since the program (or the test) started.
 std::atomic<bool> g_probed{false};
 
@@ -155,6 +157,19 @@ std::optional<PriorityGrant> FindOwnerPriority()
             answer->WaitWithinBudget();
     }
     return LastOwnerPriority();
+}
+
+void NoteOwnerDemoted()
+{
+    g_lastOwnerPolicy.store(SCHED_OTHER);
+    g_lastOwnerPriority.store(int(PriorityGrant::None));
+    g_ownerAnswerOut.store(false);
+    g_ownerDemotions.fetch_add(1);
+}
+
+uint64_t OwnerDemotions()
+{
+    return g_ownerDemotions.load();
 }
 
 void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut)

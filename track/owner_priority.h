@@ -6,6 +6,7 @@
 #include "platform/realtime_kit.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -43,6 +44,12 @@ bool OwnerPriorityAnswerOut();
 // of the service's budget (platform/realtime_kit.h); OwnerPriorityAnswerOut says when
 // it did not come in time.
 std::optional<PriorityGrant> FindOwnerPriority();
+// An owner thread that ran at a real-time class and was stepped down to its normal
+// class while it ran (the kernel's warning that it held the processor too long,
+// SIGXCPU): noted from the owner thread itself, so LastOwnerPriority says None from
+// then on. OwnerDemotions counts them since the program (or the test) started.
+void NoteOwnerDemoted();
+uint64_t OwnerDemotions();
 // Tests: what LastOwnerPriority says from now on (nothing: found afresh), and whether
 // the answer is still out.
 void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut = false);
