@@ -9,10 +9,12 @@
 # rule (app/desktop_identity.h), so the desktop matches its windows to the entry.
 #
 # An entry is the program's own when its file name is that rule applied to its Path
-# (the folder). Every run first removes the program's own entries whose folder no
-# longer holds the program, and the temporary files of writers that were killed.
-# Where no entry the desktop can start can be written (a folder whose name is not
-# UTF-8 or holds a control character, a folder standing at the entry's file name),
+# (the folder). Every run first removes the program's own entries whose folder was
+# deleted (see remove_stale_entries; a folder out of reach for a while, on a USB stick
+# pulled out or a share not mounted, keeps its entry), and the temporary files of
+# writers that were killed. Where no entry the desktop can start can be written (a
+# folder whose name is not UTF-8 or holds a control character, a folder standing at
+# the entry's file name, no HOME nor XDG_DATA_HOME to find the applications folder),
 # it says why and exits 1.
 # Usage: desktop-entry.sh FOLDER            writes the folder's entry
 #        desktop-entry.sh --remove FOLDER   removes it
@@ -26,8 +28,16 @@ remove=
 if [ "${1:-}" = --remove ]; then remove=1; shift; fi
 given=${1:?program folder}
 
+# XDG_DATA_HOME counts only as an absolute path, as the desktop reads it.
 data=${XDG_DATA_HOME:-}
-case $data in /*) ;; *) data=$HOME/.local/share ;; esac
+case $data in
+/*) ;;
+*)
+    case ${HOME:-} in
+    /*) data=$HOME/.local/share ;;
+    *) fail "neither HOME nor XDG_DATA_HOME is set to a folder, so the desktop's applications folder is not known; set HOME and run again" ;;
+    esac ;;
+esac
 applications=$data/applications
 
 # The entry's file name without ".desktop" for a folder's path.
@@ -46,15 +56,54 @@ own_entry_folder() {
     printf '%s' "$path"
 }
 
-# Removes the program's own entries whose folder no longer holds the program: the
-# desktop cannot load them, and no later write would replace them.
+# The file system that holds path $1, as the entry notes it (X-Kestrun-FileSystem):
+# the file system's ID from statfs, and the mount point that path is under. For ext4,
+# XFS and Btrfs the ID is made from the file system's UUID, so it stays the same
+# across remounts and restarts; other file systems give their device's number or an
+# ID of the mount. The device number alone (stat's %d) will not do: a tmpfs or FUSE
+# mount's is handed to the next such mount as soon as it is unmounted. The mount
+# point (as /proc/self/mountinfo has it, so a bind mount counts) tells a folder on a
+# bind mount that went from one deleted on the file system beneath. Prints nothing
+# where either cannot be had, or where the ID is 0 (a file system that gives none):
+# such a folder is never taken for deleted.
+file_system_of() {
+    local id target
+    id=$(stat -f -c %i -- "$1" 2>/dev/null) || return 0
+    target=$(findmnt -n -o TARGET --target "$1" 2>/dev/null) || return 0
+    [ -n "$id" ] && [ -n "$target" ] && [ "${id//0/}" != "" ] || return 0
+    printf '%s %s' "$id" "$target"
+}
+
+# Whether folder $1, whose entry noted file system $2, was deleted: the folder is no
+# longer there, and the nearest path above it that is there is a folder that can be
+# searched (so what is below it is known) on that same file system. A folder out of
+# reach (its USB stick pulled out, its share not mounted) leaves the nearest path
+# above it on another file system, and a folder whose program is missing for a while
+# (an update) is still there: both keep their entries. So does every entry without
+# the note (written before it was made) and every case that cannot be told.
+folder_deleted() {
+    local above=$1 noted=$2
+    [ -n "$noted" ] || return 1
+    [ -d "$above" ] && return 1
+    while [ ! -e "$above" ] && [ ! -L "$above" ]; do
+        [ "$above" = / ] && return 1
+        above=$(dirname -- "$above")
+    done
+    [ "$above" = "$1" ] || { [ -d "$above" ] && [ -x "$above" ]; } || return 1
+    [ "$(file_system_of "$above")" = "$noted" ]
+}
+
+# Removes the program's own entries whose folder was deleted: the desktop cannot
+# start them, and no later write would replace them.
 remove_stale_entries() {
-    local entry folder
+    local entry folder noted
     for entry in "$applications"/kestrun-*.desktop; do
         folder=$(own_entry_folder "$entry") || continue
-        [ -f "$folder/Kestrun" ] && [ -x "$folder/Kestrun" ] && continue
+        noted=$(LC_ALL=C sed -n 's/^X-Kestrun-FileSystem=//p' "$entry" |
+            LC_ALL=C sed -n '1{s/\\\\/\\/g;p;}') || continue
+        folder_deleted "$folder" "$noted" || continue
         rm -f "$entry"
-        echo "Menu entry removed: $entry (no program $folder/Kestrun)"
+        echo "Menu entry removed: $entry (its folder $folder was deleted)"
     done
 }
 
@@ -79,7 +128,19 @@ if [ -d "$given" ]; then
     folder=$(cd -- "$given" && pwd -P && echo .)
     folder=${folder%$'\n.'}
 elif [ -n "$remove" ]; then
-    exit 0    # a folder that is gone has no entry left: removed above
+    # A folder out of reach or deleted: the part of its path still there with its
+    # symbolic links resolved, and the rest as given.
+    above=$given
+    case $above in /*) ;; *) above=$PWD/$above ;; esac
+    while [ "${above%/}" != "$above" ]; do above=${above%/}; done
+    rest=
+    while [ ! -d "$above" ]; do
+        rest=/${above##*/}$rest
+        above=$(dirname -- "$above")
+    done
+    folder=$(cd -- "$above" && pwd -P && echo .)
+    folder=${folder%$'\n.'}
+    folder=${folder%/}$rest
 else
     fail "no program folder $given"
 fi
@@ -132,13 +193,15 @@ exec_value() {
 
 # The folder as its owner calls it: "~" for the home folder.
 shown=$folder
-home=$(cd "$HOME" 2>/dev/null && pwd -P || true)
+home=$(cd "${HOME:-/}" 2>/dev/null && pwd -P || true)
 if [ -n "$home" ] && [ "$home" != / ]; then
     case $folder in
     "$home") shown="~" ;;
     "$home"/*) shown="~${folder#"$home"}" ;;
     esac
 fi
+
+file_system=$(file_system_of "$folder")
 
 mkdir -p "$applications"
 # The temporary file, locked (see remove_stale_temporaries). Should another run remove
@@ -165,6 +228,7 @@ done
     printf 'Icon=%s\n' "$(value "$icon")"
     printf 'Terminal=false\n'
     printf 'Categories=Education;Sports;\n'
+    [ -n "$file_system" ] && printf 'X-Kestrun-FileSystem=%s\n' "$(value "$file_system")"
 } >&9
 chmod 644 "$temp"
 sync "$temp"
