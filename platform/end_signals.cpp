@@ -86,8 +86,15 @@ void InstallEndSignals()
     action.sa_handler = NoteEndSignal;
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     action.sa_mask = EndSignalSet();
-    for (int signal : kEndSignals)
+    for (int signal : kEndSignals) {
+        // A signal the program was started to ignore (nohup, a shell's background
+        // job) stays ignored, as exec left it: whoever started it asked that the
+        // signal not end it.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 void BlockEndSignalsInThisThread()

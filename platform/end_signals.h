@@ -11,8 +11,9 @@
 
 // Takes SIGTERM, SIGHUP and SIGINT into the window thread's event processing (the
 // handler only notes the signal): the steps run at its next pass, then the signal
-// ends the program. A second signal ends it at once, steps or not. Call once, from
-// main(), after the QApplication is made.
+// ends the program. A second signal ends it at once, steps or not. A signal that was
+// ignored when the program started (nohup, a shell's background job) stays ignored.
+// Call once, from main(), after the QApplication is made.
 void InstallEndSignals();
 
 // Blocks those signals in the calling thread, so that none of its waits is cut short

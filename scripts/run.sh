@@ -4,6 +4,10 @@
 # folder (scripts/desktop-entry.sh) and starts the program there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -eq 0 ] && [ -z "${HOME:-}" ]; then
+    echo "run.sh: HOME is not set, so the default program folder ~/Kestrun is not known; give the folder: run.sh FOLDER" >&2
+    exit 1
+fi
 folder=${1:-$HOME/Kestrun}
 "$top/scripts/install-deps.sh"
 KESTRUN_BUILD=${KESTRUN_BUILD:-$top/build} "$top/scripts/build.sh"

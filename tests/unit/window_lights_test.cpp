@@ -2,8 +2,8 @@
 // window (its close box or Alt+F4, Exit, a sequence left or given up) and the
 // program's end from outside while the window is open (a signal, exit()) leave no
 // start light or lamp lit; the lane power follows its rule: every lane powered by
-// each way out, as it was at the program's end. The ends of the program run in child
-// processes.
+// each way out, as it was at the program's end; an end signal the program was
+// started to ignore ends nothing. The ends of the program run in child processes.
 #include "core/shared.h"
 #include "platform/end_signals.h"
 #include "race/engine/race_engine_state.h"
@@ -244,6 +244,9 @@ TEST_P(ProgramEndLights, PutsOutTheLightsAndEndsAsItWouldHave)
     }
     EXPECT_EXIT(
         {
+            // Not ignored, as in a program started from the desktop's menu (a test
+            // binary started as a shell's background job inherits SIGINT ignored).
+            std::signal(end.signal, SIG_DFL);
             InstallEndSignals();
             std::raise(end.signal);
             // Taken at the event processing's next pass.
@@ -289,6 +292,57 @@ TEST(EndSignals, ASignalDuringAHoldIsTakenAfterIt)
         },
         testing::KilledBySignal(SIGTERM), "waiting\nstep ran\n");
 }
+
+// A signal the program was started to ignore (nohup, a shell's background job) stays
+// ignored: it neither runs the steps nor ends the program. Another end signal, not
+// ignored, then ends it as ever; that the program ends by that one shows that the
+// ignored one was never noted (the window thread takes the notes in their order).
+// Not ignored, the signal runs the steps and ends the program.
+class InheritedDisposition : public testing::TestWithParam<std::tuple<ProgramEnd, bool>> {};
+
+TEST_P(InheritedDisposition, AnIgnoredEndSignalStaysIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto [end, ignored] = GetParam();
+    const int other = end.signal == SIGTERM ? SIGHUP : SIGTERM;
+    const std::string shown =
+        std::string("disposition ") + (ignored ? "ignored" : "handled") + "\nstep ran\n";
+    EXPECT_EXIT(
+        {
+            const EndStep step([] { std::fprintf(stderr, "step ran\n"); });
+            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+                std::signal(signal, SIG_DFL);
+            if (ignored)
+                std::signal(end.signal, SIG_IGN);
+            InstallEndSignals();
+            struct sigaction now {};
+            sigaction(end.signal, nullptr, &now);
+            std::fprintf(stderr, "disposition %s\n",
+                         now.sa_handler == SIG_IGN   ? "ignored"
+                         : now.sa_handler == SIG_DFL ? "default"
+                                                     : "handled");
+            std::raise(end.signal);  // delivered before raise() returns
+            if (ignored)
+                std::raise(other);
+            const QDeadlineTimer limit(30'000);
+            while (!limit.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        },
+        testing::KilledBySignal(ignored ? other : end.signal), shown);
+}
+
+std::string DispositionName(const testing::TestParamInfo<std::tuple<ProgramEnd, bool>>& info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) ? "_ignored" : "_not_ignored");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndSignals, InheritedDisposition,
+    testing::Combine(testing::Values(ProgramEnd{"SIGTERM", SIGTERM}, ProgramEnd{"SIGHUP", SIGHUP},
+                                     ProgramEnd{"SIGINT", SIGINT}),
+                     testing::Bool()),
+    DispositionName);
 
 // A second signal ends the program at once, where the first one's steps are still
 // waiting for the window thread.
