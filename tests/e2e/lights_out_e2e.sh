@@ -14,7 +14,10 @@
 #  - the sequence, loaded again by that Abort, its heat 1 raced to its end and given
 #    up by the close box: Yes to "Sequence Not Completed";
 #  - SIGTERM to the program (ended by it, status 143);
-#  - the X server's end, as at a log-out (the program ends with status 1).
+#  - the X server's end, as at a log-out (the program ends with status 1), to a
+#    program started with SIGHUP, SIGINT and SIGTERM ignored (as nohup and a shell's
+#    background job start it), which were each sent mid-race: the race ran on to
+#    its end, its lights as a race's end leaves them, and the window stayed.
 # After each, the board's log shows the lights and the lamps off, and the relays as
 # the lane power's rule says: every lane powered by each way out of the window (the
 # lanes that finished are cut at a race's end here), as they were at the program's
@@ -47,7 +50,7 @@ registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), re
 
 greens=0
 # A single race by "&Race" in the race window, to its end: the red light and the
-# leader lamp on.
+# leader lamp on. With $1, that command runs once the race's green light is on.
 race_to_end() {
     focus_race
     seen=$(lights_lines)
@@ -57,11 +60,16 @@ race_to_end() {
         xdotool key alt+r
         wait_until "$wait_s" more_lights "$seen"
     } || card_fail "&Race started no race"
-    to_race_end
+    to_race_end "${1:-}"
 }
-# The race of the card's next green light (one already started) to its end.
+# The race of the card's next green light (one already started) to its end; with $1,
+# that command runs once the green light is on.
 to_race_end() {
     greens=$((greens + 1))
+    if [ -n "${1:-}" ]; then
+        wait_card " green $greens\$" || card_fail "gave up waiting for green light $greens"
+        "$1"
+    fi
     wait_race_end $greens 30
     wait_until "$wait_s" race_end_lit ||
         card_fail "the race of green light $greens ended without the red light and a lamp on: $(registers)"
@@ -186,12 +194,30 @@ kill_ours -TERM "$prog"
 wait_end_status 143 "SIGTERM"
 judge_way_out before
 
-# 7. The X server's end with the race window open, a race ended.
+# 7. The X server's end with the race window open, a race ended, in a program started
+# with the end signals ignored; each was sent mid-race.
+program_wrapper="env --ignore-signal=HUP,INT,TERM"
 run_program
+program_wrapper=
+# (Its signals' handling is read once env has made it the program.)
+is_program() { [ "$(cat "/proc/$prog/comm" 2>/dev/null)" = Kestrun ]; }
+wait_until "$wait_s" is_program || fail "gave up waiting for env to start the program"
+ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$prog/status")
+[ $((0x$ignored & 0x4003)) -eq $((0x4003)) ] ||
+    fail "the program was not started with SIGHUP, SIGINT and SIGTERM ignored: SigIgn $ignored"
+send_ignored() {
+    kill_ours -HUP "$prog"
+    kill_ours -INT "$prog"
+    kill_ours -TERM "$prog"
+    echo "SIGHUP, SIGINT and SIGTERM sent mid-race"
+}
 # The stand-in USB module is loaded again by the new program: its log starts afresh.
 [ "$board" = usb ] && greens=0
 open_race_window
-race_to_end
+race_to_end send_ignored
+ours "$prog" || { tell_program_end; fail "the ignored signals ended the program"; }
+window_shown '^Online Control$' || fail "the race window went at the ignored signals"
+echo "ignored signals: the race ran to its end, the program runs on: $(registers)"
 begin_way_out "the X server's end"
 kill_ours -TERM "$xvfb"
 wait_end_status 1 "the X server's end"
