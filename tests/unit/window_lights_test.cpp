@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -211,6 +212,8 @@ struct ProgramEnd {
     const char* name;
     int signal;  // 0: exit(3)
 };
+
+void PrintTo(const ProgramEnd& end, std::ostream* out) { *out << end.name; }
 
 class ProgramEndLights : public testing::TestWithParam<std::tuple<RaceBoard, ProgramEnd>> {};
 
