@@ -96,18 +96,25 @@ if $program_wrapper chrt -f 20 true 2>/dev/null; then
     exit 77
 fi
 
-# Races of 5 laps (the fewest that give a lap-times file) of 0.7 s or so, as short as
-# the lap checks allow (a lost crossing or a doubled one still puts a lap 250 ms off
-# its plan, beyond a busy machine's delays), their lap times stored; the card plays
-# every green light the same laps, lane 2 a little after lane 1.
-laps="700 750 700 750 700"
+# Races of 5 laps (the fewest that give a lap-times file), their lap times stored; the
+# card plays every green light the same laps, lane 2 a little after lane 1. The laps
+# are as short as the checks allow: 0.5 s or so, with a lap lock-out of 0.3 s ("HT"),
+# so a lost crossing still puts a lap a whole planned lap off its plan, beyond the
+# 250 ms of a busy machine's delays (a doubled one is off the card's reads). Only the
+# late case's first race must last: long enough after its green light for the answer
+# to land while it runs, so its laps are 0.9 s or so.
+if [ "$case_name" = late ]; then
+    laps="900 950 900 950 900" first_ms=1000
+else
+    laps="500 550 500 550 500" first_ms=400
+fi
 card_lanes=2
 card_plan_text=$(for lane in 1 2; do
-    LC_ALL=C awk -v n=$lane -v laps="$laps" \
-        'BEGIN { gsub(" ", ",", laps); printf "%d %d %s\n", n, 500 + (n - 1) * 137, laps }'
+    LC_ALL=C awk -v n=$lane -v laps="$laps" -v first="$first_ms" \
+        'BEGIN { gsub(" ", ",", laps); printf "%d %d %s\n", n, first + (n - 1) * 137, laps }'
 done)
-race_s=5
-settings='"RL",5\r\n"PF",1\r\n'
+race_s=6
+settings='"RL",5\r\n"PF",1\r\n"HT",3\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
 # The real-time sleeper keeps the right the program is refused (the script's, as root):
@@ -317,18 +324,19 @@ echo "the program: ${waited_line#Kestrun: }"
     fail "the race window took $open_ms ms to open, the no-bus one $no_bus_ms ms: it waited on the bus"
 notices_at_open=$(notices_told)
 
-n=1
+# The races (race_no: the helpers have their own n).
+race_no=1
 laps_text=
 told_at=
 [ "$notices_at_open" -ge 1 ] && told_at=open
-while [ "$n" -le "$races" ]; do
-    before_race "$n"
-    if [ "$n" = 1 ]; then run_race 1 during_race_1; else run_race "$n"; fi
+while [ "$race_no" -le "$races" ]; do
+    before_race "$race_no"
+    if [ "$race_no" = 1 ]; then run_race 1 during_race_1; else run_race "$race_no"; fi
     reds_text="${reds_text:+$reds_text + }$red_ms"
-    store_race "$n"
+    store_race "$race_no"
     laps_text="${laps_text:+$laps_text + }$laps_stored"
-    [ -z "$told_at" ] && [ "$(notices_told)" -ge 1 ] && told_at=$n
-    n=$((n + 1))
+    [ -z "$told_at" ] && [ "$(notices_told)" -ge 1 ] && told_at=$race_no
+    race_no=$((race_no + 1))
 done
 exit_race_and_program
 
@@ -340,17 +348,17 @@ tr -d '\r' <"$folder/results.txt" >"$work/results"
 # Each race's owner class.
 bad=
 classes_text=
-n=1
+race_no=1
 for want in $classes; do
     want=$(echo "$want" | tr + ' ')
-    seen=$(classes_in "$n")
-    classes_text="$classes_text | race $n ${seen:-none seen}"
+    seen=$(classes_in "$race_no")
+    classes_text="${classes_text:+$classes_text | }race $race_no ${seen:-none seen}"
     if [ -z "$seen" ]; then
-        bad="$bad; no owner thread seen during race $n"
+        bad="$bad; no owner thread seen during race $race_no"
     elif [ "$seen" != "$want" ]; then
-        bad="$bad; race $n's owner ran at $seen, not $want"
+        bad="$bad; race $race_no's owner ran at $seen, not $want"
     fi
-    n=$((n + 1))
+    race_no=$((race_no + 1))
 done
 
 # The notice: once where expected, in its kind's words, never where not; where it came.
@@ -399,7 +407,7 @@ else
 fi
 
 echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms), waited on the service $waited_ms ms" \
-    "| red light $reds_text ms after Race | laps stored $laps_text | owner$classes_text" \
+    "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text" \
     "| notice $notice_text | asks $asks_text"
 if [ -n "$bad" ]; then
     [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }
