@@ -4,6 +4,7 @@
 #pragma once
 
 #include "race/race_state.h"
+#include "track/priority_notice.h"
 
 #include <QDialog>
 #include <QList>
@@ -160,13 +161,17 @@ public:
     QTimer* Timer2 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
-    // The director's notice where the lap timing runs without real-time priority:
-    // shown once a program start, in the first race window, until its next session.
+    // The director's notice where the lap timing runs without real-time priority, or
+    // had it late or lost it: each kind shown once a program start, until the window's
+    // next session.
     QLabel* PriorityNotice = nullptr;
-    // The service's answer was still out as the window opened: the green light judges.
-    bool PriorityJudgedAtGreen = false;
-    // The green light found no real-time priority: the notice shows when the run ends.
-    bool PriorityNoticeDue = false;
+    // The run's look at the lap timing's priority: what came before it (taken as the run
+    // starts) and what the owner had at its go (judged: the go came).
+    RacePriority PriorityOfRun;
+    uint64_t PriorityDemotionsAtStart = 0;
+    bool PriorityJudgedAtGo = false;
+    // A go just after the owner asked (no start lights) with the answer still out then.
+    bool PriorityAnswerOutAtGo = false;
 
     // Lane n's (1 to 8) name box and power box; nullptr outside 1 to 8.
     QLineEdit* TrackboxOf(int lane) const;
@@ -401,15 +406,21 @@ public:
     // ======================================================================
     // Load and set-up.
     void Race_Load();
-    // Tells the director, once a program start, where neither the system nor the
-    // desktop's service gives the lap timing real-time priority: judged as the window
-    // opens, or at the green light where the service's answer was still out then
-    // (JudgePriorityAtGreen; the notice then shows as the run ends,
-    // ShowDuePriorityNotice).
+    // Tells the director what the lap timing's real-time priority was, each kind once a
+    // program start (track/priority_notice.h). As the window opens, where neither the
+    // system nor the desktop's service gives it and none ever had it (an answer still
+    // out is left to the race). Each run: what came before is taken as it starts
+    // (NotePriorityAtRunStart), the owner's priority at its go (JudgePriorityAtGreen: the
+    // green light, or the clock's start of a session without one), and at its end
+    // (ShowDuePriorityNotice, after the owner has ended): the notice shows then where the
+    // race started without it, had it late, or lost it. A session without start lights
+    // starts its clock just after its owner asked (`ownerJustAsked`): an answer still
+    // out then that grants it during the session is not told as late.
     void ShowPriorityNoticeOnce();
-    void JudgePriorityAtGreen();
+    void NotePriorityAtRunStart();
+    void JudgePriorityAtGreen(bool ownerJustAsked = false);
     void ShowDuePriorityNotice();
-    void ShowPriorityNotice();
+    void ShowPriorityNotice(const QString& notice);
     // The lane power boxes show their lanes' names, whole where the frame has room.
     void FitPowerBoxNames();
     void SetupRaceScreen();

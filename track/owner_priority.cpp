@@ -20,6 +20,9 @@ std::atomic<uint64_t> g_ownerTurn{0};
 std::atomic<bool> g_ownerAnswerOut{false};
 // The scheduling class the last owner was given (SCHED_OTHER where none).
 std::atomic<int> g_lastOwnerPolicy{SCHED_OTHER};
+// Why the last owner has none (an OwnerPriorityLack), and whether any owner had it.
+std::atomic<int> g_lastOwnerLack{int(OwnerPriorityLack::Unknown)};
+std::atomic<bool> g_ownerHadRealTime{false};
 // Owners stepped down from a real-time class while they ran.
 std::atomic<uint64_t> g_ownerDemotions{0};
 // Whether the probe has been started since the program (or the test) started.
@@ -27,10 +30,14 @@ std::atomic<bool> g_probed{false};
 
 constexpr int kOwnerNice = -10;
 
-void Note(uint64_t turn, PriorityGrant grant, bool answerOut, int policy = SCHED_OTHER)
+void Note(uint64_t turn, PriorityGrant grant, bool answerOut, int policy = SCHED_OTHER,
+          OwnerPriorityLack lack = OwnerPriorityLack::NotAnswered)
 {
     if (g_ownerTurn.load() != turn)
         return;
+    if (grant != PriorityGrant::None)
+        g_ownerHadRealTime.store(true);
+    g_lastOwnerLack.store(int(grant == PriorityGrant::None ? lack : OwnerPriorityLack::Unknown));
     g_lastOwnerPolicy.store(policy);
     g_lastOwnerPriority.store(int(grant));
     g_ownerAnswerOut.store(answerOut);
@@ -60,8 +67,12 @@ RealtimeKitTicket AskOwnerPriority(bool niceFallback)
                                                    (policy == SCHED_FIFO || policy == SCHED_RR);
                               if (answer == RealtimeKitAnswer::Refused && askNice && !ask.Withdrawn())
                                   AskRealtimeKit(RealtimeKitKind::Nice, thread, kOwnerNice);
+                              const OwnerPriorityLack lack =
+                                  answer == RealtimeKitAnswer::Refused   ? OwnerPriorityLack::Refused
+                                  : answer == RealtimeKitAnswer::Granted ? OwnerPriorityLack::Unknown
+                                                                         : OwnerPriorityLack::NotAnswered;
                               Note(turn, granted ? PriorityGrant::RealtimeKit : PriorityGrant::None, false,
-                                   granted ? policy : SCHED_OTHER);
+                                   granted ? policy : SCHED_OTHER, lack);
                           });
 }
 }  // namespace
@@ -130,6 +141,16 @@ std::optional<PriorityGrant> LastOwnerPriority()
     return PriorityGrant(last);
 }
 
+OwnerPriorityLack LastOwnerPriorityLack()
+{
+    return OwnerPriorityLack(g_lastOwnerLack.load());
+}
+
+bool OwnerHadRealTime()
+{
+    return g_ownerHadRealTime.load();
+}
+
 int LastOwnerPolicy()
 {
     return g_lastOwnerPolicy.load();
@@ -162,6 +183,7 @@ std::optional<PriorityGrant> FindOwnerPriority()
 void NoteOwnerDemoted()
 {
     g_lastOwnerPolicy.store(SCHED_OTHER);
+    g_lastOwnerLack.store(int(OwnerPriorityLack::SteppedDown));
     g_lastOwnerPriority.store(int(PriorityGrant::None));
     g_ownerAnswerOut.store(false);
     g_ownerDemotions.fetch_add(1);
@@ -172,12 +194,17 @@ uint64_t OwnerDemotions()
     return g_ownerDemotions.load();
 }
 
-void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut)
+void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut, OwnerPriorityLack lack)
 {
     ++g_ownerTurn;
     g_lastOwnerPriority.store(grant ? int(*grant) : -1);
     g_lastOwnerPolicy.store(SCHED_OTHER);
+    g_lastOwnerLack.store(int(lack));
     g_ownerAnswerOut.store(answerOut);
-    if (!grant)
+    if (grant && *grant != PriorityGrant::None)
+        g_ownerHadRealTime.store(true);
+    if (!grant) {
         g_probed.store(false);
+        g_ownerHadRealTime.store(false);
+    }
 }

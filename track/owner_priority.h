@@ -34,6 +34,14 @@ std::thread StartOwnerThread(const char* name, std::function<void()> run);
 // out). Nothing before any owner or probe has asked, and on a clock that cannot sleep.
 // Never waits.
 std::optional<PriorityGrant> LastOwnerPriority();
+// Why the last owner has no real-time priority, where that is known: the service's
+// answer is still out or never came (no bus, no service, no reply), the service said
+// no, or the owner was stepped down while it ran (NoteOwnerDemoted).
+enum class OwnerPriorityLack { Unknown, NotAnswered, Refused, SteppedDown };
+OwnerPriorityLack LastOwnerPriorityLack();
+// Whether an owner, or the probe of FindOwnerPriority, has run at a real-time class
+// since the program (or the test) started.
+bool OwnerHadRealTime();
 // The scheduling class the last owner was given: SCHED_FIFO by the system,
 // RealtimeKit's own (SCHED_RR) by the service, SCHED_OTHER where none.
 int LastOwnerPolicy();
@@ -50,6 +58,7 @@ std::optional<PriorityGrant> FindOwnerPriority();
 // then on. OwnerDemotions counts them since the program (or the test) started.
 void NoteOwnerDemoted();
 uint64_t OwnerDemotions();
-// Tests: what LastOwnerPriority says from now on (nothing: found afresh), and whether
-// the answer is still out.
-void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut = false);
+// Tests: what LastOwnerPriority says from now on (nothing: found afresh, and no owner
+// has had real-time priority), whether the answer is still out, and why there is none.
+void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut = false,
+                          OwnerPriorityLack lack = OwnerPriorityLack::Unknown);

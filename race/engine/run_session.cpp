@@ -180,9 +180,10 @@ void Race::RunSession()
             race->ShowDuePriorityNotice();
         }
     } owner{this};
-    TakeBoardOwner();
     if (PriorityNotice)
         PriorityNotice->hide();
+    NotePriorityAtRunStart();
+    TakeBoardOwner();
     // The window's high priority is asked for now, before the lights: where the system
     // refuses it, the desktop's service is asked, without waiting for its answer.
     if (Clock().Sleeps())
@@ -338,6 +339,7 @@ void Race::RunSession()
     }
     if (!st.ClockZeroAtGo) {
         MarkClockZero();
+        JudgePriorityAtGreen(true);
         // A stamp taken by a draw before the zero belongs to an earlier clock: such a
         // lane waits for its car afresh.
         for (int lane = 0; lane < LanesInUse && lane < 8; ++lane)

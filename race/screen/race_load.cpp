@@ -10,6 +10,7 @@
 #include "manual_sequences/manualseq.h"
 #include "sequences/sequence_model.h"  // FinalSequence
 #include "platform/grid.h"
+#include "platform/realtime_kit.h"
 #include "platform/picture_panel.h"
 #include "platform/screen.h"
 #include "platform/twips.h"
@@ -22,6 +23,8 @@
 #include "track/board_owner.h"
 #include "track/detection.h"
 #include "track/diag_texts.h"
+#include "track/owner_priority.h"
+#include "track/priority_notice.h"
 #include "track/registers.h"
 #include "track/usb_owner.h"
 
@@ -251,55 +254,93 @@ void Race::Race_Load()
 }
 
 namespace {
-bool g_priorityNoticeShown = false;
+// The notice's kinds told since the program started (a bit each).
+unsigned g_priorityNoticesShown = 0;
+
+unsigned NoticeBit(PriorityNoticeKind kind)
+{
+    return 1u << unsigned(kind);
+}
+
+bool RealTime(const std::optional<PriorityGrant>& grant)
+{
+    return grant && *grant != PriorityGrant::None;
+}
 }  // namespace
 
 void ForgetPriorityNotice()
 {
-    g_priorityNoticeShown = false;
+    g_priorityNoticesShown = 0;
 }
 
 void Race::ShowPriorityNoticeOnce()
 {
     // Only a board the program owns is timed by an owner thread. Before any race the
     // first look asks as an owner would, waiting for the answer within the service's
-    // budget; an answer still out is judged at the green light.
-    if (g_priorityNoticeShown || !(BoardOwnerWanted() || UsbOwnerWanted()))
+    // budget; an answer still out is judged by the race.
+    if (!(BoardOwnerWanted() || UsbOwnerWanted()))
         return;
     const std::optional<PriorityGrant> grant = FindOwnerPriority();
     if (!grant)
         return;
-    if (OwnerPriorityAnswerOut()) {
-        PriorityJudgedAtGreen = true;
+    // What the window waited on the service, for whoever reads standard error: the
+    // service's budget for the whole program start is all it may.
+    std::fprintf(stderr, "Kestrun: the race window waited %d ms on the real-time service (%d ms at most)\n",
+                 RealtimeKitBudgetSpentMs(), kRealtimeKitBudgetMs);
+    if (OwnerPriorityAnswerOut() || *grant != PriorityGrant::None || OwnerHadRealTime())
         return;
+    PriorityVerdict never;
+    never.kind = PriorityNoticeKind::NeverGranted;
+    if (!(g_priorityNoticesShown & NoticeBit(never.kind))) {
+        g_priorityNoticesShown |= NoticeBit(never.kind);
+        ShowPriorityNotice(PriorityNoticeText(never));
     }
-    if (*grant == PriorityGrant::None)
-        ShowPriorityNotice();
 }
 
-void Race::JudgePriorityAtGreen()
+void Race::NotePriorityAtRunStart()
+{
+    PriorityJudgedAtGo = false;
+    PriorityAnswerOutAtGo = false;
+    PriorityOfRun = {};
+    PriorityOfRun.hadBefore = OwnerHadRealTime();
+    PriorityDemotionsAtStart = OwnerDemotions();
+}
+
+void Race::JudgePriorityAtGreen(bool ownerJustAsked)
 {
     // Atomics only: the race's zero has just been taken.
-    if (!PriorityJudgedAtGreen)
+    if (PriorityJudgedAtGo)
         return;
-    PriorityJudgedAtGreen = false;
-    const std::optional<PriorityGrant> grant = LastOwnerPriority();
-    PriorityNoticeDue = !g_priorityNoticeShown && (!grant || *grant == PriorityGrant::None);
+    PriorityJudgedAtGo = true;
+    PriorityOfRun.realTimeAtGo = RealTime(LastOwnerPriority());
+    PriorityOfRun.lack = LastOwnerPriorityLack();
+    PriorityAnswerOutAtGo = ownerJustAsked && OwnerPriorityAnswerOut();
 }
 
 void Race::ShowDuePriorityNotice()
 {
-    if (!PriorityNoticeDue)
+    // A run that never came to its go (an aborted start) raced nothing.
+    if (!PriorityJudgedAtGo)
         return;
-    PriorityNoticeDue = false;
-    if (!g_priorityNoticeShown)
-        ShowPriorityNotice();
+    PriorityJudgedAtGo = false;
+    const std::optional<PriorityGrant> atEnd = LastOwnerPriority();
+    if (!atEnd)
+        return;  // no owner's priority known (a clock that cannot sleep)
+    PriorityOfRun.realTimeAtEnd = RealTime(atEnd);
+    if (PriorityAnswerOutAtGo && PriorityOfRun.realTimeAtEnd)
+        PriorityOfRun.realTimeAtGo = true;
+    PriorityOfRun.steppedDown = OwnerDemotions() != PriorityDemotionsAtStart;
+    if (!PriorityOfRun.realTimeAtEnd)
+        PriorityOfRun.lack = LastOwnerPriorityLack();
+    const PriorityVerdict verdict = JudgeRacePriority(PriorityOfRun);
+    if (verdict.kind == PriorityNoticeKind::Nothing || (g_priorityNoticesShown & NoticeBit(verdict.kind)))
+        return;
+    g_priorityNoticesShown |= NoticeBit(verdict.kind);
+    ShowPriorityNotice(PriorityNoticeText(verdict));
 }
 
-void Race::ShowPriorityNotice()
+void Race::ShowPriorityNotice(const QString& notice)
 {
-    g_priorityNoticeShown = true;
-    const QString notice = OwnerPriorityNotice();
     std::fprintf(stderr, "Kestrun: %s\n", qPrintable(notice));
     if (!PriorityNotice) {
         PriorityNotice = new QLabel(this);

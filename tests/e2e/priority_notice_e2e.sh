@@ -44,8 +44,12 @@ window_text() {
         convert "$work/shot.png" -resize 200% -colorspace Gray "$work/shot-big.png" &&
         tesseract "$work/shot-big.png" - 2>/dev/null | tr '\n' ' '
 }
-# Whether window $1 shows the text $2 (a grep pattern).
-window_says() { window_text "$1" | grep -q "$2"; }
+# Whether window $1 shows the text $2 (a grep pattern); what was read stays in
+# $last_read, for a second look at the same picture.
+window_says() {
+    last_read=$(window_text "$1")
+    echo "$last_read" | grep -q "$2"
+}
 notices_told() { grep -c "$notice" "$work/log"; }
 
 # The diagnostics window from the found dialog: shows the line $1.
@@ -55,7 +59,7 @@ diagnostics_say() {
         fail "&Diagnostics opened no diagnostics window"
     activate '^Track Diagnostics$'
     wait_until "$wait_s" window_says "$window" "$1" ||
-        fail "the diagnostics window does not say '$1'; it read: $(window_text "$window")"
+        fail "the diagnostics window does not say '$1'; it read: $last_read"
     echo "the diagnostics window says '$1'"
     xdotool key Escape
     wait_window '^Track Diagnostics$' gone || fail "Esc did not close the diagnostics window"
@@ -79,14 +83,15 @@ close_race_window() {
     activate '^Race Management Software'
 }
 # The race window $race shows the heading of its controls (so the picture was read),
-# and the notice or not as $1 says (yes / no).
+# and the notice or not as $1 says (yes / no), in the same picture where it can (the
+# notice is there as the window shows).
 race_window_tells() {
     wait_until "$wait_s" window_says "$race" "Race Controls" ||
-        fail "the race window's picture reads as: $(window_text "$race")"
+        fail "the race window's picture reads as: $last_read"
     if [ "$1" = yes ]; then
-        wait_until "$wait_s" window_says "$race" "$notice" ||
-            fail "the race window does not tell the director; it read: $(window_text "$race")"
-    elif window_says "$race" "$notice"; then
+        echo "$last_read" | grep -q "$notice" || wait_until "$wait_s" window_says "$race" "$notice" ||
+            fail "the race window does not tell the director; it read: $last_read"
+    elif echo "$last_read" | grep -q "$notice"; then
         fail "the race window told the director again"
     fi
 }

@@ -9,35 +9,49 @@
 #   no_service  a bus with no service on it
 #   stopped     the bus stopped (SIGSTOP) before the race window opens, never resumed
 #   stopped_5s  the bus stopped before the race window opens, resumed (SIGCONT) 5 s
-#               later, and no earlier than the first race's green light, so that the
-#               answer is out at that green light however fast the machine is
+#               later, and no earlier than the end of the first race, so that the
+#               first race runs wholly without an answer however fast the machine is
 #   silent_3s   the service silent for its first 3 s (started just before the race
 #               window opens), then granting: "&Race" is pressed as the window opens,
 #               and the answer comes during the start lights (over 4 s from the key to
 #               the green light), so the first race is real-time from its green light
 #               and nothing is told
+#   late        the service granting, but stopped before the race window opens and
+#               let go only once the first race's green light has been seen: that
+#               race is raised while it runs, and the director is told so at its end
 #   slow        the service granting each ask 300 ms late
 #   refusing    the service refusing
 #   granting    the service granting
+#   gone_3      the service granting for races 1 and 2, then killed before race 3:
+#               race 3 runs without real-time priority, and the director is told so
+#               at its end, and why
 #
 # The program is started twice. First with no bus: the time from Continue in the found
 # dialog to the race window being mapped is the figure the case's is held against.
-# Then for the case: the same time, where the window's first look waits at most the
-# service's budget (100 ms a program start) and must never wait on the bus. It fails
-# only where the window waited on the bus (more than 2 s over the no-bus figure, or
-# no window while the bus stays stopped); the figures show the budget.
+# Then for the case. The program says on standard error how long the race window
+# waited on the service ("the race window waited N ms on the real-time service"): the
+# share of the service's budget (100 ms a program start) spent, which must be 100 ms at
+# most. The window's opening time is held against the no-bus start's only as a coarse
+# bound that a loaded machine does not reach (twice the no-bus time and 10 s more):
+# well short of the 25 s the program gives the bus to answer, so a window that waited
+# on a bus that never answers still fails, and so does one that does not open while
+# the bus or the service stays stopped.
 #
-# Then two races on the FUSE card (2 lanes, 5 laps each), each stored with every lap
+# Then the case's races on the FUSE card (2 lanes, 5 short laps each; one race where
+# the case judges nothing of a second, three for gone_3), each stored with every lap
 # (race_checks.sh judges each lap against the card's reads and plan), while the class
 # of the program's thread "board owner" is read every 0.1 s: RR where the service
-# granted it, TS where nothing did (the class from the race's green light on; in
-# stopped_5s the first race's only while the bus was still stopped). The notice
-# ("Lap times may be a few milliseconds late") comes once a program start on standard
-# error where the owner had no real-time priority when judged: as the window opens
+# granted it, TS where nothing did, "TS RR" where it was raised during the race (the
+# class from the race's green light on). The notice comes once a program start on
+# standard error, in the kind that fits what became of the grant: "this PC gives the
+# lap timing no real-time priority" where no owner ever had it (as the window opens
 # where the answer is in by then, at the end of the first race where it was still out
-# at the green light. The stand-in logs each ask: at most one real-time ask per race
-# and one for the window's first look, each race's owner asked by its own thread id,
-# and a refusing service asked once.
+# at the green light), "it started before the lap timing had real-time priority" at
+# the end of a race raised while it ran, "lost its real-time priority" at the end of a
+# race that ran without it after a grant; never where every race was real-time from its
+# green light. The stand-in logs each ask: at most one real-time ask per race and one
+# for the window's first look, each race's owner asked by its own thread id, and a
+# refusing service asked once.
 #
 # Each run ends with one line "priority table: ..." of its figures.
 # Usage: priority_table_e2e.sh <build folder> <case>. Skips (77) where Xvfb, openbox,
@@ -48,24 +62,25 @@ build=${1:?build folder}
 case_name=${2:?case}
 
 # What each case expects: the bus (none, running, stopped, stopped_5s), the service
-# (none, grant, silent, slow, refuse), whether the notice is told (yes, no) and where
-# (race: at the end of the first race, the answer being out as the window opened;
-# any: as the window opens or there, as the service's answer came within the budget
-# or not), each race's owner class from its green light on (TS, RR; in stopped_5s
-# the first race's while the bus was still stopped), the real-time asks (the
-# most; "once": just one, and one nice ask at most; "-" no service to ask) and which
-# races' owners must be among them.
+# (none, grant, silent, slow, refuse, late, gone_3), the races run, the notice's kind
+# (none, never, late, lost) and where it is told (any: as the window opens or at the
+# first race's end, as the service's answer came within the budget or not; a race's
+# number: at that race's end), each race's owner class from its green light on (TS,
+# RR, "TS RR"), the real-time asks (the most; "once": just one, and one nice ask at
+# most; "-" no service to ask) and which races' owners must be among them.
 case $case_name in
-no_bus)     bus=none       service=none   tell=yes at=any  class1=TS class2=TS asks=-  asked= ;;
-no_service) bus=running    service=none   tell=yes at=any  class1=TS class2=TS asks=-  asked= ;;
-stopped)    bus=stopped    service=grant  tell=yes at=race class1=TS class2=TS asks=0  asked= ;;
-stopped_5s) bus=stopped_5s service=grant  tell=yes at=race class1=TS class2=RR asks=3  asked=2 ;;
-silent_3s)  bus=running    service=silent tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
-slow)       bus=running    service=slow   tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
-refusing)   bus=running    service=refuse tell=yes at=any  class1=TS class2=TS asks=once asked= ;;
-granting)   bus=running    service=grant  tell=no  at=-    class1=RR class2=RR asks=3  asked="1 2" ;;
+no_bus)     bus=none       service=none   races=1 tell=never at=any classes=TS         asks=-    asked= ;;
+no_service) bus=running    service=none   races=1 tell=never at=any classes=TS         asks=-    asked= ;;
+stopped)    bus=stopped    service=grant  races=2 tell=never at=1   classes="TS TS"    asks=0    asked= ;;
+stopped_5s) bus=stopped_5s service=grant  races=2 tell=never at=1   classes="TS RR"    asks=3    asked=2 ;;
+silent_3s)  bus=running    service=silent races=2 tell=none  at=-   classes="RR RR"    asks=3    asked="1 2" ;;
+late)       bus=running    service=late   races=2 tell=late  at=1   classes="TS+RR RR" asks=3    asked="1 2" ;;
+slow)       bus=running    service=slow   races=2 tell=none  at=-   classes="RR RR"    asks=3    asked="1 2" ;;
+refusing)   bus=running    service=refuse races=2 tell=never at=any classes="TS TS"    asks=once asked= ;;
+granting)   bus=running    service=grant  races=2 tell=none  at=-   classes="RR RR"    asks=3    asked="1 2" ;;
+gone_3)     bus=running    service=gone_3 races=3 tell=lost  at=3   classes="RR RR TS" asks=3    asked="1 2" ;;
 *)
-    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s slow refusing granting"
+    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s late slow refusing granting gone_3"
     exit 2
     ;;
 esac
@@ -82,15 +97,24 @@ if $program_wrapper chrt -f 20 true 2>/dev/null; then
 fi
 
 # Races of 5 laps (the fewest that give a lap-times file), their lap times stored; the
-# card plays every green light the same laps, lane 2 a little after lane 1.
-laps="900 950 900 950 900"
+# card plays every green light the same laps, lane 2 a little after lane 1. The laps
+# are as short as the checks allow: 0.5 s or so, with a lap lock-out of 0.3 s ("HT"),
+# so a lost crossing still puts a lap a whole planned lap off its plan, beyond the
+# 250 ms of a busy machine's delays (a doubled one is off the card's reads). Only the
+# late case's first race must last: long enough after its green light for the answer
+# to land while it runs, so its laps are 0.9 s or so.
+if [ "$case_name" = late ]; then
+    laps="900 950 900 950 900" first_ms=1000
+else
+    laps="500 550 500 550 500" first_ms=400
+fi
 card_lanes=2
 card_plan_text=$(for lane in 1 2; do
-    LC_ALL=C awk -v n=$lane -v laps="$laps" \
-        'BEGIN { gsub(" ", ",", laps); printf "%d %d %s\n", n, 1000 + (n - 1) * 137, laps }'
+    LC_ALL=C awk -v n=$lane -v laps="$laps" -v first="$first_ms" \
+        'BEGIN { gsub(" ", ",", laps); printf "%d %d %s\n", n, first + (n - 1) * 137, laps }'
 done)
-race_s=8
-settings='"RL",5\r\n"PF",1\r\n'
+race_s=6
+settings='"RL",5\r\n"PF",1\r\n"HT",3\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
 # The real-time sleeper keeps the right the program is refused (the script's, as root):
@@ -98,14 +122,23 @@ settings='"RL",5\r\n"PF",1\r\n'
 # thread was held as long.
 start_sleeper
 
-notice='Lap times may be a few milliseconds late'
+# The notice on standard error, any kind; and each kind's own words.
+notice='Kestrun: Lap times .*may be a few milliseconds late'
 notices_told() { grep -c "$notice" "$work/log" 2>/dev/null; }
+kind_words() {
+    case $1 in
+    never) echo 'this PC gives the lap timing no real-time priority' ;;
+    late) echo 'it started before the lap timing had real-time priority' ;;
+    lost) echo 'lost its real-time priority, and the race ran without it' ;;
+    esac
+}
 now_ms() { date +%s%3N; }
 
-# A bus the script stopped is let go on the way out, so that its end comes.
+# A bus or a service the script stopped is let go on the way out, so that its end comes.
 bus_pid=
-resume_bus() { [ -n "$bus_pid" ] && kill_ours -CONT "$bus_pid"; }
-trap 'resume_bus; cleanup' EXIT
+service_pid=
+let_go() { kill_ours -CONT $bus_pid $service_pid; }
+trap 'let_go; cleanup' EXIT
 
 # Continue in the found dialog (open_found_dialog) and the time from the key to the
 # race window being mapped, in $open_ms (polled every 10 ms or so: the figure is a
@@ -157,8 +190,8 @@ owner_threads() {
 # $red_ms the time from the key to the card's red light, to the 0.1 s), then the
 # owner's class read every 0.1 s until the red light after the race's green light,
 # each reading a line "RACE PHASE TID CLASS" in $work/classes (PHASE lights before the
-# green light, race after it, resumed once the bus is let go). $2, where given, runs
-# after each reading from the green light on.
+# green light, race after it). $2, where given, runs after each reading from the green
+# light on.
 reds() { grep -c ' lights 1$' "$card_log" 2>/dev/null; }
 run_race() {
     n=$1
@@ -174,22 +207,19 @@ run_race() {
     end=$(($(date +%s) + wait_s + race_s))
     until red_after_green "$n"; do
         phase=lights
-        if card_logged " green $n\$"; then
-            phase=race
-            [ "$n" = 1 ] && [ -n "$resumed_ms" ] && phase=resumed
-        fi
+        card_logged " green $n\$" && phase=race
         owner_threads | sed "s/^/$n $phase /" >>"$work/classes"
-        [ "$phase" != lights ] && [ -n "${2:-}" ] && $2
+        [ "$phase" = race ] && [ -n "${2:-}" ] && $2
         [ "$(date +%s)" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
         sleep 0.1
     done
 }
 more_reds() { [ "$(reds)" -gt "$1" ]; }
 
-# The classes race $1's owner had in the phase $2 (race, resumed), in order, each once
-# as it came ("TS RR": raised during the race), and its thread ids.
+# The classes race $1's owner had from its green light on, in order, each once as it
+# came ("TS RR": raised during the race), and its thread ids.
 classes_in() {
-    LC_ALL=C awk -v n="$1" -v phase="$2" '$1 == n && $2 == phase && $4 != last { printf "%s%s", sep, $4; sep = " "; last = $4 }' \
+    LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" && $4 != last { printf "%s%s", sep, $4; sep = " "; last = $4 }' \
         "$work/classes" 2>/dev/null
 }
 owner_ids() { LC_ALL=C awk -v n="$1" '$1 == n { print $3 }' "$work/classes" 2>/dev/null | sort -u | tr '\n' ' '; }
@@ -202,19 +232,16 @@ store_race() {
     laps_stored=$(lap_rows "$(lap_times_file)" 0 5 | grep -vc ' -$')
 }
 
-# The stopped_5s case: the bus let go once 5 s have passed since it was stopped and the
-# first race has gone green (called with each reading from the green light on).
-resumed_ms=
-resume_after_5s() {
-    [ -z "$resumed_ms" ] && [ "$(now_ms)" -ge $((stopped_ms + 5000)) ] || return 0
-    kill_ours -CONT "$bus_pid"
-    resumed_ms=$(now_ms)
-    echo "the bus let go $((resumed_ms - stopped_ms)) ms after it was stopped, $((resumed_ms - green_seen_ms)) ms after the first green light was seen"
-}
+# The late case: the service let go at the first reading after race 1's green light
+# (called with each reading from the green light on).
+let_go_ms=
 note_green() { [ -n "$green_seen_ms" ] || green_seen_ms=$(now_ms); }
 during_race_1() {
     note_green
-    [ "$bus" = stopped_5s ] && resume_after_5s
+    [ "$service" = late ] && [ -z "$let_go_ms" ] || return 0
+    kill_ours -CONT "$service_pid"
+    let_go_ms=$(now_ms)
+    echo "the service let go $((let_go_ms - stopped_ms)) ms after it was stopped, as race 1's green light was seen"
 }
 
 start_bus() {
@@ -227,11 +254,12 @@ service_ready() { grep -q ready "$work/service.log" 2>/dev/null; }
 start_service() {
     "$build/tests/fake_realtime_kit" --address "unix:path=$work/system-bus" --log "$work/service.log" \
         --answer "$1" >"$work/service.out" 2>&1 &
-    pids="$! $pids"
+    service_pid=$!
+    pids="$service_pid $pids"
     wait_until "$wait_s" service_ready || fail "the stand-in service did not start: $(cat "$work/service.out")"
 }
-# Just before Continue: the stopped cases stop the bus, the silent service starts (its
-# silence counts from its start).
+# Just before Continue: the stopped cases stop the bus, the late one the service, the
+# silent service starts (its silence counts from its start).
 before_continue() {
     case $bus in
     stopped | stopped_5s)
@@ -239,7 +267,24 @@ before_continue() {
         stopped_ms=$(now_ms)
         ;;
     esac
+    [ "$service" = late ] && { kill_ours -STOP "$service_pid"; stopped_ms=$(now_ms); }
     [ "$service" = silent ] && start_service silent
+}
+# Between races: in stopped_5s the bus let go after race 1, once 5 s have passed since
+# it was stopped; in gone_3 the service killed before race 3.
+service_gone() { ! kill -0 "$service_pid" 2>/dev/null; }
+before_race() {
+    if [ "$1" = 2 ] && [ "$bus" = stopped_5s ]; then
+        left=$((stopped_ms + 5000 - $(now_ms)))
+        [ "$left" -gt 0 ] && sleep "$(LC_ALL=C awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
+        kill_ours -CONT "$bus_pid"
+        echo "the bus let go $(($(now_ms) - stopped_ms)) ms after it was stopped, after race 1's end"
+    fi
+    if [ "$1" = 3 ] && [ "$service" = gone_3 ]; then
+        kill_ours -TERM "$service_pid"
+        wait_until "$wait_s" service_gone || fail "the stand-in service did not end"
+        echo "the service killed before race 3"
+    fi
 }
 
 # 1. The figure to hold against: the first race window of a program start with no bus.
@@ -258,76 +303,86 @@ mv "$work/log" "$work/no-bus.log"
     DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system-bus
     export DBUS_SYSTEM_BUS_ADDRESS
 }
-case $service in grant | slow | refuse) start_service "$service" ;; esac
+case $service in grant | slow | refuse) start_service "$service" ;; late | gone_3) start_service grant ;; esac
 run_program
 green_seen_ms=
 if ! timed_continue before_continue; then
-    [ "$bus" = stopped ] && fail "no race window while the bus stays stopped: the window waits on the bus"
+    case $bus$service in
+    stopped* | *late) fail "no race window while the bus or the service stays stopped: the window waits on it" ;;
+    esac
     fail "Continue opened no race window"
 fi
 echo "$case_name: the race window was mapped $open_ms ms after Continue (no bus: $no_bus_ms ms)"
-[ "$open_ms" -le $((no_bus_ms + 2000)) ] ||
+# The program's own figure: what the window waited on the service.
+waited_line=$(grep -m1 'the race window waited [0-9]* ms on the real-time service' "$work/log")
+waited_ms=$(echo "$waited_line" | sed -n 's/.*waited \([0-9]*\) ms.*/\1/p')
+[ -n "$waited_ms" ] || fail "the program did not say how long the race window waited on the service: $(cat "$work/log")"
+echo "the program: ${waited_line#Kestrun: }"
+[ "$waited_ms" -le 100 ] || fail "the race window waited $waited_ms ms on the service, more than its 100 ms"
+# The coarse bound.
+[ "$open_ms" -le $((2 * no_bus_ms + 10000)) ] ||
     fail "the race window took $open_ms ms to open, the no-bus one $no_bus_ms ms: it waited on the bus"
 notices_at_open=$(notices_told)
 
-run_race 1 during_race_1
-red1=$red_ms
-store_race 1
-laps1=$laps_stored
-notices_after_1=$(notices_told)
-[ "$bus" = stopped_5s ] && [ -z "$resumed_ms" ] && {
-    # The first race ended within 5 s of the stop: the rest of the case's stop.
-    left=$((stopped_ms + 5000 - $(now_ms)))
-    [ "$left" -gt 0 ] && sleep "$(LC_ALL=C awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
-    resume_after_5s
-}
-run_race 2
-red2=$red_ms
-store_race 2
-laps2=$laps_stored
+# The races (race_no: the helpers have their own n).
+race_no=1
+laps_text=
+told_at=
+[ "$notices_at_open" -ge 1 ] && told_at=open
+while [ "$race_no" -le "$races" ]; do
+    before_race "$race_no"
+    if [ "$race_no" = 1 ]; then run_race 1 during_race_1; else run_race "$race_no"; fi
+    reds_text="${reds_text:+$reds_text + }$red_ms"
+    store_race "$race_no"
+    laps_text="${laps_text:+$laps_text + }$laps_stored"
+    [ -z "$told_at" ] && [ "$(notices_told)" -ge 1 ] && told_at=$race_no
+    race_no=$((race_no + 1))
+done
 exit_race_and_program
 
-# The results file: two races of two lanes of 5 laps.
+# The results file: the races of two lanes of 5 laps.
 tr -d '\r' <"$folder/results.txt" >"$work/results"
-[ "$(grep -c '^REC ' "$work/results")" -eq 2 ] || { cat "$work/results"; fail "the results file does not hold the two races"; }
-[ "$(grep -c '^LAPS *5 *$' "$work/results")" -eq 4 ] || { cat "$work/results"; fail "not every lane of both races has 5 laps in the results file"; }
+[ "$(grep -c '^REC ' "$work/results")" -eq "$races" ] || { cat "$work/results"; fail "the results file does not hold the $races races"; }
+[ "$(grep -c '^LAPS *5 *$' "$work/results")" -eq $((2 * races)) ] || { cat "$work/results"; fail "not every lane of the races has 5 laps in the results file"; }
 
 # Each race's owner class.
 bad=
-judge_class() {
-    seen=$(classes_in "$1" race)
-    [ -n "$seen" ] || { bad="$bad; no owner thread seen during race $1"; return; }
-    [ "$seen" = "$2" ] || bad="$bad; race $1's owner ran at $seen, not $2"
-}
-judge_class 1 "$class1"
-judge_class 2 "$class2"
-class_text() {
-    text=$(classes_in "$1" race)
-    after=$(classes_in "$1" resumed)
-    [ -n "$after" ] && text="$text, after the resume $after"
-    echo "${text:-none seen}"
-}
+classes_text=
+race_no=1
+for want in $classes; do
+    want=$(echo "$want" | tr + ' ')
+    seen=$(classes_in "$race_no")
+    classes_text="${classes_text:+$classes_text | }race $race_no ${seen:-none seen}"
+    if [ -z "$seen" ]; then
+        bad="$bad; no owner thread seen during race $race_no"
+    elif [ "$seen" != "$want" ]; then
+        bad="$bad; race $race_no's owner ran at $seen, not $want"
+    fi
+    race_no=$((race_no + 1))
+done
 
-# The notice: once where expected, never where not; where it came.
+# The notice: once where expected, in its kind's words, never where not; where it came.
 told=$(notices_told)
-if [ "$notices_at_open" -ge 1 ]; then where=open; elif [ "$notices_after_1" -ge 1 ]; then where=race; else where=-; fi
-if [ "$tell" = yes ]; then
+if [ "$tell" != none ]; then
     if [ "$told" != 1 ]; then
         bad="$bad; the notice was told $told times, not once"
-    elif [ "$where" = - ]; then
-        bad="$bad; the notice was told only after the first race's end"
-    elif [ "$at" != any ] && [ "$at" != "$where" ]; then
-        bad="$bad; the notice was told as the window opened, where the answer was still out then"
+    elif ! grep "$notice" "$work/log" | grep -q "$(kind_words "$tell")"; then
+        bad="$bad; the notice is not the $tell kind's: $(grep "$notice" "$work/log")"
+    elif [ "$at" = any ]; then
+        [ "$told_at" = open ] || [ "$told_at" = 1 ] || bad="$bad; the notice was told only at race $told_at's end"
+    elif [ "$told_at" != "$at" ]; then
+        bad="$bad; the notice was told at ${told_at:-no} race's end (or as the window opened), not at race $at's"
     fi
 else
-    [ "$told" = 0 ] || bad="$bad; the notice was told $told times where the service granted in time"
+    [ "$told" = 0 ] || bad="$bad; the notice was told $told times where every race had real-time priority"
 fi
-case $where in
+case $told_at in
 open) notice_text="told as the window opened" ;;
-race) notice_text="told at the first race's end" ;;
-*) notice_text="not told" ;;
+'') notice_text="not told" ;;
+*) notice_text="told at race $told_at's end" ;;
 esac
 [ "$told" -gt 1 ] && notice_text="$notice_text ($told times)"
+[ "$told" -ge 1 ] && notice_text="$notice_text: \"$(grep -m1 "$notice" "$work/log" | sed 's/^Kestrun: //')\""
 
 # The asks the service saw.
 if [ "$asks" = - ]; then
@@ -351,8 +406,8 @@ else
     done
 fi
 
-echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms, $((open_ms - no_bus_ms)) ms more)" \
-    "| red light ${red1} + ${red2} ms after Race | laps stored $laps1 + $laps2 | owner race 1 $(class_text 1) | race 2 $(class_text 2)" \
+echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms), waited on the service $waited_ms ms" \
+    "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text" \
     "| notice $notice_text | asks $asks_text"
 if [ -n "$bad" ]; then
     [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }

@@ -2,7 +2,8 @@
 // window's line for each way the priority was had, and the race window's notice
 // where neither the system nor RealtimeKit grants real-time priority: shown whole, in
 // the first race window of a program start only, on every screen a race PC has,
-// clear of the lane panel and of the window's lower panels and buttons.
+// clear of the lane panel and of the window's lower panels and buttons; and each
+// race's notice of a grant that came late or was lost, each kind once.
 #include "core/shared.h"
 #include "platform/picture_panel.h"
 #include "race/race.h"
@@ -12,6 +13,8 @@
 #include "track/board_owner.h"
 #include "track/diag_texts.h"
 #include "track/diag_window.h"
+#include "track/owner_priority.h"
+#include "track/priority_notice.h"
 #include "track/registers.h"
 
 #include <QFontMetrics>
@@ -24,6 +27,7 @@
 
 Q_DECLARE_METATYPE(PriorityGrant)
 Q_DECLARE_METATYPE(std::optional<PriorityGrant>)
+Q_DECLARE_METATYPE(OwnerPriorityLack)
 
 namespace {
 
@@ -148,39 +152,137 @@ private slots:
         QVERIFY(!race.PriorityNotice || !race.PriorityNotice->isVisible());
     }
 
-    // The service's answer still out as the window opens: nothing is said then; the
-    // green light judges, and the notice shows as that run ends where the owner had
-    // no real-time priority at the green light, once.
-    void anAnswerStillOutIsJudgedAtTheGreenLight_data()
+    // Each run is judged at its go and at its end, what an owner had before it taken as
+    // it starts: the notice's kind and its words as the run ends, never before. The
+    // window opens with the answer out, so that it tells nothing itself. (Once a kind:
+    // eachKindIsToldOnceAProgramStart.)
+    void eachRaceIsToldWhatBecameOfItsPriority_data()
     {
-        QTest::addColumn<std::optional<PriorityGrant>>("atGreen");
-        QTest::addColumn<bool>("notice");
-        QTest::newRow("still out") << std::optional<PriorityGrant>() << true;
-        QTest::newRow("refused by then") << std::optional<PriorityGrant>(PriorityGrant::None) << true;
-        QTest::newRow("granted by then") << std::optional<PriorityGrant>(PriorityGrant::RealtimeKit) << false;
+        using G = std::optional<PriorityGrant>;
+        const G none = PriorityGrant::None, kit = PriorityGrant::RealtimeKit, limits = PriorityGrant::Limits;
+        QTest::addColumn<bool>("hadBefore");
+        QTest::addColumn<G>("atGo");
+        QTest::addColumn<bool>("outAtGo");
+        QTest::addColumn<G>("atEnd");
+        QTest::addColumn<bool>("outAtEnd");
+        QTest::addColumn<OwnerPriorityLack>("lack");
+        QTest::addColumn<bool>("steppedDown");
+        QTest::addColumn<QString>("words");  // the whole notice, or a part of it; empty: none
+        const auto answer = OwnerPriorityLack::NotAnswered;
+        const auto refused = OwnerPriorityLack::Refused;
+        const auto unknown = OwnerPriorityLack::Unknown;
+        const QString never = OwnerPriorityNotice();
+        const QString late = "it started before the lap timing had real-time priority, which came during the "
+                             "race. The races that follow have it.";
+        const QString lostNoAnswer = "the lap timing lost its real-time priority, and the race ran without it. "
+                                     "The desktop's real-time service (RealtimeKit) did not answer in time. The "
+                                     "limits file in the README (Hardware access) fixes it.";
+        QTest::newRow("never granted: the answer still out") << false << none << true << none << true << answer
+                                                              << false << never;
+        QTest::newRow("never granted: refused by the go") << false << none << true << none << false << refused
+                                                          << false << never;
+        QTest::newRow("granted before the go") << false << kit << false << kit << false << unknown << false
+                                               << QString();
+        QTest::newRow("granted before the go, had before") << true << kit << false << kit << false << unknown
+                                                           << false << QString();
+        QTest::newRow("the limits") << false << limits << false << limits << false << unknown << false
+                                    << QString();
+        QTest::newRow("granted late, during the race") << false << none << true << kit << false << unknown
+                                                       << false << late;
+        QTest::newRow("lost: the service gone") << true << none << false << none << false << answer << false
+                                                << lostNoAnswer;
+        QTest::newRow("lost: the bus frozen all race") << true << none << true << none << true << answer << false
+                                                       << lostNoAnswer;
+        QTest::newRow("lost: refused after a grant")
+            << true << none << false << none << false << refused << false
+            << "and the race ran without it. The desktop's real-time service (RealtimeKit) refused it.";
+        QTest::newRow("lost: answered late after a grant")
+            << true << none << true << kit << false << answer << false
+            << "and the race ran partly without it. The desktop's real-time service (RealtimeKit) did not "
+               "answer in time.";
+        QTest::newRow("lost: stepped down during the race")
+            << true << kit << false << kit << false << unknown << true
+            << "Lap times of this race may be a few milliseconds late on a busy PC: the lap timing lost its "
+               "real-time priority, and the race ran partly without it. The system stepped the lap timing "
+               "down to normal priority: it held the processor too long without a pause.";
     }
-    void anAnswerStillOutIsJudgedAtTheGreenLight()
+    void eachRaceIsToldWhatBecameOfItsPriority()
     {
-        QFETCH(std::optional<PriorityGrant>, atGreen);
-        QFETCH(bool, notice);
+        QFETCH(bool, hadBefore);
+        QFETCH(std::optional<PriorityGrant>, atGo);
+        QFETCH(bool, outAtGo);
+        QFETCH(std::optional<PriorityGrant>, atEnd);
+        QFETCH(bool, outAtEnd);
+        QFETCH(OwnerPriorityLack, lack);
+        QFETCH(bool, steppedDown);
+        QFETCH(QString, words);
+        RaceWindowFixture fixture;
+        OwnedSimulatedBoard owned;
+        UseScreen(1024, 768);
+        SetLastOwnerPriority(std::nullopt);
+        if (hadBefore)
+            SetLastOwnerPriority(PriorityGrant::RealtimeKit);
+        SetLastOwnerPriority(PriorityGrant::None, true);
+        Race race;
+        race.show();
+        QVERIFY2(!race.PriorityNotice || !race.PriorityNotice->isVisible(), "told before the answer came");
+        race.NotePriorityAtRunStart();
+        SetLastOwnerPriority(atGo, outAtGo, atGo == PriorityGrant::None ? lack : OwnerPriorityLack::Unknown);
+        race.JudgePriorityAtGreen();
+        if (steppedDown)
+            NoteOwnerDemoted();
+        else
+            SetLastOwnerPriority(atEnd, outAtEnd, lack);
+        QVERIFY2(!race.PriorityNotice || !race.PriorityNotice->isVisible(), "told during the race");
+        race.ShowDuePriorityNotice();
+        const bool shown = race.PriorityNotice && race.PriorityNotice->isVisible();
+        QCOMPARE(shown, !words.isEmpty());
+        if (shown) {
+            QVERIFY2(race.PriorityNotice->text().contains(words), qPrintable(race.PriorityNotice->text()));
+            QVERIFY2(race.PriorityNotice->heightForWidth(race.PriorityNotice->width()) <=
+                         race.PriorityNotice->height(),
+                     "the notice is cut");
+        }
+    }
+
+    // A program start's story: a grant late in race 1, race 2 real-time, the service
+    // gone before race 3 and race 4. Each kind once, each at its race's end; a run that
+    // never came to its go tells nothing.
+    void eachKindIsToldOnceAProgramStart()
+    {
         RaceWindowFixture fixture;
         OwnedSimulatedBoard owned;
         UseScreen(1024, 768);
         SetLastOwnerPriority(PriorityGrant::None, true);
         Race race;
         race.show();
-        QVERIFY2(!race.PriorityNotice || !race.PriorityNotice->isVisible(), "told before the answer came");
-        if (atGreen)
-            SetLastOwnerPriority(*atGreen);
-        race.JudgePriorityAtGreen();
-        QVERIFY2(!race.PriorityNotice || !race.PriorityNotice->isVisible(), "told during the race");
-        race.ShowDuePriorityNotice();
-        QCOMPARE(race.PriorityNotice && race.PriorityNotice->isVisible(), notice);
-        // Once: the next window of the program start says nothing, whatever it finds.
-        SetLastOwnerPriority(PriorityGrant::None);
+        QStringList told;
+        auto run = [&](std::optional<PriorityGrant> atGo, bool outAtGo, std::optional<PriorityGrant> atEnd,
+                       bool go = true) {
+            if (race.PriorityNotice)
+                race.PriorityNotice->hide();
+            race.NotePriorityAtRunStart();
+            SetLastOwnerPriority(atGo, outAtGo, OwnerPriorityLack::NotAnswered);
+            if (go)
+                race.JudgePriorityAtGreen();
+            SetLastOwnerPriority(atEnd, false, OwnerPriorityLack::NotAnswered);
+            race.ShowDuePriorityNotice();
+            told << (race.PriorityNotice && race.PriorityNotice->isVisible() ? race.PriorityNotice->text()
+                                                                             : QString("-"));
+        };
+        run(PriorityGrant::None, true, PriorityGrant::RealtimeKit);
+        run(PriorityGrant::RealtimeKit, false, PriorityGrant::RealtimeKit);
+        run(PriorityGrant::None, true, PriorityGrant::None, false);  // an aborted start
+        run(PriorityGrant::None, false, PriorityGrant::None);
+        run(PriorityGrant::None, false, PriorityGrant::None);
+        const QString late = PriorityNoticeText({PriorityNoticeKind::GrantedLate});
+        const QString lost =
+            PriorityNoticeText({PriorityNoticeKind::Lost, false, OwnerPriorityLack::NotAnswered});
+        QCOMPARE(told, (QStringList{late, "-", "-", lost, "-"}));
+        // A new window of the same program start tells nothing either.
         Race again;
         again.show();
-        QCOMPARE(!again.PriorityNotice || !again.PriorityNotice->isVisible(), notice);
+        QVERIFY(!again.PriorityNotice || !again.PriorityNotice->isVisible());
     }
 };
 
