@@ -254,6 +254,7 @@ public:
     // Sleeps of the owner thread so far, and its longest run without one (OwnerPacer).
     uint64_t Sleeps() const { return pacer_.Sleeps(); }
     int64_t LongestAwakeNanos() const { return pacer_.LongestAwakeNanos(); }
+    int64_t LongestAwakeProcessorNanos() const { return pacer_.LongestAwakeProcessorNanos(); }
 
 protected:
     void AskWatch(const LapWatch& watch) override;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -177,6 +178,22 @@ uint64_t OwnerDemotions()
 
 // ---- OwnerPacer ----
 
+namespace {
+std::atomic<bool> g_measureProcessorTime{false};
+
+int64_t ThreadProcessorNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+}  // namespace
+
+void OwnerPacer::MeasureProcessorTime(bool on)
+{
+    g_measureProcessorTime.store(on);
+}
+
 OwnerPacer::OwnerPacer()
     : sleeps_(Clock().Sleeps()),
       most_(kRunMostNanos * Clock().Frequency() / 1'000'000'000),
@@ -193,6 +210,11 @@ void OwnerPacer::Begin()
     rusage usage{};
     if (getrusage(RUSAGE_THREAD, &usage) == 0)
         switches_ = usage.ru_nvcsw;
+    cpu_ = g_measureProcessorTime.load();
+    if (cpu_) {
+        cpuAwake_ = ThreadProcessorNanos();
+        longestCpu_.store(0, std::memory_order_relaxed);
+    }
     awake_ = Clock().Counter();
 }
 
@@ -202,6 +224,13 @@ void OwnerPacer::Slept(int64_t from, int64_t to)
         longest_.store(from - awake_, std::memory_order_relaxed);
     count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     awake_ = to;
+    if (cpu_) {
+        // The thread's processor clock stood still while it slept.
+        const int64_t used = ThreadProcessorNanos();
+        if (used - cpuAwake_ > longestCpu_.load(std::memory_order_relaxed))
+            longestCpu_.store(used - cpuAwake_, std::memory_order_relaxed);
+        cpuAwake_ = used;
+    }
 }
 
 void OwnerPacer::Rest(int64_t until)

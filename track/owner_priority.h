@@ -93,9 +93,14 @@ public:
     }
 
     // Sleeps (the processor given up) since the owner began, and the longest run
-    // without one, on the clock.
+    // without one, on the clock (the machine may have held the thread meanwhile).
     uint64_t Sleeps() const { return count_.load(std::memory_order_relaxed); }
     int64_t LongestAwakeNanos() const;
+    // Tests and benchmarks: owners begun from now on also measure their runs on the
+    // thread's own processor clock, as the kernel counts a real-time thread's run (a
+    // system call at each sleep, so the program does not); -1 where not measured.
+    static void MeasureProcessorTime(bool on);
+    int64_t LongestAwakeProcessorNanos() const { return longestCpu_.load(std::memory_order_relaxed); }
 
 private:
     void SteppedDown();
@@ -104,9 +109,12 @@ private:
     const int64_t rest_;
     int64_t awake_ = 0;
     long switches_ = 0;
+    bool cpu_ = false;
+    int64_t cpuAwake_ = 0;
     RealTimeRunWarning warning_;
     std::atomic<uint64_t> count_{0};
     std::atomic<int64_t> longest_{0};
+    std::atomic<int64_t> longestCpu_{-1};
 };
 
 // Tests: what LastOwnerPriority says from now on (nothing: found afresh), and whether

@@ -48,6 +48,7 @@ public:
     // and its longest run without one (OwnerPacer).
     uint64_t Sleeps() const { return pacer_.Sleeps(); }
     int64_t LongestAwakeNanos() const { return pacer_.LongestAwakeNanos(); }
+    int64_t LongestAwakeProcessorNanos() const { return pacer_.LongestAwakeProcessorNanos(); }
 
     // ---- UsbLink, for the program's thread ----
     bool Open(uint16_t vendorId, uint16_t productId) override;

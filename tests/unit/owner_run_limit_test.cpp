@@ -95,7 +95,8 @@ struct RaceFigures {
     int scheduled = 0;  // car passes
     int stored = 0;     // crossings queued by the owner
     uint64_t sleeps = 0;
-    int64_t longestAwakeNanos = 0;
+    int64_t longestAwakeNanos = 0;     // on the clock
+    int64_t longestAwakeCpuNanos = 0;  // on the owner thread's processor clock
     int ownerPolicy = -1;  // the owner thread's class at the race's end
     int ownerNice = 99;
     double boardWorkSeconds = 0;  // the board's accesses on the processor
@@ -130,6 +131,7 @@ void TakeFigures(Owner& owner, RaceFigures& figures)
         figures.stored += event.kind == LaneEvent::Kind::Crossing;
     figures.sleeps = owner.Sleeps();
     figures.longestAwakeNanos = owner.LongestAwakeNanos();
+    figures.longestAwakeCpuNanos = owner.LongestAwakeProcessorNanos();
 }
 
 void OwnerClass(const char* thread, RaceFigures& figures)
@@ -190,6 +192,7 @@ protected:
         SetBuiltInDefaults();
         ClearTrackInterfaceState();
         SetBoardOwnerForSimulatedBoards(true);
+        OwnerPacer::MeasureProcessorTime(true);
         ForgetRealtimeKitAnswers();
         SetLastOwnerPriority(std::nullopt);
         if (GetParam() == Grant::System) {
@@ -219,6 +222,7 @@ protected:
         ForgetRealtimeKitAnswers();
         SetLastOwnerPriority(std::nullopt);
         SetBoardOwnerForSimulatedBoards(false);
+        OwnerPacer::MeasureProcessorTime(false);
         ClearTrackInterfaceState();
     }
 
@@ -273,18 +277,18 @@ TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsSto
         });
         const double alive = double(NowMs() - startMs) / 1000.0;
         std::printf("slow board, %s, %s: alive %.1f s, crossings stored %d of %d, owner sleeps %llu, "
-                    "longest run without one %.2f ms, board work %.1f s\n",
+                    "longest run without one %.2f ms of processor (%.2f ms of clock), board work %.1f s\n",
                     kind.name, GrantName(GetParam()), alive, figures.stored, scheduled,
-                    (unsigned long long)figures.sleeps, double(figures.longestAwakeNanos) / 1e6,
-                    figures.boardWorkSeconds);
+                    (unsigned long long)figures.sleeps, double(figures.longestAwakeCpuNanos) / 1e6,
+                    double(figures.longestAwakeNanos) / 1e6, figures.boardWorkSeconds);
         EXPECT_EQ(figures.stored, scheduled) << "crossings were lost";
         EXPECT_EQ(RealTimeRunWarnings(), warningsBefore) << "the kernel warned the owner: it held the processor";
         EXPECT_EQ(OwnerDemotions(), demotionsBefore);
         EXPECT_TRUE(figures.ownerPolicy == SCHED_FIFO || figures.ownerPolicy == SCHED_RR)
             << "the owner ran at class " << figures.ownerPolicy << " at the end";
-        // A sleep at least every few milliseconds. The longest run is the clock's
-        // (the machine may hold the thread meanwhile): it is shown, and the kernel's
-        // own count of the processor time judges it (no warning above).
+        // A sleep at least every few milliseconds. The longest run is shown, not
+        // judged: both clocks count what a busy machine (or its host) holds the thread
+        // meanwhile. The kernel's own count judges it: it never warned.
         EXPECT_GT(figures.sleeps, uint64_t(seconds * 100));
     }
 }
