@@ -39,10 +39,11 @@ bool SetThreadRealTime(int priority);
 inline constexpr int64_t kRealTimeRunWarnUsec = 50'000;
 // Installs the handler (once; a SIGXCPU the program was started to ignore stays
 // ignored, and then nothing is lowered) and lowers the soft RLIMIT_RTTIME to
-// kRealTimeRunWarnUsec, the hard limit unchanged (none where the system's own real-time class is granted: the warning only,
-// so a thread that runs away is stepped down instead of holding its core). Called
-// before a thread of the process takes a real-time class, and again after the hard
-// limit is lowered; never undone.
+// kRealTimeRunWarnUsec, the hard limit unchanged. Where the system's own real-time
+// class is granted there is no hard limit (the kernel's default): the warning alone
+// then steps a thread that runs away down instead of leaving it to hold its core.
+// Called before a thread of the process takes a real-time class, and again after the
+// hard limit is lowered; never undone.
 void ArmRealTimeRunWarning();
 // SIGXCPU warnings taken since the program started.
 uint64_t RealTimeRunWarnings();

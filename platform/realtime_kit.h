@@ -90,8 +90,8 @@ using RealtimeKitTicket = std::shared_ptr<RealtimeKitAsk>;
 // RLIMIT_RTTIME is lowered to the service's figure first, as it requires (a thread
 // that runs that long on the processor without sleeping is stopped by the kernel, as
 // on any such desktop), the soft one well below it for the kernel's warning
-// (ArmRealTimeRunWarning, platform/priority.h). For Nice, a value below the service's lowest is asked at its
-// lowest. `answered` runs on the asking thread as the answer comes (never for an ask
+// (ArmRealTimeRunWarning, platform/priority.h). For Nice, a value below the service's
+// lowest is asked at its lowest. `answered` runs on the asking thread as the answer comes (never for an ask
 // answered at once from what is remembered: then it runs before this returns).
 RealtimeKitTicket AskRealtimeKit(RealtimeKitKind kind, pid_t thread, int value,
                                  RealtimeKitAsk::Answered answered = {});
