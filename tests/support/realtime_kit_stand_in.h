@@ -196,3 +196,16 @@ private:
     Child service_;
     bool up_ = false;
 };
+
+// The process's RLIMIT_RTTIME as the test found it, given back at its end: a hard
+// limit lowered for the service would stop a later test's real-time thread.
+class RealTimeRunLimitKept {
+public:
+    RealTimeRunLimitKept() { getrlimit(RLIMIT_RTTIME, &kept_); }
+    ~RealTimeRunLimitKept() { setrlimit(RLIMIT_RTTIME, &kept_); }
+    RealTimeRunLimitKept(const RealTimeRunLimitKept&) = delete;
+    RealTimeRunLimitKept& operator=(const RealTimeRunLimitKept&) = delete;
+
+private:
+    rlimit kept_{};
+};

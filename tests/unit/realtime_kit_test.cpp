@@ -68,6 +68,8 @@ protected:
         SetLastOwnerPriority(std::nullopt);
         ClearTrackInterfaceState();
     }
+    // Declared first, given back last: the hard limit the service's asks lowered.
+    RealTimeRunLimitKept limit_;
     ServiceBus bus_;
 };
 
