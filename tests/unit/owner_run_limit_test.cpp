@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
@@ -75,6 +76,11 @@ void HoldProcessor(int64_t nanos)
 }
 
 enum class Grant { System, Service };
+
+void PrintTo(Grant grant, std::ostream* out)
+{
+    *out << (grant == Grant::System ? "the system's SCHED_FIFO" : "the service's SCHED_RR");
+}
 
 // What a race on the slow board showed.
 struct RaceFigures {
