@@ -58,9 +58,11 @@ void ClockWake::Wake()
                 nullptr, nullptr, 0);
 }
 
-bool ClockWake::SleepUntil(int64_t count)
+bool ClockWake::SleepUntil(int64_t count, bool* slept)
 {
     ClockSource& clock = Clock();
+    if (slept)
+        *slept = false;
     for (;;) {
         if (woken_.exchange(0, std::memory_order_acquire) != 0)
             return true;
@@ -69,7 +71,9 @@ bool ClockWake::SleepUntil(int64_t count)
         // Sleeps while woken_ is still 0, to the absolute time on CLOCK_MONOTONIC; a
         // Wake between the look above and this call makes it return at once.
         const timespec at = MonotonicAt(count);
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&woken_),
-                FUTEX_WAIT_BITSET_PRIVATE, 0u, &at, nullptr, FUTEX_BITSET_MATCH_ANY);
+        const long result = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&woken_),
+                                    FUTEX_WAIT_BITSET_PRIVATE, 0u, &at, nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (slept && (result == 0 || errno != EAGAIN))
+            *slept = true;
     }
 }

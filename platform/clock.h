@@ -49,7 +49,9 @@ class ClockWake {
 public:
     void Wake();
     // True when woken, false when the count came (or the clock cannot sleep).
-    bool SleepUntil(int64_t count);
+    // `slept`, where given, says whether the thread gave its processor up meanwhile
+    // (false when a wake or the count was there at once).
+    bool SleepUntil(int64_t count, bool* slept = nullptr);
 
 private:
     std::atomic<uint32_t> woken_{0};

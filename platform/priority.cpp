@@ -2,7 +2,9 @@
 
 #include "platform/realtime_kit.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <pthread.h>
@@ -60,8 +62,120 @@ bool HighPriorityClassHeldByService()
     return g_holdThread == ThisThreadId() && g_hold != Hold::None;
 }
 
+namespace {
+// SIGXCPU taken, and of them those that landed on a thread not at a real-time class.
+std::atomic<uint64_t> g_runWarnings{0};
+std::atomic<uint64_t> g_warningsElsewhere{0};
+// Set by the handler on the thread it stepped down. Initial-exec: the handler reaches
+// it without the dynamic loader (no allocation in a signal handler).
+__thread volatile sig_atomic_t t_steppedDown __attribute__((tls_model("initial-exec"))) = 0;
+
+// The soft RLIMIT_RTTIME back at the warning's figure (the kernel raised it by a second
+// as it warned), never above the hard limit. System calls only: safe in the handler.
+void ArmSoftLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTTIME, &limit) != 0)
+        return;
+    rlim_t soft = rlim_t(kRealTimeRunWarnUsec);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < soft)
+        soft = limit.rlim_max;
+    if (limit.rlim_cur == soft)
+        return;
+    limit.rlim_cur = soft;
+    setrlimit(RLIMIT_RTTIME, &limit);
+}
+
+bool RealTimePolicy(int policy)
+{
+    policy &= ~SCHED_RESET_ON_FORK;
+    return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+// The calling thread, at the scheduling class given, to SCHED_OTHER at nice -10 where
+// the system allows it. The reset-on-fork flag stays as it was (the desktop's service
+// sets it, and only a privileged thread may clear it). System calls only (glibc's
+// plain wrappers; on Linux they act on the calling thread alone).
+void StepThisThreadDown(int policy)
+{
+    const sched_param normal{};
+    sched_setscheduler(0, SCHED_OTHER | (policy & SCHED_RESET_ON_FORK), &normal);
+    setpriority(PRIO_PROCESS, 0, kHighNice);
+}
+
+void OnRunWarning(int)
+{
+    const int saved = errno;
+    g_runWarnings.fetch_add(1, std::memory_order_relaxed);
+    const int policy = sched_getscheduler(0);
+    if (RealTimePolicy(policy)) {
+        StepThisThreadDown(policy);
+        t_steppedDown = 1;
+    } else {
+        g_warningsElsewhere.fetch_add(1, std::memory_order_release);
+    }
+    ArmSoftLimit();
+    errno = saved;
+}
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the handler needs lock-free counters");
+
+// Whether the handler is in place: only then is the soft limit lowered (SIGXCPU's
+// default action ends the program, with a core dump).
+bool InstallWarningHandler()
+{
+    struct sigaction before{};
+    if (sigaction(SIGXCPU, nullptr, &before) != 0)
+        return false;
+    // Ignored as the program started (a parent's choice, kept across exec): it stays so.
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
+        return false;
+    struct sigaction action{};
+    action.sa_handler = OnRunWarning;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGXCPU, &action, nullptr) == 0;
+}
+}  // namespace
+
+void ArmRealTimeRunWarning()
+{
+    static const bool handled = InstallWarningHandler();
+    if (handled)
+        ArmSoftLimit();
+}
+
+uint64_t RealTimeRunWarnings()
+{
+    return g_runWarnings.load(std::memory_order_relaxed);
+}
+
+RealTimeRunWarning::RealTimeRunWarning()
+    : elsewhereSeen_(g_warningsElsewhere.load(std::memory_order_acquire))
+{
+    t_steppedDown = 0;
+}
+
+bool RealTimeRunWarning::SteppedDown()
+{
+    if (t_steppedDown) {
+        t_steppedDown = 0;
+        return true;
+    }
+    const uint64_t elsewhere = g_warningsElsewhere.load(std::memory_order_relaxed);
+    if (elsewhere == elsewhereSeen_)
+        return false;
+    elsewhereSeen_ = elsewhere;
+    const int policy = sched_getscheduler(0);
+    if (!RealTimePolicy(policy))
+        return false;
+    StepThisThreadDown(policy);
+    return true;
+}
+
 bool SetThreadRealTime(int priority)
 {
+    ArmRealTimeRunWarning();
     sched_param param{};
     param.sched_priority = priority;
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
 
 inline constexpr int kHighPriorityClass = 128;
@@ -23,8 +24,42 @@ inline constexpr int kOwnerRealTimePriority = 20;
 // Asks SCHED_FIFO at the priority for the calling thread only; true when the system
 // granted it. Refused (no CAP_SYS_NICE and no rtprio limit that high), the thread
 // keeps its policy and nice value. A thread that takes it must sleep between its
-// pieces of work: one that spins at this class freezes a core.
+// pieces of work: one that spins at this class freezes a core. The kernel's warning
+// is armed first (ArmRealTimeRunWarning).
 bool SetThreadRealTime(int priority);
+
+// The kernel's warning to a thread that runs at a real-time class too long without
+// blocking: at the process's soft RLIMIT_RTTIME the kernel sends SIGXCPU (and raises
+// the soft limit by a second), at the hard one SIGKILL, which ends the program and the
+// race with it. The soft limit is set well below any hard one, so that the warning
+// always comes first: the handler steps the thread it lands on down to SCHED_OTHER at
+// nice -10 (the kernel sends it to the thread that ran too long, unless that thread
+// blocks SIGXCPU) and arms the soft limit again. The process's threads that may run
+// at a real-time class look now and then (RealTimeRunWarning) and note it.
+inline constexpr int64_t kRealTimeRunWarnUsec = 50'000;
+// Installs the handler (once; a SIGXCPU the program was started to ignore stays
+// ignored, and then nothing is lowered) and lowers the soft RLIMIT_RTTIME to
+// kRealTimeRunWarnUsec, the hard limit unchanged. Where the system's own real-time
+// class is granted there is no hard limit (the kernel's default): the warning alone
+// then steps a thread that runs away down instead of leaving it to hold its core.
+// Called before a thread of the process takes a real-time class, and again after the
+// hard limit is lowered; never undone.
+void ArmRealTimeRunWarning();
+// SIGXCPU warnings taken since the program started.
+uint64_t RealTimeRunWarnings();
+
+// What a thread that may run at a real-time class learns of the warning, made on that
+// thread. SteppedDown is cheap (for every turn of a loop): true once after the
+// handler stepped this thread down, or after a warning that landed on a thread not at
+// a real-time class while this one still runs at one (then it steps itself down here).
+class RealTimeRunWarning {
+public:
+    RealTimeRunWarning();
+    bool SteppedDown();
+
+private:
+    uint64_t elsewhereSeen_;
+};
 
 // Where a thread's raised priority came from.
 enum class PriorityGrant {

@@ -1,5 +1,7 @@
 #include "platform/realtime_kit.h"
 
+#include "platform/priority.h"
+
 #include <QString>
 
 #include <dbus/dbus.h>
@@ -53,21 +55,29 @@ struct Reply {
     }
 };
 
-// Lowers the process's RLIMIT_RTTIME to the service's figure, hard and soft, as the
-// service requires before it grants a real-time class. False when the system refused.
+// Lowers the process's hard RLIMIT_RTTIME to the service's figure, as the service
+// requires before it grants a real-time class, and keeps the soft limit at the
+// kernel's warning well below it (ArmRealTimeRunWarning): a thread that runs too long
+// is stepped down at the warning, long before the hard limit would end the program.
+// The warning's handler is in place before the service is asked. False when the
+// system refused.
 bool LimitRealTimeRun(int64_t usecMax)
 {
     if (usecMax <= 0)
         return false;
+    ArmRealTimeRunWarning();
     rlimit limit{};
     if (getrlimit(RLIMIT_RTTIME, &limit) != 0)
         return false;
     const rlim_t most = rlim_t(usecMax);
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= most)
-        return true;
-    limit.rlim_max = most;
-    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, most);
-    return setrlimit(RLIMIT_RTTIME, &limit) == 0;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > most) {
+        limit.rlim_max = most;
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, most);
+        if (setrlimit(RLIMIT_RTTIME, &limit) != 0)
+            return false;
+    }
+    ArmRealTimeRunWarning();
+    return true;
 }
 
 // The asking thread and its private connection to the bus. It lives as long as the

@@ -89,8 +89,9 @@ using RealtimeKitTicket = std::shared_ptr<RealtimeKitAsk>;
 // above the service's highest is asked at its highest, and the process's hard
 // RLIMIT_RTTIME is lowered to the service's figure first, as it requires (a thread
 // that runs that long on the processor without sleeping is stopped by the kernel, as
-// on any such desktop). For Nice, a value below the service's lowest is asked at its
-// lowest. `answered` runs on the asking thread as the answer comes (never for an ask
+// on any such desktop), the soft one well below it for the kernel's warning
+// (ArmRealTimeRunWarning, platform/priority.h). For Nice, a value below the service's
+// lowest is asked at its lowest. `answered` runs on the asking thread as the answer comes (never for an ask
 // answered at once from what is remembered: then it runs before this returns).
 RealtimeKitTicket AskRealtimeKit(RealtimeKitKind kind, pid_t thread, int value,
                                  RealtimeKitAsk::Answered answered = {});

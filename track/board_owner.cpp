@@ -299,15 +299,35 @@ std::optional<uint8_t> BoardOwner::ReadBoard(std::size_t offset)
 
 void BoardOwner::Rearm()
 {
-    latches_.Rearm([this](int lane) {
-        // Reset the lane's channel, then read.
-        if (std::size_t(lane) < length_)
-            board_.WriteByte(std::size_t(lane), 0);
-        const std::optional<uint8_t> byte = board_.ReadByte(sensorOffset_);
-        const int64_t now = Clock().Counter();
-        Publish(byte, now);
-        return std::pair{byte, now};
-    });
+    latches_.Rearm(
+        [this](int lane) {
+            // Reset the lane's channel, then read.
+            if (std::size_t(lane) < length_)
+                board_.WriteByte(std::size_t(lane), 0);
+            const std::optional<uint8_t> byte = board_.ReadByte(sensorOffset_);
+            const int64_t now = Clock().Counter();
+            Publish(byte, now);
+            return std::pair{byte, now};
+        },
+        // A run that has lasted long leaves the other lanes to the next read.
+        [this] { return !pacer_.Long(Clock().Counter()); });
+}
+
+void BoardOwner::Serve(Slot asked)
+{
+    if (asked == Slot::Read) {
+        answer_ = ReadBoard(askOffset_);
+    } else if (asked == Slot::Write) {
+        // Stamped as the board has the byte: a write that takes a while to reach the
+        // board (a bus that answers late) starts nothing before it is there.
+        board_.WriteByte(askOffset_, askValue_);
+        const int64_t written = Clock().Counter();
+        writeCount_.store(written, std::memory_order_relaxed);
+        latches_.AtWrite(written);
+    } else {
+        latches_.Ask(*askWatch_);
+    }
+    slot_.store(Slot::Done, std::memory_order_release);
 }
 
 void BoardOwner::Run()
@@ -317,50 +337,45 @@ void BoardOwner::Run()
     // The sensor register is read at due, due + period, ... on the clock, the thread
     // asleep between two reads unless the program asks for an access. A read that
     // comes late (the machine took the processor away) is made at once, and the
-    // period goes on from its end. On a clock that cannot sleep (a test's) every turn
-    // reads, and the clock is read for nothing else.
-    const bool sleeps = Clock().Sleeps();
+    // period goes on from its end. Asks that keep coming are served one after another
+    // for a short run only (OwnerPacer): then the owner makes its read if it is due and
+    // rests until the next one, even while an ask waits. On a clock that cannot sleep
+    // (a test's) every turn reads, and the clock is read for nothing else.
+    pacer_.Begin();
+    const bool sleeps = pacer_.ClockSleeps();
     const int64_t period = kReadPeriodNanos * Clock().Frequency() / 1'000'000'000;
     int64_t due = sleeps ? Clock().Counter() : 0;
     while (!stop_.load(std::memory_order_relaxed)) {
+        pacer_.HeedWarning();
         const Slot asked = slot_.load(std::memory_order_acquire);
-        if (asked == Slot::Read) {
-            answer_ = ReadBoard(askOffset_);
-            slot_.store(Slot::Done, std::memory_order_release);
-            continue;
-        }
-        if (asked == Slot::Write) {
-            // Stamped as the board has the byte: a write that takes a while to reach
-            // the board (a bus that answers late) starts nothing before it is there.
-            board_.WriteByte(askOffset_, askValue_);
-            const int64_t written = Clock().Counter();
-            writeCount_.store(written, std::memory_order_relaxed);
-            latches_.AtWrite(written);
-            slot_.store(Slot::Done, std::memory_order_release);
-            continue;
-        }
-        if (asked == Slot::Watch) {
-            latches_.Ask(*askWatch_);
-            slot_.store(Slot::Done, std::memory_order_release);
-            continue;
-        }
-        if (!sleeps) {
+        const bool ask = asked == Slot::Read || asked == Slot::Write || asked == Slot::Watch;
+        if (ask) {
+            Serve(asked);
+            if (!sleeps || !pacer_.Long(Clock().Counter()))
+                continue;
+        } else if (!sleeps) {
             ReadSensors();
             continue;
         }
-        const int64_t now = Clock().Counter();
+        int64_t now = Clock().Counter();
         if (now >= due) {
             ReadSensors();
             due += period;
             // A read that came late, or that took longer than the period (a bus that
             // answers slowly), sets the next one a period after it ends: the thread
-            // sleeps between any two reads, and at a real-time class it never runs on
-            // without a break (the kernel stops a thread that does, with the program).
-            const int64_t after = Clock().Counter();
-            if (due <= after)
-                due = after + period;
+            // sleeps between any two reads.
+            now = Clock().Counter();
+            if (due <= now)
+                due = now + period;
         }
-        askWake_.SleepUntil(due);
+        if (ask || pacer_.Long(now)) {
+            pacer_.Rest(due);
+            continue;
+        }
+        bool slept = false;
+        askWake_.SleepUntil(due, &slept);
+        if (slept)
+            pacer_.Slept(now, Clock().Counter());
     }
 }
 

@@ -14,8 +14,9 @@
 //
 // The owner reads the sensor register at a steady period (kReadPeriodNanos), sleeping
 // to absolute times between reads, and answers the program's accesses as they come:
-// on the machine's clock it never spins. It asks for real-time priority where the
-// system grants it.
+// on the machine's clock it never spins, and however slow the board's accesses and
+// however many asks wait, it sleeps at least once every few milliseconds (OwnerPacer).
+// It asks for real-time priority where the system grants it.
 //
 // While an owner lives it stands in place of the board's bus: every register access
 // of the program goes to the owner thread, is made there in the order asked, and the
@@ -132,8 +133,15 @@ public:
     // resetAndRead(lane) resets its channel and reads the sensors, giving the byte and
     // the clock just after the read; a clear lane is re-armed, a car still there (or a
     // failed read) extends its lock-out. Cars of other lanes in that byte are stamped.
+    // After the first lane, goOn() false leaves the others latched for a later call (an
+    // owner whose run has lasted long enough).
+    template <class ResetAndRead, class GoOn>
+    void Rearm(ResetAndRead&& resetAndRead, GoOn&& goOn);
     template <class ResetAndRead>
-    void Rearm(ResetAndRead&& resetAndRead);
+    void Rearm(ResetAndRead&& resetAndRead)
+    {
+        Rearm(resetAndRead, [] { return true; });
+    }
 
     // Sleeps the consumer until an event is queued or the clock reaches the count,
     // whichever comes first; an event queued since the last sleep returns at once.
@@ -163,15 +171,19 @@ private:
     ClockWake queued_;  // woken at each event queued
 };
 
-template <class ResetAndRead>
-void LaneLatches::Rearm(ResetAndRead&& resetAndRead)
+template <class ResetAndRead, class GoOn>
+void LaneLatches::Rearm(ResetAndRead&& resetAndRead, GoOn&& goOn)
 {
     if (!latchedMask_)
         return;
     const int64_t nowTenths = int64_t(SessionMs(Clock().Counter())) * 10;
+    bool first = true;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
             continue;
+        if (!first && !goOn())
+            return;
+        first = false;
         const auto [byte, readAt] = resetAndRead(lane);
         Settle(lane, byte, readAt);
     }
@@ -239,12 +251,18 @@ public:
     // The owner thread's clock reading just after the board took the last write.
     int64_t LastWriteCount() const override { return writeCount_.load(std::memory_order_relaxed); }
 
+    // Sleeps of the owner thread so far, and its longest run without one (OwnerPacer).
+    uint64_t Sleeps() const { return pacer_.Sleeps(); }
+    int64_t LongestAwakeNanos() const { return pacer_.LongestAwakeNanos(); }
+    int64_t LongestAwakeProcessorNanos() const { return pacer_.LongestAwakeProcessorNanos(); }
+
 protected:
     void AskWatch(const LapWatch& watch) override;
 
 private:
     enum class Slot : int { Idle, Read, Write, Watch, Done };
     void Run();
+    void Serve(Slot asked);
     std::optional<uint8_t> ReadBoard(std::size_t offset);
     void Publish(std::optional<uint8_t> byte, int64_t now);
     void Rearm();
@@ -274,6 +292,7 @@ private:
     std::atomic<uint64_t> reads_{0};
     int lastByte_ = -2;  // the owner's own copy: -1 a failed read, -2 none yet
 
+    OwnerPacer pacer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -4,12 +4,16 @@
 #include "platform/crash_report.h"
 #include "platform/end_signals.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <sys/resource.h>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -192,6 +196,102 @@ void NoteOwnerDemoted()
 uint64_t OwnerDemotions()
 {
     return g_ownerDemotions.load();
+}
+
+// ---- OwnerPacer ----
+
+namespace {
+std::atomic<bool> g_measureProcessorTime{false};
+
+int64_t ThreadProcessorNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+}  // namespace
+
+void OwnerPacer::MeasureProcessorTime(bool on)
+{
+    g_measureProcessorTime.store(on);
+}
+
+OwnerPacer::OwnerPacer()
+    : sleeps_(Clock().Sleeps()),
+      most_(kRunMostNanos * Clock().Frequency() / 1'000'000'000),
+      rest_(kRestNanos * Clock().Frequency() / 1'000'000'000),
+      awake_(sleeps_ ? Clock().Counter() : 0)
+{
+}
+
+void OwnerPacer::Begin()
+{
+    warning_ = RealTimeRunWarning();
+    if (!sleeps_)
+        return;
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+        switches_ = usage.ru_nvcsw;
+    cpu_ = g_measureProcessorTime.load();
+    if (cpu_) {
+        cpuAwake_ = ThreadProcessorNanos();
+        longestCpu_.store(0, std::memory_order_relaxed);
+    }
+    awake_ = Clock().Counter();
+}
+
+void OwnerPacer::Slept(int64_t from, int64_t to)
+{
+    if (from - awake_ > longest_.load(std::memory_order_relaxed))
+        longest_.store(from - awake_, std::memory_order_relaxed);
+    count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    awake_ = to;
+    if (cpu_) {
+        // The thread's processor clock stood still while it slept.
+        const int64_t used = ThreadProcessorNanos();
+        if (used - cpuAwake_ > longestCpu_.load(std::memory_order_relaxed))
+            longestCpu_.store(used - cpuAwake_, std::memory_order_relaxed);
+        cpuAwake_ = used;
+    }
+}
+
+void OwnerPacer::Rest(int64_t until)
+{
+    if (!sleeps_)
+        return;
+    const int64_t from = Clock().Counter();
+    SleepUntilCount(std::max(until, from + rest_));
+    Slept(from, Clock().Counter());
+}
+
+bool OwnerPacer::BlockedUnseen(int64_t now)
+{
+    // A voluntary switch is a block: the kernel's count of the thread's real-time run
+    // starts again at each one.
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+        return false;
+    if (usage.ru_nvcsw == switches_)
+        return false;
+    switches_ = usage.ru_nvcsw;
+    Slept(now, now);
+    return true;
+}
+
+int64_t OwnerPacer::LongestAwakeNanos() const
+{
+    return longest_.load(std::memory_order_relaxed) * 1'000'000'000 / Clock().Frequency();
+}
+
+void OwnerPacer::SteppedDown()
+{
+    // The handler took nice -10 where the system allows it; else the service is asked
+    // for it, without waiting.
+    NoteOwnerDemoted();
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && nice > kOwnerNice)
+        AskRealtimeKit(RealtimeKitKind::Nice, ThisThreadId(), kOwnerNice);
 }
 
 void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut, OwnerPriorityLack lack)

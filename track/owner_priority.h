@@ -5,6 +5,7 @@
 #include "platform/priority.h"
 #include "platform/realtime_kit.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,72 @@ std::optional<PriorityGrant> FindOwnerPriority();
 // then on. OwnerDemotions counts them since the program (or the test) started.
 void NoteOwnerDemoted();
 uint64_t OwnerDemotions();
+
+// How an owner thread keeps its runs on the processor short, and hears the kernel's
+// warning. However long the board's accesses take and however many asks wait, the
+// owner gives up the processor at least once every few milliseconds: once a run has
+// lasted kRunMostNanos of the clock it rests (a sleep no ask cuts short) before it
+// serves more; an asker then waits a little longer. A thread at a real-time class that
+// never blocks is stopped by the kernel, the whole program with it. On a clock that
+// cannot sleep (a test's) no run is long and nothing rests: the owner behaves as it
+// always did there. Begin, then the rest on the owner thread; Sleeps and
+// LongestAwakeNanos for any thread.
+class OwnerPacer {
+public:
+    // The most an owner runs without sleeping before it rests, and the least it rests.
+    static constexpr int64_t kRunMostNanos = 1'000'000;
+    static constexpr int64_t kRestNanos = 100'000;
+
+    OwnerPacer();
+    OwnerPacer(const OwnerPacer&) = delete;
+    OwnerPacer& operator=(const OwnerPacer&) = delete;
+
+    // On the owner thread, as its loop begins: its first run begins now.
+    void Begin();
+    bool ClockSleeps() const { return sleeps_; }
+    // Whether the run since the thread last slept has lasted kRunMostNanos.
+    bool Long(int64_t now) const { return sleeps_ && now - awake_ >= most_; }
+    // The thread slept from `from` (its run's end) to `to`: a new run begins.
+    void Slept(int64_t from, int64_t to);
+    // Sleeps until the count (kRestNanos from now at the least), whatever is asked
+    // meanwhile: the run ends.
+    void Rest(int64_t until);
+    // For a thread that may block unseen, in a device's system calls: whether it did
+    // since the run began (a new run then begins now). A system call.
+    bool BlockedUnseen(int64_t now);
+    // Each turn: a step down to the normal class for the kernel's warning is noted
+    // (NoteOwnerDemoted), and where the system refuses nice -10 the service is asked.
+    void HeedWarning()
+    {
+        if (warning_.SteppedDown())
+            SteppedDown();
+    }
+
+    // Sleeps (the processor given up) since the owner began, and the longest run
+    // without one, on the clock (the machine may have held the thread meanwhile).
+    uint64_t Sleeps() const { return count_.load(std::memory_order_relaxed); }
+    int64_t LongestAwakeNanos() const;
+    // Tests and benchmarks: owners begun from now on also measure their runs on the
+    // thread's own processor clock, as the kernel counts a real-time thread's run (a
+    // system call at each sleep, so the program does not); -1 where not measured.
+    static void MeasureProcessorTime(bool on);
+    int64_t LongestAwakeProcessorNanos() const { return longestCpu_.load(std::memory_order_relaxed); }
+
+private:
+    void SteppedDown();
+    const bool sleeps_;
+    const int64_t most_;
+    const int64_t rest_;
+    int64_t awake_ = 0;
+    long switches_ = 0;
+    bool cpu_ = false;
+    int64_t cpuAwake_ = 0;
+    RealTimeRunWarning warning_;
+    std::atomic<uint64_t> count_{0};
+    std::atomic<int64_t> longest_{0};
+    std::atomic<int64_t> longestCpu_{-1};
+};
+
 // Tests: what LastOwnerPriority says from now on (nothing: found afresh, and no owner
 // has had real-time priority), whether the answer is still out, and why there is none.
 void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut = false,

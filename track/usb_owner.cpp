@@ -53,18 +53,42 @@ bool UsbModuleOwner::Open(uint16_t, uint16_t)
 void UsbModuleOwner::Run()
 {
     // The owner reads at the run loop's priority or above (StartOwnerThread).
+    pacer_.Begin();
     while (!stop_.load(std::memory_order_relaxed)) {
+        pacer_.HeedWarning();
+        Pace();
         Serve();
         if (lost_.load(std::memory_order_relaxed)) {
             // Nothing more to read: only the program's asks are answered.
+            const int64_t from = Clock().Counter();
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            if (pacer_.ClockSleeps())
+                pacer_.Slept(from, Clock().Counter());
             continue;
         }
         if (ReadReport(kPollMs) > 0 && latches_.Watching())
             latches_.Stamp(Sensors(), readAt_);
         if (latches_.Watching())
-            latches_.Rearm([this](int lane) { return ResetAndRead(lane); });
+            latches_.Rearm([this](int lane) { return ResetAndRead(lane); }, [this] { return !RunLong(); });
     }
+}
+
+bool UsbModuleOwner::RunLong()
+{
+    if (!pacer_.ClockSleeps())
+        return false;
+    // The link's reads and writes may have given the processor up in the system (a
+    // module's reads wait for its reports): only a run that did not is long.
+    const int64_t now = Clock().Counter();
+    return pacer_.Long(now) && !pacer_.BlockedUnseen(now);
+}
+
+void UsbModuleOwner::Pace()
+{
+    // A link that answers at once (reports queued, or a module that sends without a
+    // pause) would keep the owner on the processor: a long run rests a moment.
+    if (RunLong())
+        pacer_.Rest(Clock().Counter());
 }
 
 void UsbModuleOwner::Serve()
@@ -103,8 +127,12 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     }
     if (n == 0) {
         // A link that answers "nothing" at once must not make the owner's loops spin.
-        if (sleeps)
-            askWake_.SleepUntil(start + Clock().Frequency() * timeoutMs / 1000);
+        if (sleeps) {
+            bool slept = false;
+            askWake_.SleepUntil(start + Clock().Frequency() * timeoutMs / 1000, &slept);
+            if (slept)
+                pacer_.Slept(now, Clock().Counter());
+        }
         return 0;
     }
     bufferCount_ = std::min<int>(n, int(buffer_.size()));

@@ -6,8 +6,9 @@
 // reset in an output report, then the next report read) once its lock-out has passed.
 // A window thread that waits, however long, loses no crossing. The owner waits for
 // the reports in the link's read (with a time-limit) and sleeps out the rest of a read
-// that came back empty early, so no loop of it spins; it asks for real-time priority
-// where the system grants it.
+// that came back empty early, so no loop of it spins, and a link that answers at once
+// for long makes it rest a moment (OwnerPacer); it asks for real-time priority where
+// the system grants it.
 //
 // While an owner lives it stands in place of the module's link: the program's output
 // reports go to the owner thread, are sent there in the order asked, and the caller
@@ -43,6 +44,11 @@ public:
     int64_t LastWriteCount() const { return writeCount_.load(std::memory_order_relaxed); }
     // Whether the owner found the link lost.
     bool LinkLost() const { return lost_.load(std::memory_order_acquire); }
+    // Sleeps of the owner thread so far (its own, and those seen in the link's calls),
+    // and its longest run without one (OwnerPacer).
+    uint64_t Sleeps() const { return pacer_.Sleeps(); }
+    int64_t LongestAwakeNanos() const { return pacer_.LongestAwakeNanos(); }
+    int64_t LongestAwakeProcessorNanos() const { return pacer_.LongestAwakeProcessorNanos(); }
 
     // ---- UsbLink, for the program's thread ----
     bool Open(uint16_t vendorId, uint16_t productId) override;
@@ -63,6 +69,9 @@ protected:
 private:
     enum class Slot : int { Idle, Write, Watch, Done };
     void Run();
+    // Whether the run has lasted long without giving the processor up; Pace rests then.
+    bool RunLong();
+    void Pace();
     void Serve();
     // One read of the module: the byte count, 0 when none came, -1 once the link is
     // lost (a failed read, or none for the read time-out). A read that comes back
@@ -116,6 +125,7 @@ private:
     std::atomic<bool> lost_{false};
     ClockWake arrived_;  // wakes the program's read at a report or at the link's loss
 
+    OwnerPacer pacer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

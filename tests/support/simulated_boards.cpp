@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 // ---------------------------------------------------------------- SimulatedLanes
 
@@ -26,6 +27,32 @@ void SimulatedLanes::CarPassesAt(int lane, int64_t clockMs, int64_t onSensorMs)
 {
     At(clockMs, [this, lane] { SetCarOnSensor(lane, true); });
     At(clockMs + onSensorMs, [this, lane] { SetCarOnSensor(lane, false); });
+}
+
+void SimulatedLanes::SetAccessWork(int64_t leastNanos, int64_t mostNanos)
+{
+    workLeast_ = std::max<int64_t>(0, leastNanos);
+    workMost_ = std::max(workLeast_, mostNanos);
+}
+
+void SimulatedLanes::Work()
+{
+    if (workMost_ <= 0)
+        return;
+    // xorshift64: the same sequence of costs every run.
+    workDraw_ ^= workDraw_ << 13;
+    workDraw_ ^= workDraw_ >> 7;
+    workDraw_ ^= workDraw_ << 17;
+    const int64_t nanos = workLeast_ + int64_t(workDraw_ % uint64_t(workMost_ - workLeast_ + 1));
+    const auto used = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    const int64_t until = used() + nanos;
+    while (used() < until) {
+    }
+    workDone_.fetch_add(nanos, std::memory_order_relaxed);
 }
 
 void SimulatedLanes::RunDue()
@@ -120,6 +147,7 @@ void SimulatedRegisterBoard::Cost()
 std::optional<uint8_t> SimulatedRegisterBoard::ReadByte(std::size_t offset)
 {
     RunDue();
+    Work();
     const int at = static_cast<int>(offset);
     ++reads_;
     if (readOffsets_.size() < kReadOrderKept)
@@ -137,6 +165,7 @@ std::optional<uint8_t> SimulatedRegisterBoard::ReadByte(std::size_t offset)
 void SimulatedRegisterBoard::WriteByte(std::size_t offset, uint8_t value)
 {
     RunDue();
+    Work();
     const int at = static_cast<int>(offset);
     writes_.push_back({Clock().Counter(), at, value});
     Cost();
@@ -396,6 +425,7 @@ int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
     if (timeoutMs > 0 && stale_ == 0 && reportDelay_ > 0 && passTime_)
         passTime_(reportDelay_);
     RunDue();
+    Work();
     if (!open_ || !plugged_)
         return -1;
     if (unplugAfter_ == 0) {
@@ -440,6 +470,7 @@ int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
 int SimulatedUsbModule::Write(const uint8_t* data, std::size_t length)
 {
     RunDue();
+    Work();
     if (!open_ || !plugged_)
         return -1;
     UsbReportWrite w{Clock().Counter(), {}};

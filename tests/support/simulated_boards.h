@@ -17,6 +17,7 @@
 #include "track/usb_link.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +43,14 @@ public:
     // Runs what is due now; the boards call it at every access.
     void RunDue();
 
+    // Each access (a register read or write, a report read or sent) works on the
+    // processor for a time between the two, drawn anew each time from a fixed
+    // sequence: busy work of the accessing thread, measured on its own processor
+    // clock, as a board that stalls the bus holds the processor (none by default).
+    void SetAccessWork(int64_t leastNanos, int64_t mostNanos);
+    // What the accesses worked so far, in all.
+    int64_t AccessWorkNanos() const { return workDone_.load(std::memory_order_relaxed); }
+
     int Channels() const { return channels_; }
     // A car arrives on (true) or leaves (false) the lane's sensor.
     void SetCarOnSensor(int lane, bool on);
@@ -65,9 +74,17 @@ public:
     void ResetChannel(int lane);
     void DriveChannel(int lane, bool on);
 
+protected:
+    // The access's busy work (SetAccessWork).
+    void Work();
+
 private:
     bool Valid(int lane) const { return lane >= 0 && lane < channels_; }
     int channels_;
+    int64_t workLeast_ = 0;
+    int64_t workMost_ = 0;
+    std::atomic<int64_t> workDone_{0};
+    uint64_t workDraw_ = 0x9E3779B97F4A7C15ull;
     std::multimap<int64_t, std::function<void()>> script_;
     std::function<void()> everyAccess_;
     std::array<bool, kMaxLanes> present_{};

@@ -1,0 +1,333 @@
+// An owner thread at a real-time class on a board whose every access holds the
+// processor for 0.3 to 1 ms (a card that stalls the bus), under both kinds of grant:
+// the system's SCHED_FIFO (as root) and the desktop's service (the stand-in on a bus
+// of the test's own, the system refusing as it does an ordinary user). The kernel
+// stops a process whose real-time thread runs without blocking for its hard
+// RLIMIT_RTTIME (the service's 200 ms), and warns it at the soft one.
+//
+// With one ask a millisecond (as the start lights' false-start check makes) the owner
+// still gives its processor up every few milliseconds: every crossing is stored, the
+// owner has slept, and the kernel never warned. An access that holds the processor
+// past the warning steps the owner down to its normal class, and the race goes on.
+//
+// Each run lasts KESTRUN_SLOW_BOARD_SECONDS (4 by default: an owner that does not
+// sleep is warned within the first tenth of a second).
+#include "core/shared.h"
+#include "platform/clock.h"
+#include "platform/priority.h"
+#include "platform/realtime_kit.h"
+#include "support/realtime_kit_stand_in.h"
+#include "support/simulated_boards.h"
+#include "track/board_owner.h"
+#include "track/owner_priority.h"
+#include "track/registers.h"
+#include "track/usb_module.h"
+#include "track/usb_owner.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sched.h>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+int64_t NowMs()
+{
+    return Clock().Counter() / 1'000'000;
+}
+
+double RunSeconds()
+{
+    const char* value = std::getenv("KESTRUN_SLOW_BOARD_SECONDS");
+    const double seconds = value ? std::atof(value) : 0.0;
+    return seconds > 0 ? seconds : 4.0;
+}
+
+// The thread of this process that has the name (0: none).
+pid_t ThreadNamed(const QString& name)
+{
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (ReadAll("/proc/self/task/" + task + "/comm").trimmed() == name)
+            return pid_t(task.toInt());
+    return 0;
+}
+
+// Busy work of the calling thread on its own processor clock.
+void HoldProcessor(int64_t nanos)
+{
+    const auto used = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    const int64_t until = used() + nanos;
+    while (used() < until) {
+    }
+}
+
+enum class Grant { System, Service };
+
+void PrintTo(Grant grant, std::ostream* out)
+{
+    *out << (grant == Grant::System ? "the system's SCHED_FIFO" : "the service's SCHED_RR");
+}
+
+// What a race on the slow board showed.
+struct RaceFigures {
+    double seconds = 0;
+    int scheduled = 0;  // car passes
+    int stored = 0;     // crossings queued by the owner
+    uint64_t sleeps = 0;
+    int64_t longestAwakeNanos = 0;     // on the clock
+    int64_t longestAwakeCpuNanos = 0;  // on the owner thread's processor clock
+    int ownerPolicy = -1;  // the owner thread's class at the race's end
+    int ownerNice = 99;
+    double boardWorkSeconds = 0;  // the board's accesses on the processor
+};
+
+// One kind of owner on its simulated board. `race` makes the board, lets `script` set
+// it up, makes the owner, lets it watch four lanes and calls `meanwhile` with the
+// program's one ask while the owner lives; the figures are the owner's and its queue's.
+using Script = std::function<void(SimulatedLanes& board)>;
+using Meanwhile = std::function<void(const std::function<void()>& ask)>;
+struct OwnerKind {
+    const char* name;
+    const char* thread;
+    std::function<RaceFigures(const Script& script, const Meanwhile& meanwhile)> race;
+};
+
+LapWatch FourLanes()
+{
+    LapWatch watch;
+    watch.lanes = 4;
+    watch.zeroCount = Clock().Counter();
+    watch.frequency = Clock().Frequency();
+    watch.lockoutTenths = 1000;  // 100 ms
+    return watch;
+}
+
+template <class Owner>
+void TakeFigures(Owner& owner, RaceFigures& figures)
+{
+    LaneEvent event;
+    while (owner.TakeEvent(event))
+        figures.stored += event.kind == LaneEvent::Kind::Crossing;
+    figures.sleeps = owner.Sleeps();
+    figures.longestAwakeNanos = owner.LongestAwakeNanos();
+    figures.longestAwakeCpuNanos = owner.LongestAwakeProcessorNanos();
+}
+
+void OwnerClass(const char* thread, RaceFigures& figures)
+{
+    const pid_t id = ThreadNamed(thread);
+    figures.ownerPolicy = id ? ThreadPolicy(id) : -1;
+    errno = 0;
+    const int nice = id ? getpriority(PRIO_PROCESS, id_t(id)) : 99;
+    figures.ownerNice = errno == 0 ? nice : 99;
+}
+
+const OwnerKind kOwnerKinds[] = {
+    {"the PCI card's owner", "board owner",
+     [](const Script& script, const Meanwhile& meanwhile) {
+         SimulatedPciCard card;
+         script(card);
+         card.SelectAsInterface();
+         RaceFigures figures;
+         {
+             BoardOwner owner(0);
+             owner.WatchLaps(FourLanes());
+             // The program's ask: a read of the card's options register.
+             meanwhile([&] { owner.ReadByte(8); });
+             OwnerClass("board owner", figures);
+             TakeFigures(owner, figures);
+         }
+         PciOpen = kFalse;
+         figures.boardWorkSeconds = double(card.AccessWorkNanos()) / 1e9;
+         return figures;
+     }},
+    {"the USB module's owner", "usb owner",
+     [](const Script& script, const Meanwhile& meanwhile) {
+         SimulatedUsbModule module;
+         script(module);
+         module.SelectAsInterface();
+         RaceFigures figures;
+         {
+             UsbModuleOwner owner;
+             owner.WatchLaps(FourLanes());
+             // The program's look: the newest report (the owner reads the module).
+             std::array<uint8_t, 64> report{};
+             meanwhile([&] { owner.Read(report.data(), report.size(), 0); });
+             OwnerClass("usb owner", figures);
+             TakeFigures(owner, figures);
+         }
+         SetUsbLink(nullptr);
+         figures.boardWorkSeconds = double(module.AccessWorkNanos()) / 1e9;
+         return figures;
+     }},
+};
+
+class SlowBoardTest : public ::testing::TestWithParam<Grant> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Clock().Sleeps()) << "the machine's clock is not installed";
+        // The module's ids among them.
+        SetBuiltInDefaults();
+        ClearTrackInterfaceState();
+        SetBoardOwnerForSimulatedBoards(true);
+        OwnerPacer::MeasureProcessorTime(true);
+        ForgetRealtimeKitAnswers();
+        SetLastOwnerPriority(std::nullopt);
+        if (GetParam() == Grant::System) {
+            if (!OrdinaryUserRights::SystemRefuses())
+                return;
+            GTEST_SKIP() << "the system grants no real-time priority here (not root)";
+        }
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the stand-in service grants only as root, as the real one runs";
+        if (StandInPath().isEmpty())
+            GTEST_SKIP() << "KESTRUN_BUILD_DIR not set (run through ctest)";
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            GTEST_SKIP() << "no dbus-daemon for the test's own bus";
+        bus_.emplace();
+        ASSERT_TRUE(bus_->Up()) << "the test's own bus did not start";
+        SetRealtimeKitBus(bus_->Address());
+        ForgetRealtimeKitAnswers();
+        QString why;
+        ASSERT_TRUE(bus_->Serve("grant", why)) << qPrintable(why);
+        ordinary_.emplace();
+        ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+    }
+    void TearDown() override
+    {
+        ordinary_.reset();
+        bus_.reset();
+        ForgetRealtimeKitAnswers();
+        SetLastOwnerPriority(std::nullopt);
+        SetBoardOwnerForSimulatedBoards(false);
+        OwnerPacer::MeasureProcessorTime(false);
+        ClearTrackInterfaceState();
+    }
+
+    // Waits until the owner runs at its real-time class (the service answers later).
+    void ExpectRealTime()
+    {
+        const PriorityGrant expected = GetParam() == Grant::System ? PriorityGrant::Limits : PriorityGrant::RealtimeKit;
+        EXPECT_TRUE(WaitUntil([&] { return LastOwnerPriority() == expected; }))
+            << "the owner was not granted its real-time class" << (bus_ ? qPrintable(bus_->Log()) : "");
+    }
+
+    // Declared first, given back last: after the service's bus and the rights.
+    RealTimeRunLimitKept limit_;
+    std::optional<ServiceBus> bus_;
+    std::optional<OrdinaryUserRights> ordinary_;
+};
+
+const char* GrantName(Grant grant)
+{
+    return grant == Grant::System ? "system SCHED_FIFO" : "the service's SCHED_RR";
+}
+
+TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsStored)
+{
+    const double seconds = RunSeconds();
+    for (const OwnerKind& kind : kOwnerKinds) {
+        SCOPED_TRACE(kind.name);
+        SetLastOwnerPriority(std::nullopt);
+        // Each lane's car passes every 250 ms, the lanes 50 ms apart, from 300 ms on
+        // until 300 ms before the asks end.
+        const int64_t startMs = NowMs();
+        const int64_t lastMs = startMs + int64_t(seconds * 1000) - 300;
+        int scheduled = 0;
+        const Script script = [&](SimulatedLanes& board) {
+            board.SetAccessWork(300'000, 1'000'000);
+            for (int lane = 0; lane < 4; ++lane)
+                for (int64_t at = startMs + 300 + 50 * lane; at <= lastMs; at += 250, ++scheduled)
+                    board.CarPassesAt(lane, at, 3);
+        };
+        const uint64_t demotionsBefore = OwnerDemotions();
+        const uint64_t warningsBefore = RealTimeRunWarnings();
+        const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
+            ExpectRealTime();
+            // One ask at each millisecond of the clock, as the lights' check makes.
+            const int64_t endMs = startMs + int64_t(seconds * 1000);
+            for (int64_t ms = NowMs(); ms < endMs; ms = std::max(ms + 1, NowMs())) {
+                ask();
+                SleepUntilCount((ms + 1) * 1'000'000);
+            }
+            // The last car's crossing is read within a few reads.
+            SleepUntilCount(Clock().Counter() + 100'000'000);
+        });
+        const double alive = double(NowMs() - startMs) / 1000.0;
+        std::printf("slow board, %s, %s: alive %.1f s, crossings stored %d of %d, owner sleeps %llu, "
+                    "longest run without one %.2f ms of processor (%.2f ms of clock), board work %.1f s\n",
+                    kind.name, GrantName(GetParam()), alive, figures.stored, scheduled,
+                    (unsigned long long)figures.sleeps, double(figures.longestAwakeCpuNanos) / 1e6,
+                    double(figures.longestAwakeNanos) / 1e6, figures.boardWorkSeconds);
+        EXPECT_EQ(figures.stored, scheduled) << "crossings were lost";
+        EXPECT_EQ(RealTimeRunWarnings(), warningsBefore) << "the kernel warned the owner: it held the processor";
+        EXPECT_EQ(OwnerDemotions(), demotionsBefore);
+        EXPECT_TRUE(figures.ownerPolicy == SCHED_FIFO || figures.ownerPolicy == SCHED_RR)
+            << "the owner ran at class " << figures.ownerPolicy << " at the end";
+        // A sleep at least every few milliseconds. The longest run is shown, not
+        // judged: both clocks count what a busy machine (or its host) holds the thread
+        // meanwhile. The kernel's own count judges it: it never warned.
+        EXPECT_GT(figures.sleeps, uint64_t(seconds * 100));
+    }
+}
+
+TEST_P(SlowBoardTest, AnAccessThatHoldsTheProcessorPastTheWarningStepsTheOwnerDownAndTheRaceGoesOn)
+{
+    for (const OwnerKind& kind : kOwnerKinds) {
+        SCOPED_TRACE(kind.name);
+        SetLastOwnerPriority(std::nullopt);
+        // One access holds the processor 300 ms, past the warning and past the
+        // service's hard limit (200 ms); a car passes before it and one after.
+        const int64_t startMs = NowMs();
+        const Script script = [&](SimulatedLanes& board) {
+            board.CarPassesAt(0, startMs + 200, 3);
+            board.At(startMs + 400, [] { HoldProcessor(300'000'000); });
+            board.CarPassesAt(1, startMs + 1000, 3);
+        };
+        const uint64_t demotionsBefore = OwnerDemotions();
+        std::optional<PriorityGrant> grantAfter;
+        int policyAfter = -1;
+        const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
+            ExpectRealTime();
+            EXPECT_TRUE(WaitUntil([&] { return OwnerDemotions() > demotionsBefore; }))
+                << "the owner was never stepped down";
+            grantAfter = LastOwnerPriority();
+            policyAfter = LastOwnerPolicy();
+            ask();
+            // The nice value comes from the service where the system refuses it.
+            EXPECT_TRUE(WaitUntil([&] {
+                errno = 0;
+                return getpriority(PRIO_PROCESS, id_t(ThreadNamed(kind.thread))) == -10;
+            })) << "the owner did not get nice -10";
+            SleepUntilCount(std::max<int64_t>(Clock().Counter(), (startMs + 1200) * 1'000'000));
+        });
+        EXPECT_EQ(OwnerDemotions(), demotionsBefore + 1);
+        EXPECT_EQ(grantAfter, PriorityGrant::None);
+        EXPECT_EQ(policyAfter, SCHED_OTHER);
+        EXPECT_EQ(figures.ownerPolicy, SCHED_OTHER);
+        EXPECT_EQ(figures.ownerNice, -10);
+        EXPECT_EQ(figures.stored, 2) << "the race did not go on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grants, SlowBoardTest, ::testing::Values(Grant::System, Grant::Service),
+                         [](const ::testing::TestParamInfo<Grant>& info) {
+                             return std::string(info.param == Grant::System ? "System" : "Service");
+                         });
+
+}  // namespace
