@@ -3,7 +3,7 @@
 # question, and the rerun after it is a fresh start. On the 4-lane FUSE fake card a
 # sequence of four drivers (sequence_steps.sh): heat 1 raced to its red light and
 # "Ex&it"; "R&erun" asks, and while the question stays open ($E2E_RERUN_HOLD_S
-# seconds, 240 unless set) a click on Continue, Alt+S, Alt+I twice, Alt+I then Alt+E
+# seconds, 30 unless set) a click on Continue, Alt+S, Alt+I twice, Alt+I then Alt+E
 # and a click on Rerun are sent behind it, round after round: no light changes, no
 # heat is stored, the question stays. No keeps the heat; Rerun again and Yes: the
 # card's log shows the red light before the rerun's green, and Continue stores the
@@ -21,7 +21,11 @@ settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/race_checks.sh"
 start_sleeper
 
-hold_s=${E2E_RERUN_HOLD_S:-240}
+# The hold: five times the longest period of any timer the program runs (the picture
+# show's 6 s; the race window's countdown ticks every second and its remote watch
+# every 100 ms), so that each would have acted behind the question several times over,
+# and three rounds of clicks and keys (a round waits up to 10 s for a change).
+hold_s=${E2E_RERUN_HOLD_S:-30}
 # The sequence controls' Run / Continue and Rerun at 1024 x 768.
 continue_x=674
 continue_y=645
