@@ -31,9 +31,11 @@ board=${2:-card}
 
 . "$(dirname "$0")/sequence_steps.sh"
 card_lanes=4
-# Every green light: the plan of the sequence's heat 1, five laps a lane.
+# Every green light: the plan of the sequence's heat 1, one lap a lane (what is judged
+# is the lights at the race's end, not its laps).
+heat_laps=1
 card_plan_text=$(card_plans_for 1 1 | sed 1d)
-settings='"RL",5\r\n"PC",1\r\n'
+settings='"RL",1\r\n"PC",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
 

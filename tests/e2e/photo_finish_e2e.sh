@@ -9,8 +9,11 @@
 # or FUSE.
 build=${1:?build folder}
 
-# The laps every lane runs (ms); the start crossing 2 s after the green light.
-laps="2500 2600 2400 2550 2450 2500"
+# The laps every lane runs (ms); the start crossing 2 s after the green light. Short
+# (what is judged is each crossing's stamp, whatever the lap's length), yet well over
+# the lock-out after a crossing (0.5 s) and over the 250 ms that a busy machine
+# delays a read, so a crossing lost or counted twice is still told.
+laps="1000 1100 900 1050 950 1000"
 card_lanes=8
 card_plan_text=$(for lane in 1 2 3 4 5 6 7 8; do
     LC_ALL=C awk -v n=$lane -v laps="$laps" \

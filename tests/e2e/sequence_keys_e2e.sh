@@ -5,8 +5,12 @@
 # - after heat 1, Alt+E pressed twice (the session frame's old key, now no control's
 #   there), then "Ex&it", and its key again once the sequence controls show: nothing
 #   is rerun, and Continue stores heat 1 as it was raced;
-# - after heat 2, "R&erun" asks first ("Rerun Heat"): No keeps the heat, Yes runs it
-#   again and only the rerun is stored;
+# - after heat 2, "R&erun" asks first ("Rerun Heat"), and nothing acts behind the
+#   question: while it stays open ($E2E_RERUN_HOLD_S seconds, 30 unless set) a click
+#   on Continue, Alt+S, Alt+I twice, Alt+I then Alt+E and a click on Rerun are sent
+#   behind it, round after round: no light changes, no heat is stored, the question
+#   stays. No keeps the heat; Yes runs it again as a fresh start, the red light before
+#   its green, and only the rerun is stored;
 # - heat 3 ends with "Ex&it" held down (its key repeating), heat 4 with one "Ex&it";
 #   Continue stores each.
 # Store All stores the four heats; each record and each lap-times file must match the
@@ -25,9 +29,23 @@ settings='"RL",5\r\n"PF",1\r\n'
 . "$(dirname "$0")/race_checks.sh"
 start_sleeper
 
-# The sequence controls' Rerun at 1024 x 768, below Run / Continue.
+# The sequence controls' Run / Continue and, below it, Rerun at 1024 x 768.
+continue_x=674
+continue_y=645
 rerun_x=674
 rerun_y=677
+
+# The hold of the Rerun question: five times the longest period of any timer the
+# program runs (the picture show's 6 s; the race window's countdown ticks every second
+# and its remote watch every 100 ms), so that each would have acted behind the
+# question several times over, and three rounds of clicks and keys (a round waits up
+# to 10 s for a change).
+hold_s=${E2E_RERUN_HOLD_S:-30}
+lights_changed() { [ "$(lights_lines)" -ne "$1" ]; }
+question_gone() { window_gone '^Rerun Heat$'; }
+stored_changed() { ! cmp -s "$work/stored" "$folder/slot_tp.txt"; }
+# A change behind the question: a light written, a heat stored or the question gone.
+behind_changed() { lights_changed "$1" || stored_changed || question_gone; }
 
 # The lap-times files of heat $1 ("Heat Number" in each), a line each.
 heat_lap_files() {
@@ -60,20 +78,54 @@ wait_until "$wait_s" heat_lap_file_written 2 || fail "the first run of heat 2 le
 [ "$(heat_lap_files 2 | wc -l)" -eq 1 ] || fail "heat 2 left more than one lap-times file before its rerun"
 first_run_laps=$(heat_lap_files 2)
 lights_before=$(lights_lines)
-# Rerun asks; No keeps the heat: no light, the question gone.
+cp "$folder/slot_tp.txt" "$work/stored"
 click_at $rerun_x $rerun_y
 wait_window '^Rerun Heat$' || card_fail "Rerun of a finished heat asked nothing"
+
+# Behind the open question, round after round until the hold is over; between two
+# rounds the script watches for a change, which must never come.
+hold_end=$(($(date +%s) + hold_s))
+rounds=0
+while [ "$(date +%s)" -lt "$hold_end" ]; do
+    # The clicks go to the race window under the question (the pointer moved there
+    # first), the keys to the race window where the window manager lets it take the
+    # focus, else to the question.
+    xdotool mousemove $continue_x $continue_y click 1
+    xdotool windowactivate "$race" >/dev/null 2>&1
+    xdotool key alt+s
+    xdotool key alt+i
+    xdotool key alt+i
+    xdotool key alt+i alt+e
+    xdotool mousemove $rerun_x $rerun_y click 1
+    [ "$(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')" = "$rerun_x $rerun_y " ] ||
+        fail "the pointer did not reach Rerun for the click behind the question"
+    rounds=$((rounds + 1))
+    remaining=$((hold_end - $(date +%s)))
+    [ $remaining -gt 10 ] && remaining=10
+    [ $remaining -gt 0 ] && wait_until $remaining behind_changed "$lights_before"
+    question_gone && card_fail "the Rerun question closed behind the director's back (round $rounds)"
+    lights_changed "$lights_before" && card_fail "a light changed behind the Rerun question (round $rounds)"
+    stored_changed && fail "heat 2 was stored behind the Rerun question (round $rounds)"
+done
+echo "$rounds rounds of clicks and keys behind the Rerun question held open ${hold_s} s: nothing changed"
+
+# No keeps the heat as it was: no light, nothing stored, the question gone.
 activate '^Rerun Heat$'
 xdotool key alt+n
 wait_window '^Rerun Heat$' gone || fail "No left the Rerun question open"
-[ "$(lights_lines)" -eq "$lights_before" ] || card_fail "Rerun answered No started the lights"
-# Yes runs heat 2 again on green 3.
+lights_changed "$lights_before" && card_fail "Rerun answered No changed the lights"
+stored_changed && fail "Rerun answered No stored heat 2"
+# Yes runs heat 2 again on green 3, a fresh start: the red light before its green.
 click_at $rerun_x $rerun_y
 wait_window '^Rerun Heat$' || card_fail "Rerun asked nothing the second time"
 activate '^Rerun Heat$'
+log_before=$(wc -l <"$card_log")
 xdotool key alt+y
 wait_until "$wait_s" more_lights "$lights_before" || card_fail "Rerun answered Yes started no lights"
 wait_race_end 3 30
+sed -n "$((log_before + 1)),\$p" "$card_log" | grep ' lights \| green ' |
+    sed -n '/ green 3$/q; p' | grep -q ' lights 1$' ||
+    card_fail "the rerun went to green with no red light before it"
 exit_heat 3
 # The first run's lap-times file is the director's: kept aside from the check of the
 # stored heats' files.
