@@ -13,6 +13,7 @@
 #include "track/diag_texts.h"
 #include "track/diag_window.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -184,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PriorityNoticeTest)
+KESTRUN_UI_TEST(PriorityNoticeTest)
 #include "priority_notice_test.moc"
