@@ -11,6 +11,7 @@
 #include "support/temp_program_folder.h"
 #include "support/window_openers.h"
 #include "support/window_test_kit.h"
+#include "ui/ui_test.h"
 
 #include <QSize>
 #include <QtTest>
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessKeysTest)
+KESTRUN_UI_TEST(AccessKeysTest)
 #include "access_keys_test.moc"

@@ -13,6 +13,7 @@
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
 #include "viewer/laps/all_laps.h"
+#include "ui/ui_test.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -375,5 +376,5 @@ void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()
     }
 }
 
-QTEST_MAIN(AllLapsTest)
+KESTRUN_UI_TEST(AllLapsTest)
 #include "all_laps_test.moc"

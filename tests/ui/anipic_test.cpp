@@ -4,6 +4,7 @@
 #include "platform/wave_player.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QImage>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AnipicTest)
+KESTRUN_UI_TEST(AnipicTest)
 #include "anipic_test.moc"

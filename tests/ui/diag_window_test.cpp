@@ -11,6 +11,7 @@
 #include "track/hw_found.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -349,5 +350,5 @@ void DiagTest::FoundDialogsDiagnosticsButtonOpensTheWindow()
     }
 }
 
-QTEST_MAIN(DiagTest)
+KESTRUN_UI_TEST(DiagTest)
 #include "diag_window_test.moc"

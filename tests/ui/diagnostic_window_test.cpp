@@ -12,6 +12,7 @@
 #include "track/detection.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -478,5 +479,5 @@ void DiagnosticTest::PciConfigurationNamesTheIoAddress()
     PciDeviceClose(handle);
 }
 
-QTEST_MAIN(DiagnosticTest)
+KESTRUN_UI_TEST(DiagnosticTest)
 #include "diagnostic_window_test.moc"

@@ -19,6 +19,7 @@
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
 #include "viewer/disp_view.h"
+#include "ui/ui_test.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -765,5 +766,5 @@ void DispViewTest::lettersInANumberCellAreNamed()
     QCOMPARE(w.disp_box->TextMatrix(4, 1), ShortestNumber(18.5));
 }
 
-QTEST_MAIN(DispViewTest)
+KESTRUN_UI_TEST(DispViewTest)
 #include "disp_view_test.moc"

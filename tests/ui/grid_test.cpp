@@ -4,6 +4,7 @@
 // rows raised to the letters of their cells' fonts.
 #include "platform/grid.h"
 #include "support/caption_fit.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -469,7 +470,7 @@ void GridTest::RowsRiseToTheTallestFontAmongTheirCells()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
 }
 
-QTEST_MAIN(GridTest)
+KESTRUN_UI_TEST(GridTest)
 #include "grid_test.moc"
 
 void GridTest::AWindowsCellEditorIsLaidInsideItsCell_data()

@@ -18,6 +18,7 @@
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
+#include "ui/ui_test.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -392,5 +393,5 @@ void HandicapWindowsTest::noCaptionIsCutShort()
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n")));
 }
 
-QTEST_MAIN(HandicapWindowsTest)
+KESTRUN_UI_TEST(HandicapWindowsTest)
 #include "handicap_windows_test.moc"

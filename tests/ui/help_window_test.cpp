@@ -1,6 +1,7 @@
 // The help window: opens the help document at a context's section; no document, no window.
 #include "platform/screen.h"
 #include "platform/window_support.h"
+#include "ui/ui_test.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HelpWindowTest)
+KESTRUN_UI_TEST(HelpWindowTest)
 #include "help_window_test.moc"

@@ -17,6 +17,7 @@
 #include "support/recording_wave_player.h"
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QDir>
@@ -583,5 +584,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+KESTRUN_UI_TEST(MainWindowTest)
 #include "main_window_test.moc"

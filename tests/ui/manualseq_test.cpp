@@ -27,6 +27,7 @@
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1275,5 +1276,5 @@ void ManualseqTest::RaceWindowManOpensTheEditorForTheRace()
     QCOMPARE(SequencePending, kFalse);
 }
 
-QTEST_MAIN(ManualseqTest)
+KESTRUN_UI_TEST(ManualseqTest)
 #include "manualseq_test.moc"

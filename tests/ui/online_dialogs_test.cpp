@@ -6,6 +6,7 @@
 #include "track/hw_found.h"
 #include "track/hw_notfound.h"
 #include "platform/window_support.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -208,5 +209,5 @@ void OnlineDialogsTest::f1OpensHelpAtEachWindowsContext()
     QCOMPARE(ids, (QList<int>{39, 12, 31}));
 }
 
-QTEST_MAIN(OnlineDialogsTest)
+KESTRUN_UI_TEST(OnlineDialogsTest)
 #include "online_dialogs_test.moc"

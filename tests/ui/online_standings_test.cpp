@@ -12,6 +12,7 @@
 #include "support/message_recorder.h"
 #include "support/recording_print_surface.h"
 #include "support/temp_program_folder.h"
+#include "ui/ui_test.h"
 
 #include <QDir>
 #include <QLabel>
@@ -293,5 +294,5 @@ void OnlineStandingsTest::finalThatCannotBeWrittenIsReported()
     QCOMPARE(FinalSequence, kFalse);
 }
 
-QTEST_MAIN(OnlineStandingsTest)
+KESTRUN_UI_TEST(OnlineStandingsTest)
 #include "online_standings_test.moc"

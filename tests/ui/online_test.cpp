@@ -20,6 +20,7 @@
 #include "track/hw_notfound.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -362,5 +363,5 @@ void OnlineTest::mainOnlineButtonRunsOnline()
     QCOMPARE(messages.boxes[0].title, QString("Program Aborted"));
 }
 
-QTEST_MAIN(OnlineTest)
+KESTRUN_UI_TEST(OnlineTest)
 #include "online_test.moc"

@@ -2,18 +2,17 @@
 // controls' own texts, drawn at the screen's pixels rather than enlarged from a
 // picture of the panel's unscaled size (which shows every glyph blurred, as a double).
 #include "platform/picture_panel.h"
+#include "ui/ui_test.h"
 
 #include <QPainter>
 #include <QtTest>
 
-namespace {
-// Before the application starts: the whole program sees the desktop at 150 %.
-[[maybe_unused]] const bool scaled = qputenv("QT_SCALE_FACTOR", "1.5");
-
-}  // namespace
-
 class PicturePanelScaledTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application starts: the whole process sees the desktop at 150 %.
+    static void initMain() { qputenv("QT_SCALE_FACTOR", "1.5"); }
+
 private slots:
     // The panel shows a drawn text pixel for pixel as a painter draws it at the
     // screen's pixels; a picture enlarged by 1.5 doubles every other row and column.
@@ -47,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PicturePanelScaledTest)
+KESTRUN_UI_TEST(PicturePanelScaledTest)
 #include "picture_panel_scaled_test.moc"

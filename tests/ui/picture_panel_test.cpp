@@ -2,6 +2,7 @@
 // their rectangle is forgotten; they reach the screen through the event pump, and
 // while the updates are queued one text at a time.
 #include "platform/picture_panel.h"
+#include "ui/ui_test.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -140,5 +141,5 @@ void PicturePanelTest::queuedTextsReachTheScreenOneAtATime()
     QVERIFY(!PanelUpdatesQueued());
 }
 
-QTEST_MAIN(PicturePanelTest)
+KESTRUN_UI_TEST(PicturePanelTest)
 #include "picture_panel_test.moc"

@@ -16,6 +16,7 @@
 #include "track/owner_priority.h"
 #include "track/priority_notice.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -286,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PriorityNoticeTest)
+KESTRUN_UI_TEST(PriorityNoticeTest)
 #include "priority_notice_test.moc"

@@ -15,6 +15,7 @@
 #include "support/regional_locale.h"
 #include "support/race_window_fixture.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -852,5 +853,5 @@ void RaceDrawingTest::fieldsEndAtTheirCellAndTheNextField()
     BigScreen = kFalse;
 }
 
-QTEST_MAIN(RaceDrawingTest)
+KESTRUN_UI_TEST(RaceDrawingTest)
 #include "race_drawing_test.moc"

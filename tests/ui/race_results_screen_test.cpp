@@ -12,6 +12,7 @@
 #include "support/modal_script.h"
 #include "support/sequence_fixture.h"
 #include "setup/onsetup.h"
+#include "ui/ui_test.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -286,5 +287,5 @@ void RaceResultsScreenTest::lapsCompleteReadsZeroAfterEveryReset()
     QVERIFY2(lapsComplete() == zero, "after Leave, Setup, OK");
 }
 
-QTEST_MAIN(RaceResultsScreenTest)
+KESTRUN_UI_TEST(RaceResultsScreenTest)
 #include "race_results_screen_test.moc"

@@ -8,6 +8,7 @@
 #include "race/engine/race_rules.h"
 #include "support/race_harness.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -103,5 +104,5 @@ void RaceRulesWindowTest::homingCutsEveryLaneWhoseCarReachesItsSensor()
     QVERIFY(!h.race().RaceFrame->isVisible());
 }
 
-QTEST_MAIN(RaceRulesWindowTest)
+KESTRUN_UI_TEST(RaceRulesWindowTest)
 #include "race_rules_window_test.moc"

@@ -18,6 +18,7 @@
 #include "support/race_window_fixture.h"
 #include "support/recording_wave_player.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -769,5 +770,5 @@ void RaceScreenTest::informationCaptionsAndSessionHintFit()
     }
 }
 
-QTEST_MAIN(RaceScreenTest)
+KESTRUN_UI_TEST(RaceScreenTest)
 #include "race_screen_test.moc"

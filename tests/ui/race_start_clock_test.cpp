@@ -20,6 +20,7 @@
 #include "support/race_harness.h"
 #include "support/race_screen_size.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QtTest>
 #include <optional>
@@ -199,5 +200,5 @@ void RaceStartClockTest::reactionCountsFromTheGo()
                             .arg(latest)));
 }
 
-QTEST_MAIN(RaceStartClockTest)
+KESTRUN_UI_TEST(RaceStartClockTest)
 #include "race_start_clock_test.moc"

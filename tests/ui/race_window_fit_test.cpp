@@ -15,6 +15,7 @@
 #include "support/race_harness.h"
 #include "support/race_screen_size.h"
 #include "support/race_window_fixture.h"
+#include "ui/ui_test.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -347,5 +348,5 @@ void RaceWindowFitTest::aRaceOnEightLanesShowsEveryTextWhole()
     QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 }
 
-QTEST_MAIN(RaceWindowFitTest)
+KESTRUN_UI_TEST(RaceWindowFitTest)
 #include "race_window_fit_test.moc"

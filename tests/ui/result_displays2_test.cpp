@@ -26,6 +26,7 @@
 #include "support/results_records.h"
 #include "support/sequence_fixture.h"
 #include "support/temp_program_folder.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -424,5 +425,5 @@ void ResultDisplays2Test::summaryRefusesAnEmptyList()
     QCOMPARE(kit_->messages.boxes.last().text, QString("Track Length Mismatch"));
 }
 
-QTEST_MAIN(ResultDisplays2Test)
+KESTRUN_UI_TEST(ResultDisplays2Test)
 #include "result_displays2_test.moc"

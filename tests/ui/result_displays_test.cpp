@@ -29,6 +29,7 @@
 #include "sequences/sequence_model.h"
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -454,5 +455,5 @@ void ResultDisplaysTest::statisticsDisplay()
     QVERIFY(!kit_->printer.Last().FindText("Best Reaction Time"));
 }
 
-QTEST_MAIN(ResultDisplaysTest)
+KESTRUN_UI_TEST(ResultDisplaysTest)
 #include "result_displays_test.moc"

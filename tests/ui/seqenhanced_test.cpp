@@ -22,6 +22,7 @@
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
 #include "support/window_registry.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1001,5 +1002,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SeqenhancedTest)
+KESTRUN_UI_TEST(SeqenhancedTest)
 #include "seqenhanced_test.moc"

@@ -17,6 +17,7 @@
 #include "support/sequence_plan.h"
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
+#include "ui/ui_test.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -556,5 +557,5 @@ void SequenceViewsTest::APrintThatCannotStartIsReported()
     QCOMPARE(v.dispbox->TextMatrix(1, 1), QString("P1"));
 }
 
-QTEST_MAIN(SequenceViewsTest)
+KESTRUN_UI_TEST(SequenceViewsTest)
 #include "sequence_views_test.moc"

@@ -26,6 +26,7 @@
 #include "support/regional_locale.h"
 #include "support/temp_program_folder.h"
 #include "track/registers.h"
+#include "ui/ui_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -797,5 +798,5 @@ void SetupWindowsTest::noCaptionIsCutShort()
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n")));
 }
 
-QTEST_MAIN(SetupWindowsTest)
+KESTRUN_UI_TEST(SetupWindowsTest)
 #include "setup_windows_test.moc"

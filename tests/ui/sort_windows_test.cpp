@@ -13,6 +13,7 @@
 #include "support/message_recorder.h"
 #include "support/results_records.h"
 #include "support/temp_program_folder.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -304,5 +305,5 @@ void SortWindowsTest::bestOrWorstTakesTheClassAsTyped()
     QCOMPARE(ClassFilterSet, kFalse);
 }
 
-QTEST_MAIN(SortWindowsTest)
+KESTRUN_UI_TEST(SortWindowsTest)
 #include "sort_windows_test.moc"

@@ -19,6 +19,7 @@
 #include "support/temp_program_folder.h"
 #include "support/caption_fit.h"
 #include "support/wide_names.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -353,5 +354,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpecifyTest)
+KESTRUN_UI_TEST(SpecifyTest)
 #include "specify_test.moc"

@@ -15,6 +15,7 @@
 #include "track/hw_notfound.h"
 #include "track/registers.h"
 #include "track/window_place.h"
+#include "ui/ui_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -280,5 +281,5 @@ void TrackWindowCaptionsTest::lowLevelDiagnosticsOnEachBoard()
     }
 }
 
-QTEST_MAIN(TrackWindowCaptionsTest)
+KESTRUN_UI_TEST(TrackWindowCaptionsTest)
 #include "track_window_captions_test.moc"

@@ -17,6 +17,7 @@
 #include "setup/set_up.h"
 #include "support/regional_locale.h"
 #include "support/window_test_kit.h"
+#include "ui/ui_test.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TypedValuesTest)
+KESTRUN_UI_TEST(TypedValuesTest)
 #include "typed_values_test.moc"

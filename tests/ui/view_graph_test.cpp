@@ -12,6 +12,7 @@
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
 #include "viewer/performance/view_graph.h"
+#include "ui/ui_test.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -295,5 +296,5 @@ void ViewGraphTest::voltageTitleStandsOneLetterPerLine()
     QVERIFY(lines.size() * QFontMetrics(title->font()).lineSpacing() <= title->contentsRect().height());
 }
 
-QTEST_MAIN(ViewGraphTest)
+KESTRUN_UI_TEST(ViewGraphTest)
 #include "view_graph_test.moc"

@@ -54,6 +54,7 @@
 #include "support/window_test_kit.h"
 #include "viewer/disp_view.h"
 #include "viewer/laps/all_laps.h"
+#include "ui/ui_test.h"
 
 #include <QRegularExpression>
 #include <QApplication>
@@ -563,5 +564,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowFitTest)
+KESTRUN_UI_TEST(WindowFitTest)
 #include "window_fit_test.moc"

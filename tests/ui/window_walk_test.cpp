@@ -19,6 +19,7 @@
 #include "support/wide_names.h"
 #include "support/window_registry.h"
 #include "support/window_test_kit.h"
+#include "ui/ui_test.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -579,5 +580,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowWalkTest)
+KESTRUN_UI_TEST(WindowWalkTest)
 #include "window_walk_test.moc"

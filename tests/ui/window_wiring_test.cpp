@@ -11,6 +11,7 @@
 #include "support/modal_script.h"
 #include "support/results_records.h"
 #include "viewer/disp_view.h"
+#include "ui/ui_test.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -53,5 +54,5 @@ void WindowWiringTest::aSummaryOpenedAloneOpensTheRecordsViewer()
     CloseResultsFile();
 }
 
-QTEST_MAIN(WindowWiringTest)
+KESTRUN_UI_TEST(WindowWiringTest)
 #include "window_wiring_test.moc"
