@@ -4,15 +4,38 @@
 // support/desktop_isolation.h), prepared as main() prepares the program (font
 // stand-ins, window openers).
 #include "support/desktop_isolation.h"
+#include "support/real_time_state.h"
 #include "support/test_program.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 
+namespace {
+
+// Every test leaves the process's RLIMIT_RTTIME, and the class and nice value of the
+// thread the tests run on, as it found them (support/real_time_state.h): a limit
+// lowered by one test would have the kernel kill a real-time thread of a later one.
+// A test that does not fails, and the state is put back for the next.
+class RealTimeStateWatch : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = RealTimeState::OfThisThread(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const RealTimeState after = RealTimeState::OfThisThread();
+        if (after == before_)
+            return;
+        ADD_FAILURE() << "the test left " << after.Describe() << "; it found " << before_.Describe();
+        before_.GiveBack();
+    }
+    RealTimeState before_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     IsolateTestFromDesktop();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RealTimeStateWatch);
     QApplication app(argc, argv);
     CheckNoPrinterReachable();
     PrepareTestProgram();

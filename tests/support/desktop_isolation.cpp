@@ -10,10 +10,20 @@
 
 namespace {
 
+// Names the folder of the test program for the test programs it starts (death tests,
+// copies of itself it kills): theirs is made inside it.
+constexpr char kParentFolderVariable[] = "KESTRUN_TEST_FOLDER";
+
 // The process's own folder for home, XDG folders and the sockets nothing listens on.
+// A test program started by another makes it inside the other's: such a child often
+// ends by a signal, without removing its own, and the outer program's removal takes it.
 const QTemporaryDir& OwnFolder()
 {
-    static const QTemporaryDir folder(QDir::tempPath() + "/kestrun-test-XXXXXX");
+    static const QTemporaryDir folder([] {
+        const QString parent = qEnvironmentVariable(kParentFolderVariable);
+        const QString base = !parent.isEmpty() && QDir(parent).exists() ? parent : QDir::tempPath();
+        return base + "/kestrun-test-XXXXXX";
+    }());
     return folder;
 }
 
@@ -33,6 +43,7 @@ void IsolateTestFromDesktop()
         std::exit(1);
     }
     const QString base = own.path();
+    Set(kParentFolderVariable, base);
     qputenv("KESTRUN_NO_PRINTER", "1");
     Set("CUPS_SERVER", base + "/no-cups.sock");
     qunsetenv("PRINTER");

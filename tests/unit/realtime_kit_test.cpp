@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/priority.h"
 #include "platform/realtime_kit.h"
+#include "support/dies_with_test.h"
+#include "support/real_time_state.h"
 #include "support/simulated_boards.h"
 #include "track/board_owner.h"
 #include "track/registers.h"
@@ -107,7 +109,7 @@ QString ReadAll(const QString& path)
 
 // A program the test starts and ends, by fork and exec: ThreadSanitizer follows a
 // fork (QProcess starts its children in a way it cannot follow, which leaves it blind
-// to the test's own locks afterwards).
+// to the test's own locks afterwards). It dies with the test.
 class Child {
 public:
     Child() = default;
@@ -124,8 +126,10 @@ public:
         for (QByteArray& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
+        const pid_t test = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            DieWithTest(test);
             execvp(argv[0], argv.data());
             _exit(127);
         }
@@ -222,6 +226,8 @@ int PolicyOf(pid_t thread)
 
 class RealtimeKitTest : public ::testing::Test {
 protected:
+    // Given back last: after the rights are back and the helpers have ended.
+    RealTimeStateKept realTimeKept_;
     void SetUp() override
     {
         if (StandInPath().isEmpty())
