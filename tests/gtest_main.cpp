@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include <csignal>
+#include <cstring>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 // Every test leaves the process's RLIMIT_RTTIME, and the class and nice value of the
@@ -29,10 +34,24 @@ class RealTimeStateWatch : public ::testing::EmptyTestEventListener {
     RealTimeState before_;
 };
 
+// A death test's copy of the program (it runs one test to its end) dies with the test
+// program that started it, as the helpers it starts die with it.
+void DieWithTheStarterIfADeathTest(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) {
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() == 1)
+                _exit(126);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    DieWithTheStarterIfADeathTest(argc, argv);
     IsolateTestFromDesktop();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RealTimeStateWatch);

@@ -70,6 +70,11 @@ void IsolateTestFromDesktop()
     }
 }
 
+QString TestProgramFolder()
+{
+    return qEnvironmentVariable(kParentFolderVariable);
+}
+
 void CheckNoPrinterReachable()
 {
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
