@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstring>
@@ -56,6 +57,17 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RealTimeStateWatch);
     QApplication app(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Qt Gui splits a large image conversion into parts on Qt Core's global thread
+    // pool; the pool's own lists move between its threads under Qt's locks, which
+    // ThreadSanitizer cannot see, and those moves are C library calls from inside Qt
+    // Core with no named frame to suppress them by. One pool thread that lives to the
+    // end keeps them on that thread (what the window thread does as it hands work over
+    // is suppressed by name in tests/tsan.supp). Qt's parts then run one after another;
+    // nothing of ours runs on the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+#endif
     CheckNoPrinterReachable();
     PrepareTestProgram();
     return RUN_ALL_TESTS();
