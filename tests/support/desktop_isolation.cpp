@@ -53,8 +53,11 @@ void IsolateTestFromDesktop()
     // Nor the machine's real-time service: a test that asks it has a bus of its own.
     Set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + base + "/no-system-bus.sock");
     const QDir dir(base);
-    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"})
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
         dir.mkpath(sub);
+    // Temporary files and folders too: what a child that ends by a signal (a copy the
+    // test forks and kills) leaves goes with this folder.
+    Set("TMPDIR", base + "/tmp");
     QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Set("HOME", base + "/home");
     Set("XDG_CONFIG_HOME", base + "/config");
