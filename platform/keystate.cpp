@@ -126,7 +126,9 @@ void ButtonPressed(Qt::MouseButton button)
 // Down now or pressed since the last look; the press is taken.
 bool TakeKey(KeysOfAPlace& table, int qtKey)
 {
-    return table.pressed.remove(qtKey) | table.held.contains(qtKey);
+    // The press is taken whether or not the key is still down.
+    const bool pressed = table.pressed.remove(qtKey);
+    return pressed || table.held.contains(qtKey);
 }
 
 class KeyStateFilter : public QObject {
@@ -219,7 +221,9 @@ bool KeyDownOrPressed(int qtKey, KeyPlace place)
     if (place != KeyPlace::Any)
         return TakeKey(KeyTable(place), qtKey);
     // Both places' presses are taken: one tap counts once.
-    return TakeKey(g_keys, qtKey) | TakeKey(g_keypadKeys, qtKey);
+    const bool main = TakeKey(g_keys, qtKey);
+    const bool keypad = TakeKey(g_keypadKeys, qtKey);
+    return main || keypad;
 }
 
 bool MouseButtonDownOrPressed(Qt::MouseButton button)

@@ -13,6 +13,12 @@
 #     the sanitizer) fails the run.
 #
 # Test options go to the test program (e.g. --gtest_filter=...).
+#
+# Either run leaves nothing behind: the tests' temporary folders are made in a folder
+# of the run's own, and what is left there or still running from there once the test
+# program has ended (a helper a test started, a test child's folder) is named, removed
+# and fails the run. Where the test program is killed (by the kernel, or the
+# sanitizer's abort), the run says by which signal and during which test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 thread=false
@@ -33,6 +39,58 @@ build_unit_tests() {
   cmake --build "$1" -j"${KESTRUN_JOBS:-$(nproc)}" --target unit_tests
 }
 
+# The run's own temporary folder, and its output.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-sanitizer-run-XXXXXX")
+log="$run_tmp.log"
+trap 'rm -rf "$run_tmp" "$log"' EXIT
+
+# Runs the test program (with its options) in the run's temporary folder, its output
+# also in $log; its exit status. Killed, it says by what and during which test.
+run_tests() {
+  local status
+  set +e
+  TMPDIR="$run_tmp" KESTRUN_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -gt 128 ]; then
+    local signal test
+    signal=SIG$(kill -l "$((status - 128))" 2>/dev/null || echo "$((status - 128))")
+    # The last test started that never said how it ended.
+    test=$(awk '/^\[ RUN      \] / { open = $4 }
+                /^\[       OK \] |^\[  FAILED  \] |^\[  SKIPPED \] / { if ($4 == open) open = "" }
+                END { print open }' "$log")
+    if [ -n "$test" ]; then
+      echo "unit_tests killed by $signal during $test"
+    else
+      echo "unit_tests killed by $signal between tests"
+    fi
+  fi
+  return "$status"
+}
+
+# What the run left behind once the test program has ended: processes started from
+# its temporary folder (their command lines name it) and anything left in it. Each is
+# named and ended or removed; false when there was any.
+left_behind() {
+  local clean=true pids entries
+  pids=$(pgrep -f -- "$run_tmp/" || true)
+  if [ -n "$pids" ]; then
+    clean=false
+    echo "Left running after the tests:"
+    ps -o pid=,args= -p "$(echo $pids | tr ' ' ',')" || true
+    # shellcheck disable=SC2086
+    kill -KILL $pids 2>/dev/null || true
+  fi
+  entries=$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+  if [ -n "$entries" ]; then
+    clean=false
+    echo "Left in the temporary folder after the tests:"
+    echo "$entries" | sed 's/^/  /'
+    rm -rf "${run_tmp:?}"/*
+  fi
+  $clean
+}
+
 if ! $thread; then
   build=${KESTRUN_SAN_BUILD:-$top/build-san}
   # float-cast-overflow is not part of "undefined" in g++: a number read from a file
@@ -44,8 +102,10 @@ if ! $thread; then
   # Leaks are not checked: Qt and fontconfig keep their caches to the end of the process.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  KESTRUN_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen ./tests/unit_tests "$@"
-  exit
+  status=0
+  run_tests ./tests/unit_tests "$@" || status=$?
+  left_behind || status=1
+  exit "$status"
 fi
 
 build=${KESTRUN_TSAN_BUILD:-$top/build-tsan}
@@ -63,8 +123,6 @@ filter+=":RealtimeKit*"
 # status is 66 when there was any. Qt's own libraries are not built with the
 # sanitizer: what they do inside is invisible to it, so reports there are suppressed
 # (each suppression says why).
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
 export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp exitcode=66 history_size=4 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # g++ 12's ThreadSanitizer expects the memory layout of a kernel that places mappings
 # less randomly than newer kernels may ("FATAL: ThreadSanitizer: unexpected memory
@@ -73,13 +131,21 @@ norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom=(setarch "$(uname -m)" -R)
 fi
-set +e
-KESTRUN_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen \
-  "${norandom[@]}" ./tests/unit_tests --gtest_filter="$filter" "$@" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-set -e
+# The file hides nothing of our own: a race on a buffer of ours, copied inside Qt
+# Core on one side, is reported under it.
+supp_ok=true
+if supp_out=$(sh "$top/tests/tsan/tsan_suppressions_test.sh" ./tests/tsan_qt_copy_race "$top/tests/tsan.supp"); then
+  echo "${supp_out##*$'\n'}"
+else
+  echo "$supp_out"
+  supp_ok=false
+fi
+status=0
+run_tests "${norandom[@]}" ./tests/unit_tests --gtest_filter="$filter" "$@" || status=$?
 reports=$(grep -c '^WARNING: ThreadSanitizer:' "$log" || true)
 echo "ThreadSanitizer: $reports reports outside the suppressions; test program's status $status"
-if [ "$reports" -ne 0 ] || [ "$status" -ne 0 ]; then
+clean=true
+left_behind || clean=false
+if [ "$reports" -ne 0 ] || [ "$status" -ne 0 ] || ! $clean || ! $supp_ok; then
   exit 1
 fi

@@ -53,7 +53,6 @@ constexpr int kListArrowsAndIndent = 16 + 3;
 constexpr int kButtonHeight = 375;
 constexpr int kDesignRowTwips = 270;
 constexpr int kSequenceFiles = 20;
-constexpr int kNewEntries = 105;
 constexpr int kImportFirstBlankLimit = 48;
 constexpr int32_t kLargeGrey = 14737632;
 

@@ -4,16 +4,70 @@
 // support/desktop_isolation.h), prepared as main() prepares the program (font
 // stand-ins, window openers).
 #include "support/desktop_isolation.h"
+#include "support/real_time_state.h"
 #include "support/test_program.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QThreadPool>
+
+#include <csignal>
+#include <cstring>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Every test leaves the process's RLIMIT_RTTIME, and the class and nice value of the
+// thread the tests run on, as it found them (support/real_time_state.h): a limit
+// lowered by one test would have the kernel kill a real-time thread of a later one.
+// A test that does not fails, and the state is put back for the next.
+class RealTimeStateWatch : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = RealTimeState::OfThisThread(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const RealTimeState after = RealTimeState::OfThisThread();
+        if (after == before_)
+            return;
+        ADD_FAILURE() << "the test left " << after.Describe() << "; it found " << before_.Describe();
+        before_.GiveBack();
+    }
+    RealTimeState before_;
+};
+
+// A death test's copy of the program (it runs one test to its end) dies with the test
+// program that started it, as the helpers it starts die with it.
+void DieWithTheStarterIfADeathTest(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) {
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() == 1)
+                _exit(126);
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    DieWithTheStarterIfADeathTest(argc, argv);
     IsolateTestFromDesktop();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RealTimeStateWatch);
     QApplication app(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Qt Gui splits a large image conversion into parts on Qt Core's global thread
+    // pool; the pool's own lists move between its threads under Qt's locks, which
+    // ThreadSanitizer cannot see, and those moves are C library calls from inside Qt
+    // Core with no named frame to suppress them by. One pool thread that lives to the
+    // end keeps them on that thread (what the window thread does as it hands work over
+    // is suppressed by name in tests/tsan.supp). Qt's parts then run one after another;
+    // nothing of ours runs on the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+#endif
     CheckNoPrinterReachable();
     PrepareTestProgram();
     return RUN_ALL_TESTS();

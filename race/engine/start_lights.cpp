@@ -97,7 +97,7 @@ bool Race::RunStartLights()
     ZeroClockForStart();
     ElapsedMilliseconds();
     int32_t lastPumpMs = RaceClockMs;
-    const auto stopAsked = [this] {
+    const auto stopAsked = [] {
         return (RemoteStopEnabled && ReadSwitchInput() == 0) || MouseButtonDownOrPressed(Qt::RightButton) ||
                KeyDownOrPressed(Qt::Key_P);
     };

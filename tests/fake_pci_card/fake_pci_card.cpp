@@ -248,12 +248,18 @@ private:
     // and each crossing starts it again.
     void Progress() { lastProgress_ = NowNanos(); }
 
-    template <typename... Args>
-    void Log(const char* format, Args... args)
+    template <typename First, typename... Rest>
+    void Log(const char* format, First first, Rest... rest)
     {
         std::fprintf(log_, "%lld ", static_cast<long long>(ElapsedMs()));
-        std::fprintf(log_, format, args...);
+        std::fprintf(log_, format, first, rest...);
         std::fputc('\n', log_);
+        std::fflush(log_);
+    }
+    // A line without values: written as it is.
+    void Log(const char* text)
+    {
+        std::fprintf(log_, "%lld %s\n", static_cast<long long>(ElapsedMs()), text);
         std::fflush(log_);
     }
 

@@ -10,10 +10,20 @@
 
 namespace {
 
+// Names the folder of the test program for the test programs it starts (death tests,
+// copies of itself it kills): theirs is made inside it.
+constexpr char kParentFolderVariable[] = "KESTRUN_TEST_FOLDER";
+
 // The process's own folder for home, XDG folders and the sockets nothing listens on.
+// A test program started by another makes it inside the other's: such a child often
+// ends by a signal, without removing its own, and the outer program's removal takes it.
 const QTemporaryDir& OwnFolder()
 {
-    static const QTemporaryDir folder(QDir::tempPath() + "/kestrun-test-XXXXXX");
+    static const QTemporaryDir folder([] {
+        const QString parent = qEnvironmentVariable(kParentFolderVariable);
+        const QString base = !parent.isEmpty() && QDir(parent).exists() ? parent : QDir::tempPath();
+        return base + "/kestrun-test-XXXXXX";
+    }());
     return folder;
 }
 
@@ -33,6 +43,7 @@ void IsolateTestFromDesktop()
         std::exit(1);
     }
     const QString base = own.path();
+    Set(kParentFolderVariable, base);
     qputenv("KESTRUN_NO_PRINTER", "1");
     Set("CUPS_SERVER", base + "/no-cups.sock");
     qunsetenv("PRINTER");
@@ -42,8 +53,11 @@ void IsolateTestFromDesktop()
     // Nor the machine's real-time service: a test that asks it has a bus of its own.
     Set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + base + "/no-system-bus.sock");
     const QDir dir(base);
-    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"})
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
         dir.mkpath(sub);
+    // Temporary files and folders too: what a child that ends by a signal (a copy the
+    // test forks and kills) leaves goes with this folder.
+    Set("TMPDIR", base + "/tmp");
     QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Set("HOME", base + "/home");
     Set("XDG_CONFIG_HOME", base + "/config");
@@ -57,6 +71,11 @@ void IsolateTestFromDesktop()
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
     }
+}
+
+QString TestProgramFolder()
+{
+    return qEnvironmentVariable(kParentFolderVariable);
 }
 
 void CheckNoPrinterReachable()

@@ -5,8 +5,15 @@
 // at exit) and, on the offscreen platform (the default), no X or Wayland display.
 #pragma once
 
+#include <QString>
+
 // Sets the environment above; called first in main, before any Qt application exists.
 void IsolateTestFromDesktop();
+
+// The folder of the test program's own (above): a test program started by another
+// makes it inside the other's, so what a copy that ends without its clean-up leaves
+// there goes with the outer program's. Empty before IsolateTestFromDesktop.
+QString TestProgramFolder();
 
 // With the application made: stops the program, saying why, when it can still see a
 // printer (a printout of a test could reach paper).

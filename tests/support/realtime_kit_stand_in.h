@@ -5,6 +5,8 @@
 
 #include "platform/priority.h"
 #include "platform/realtime_kit.h"
+#include "support/desktop_isolation.h"
+#include "support/dies_with_test.h"
 
 #include <QFile>
 #include <QString>
@@ -95,7 +97,7 @@ inline QString ReadAll(const QString& path)
 
 // A program the test starts and ends, by fork and exec: ThreadSanitizer follows a
 // fork (QProcess starts its children in a way it cannot follow, which leaves it blind
-// to the test's own locks afterwards).
+// to the test's own locks afterwards). It dies with the test.
 class Child {
 public:
     Child() = default;
@@ -112,8 +114,10 @@ public:
         for (QByteArray& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
+        const pid_t test = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            DieWithTest(test);
             execvp(argv[0], argv.data());
             _exit(127);
         }
@@ -147,7 +151,9 @@ private:
     pid_t pid_ = -1;
 };
 
-// A dbus-daemon of the test's own, and the stand-in service on it when asked.
+// A dbus-daemon of the test's own, and the stand-in service on it when asked. Its
+// folder is inside the test program's own, so that a copy of the program that ends
+// without its clean-up (InAProcessOfItsOwn) leaves none behind.
 class ServiceBus {
 public:
     ServiceBus()
@@ -190,7 +196,7 @@ public:
     void Resume() { daemon_.Signal(SIGCONT); }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{TestProgramFolder() + "/bus-XXXXXX"};
     QString address_;
     Child daemon_;
     Child service_;

@@ -3,6 +3,7 @@
 // start that finds it held.
 #include "app/single_start.h"
 #include "platform/folder_lock.h"
+#include "support/dies_with_test.h"
 #include "support/message_recorder.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ public:
         int ready[2];
         if (::pipe(ready) != 0)
             return;
-        pid_ = ::fork();
+        pid_ = ForkDyingWithTest();
         if (pid_ == 0) {
             ::close(ready[0]);
             ProgramFolderLock lock;

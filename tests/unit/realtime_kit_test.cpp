@@ -8,6 +8,9 @@
 #include "platform/priority.h"
 #include "platform/realtime_kit.h"
 #include "support/realtime_kit_stand_in.h"
+#include "support/desktop_isolation.h"
+#include "support/dies_with_test.h"
+#include "support/real_time_state.h"
 #include "support/simulated_boards.h"
 #include "track/board_owner.h"
 #include "track/registers.h"
@@ -23,6 +26,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <linux/capability.h>
 #include <memory>
@@ -50,6 +54,8 @@ int PolicyOf(pid_t thread)
 
 class RealtimeKitTest : public ::testing::Test {
 protected:
+    // Given back last: after the rights are back and the helpers have ended.
+    RealTimeStateKept realTimeKept_;
     void SetUp() override
     {
         if (StandInPath().isEmpty())
@@ -113,6 +119,27 @@ pid_t LastThreadAsked(const QString& log)
     return pid_t(log.mid(at + 26).section(' ', 0, 0).toInt());
 }
 
+// Runs `body` in a copy of the test program of its own, which runs this test again up
+// to here (a death test): a real-time ask that a service answers has the process's
+// hard RLIMIT_RTTIME lowered to the service's figure first, and only a process with
+// CAP_SYS_RESOURCE (which a container's root may lack) can raise it again. Left
+// lowered, the kernel would kill any real-time thread of a later test that ran that
+// long without blocking. The copy ends without its clean-up (its threads may still
+// wait on the service); its folders are inside this process's, and its helpers die
+// with it. A failure in it fails the test (its messages are in the output).
+void InAProcessOfItsOwn(const std::function<void()>& body)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::fflush(nullptr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the test failed in its own process (its failures are above)";
+}
+
 // The stand-in service grants, and the system refuses, as to an ordinary user.
 class RealtimeKitGrantTest : public RealtimeKitTest {
 protected:
@@ -138,69 +165,73 @@ protected:
 
 TEST_F(RealtimeKitGrantTest, AnOwnerStartsAtOnceAndTheServiceRaisesItWhenItAnswers)
 {
-    for (const OwnerKind& kind : kOwnerKinds) {
-        SCOPED_TRACE(kind.name);
-        const int asksBefore = CountOf(bus_.Log(), "MakeThreadRealtime");
-        SetLastOwnerPriority(std::nullopt);
-        // The owner runs while the service is asked; the service raises it from outside.
-        int policyWhileOwned = -1;
-        kind.withOwner([&] {
-            WaitUntil([&] { return !OwnerPriorityAnswerOut(); });
-            policyWhileOwned = PolicyOf(LastThreadAsked(bus_.Log()));
-        });
-        const QString log = bus_.Log();
-        EXPECT_EQ(policyWhileOwned, SCHED_RR) << qPrintable(log);
-        EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), asksBefore + 1) << qPrintable(log);
-        EXPECT_TRUE(log.contains(QString("priority %1 pid %2 rttime 200000")
-                                     .arg(kOwnerRealTimePriority)
-                                     .arg(getpid())))
-            << "the ask names the owner's priority and the process has the service's "
-               "RLIMIT_RTTIME: "
-            << qPrintable(log);
-        EXPECT_EQ(LastOwnerPriority(), PriorityGrant::RealtimeKit);
-        EXPECT_EQ(LastOwnerPolicy(), SCHED_RR);
-    }
+    InAProcessOfItsOwn([&] {
+        for (const OwnerKind& kind : kOwnerKinds) {
+            SCOPED_TRACE(kind.name);
+            const int asksBefore = CountOf(bus_.Log(), "MakeThreadRealtime");
+            SetLastOwnerPriority(std::nullopt);
+            // The owner runs while the service is asked; the service raises it from outside.
+            int policyWhileOwned = -1;
+            kind.withOwner([&] {
+                WaitUntil([&] { return !OwnerPriorityAnswerOut(); });
+                policyWhileOwned = PolicyOf(LastThreadAsked(bus_.Log()));
+            });
+            const QString log = bus_.Log();
+            EXPECT_EQ(policyWhileOwned, SCHED_RR) << qPrintable(log);
+            EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), asksBefore + 1) << qPrintable(log);
+            EXPECT_TRUE(log.contains(QString("priority %1 pid %2 rttime 200000")
+                                         .arg(kOwnerRealTimePriority)
+                                         .arg(getpid())))
+                << "the ask names the owner's priority and the process has the service's "
+                   "RLIMIT_RTTIME: "
+                << qPrintable(log);
+            EXPECT_EQ(LastOwnerPriority(), PriorityGrant::RealtimeKit);
+            EXPECT_EQ(LastOwnerPolicy(), SCHED_RR);
+        }
+    });
 }
 
 TEST_F(RealtimeKitGrantTest, TheGrantedThreadRunsRealTimeAndTheWindowKeepsTheNiceValueItWasGiven)
 {
-    PriorityGrant realTime = PriorityGrant::None;
-    bool realTimeThread = false;
-    PriorityGrant high = PriorityGrant::Limits;
-    bool given = false, heldWhileAsked = false;
-    int niceKeptHigh = 0, niceDropped = 0;
-    bool heldWhileHigh = false, heldAfterDrop = true, highHolds = false;
-    std::thread([&] {
-        realTime = TakeThreadRealTime(kOwnerRealTimePriority);
-        realTimeThread = PolicyOf(0) == SCHED_RR;
-    }).join();
-    std::thread([&] {
-        // The window thread: asked before the lights, not waiting; the service raises
-        // it; then the run loop's own classes.
-        high = PrepareHighPriorityClass();
-        heldWhileAsked = HighPriorityClassHeldByService();
-        given = WaitUntil([] { return getpriority(PRIO_PROCESS, 0) == -10; });
-        highHolds = SetProcessPriorityClass(kHighPriorityClass);
-        niceKeptHigh = getpriority(PRIO_PROCESS, 0);
-        heldWhileHigh = HighPriorityClassHeldByService();
-        SetProcessPriorityClass(kNormalPriorityClass);
-        niceDropped = getpriority(PRIO_PROCESS, 0);
-        heldAfterDrop = HighPriorityClassHeldByService();
-    }).join();
+    InAProcessOfItsOwn([&] {
+        PriorityGrant realTime = PriorityGrant::None;
+        bool realTimeThread = false;
+        PriorityGrant high = PriorityGrant::Limits;
+        bool given = false, heldWhileAsked = false;
+        int niceKeptHigh = 0, niceDropped = 0;
+        bool heldWhileHigh = false, heldAfterDrop = true, highHolds = false;
+        std::thread([&] {
+            realTime = TakeThreadRealTime(kOwnerRealTimePriority);
+            realTimeThread = PolicyOf(0) == SCHED_RR;
+        }).join();
+        std::thread([&] {
+            // The window thread: asked before the lights, not waiting; the service raises
+            // it; then the run loop's own classes.
+            high = PrepareHighPriorityClass();
+            heldWhileAsked = HighPriorityClassHeldByService();
+            given = WaitUntil([] { return getpriority(PRIO_PROCESS, 0) == -10; });
+            highHolds = SetProcessPriorityClass(kHighPriorityClass);
+            niceKeptHigh = getpriority(PRIO_PROCESS, 0);
+            heldWhileHigh = HighPriorityClassHeldByService();
+            SetProcessPriorityClass(kNormalPriorityClass);
+            niceDropped = getpriority(PRIO_PROCESS, 0);
+            heldAfterDrop = HighPriorityClassHeldByService();
+        }).join();
 
-    EXPECT_EQ(realTime, PriorityGrant::RealtimeKit);
-    EXPECT_TRUE(realTimeThread);
-    EXPECT_EQ(high, PriorityGrant::None) << "the service's answer comes later";
-    EXPECT_TRUE(heldWhileAsked) << "the cues would drop a class the service is about to give";
-    EXPECT_TRUE(given) << "the service never gave the window nice -10";
-    EXPECT_TRUE(highHolds) << "the high class is refused where the service gave it";
-    EXPECT_EQ(niceKeptHigh, -10);
-    EXPECT_TRUE(heldWhileHigh);
-    EXPECT_EQ(niceDropped, StartNiceValue());
-    EXPECT_FALSE(heldAfterDrop);
-    const QString log = bus_.Log();
-    EXPECT_TRUE(log.contains("MakeThreadHighPriority")) << qPrintable(log);
-    EXPECT_TRUE(log.contains("priority -10")) << qPrintable(log);
+        EXPECT_EQ(realTime, PriorityGrant::RealtimeKit);
+        EXPECT_TRUE(realTimeThread);
+        EXPECT_EQ(high, PriorityGrant::None) << "the service's answer comes later";
+        EXPECT_TRUE(heldWhileAsked) << "the cues would drop a class the service is about to give";
+        EXPECT_TRUE(given) << "the service never gave the window nice -10";
+        EXPECT_TRUE(highHolds) << "the high class is refused where the service gave it";
+        EXPECT_EQ(niceKeptHigh, -10);
+        EXPECT_TRUE(heldWhileHigh);
+        EXPECT_EQ(niceDropped, StartNiceValue());
+        EXPECT_FALSE(heldAfterDrop);
+        const QString log = bus_.Log();
+        EXPECT_TRUE(log.contains("MakeThreadHighPriority")) << qPrintable(log);
+        EXPECT_TRUE(log.contains("priority -10")) << qPrintable(log);
+    });
 }
 
 // A window that dropped back to its normal class before the service answered runs at
@@ -251,102 +282,104 @@ TEST_F(RealtimeKitTest, AnAskQueuedBeforeARefusalTakesItWithoutAskingAgain)
 // race; only a refusal, or a bus that refuses the connection, is remembered.
 TEST_F(RealtimeKitTest, AProgramStartOnEachKindOfBusWaitsOnlyTheBudgetAndAsksAgainForTheNextRace)
 {
-    enum class Stop { None, Forever, FiveSeconds };
-    struct Case {
-        const char* name;
-        bool bus;             // false: no bus at all
-        const char* service;  // the stand-in's answer; empty: no service on the bus
-        Stop stop;            // the bus stopped once the service is ready
-        bool answersBeforeGreen;  // the race's ask is answered before its green light
-        bool notice;
-        int race1;  // each race's owner's class
-        int race2;
-    };
-    const Case cases[] = {
-        {"no bus", false, "", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
-        {"a bus with no service", true, "", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
-        {"a bus stopped and never resumed", true, "grant", Stop::Forever, false, true, SCHED_OTHER, SCHED_OTHER},
-        {"a bus stopped 5 s, then resumed", true, "grant", Stop::FiveSeconds, false, true, SCHED_OTHER, SCHED_RR},
-        {"a service silent for 3 s, then granting", true, "silent", Stop::None, false, true, SCHED_OTHER,
-         SCHED_RR},
-        {"a slow service", true, "slow", Stop::None, true, false, SCHED_RR, SCHED_RR},
-        {"a refusing service", true, "refuse", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
-        {"a granting service", true, "grant", Stop::None, true, false, SCHED_RR, SCHED_RR},
-    };
-    const bool root = geteuid() == 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!root && (c.race1 == SCHED_RR || c.race2 == SCHED_RR))
-            continue;  // the stand-in grants only as root
-        ServiceBus bus;
-        ASSERT_TRUE(bus.Up());
-        QString why;
-        if (*c.service) {
-            ASSERT_TRUE(bus.Serve(c.service, why)) << qPrintable(why);
-        }
-        SetRealtimeKitBus(c.bus ? bus.Address() : "unix:path=" + QDir::tempPath() + "/no-such-bus");
-        ForgetRealtimeKitAnswers();
-        SetLastOwnerPriority(std::nullopt);
-        OrdinaryUserRights ordinary;
-        ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
-        const auto stopped = std::chrono::steady_clock::now();
-        if (c.stop != Stop::None)
-            bus.Stop();
-
-        // The race window opens: it looks at the owner's priority as it does.
-        const auto opening = std::chrono::steady_clock::now();
-        const std::optional<PriorityGrant> found = FindOwnerPriority();
-        const double openMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
-        ASSERT_TRUE(found.has_value());
-        EXPECT_LE(RealtimeKitBudgetSpentMs(), kRealtimeKitBudgetMs);
-        const bool judgedAtGreen = OwnerPriorityAnswerOut();
-        bool notice = !judgedAtGreen && *found == PriorityGrant::None;
-
-        // A race: its owner starts at once; its green light judges where the opening
-        // could not.
-        auto race = [&](bool answerBeforeGreen, bool judgeAtGreen) {
-            int policy = -1;
-            SimulatedPciCard card;
-            card.SelectAsInterface();
-            {
-                BoardOwner owner(0);
-                if (answerBeforeGreen) {
-                    EXPECT_TRUE(WaitUntil([] { return !OwnerPriorityAnswerOut(); }))
-                        << "the race's ask was not answered: " << qPrintable(bus.Log());
-                }
-                const std::optional<PriorityGrant> atGreen = LastOwnerPriority();
-                if (judgeAtGreen)
-                    notice = notice || !atGreen || *atGreen == PriorityGrant::None;
-                policy = LastOwnerPolicy();
-            }
-            PciOpen = kFalse;
-            return policy;
+    InAProcessOfItsOwn([&] {
+        enum class Stop { None, Forever, FiveSeconds };
+        struct Case {
+            const char* name;
+            bool bus;             // false: no bus at all
+            const char* service;  // the stand-in's answer; empty: no service on the bus
+            Stop stop;            // the bus stopped once the service is ready
+            bool answersBeforeGreen;  // the race's ask is answered before its green light
+            bool notice;
+            int race1;  // each race's owner's class
+            int race2;
         };
-        const int race1 = race(c.answersBeforeGreen, judgedAtGreen);
-        if (c.stop == Stop::FiveSeconds) {
-            std::this_thread::sleep_until(stopped + std::chrono::seconds(5));
-            bus.Resume();
+        const Case cases[] = {
+            {"no bus", false, "", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
+            {"a bus with no service", true, "", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
+            {"a bus stopped and never resumed", true, "grant", Stop::Forever, false, true, SCHED_OTHER, SCHED_OTHER},
+            {"a bus stopped 5 s, then resumed", true, "grant", Stop::FiveSeconds, false, true, SCHED_OTHER, SCHED_RR},
+            {"a service silent for 3 s, then granting", true, "silent", Stop::None, false, true, SCHED_OTHER,
+             SCHED_RR},
+            {"a slow service", true, "slow", Stop::None, true, false, SCHED_RR, SCHED_RR},
+            {"a refusing service", true, "refuse", Stop::None, true, true, SCHED_OTHER, SCHED_OTHER},
+            {"a granting service", true, "grant", Stop::None, true, false, SCHED_RR, SCHED_RR},
+        };
+        const bool root = geteuid() == 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!root && (c.race1 == SCHED_RR || c.race2 == SCHED_RR))
+                continue;  // the stand-in grants only as root
+            ServiceBus bus;
+            ASSERT_TRUE(bus.Up());
+            QString why;
+            if (*c.service) {
+                ASSERT_TRUE(bus.Serve(c.service, why)) << qPrintable(why);
+            }
+            SetRealtimeKitBus(c.bus ? bus.Address() : "unix:path=" + QDir::tempPath() + "/no-such-bus");
+            ForgetRealtimeKitAnswers();
+            SetLastOwnerPriority(std::nullopt);
+            OrdinaryUserRights ordinary;
+            ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+            const auto stopped = std::chrono::steady_clock::now();
+            if (c.stop != Stop::None)
+                bus.Stop();
+
+            // The race window opens: it looks at the owner's priority as it does.
+            const auto opening = std::chrono::steady_clock::now();
+            const std::optional<PriorityGrant> found = FindOwnerPriority();
+            const double openMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
+            ASSERT_TRUE(found.has_value());
+            EXPECT_LE(RealtimeKitBudgetSpentMs(), kRealtimeKitBudgetMs);
+            const bool judgedAtGreen = OwnerPriorityAnswerOut();
+            bool notice = !judgedAtGreen && *found == PriorityGrant::None;
+
+            // A race: its owner starts at once; its green light judges where the opening
+            // could not.
+            auto race = [&](bool answerBeforeGreen, bool judgeAtGreen) {
+                int policy = -1;
+                SimulatedPciCard card;
+                card.SelectAsInterface();
+                {
+                    BoardOwner owner(0);
+                    if (answerBeforeGreen) {
+                        EXPECT_TRUE(WaitUntil([] { return !OwnerPriorityAnswerOut(); }))
+                            << "the race's ask was not answered: " << qPrintable(bus.Log());
+                    }
+                    const std::optional<PriorityGrant> atGreen = LastOwnerPriority();
+                    if (judgeAtGreen)
+                        notice = notice || !atGreen || *atGreen == PriorityGrant::None;
+                    policy = LastOwnerPolicy();
+                }
+                PciOpen = kFalse;
+                return policy;
+            };
+            const int race1 = race(c.answersBeforeGreen, judgedAtGreen);
+            if (c.stop == Stop::FiveSeconds) {
+                std::this_thread::sleep_until(stopped + std::chrono::seconds(5));
+                bus.Resume();
+            }
+            // Where the service answers by the second race, that race is asked again.
+            const bool answersBy2 = c.race2 == SCHED_RR;
+            if (answersBy2) {
+                EXPECT_TRUE(WaitUntil([&] { return bus.Log().contains("answer granted"); })) << qPrintable(bus.Log());
+            }
+            const int race2 = race(answersBy2 || c.answersBeforeGreen, false);
+            const QString log = bus.Log();
+            std::printf("[ %-40s ] window open %6.1f ms, budget spent %3d ms, notice %s, races %s %s, asks %d\n",
+                        c.name, openMs, RealtimeKitBudgetSpentMs(), notice ? "shown" : "none", PolicyName(race1),
+                        PolicyName(race2), int(CountOf(log, "MakeThreadRealtime")));
+            EXPECT_EQ(notice, c.notice);
+            EXPECT_EQ(race1, c.race1) << qPrintable(log);
+            EXPECT_EQ(race2, c.race2) << qPrintable(log);
+            // Once for the window's look and once a race at most; a refusal once for good.
+            EXPECT_LE(CountOf(log, "MakeThreadRealtime"), std::string(c.service) == "refuse" ? 1 : 3)
+                << qPrintable(log);
+            if (c.stop == Stop::Forever)
+                bus.Resume();
         }
-        // Where the service answers by the second race, that race is asked again.
-        const bool answersBy2 = c.race2 == SCHED_RR;
-        if (answersBy2) {
-            EXPECT_TRUE(WaitUntil([&] { return bus.Log().contains("answer granted"); })) << qPrintable(bus.Log());
-        }
-        const int race2 = race(answersBy2 || c.answersBeforeGreen, false);
-        const QString log = bus.Log();
-        std::printf("[ %-40s ] window open %6.1f ms, budget spent %3d ms, notice %s, races %s %s, asks %d\n",
-                    c.name, openMs, RealtimeKitBudgetSpentMs(), notice ? "shown" : "none", PolicyName(race1),
-                    PolicyName(race2), int(CountOf(log, "MakeThreadRealtime")));
-        EXPECT_EQ(notice, c.notice);
-        EXPECT_EQ(race1, c.race1) << qPrintable(log);
-        EXPECT_EQ(race2, c.race2) << qPrintable(log);
-        // Once for the window's look and once a race at most; a refusal once for good.
-        EXPECT_LE(CountOf(log, "MakeThreadRealtime"), std::string(c.service) == "refuse" ? 1 : 3)
-            << qPrintable(log);
-        if (c.stop == Stop::Forever)
-            bus.Resume();
-    }
+    });
 }
 
 }  // namespace

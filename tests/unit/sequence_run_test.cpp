@@ -22,6 +22,7 @@
 #include "sequences/sequence_model.h"
 #include "sorts/online_standings.h"
 #include "track/registers.h"
+#include "support/dies_with_test.h"
 #include "support/file_size_limit.h"
 #include "support/modal_script.h"
 #include "support/popup_recorder.h"
@@ -1323,6 +1324,7 @@ TEST_F(SequenceKillTest, KillWhileAHeatRunsAndRecoverInANewProcess)
     env.insert(kChildReportVariable, reportPath);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
+    child.setChildProcessModifier([test = getpid()] { DieWithTest(test); });
     child.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
                 {"--gtest_filter=SequenceKillTest.ChildRunsUntilKilled"});
     ASSERT_TRUE(child.waitForFinished(120'000));
@@ -1700,7 +1702,7 @@ protected:
         int ready[2];
         if (::pipe(ready) != 0)
             return -1;
-        const pid_t child = ::fork();
+        const pid_t child = ForkDyingWithTest();
         if (child == 0) {
             ::close(ready[0]);
             Reset();
@@ -1826,7 +1828,7 @@ protected:
                     : QString("kill %1-%2 after %3 ms: ").arg(worker).arg(attempt).arg(delay / 1e6, 0, 'f', 3);
             // The recovery in a new process, as a new start of the program.
             const QString result = dir + QString("/result%1-%2.txt").arg(worker).arg(attempt);
-            const pid_t recovery = ::fork();
+            const pid_t recovery = ForkDyingWithTest();
             if (recovery == 0) {
                 ::alarm(120);
                 Reset();
@@ -1864,7 +1866,7 @@ protected:
         ASSERT_TRUE(scratch.isValid());
         std::vector<pid_t> pids;
         for (size_t w = 0; w < workers.size(); ++w) {
-            const pid_t pid = ::fork();
+            const pid_t pid = ForkDyingWithTest();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 plan_ = workers[w].first;
@@ -2425,7 +2427,7 @@ TEST_F(SequenceRecoveryKillTest, AKillAtAnyStepOfTheWritesAfterARecoveryKeepsEve
             ClearFolder(h, made);
             for (const auto& [name, bytes] : c.files)
                 h.folder().write(name, bytes);
-            const pid_t child = ::fork();
+            const pid_t child = ForkDyingWithTest();
             ASSERT_GE(child, 0);
             if (child == 0) {
                 ::alarm(120);
@@ -2446,7 +2448,7 @@ TEST_F(SequenceRecoveryKillTest, AKillAtAnyStepOfTheWritesAfterARecoveryKeepsEve
             ClearFolder(h, made);
             // Started again on what the kill left, and raced on to the end.
             const QString result = scratch.filePath(QString("result%1.txt").arg(step));
-            const pid_t restart = ::fork();
+            const pid_t restart = ForkDyingWithTest();
             ASSERT_GE(restart, 0);
             if (restart == 0) {
                 ::alarm(120);
@@ -3143,7 +3145,7 @@ TEST_F(SequenceRunTest, AStoreAllCutShortAnywhereStoresEveryHeatOnceAfterTheReco
             PutFiles(folder, complete);
             int ready[2];
             EXPECT_EQ(::pipe(ready), 0);
-            const pid_t child = ::fork();
+            const pid_t child = ForkDyingWithTest();
             if (child == 0) {
                 ::close(ready[0]);
                 (void)!::write(ready[1], "r", 1);

@@ -232,8 +232,9 @@ TEST_P(ProgramEndLights, PutsOutTheLightsAndEndsAsItWouldHave)
     RaceHarness h(OnBoard(board));
     RunRace(h);
     h.race().Power2->setChecked(false);
-    report = [&h, board] {
-        const Outputs o = Shown(h, board);
+    // A copy of the binding (clang before 16 cannot capture a structured binding).
+    report = [&h, onBoard = board] {
+        const Outputs o = Shown(h, onBoard);
         std::fprintf(stderr, "lights %d lamps %d power %d\n", o.lights, o.lamps, o.power);
         std::fflush(stderr);
     };
