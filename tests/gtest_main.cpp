@@ -29,7 +29,13 @@ class RealTimeStateWatch : public ::testing::EmptyTestEventListener {
         const RealTimeState after = RealTimeState::OfThisThread();
         if (after == before_)
             return;
-        ADD_FAILURE() << "the test left " << after.Describe() << "; it found " << before_.Describe();
+        // The soft limit alone is the program's own: it arms the kernel's warning below
+        // the hard limit whenever a thread takes a real-time class, and it can always be
+        // put back. Anything else left changed is a leak.
+        RealTimeState softPutBack = after;
+        softPutBack.rtTime.rlim_cur = before_.rtTime.rlim_cur;
+        if (!(softPutBack == before_))
+            ADD_FAILURE() << "the test left " << after.Describe() << "; it found " << before_.Describe();
         before_.GiveBack();
     }
     RealTimeState before_;

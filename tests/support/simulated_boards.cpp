@@ -35,6 +35,18 @@ void SimulatedLanes::SetAccessWork(int64_t leastNanos, int64_t mostNanos)
     workMost_ = std::max(workLeast_, mostNanos);
 }
 
+void HoldProcessor(int64_t nanos)
+{
+    const auto used = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    const int64_t until = used() + nanos;
+    while (used() < until) {
+    }
+}
+
 void SimulatedLanes::Work()
 {
     if (workMost_ <= 0)
@@ -44,14 +56,7 @@ void SimulatedLanes::Work()
     workDraw_ ^= workDraw_ >> 7;
     workDraw_ ^= workDraw_ << 17;
     const int64_t nanos = workLeast_ + int64_t(workDraw_ % uint64_t(workMost_ - workLeast_ + 1));
-    const auto used = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    };
-    const int64_t until = used() + nanos;
-    while (used() < until) {
-    }
+    HoldProcessor(nanos);
     workDone_.fetch_add(nanos, std::memory_order_relaxed);
 }
 

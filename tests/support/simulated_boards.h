@@ -26,6 +26,10 @@
 // The lanes of a board: car presence, sensor latches, channel drive, wiring; and
 // the board's script: actions due at clock times, run at the start of every access
 // of the program to the board (so they happen while a run loop polls the board).
+// Busy work of the calling thread for `nanos` of its own processor clock (not the
+// wall clock): a board access that holds the processor, as a card that answers late.
+void HoldProcessor(int64_t nanos);
+
 class SimulatedLanes {
 public:
     static constexpr int kMaxLanes = 8;

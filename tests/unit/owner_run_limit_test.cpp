@@ -62,19 +62,6 @@ pid_t ThreadNamed(const QString& name)
     return 0;
 }
 
-// Busy work of the calling thread on its own processor clock.
-void HoldProcessor(int64_t nanos)
-{
-    const auto used = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    };
-    const int64_t until = used() + nanos;
-    while (used() < until) {
-    }
-}
-
 enum class Grant { System, Service };
 
 void PrintTo(Grant grant, std::ostream* out)
@@ -227,6 +214,17 @@ protected:
             << "the owner was not granted its real-time class" << (bus_ ? qPrintable(bus_->Log()) : "");
     }
 
+    // The service's grant has the process's hard RLIMIT_RTTIME lowered for good (only
+    // CAP_SYS_RESOURCE raises it again): under it the race runs in a copy of the test
+    // program of its own.
+    void InItsOwnProcess(const std::function<void()>& body)
+    {
+        if (GetParam() == Grant::Service)
+            InAProcessOfItsOwn(body);
+        else
+            body();
+    }
+
     // Declared first, given back last: after the service's bus and the rights.
     RealTimeRunLimitKept limit_;
     std::optional<ServiceBus> bus_;
@@ -240,89 +238,93 @@ const char* GrantName(Grant grant)
 
 TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsStored)
 {
-    const double seconds = RunSeconds();
-    for (const OwnerKind& kind : kOwnerKinds) {
-        SCOPED_TRACE(kind.name);
-        SetLastOwnerPriority(std::nullopt);
-        // Each lane's car passes every 250 ms, the lanes 50 ms apart, from 300 ms on
-        // until 300 ms before the asks end.
-        const int64_t startMs = NowMs();
-        const int64_t lastMs = startMs + int64_t(seconds * 1000) - 300;
-        int scheduled = 0;
-        const Script script = [&](SimulatedLanes& board) {
-            board.SetAccessWork(300'000, 1'000'000);
-            for (int lane = 0; lane < 4; ++lane)
-                for (int64_t at = startMs + 300 + 50 * lane; at <= lastMs; at += 250, ++scheduled)
-                    board.CarPassesAt(lane, at, 3);
-        };
-        const uint64_t demotionsBefore = OwnerDemotions();
-        const uint64_t warningsBefore = RealTimeRunWarnings();
-        const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
-            ExpectRealTime();
-            // One ask at each millisecond of the clock, as the lights' check makes.
-            const int64_t endMs = startMs + int64_t(seconds * 1000);
-            for (int64_t ms = NowMs(); ms < endMs; ms = std::max(ms + 1, NowMs())) {
-                ask();
-                SleepUntilCount((ms + 1) * 1'000'000);
-            }
-            // The last car's crossing is read within a few reads.
-            SleepUntilCount(Clock().Counter() + 100'000'000);
-        });
-        const double alive = double(NowMs() - startMs) / 1000.0;
-        std::printf("slow board, %s, %s: alive %.1f s, crossings stored %d of %d, owner sleeps %llu, "
-                    "longest run without one %.2f ms of processor (%.2f ms of clock), board work %.1f s\n",
-                    kind.name, GrantName(GetParam()), alive, figures.stored, scheduled,
-                    (unsigned long long)figures.sleeps, double(figures.longestAwakeCpuNanos) / 1e6,
-                    double(figures.longestAwakeNanos) / 1e6, figures.boardWorkSeconds);
-        EXPECT_EQ(figures.stored, scheduled) << "crossings were lost";
-        EXPECT_EQ(RealTimeRunWarnings(), warningsBefore) << "the kernel warned the owner: it held the processor";
-        EXPECT_EQ(OwnerDemotions(), demotionsBefore);
-        EXPECT_TRUE(figures.ownerPolicy == SCHED_FIFO || figures.ownerPolicy == SCHED_RR)
-            << "the owner ran at class " << figures.ownerPolicy << " at the end";
-        // A sleep at least every few milliseconds. The longest run is shown, not
-        // judged: both clocks count what a busy machine (or its host) holds the thread
-        // meanwhile. The kernel's own count judges it: it never warned.
-        EXPECT_GT(figures.sleeps, uint64_t(seconds * 100));
-    }
+    InItsOwnProcess([&] {
+        const double seconds = RunSeconds();
+        for (const OwnerKind& kind : kOwnerKinds) {
+            SCOPED_TRACE(kind.name);
+            SetLastOwnerPriority(std::nullopt);
+            // Each lane's car passes every 250 ms, the lanes 50 ms apart, from 300 ms on
+            // until 300 ms before the asks end.
+            const int64_t startMs = NowMs();
+            const int64_t lastMs = startMs + int64_t(seconds * 1000) - 300;
+            int scheduled = 0;
+            const Script script = [&](SimulatedLanes& board) {
+                board.SetAccessWork(300'000, 1'000'000);
+                for (int lane = 0; lane < 4; ++lane)
+                    for (int64_t at = startMs + 300 + 50 * lane; at <= lastMs; at += 250, ++scheduled)
+                        board.CarPassesAt(lane, at, 3);
+            };
+            const uint64_t demotionsBefore = OwnerDemotions();
+            const uint64_t warningsBefore = RealTimeRunWarnings();
+            const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
+                ExpectRealTime();
+                // One ask at each millisecond of the clock, as the lights' check makes.
+                const int64_t endMs = startMs + int64_t(seconds * 1000);
+                for (int64_t ms = NowMs(); ms < endMs; ms = std::max(ms + 1, NowMs())) {
+                    ask();
+                    SleepUntilCount((ms + 1) * 1'000'000);
+                }
+                // The last car's crossing is read within a few reads.
+                SleepUntilCount(Clock().Counter() + 100'000'000);
+            });
+            const double alive = double(NowMs() - startMs) / 1000.0;
+            std::printf("slow board, %s, %s: alive %.1f s, crossings stored %d of %d, owner sleeps %llu, "
+                        "longest run without one %.2f ms of processor (%.2f ms of clock), board work %.1f s\n",
+                        kind.name, GrantName(GetParam()), alive, figures.stored, scheduled,
+                        (unsigned long long)figures.sleeps, double(figures.longestAwakeCpuNanos) / 1e6,
+                        double(figures.longestAwakeNanos) / 1e6, figures.boardWorkSeconds);
+            EXPECT_EQ(figures.stored, scheduled) << "crossings were lost";
+            EXPECT_EQ(RealTimeRunWarnings(), warningsBefore) << "the kernel warned the owner: it held the processor";
+            EXPECT_EQ(OwnerDemotions(), demotionsBefore);
+            EXPECT_TRUE(figures.ownerPolicy == SCHED_FIFO || figures.ownerPolicy == SCHED_RR)
+                << "the owner ran at class " << figures.ownerPolicy << " at the end";
+            // A sleep at least every few milliseconds. The longest run is shown, not
+            // judged: both clocks count what a busy machine (or its host) holds the thread
+            // meanwhile. The kernel's own count judges it: it never warned.
+            EXPECT_GT(figures.sleeps, uint64_t(seconds * 100));
+        }
+    });
 }
 
 TEST_P(SlowBoardTest, AnAccessThatHoldsTheProcessorPastTheWarningStepsTheOwnerDownAndTheRaceGoesOn)
 {
-    for (const OwnerKind& kind : kOwnerKinds) {
-        SCOPED_TRACE(kind.name);
-        SetLastOwnerPriority(std::nullopt);
-        // One access holds the processor 300 ms, past the warning and past the
-        // service's hard limit (200 ms); a car passes before it and one after.
-        const int64_t startMs = NowMs();
-        const Script script = [&](SimulatedLanes& board) {
-            board.CarPassesAt(0, startMs + 200, 3);
-            board.At(startMs + 400, [] { HoldProcessor(300'000'000); });
-            board.CarPassesAt(1, startMs + 1000, 3);
-        };
-        const uint64_t demotionsBefore = OwnerDemotions();
-        std::optional<PriorityGrant> grantAfter;
-        int policyAfter = -1;
-        const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
-            ExpectRealTime();
-            EXPECT_TRUE(WaitUntil([&] { return OwnerDemotions() > demotionsBefore; }))
-                << "the owner was never stepped down";
-            grantAfter = LastOwnerPriority();
-            policyAfter = LastOwnerPolicy();
-            ask();
-            // The nice value comes from the service where the system refuses it.
-            EXPECT_TRUE(WaitUntil([&] {
-                errno = 0;
-                return getpriority(PRIO_PROCESS, id_t(ThreadNamed(kind.thread))) == -10;
-            })) << "the owner did not get nice -10";
-            SleepUntilCount(std::max<int64_t>(Clock().Counter(), (startMs + 1200) * 1'000'000));
-        });
-        EXPECT_EQ(OwnerDemotions(), demotionsBefore + 1);
-        EXPECT_EQ(grantAfter, PriorityGrant::None);
-        EXPECT_EQ(policyAfter, SCHED_OTHER);
-        EXPECT_EQ(figures.ownerPolicy, SCHED_OTHER);
-        EXPECT_EQ(figures.ownerNice, -10);
-        EXPECT_EQ(figures.stored, 2) << "the race did not go on";
-    }
+    InItsOwnProcess([&] {
+        for (const OwnerKind& kind : kOwnerKinds) {
+            SCOPED_TRACE(kind.name);
+            SetLastOwnerPriority(std::nullopt);
+            // One access holds the processor 300 ms, past the warning and past the
+            // service's hard limit (200 ms); a car passes before it and one after.
+            const int64_t startMs = NowMs();
+            const Script script = [&](SimulatedLanes& board) {
+                board.CarPassesAt(0, startMs + 200, 3);
+                board.At(startMs + 400, [] { HoldProcessor(300'000'000); });
+                board.CarPassesAt(1, startMs + 1000, 3);
+            };
+            const uint64_t demotionsBefore = OwnerDemotions();
+            std::optional<PriorityGrant> grantAfter;
+            int policyAfter = -1;
+            const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
+                ExpectRealTime();
+                EXPECT_TRUE(WaitUntil([&] { return OwnerDemotions() > demotionsBefore; }))
+                    << "the owner was never stepped down";
+                grantAfter = LastOwnerPriority();
+                policyAfter = LastOwnerPolicy();
+                ask();
+                // The nice value comes from the service where the system refuses it.
+                EXPECT_TRUE(WaitUntil([&] {
+                    errno = 0;
+                    return getpriority(PRIO_PROCESS, id_t(ThreadNamed(kind.thread))) == -10;
+                })) << "the owner did not get nice -10";
+                SleepUntilCount(std::max<int64_t>(Clock().Counter(), (startMs + 1200) * 1'000'000));
+            });
+            EXPECT_EQ(OwnerDemotions(), demotionsBefore + 1);
+            EXPECT_EQ(grantAfter, PriorityGrant::None);
+            EXPECT_EQ(policyAfter, SCHED_OTHER);
+            EXPECT_EQ(figures.ownerPolicy, SCHED_OTHER);
+            EXPECT_EQ(figures.ownerNice, -10);
+            EXPECT_EQ(figures.stored, 2) << "the race did not go on";
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Grants, SlowBoardTest, ::testing::Values(Grant::System, Grant::Service),
