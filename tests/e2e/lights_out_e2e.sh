@@ -169,8 +169,7 @@ done
 [ -s "$folder/slot_tp.txt" ] || fail "&Leave kept no heat for a recovery"
 judge_way_out 0
 begin_way_out "A&bort of the kept sequence"
-focus_race
-xdotool key alt+t
+transfer_to_sequence
 press_in_race_until alt+b "$sequence" || fail "A&bort of the kept sequence asked no '$sequence'"
 activate "$sequence"
 xdotool key alt+y

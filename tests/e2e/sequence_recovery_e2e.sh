@@ -79,8 +79,7 @@ wait_end_status 137 "SIGKILL"
 # Started again: the sequence controls offer the recovery, Continue takes it.
 run_program
 open_race_window
-focus_race
-xdotool key alt+t
+transfer_to_sequence
 run_heat 3 8 recovered
 run_heat 4 9
 store_all

@@ -65,6 +65,28 @@ lights_lines() { grep -c ' lights ' "$card_log" 2>/dev/null; }
 more_lights() { [ "$(lights_lines)" -gt "$1" ]; }
 more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
 
+# A fingerprint of what the screen shows in its region $1 (WIDTHxHEIGHT+X+Y).
+screen_region() { import -window root -crop "$1" rgb:- 2>/dev/null | cksum; }
+region_changed() { [ "$(screen_region "$1")" != "$2" ]; }
+
+# The heading of the frame of controls below the track power at 1024 x 768: "Race
+# Controls", or "Sequence Controls" once the sequence controls show in their place.
+controls_heading=200x20+616+521
+
+# "&Transfer" in the race window: the sequence controls take the race controls' place.
+# An access key clicks its button a moment after the key (Qt shows the button pressed
+# first), so a key or click sent at once would reach the race controls still showing
+# and be dropped: the next step waits until the frame's heading has changed.
+transfer_to_sequence() {
+    command -v import >/dev/null 2>&1 ||
+        fail "ImageMagick's import is needed to see the sequence controls show"
+    heading=$(screen_region $controls_heading)
+    focus_race
+    xdotool key alt+t
+    wait_until "$wait_s" region_changed $controls_heading "$heading" ||
+        fail "&Transfer did not put the sequence controls in the race controls' place"
+}
+
 # Presses the key $1 in the race window until a window whose name matches $2 shows;
 # pressed once more only when none showed within the usual limit (a key the window did
 # not take). False when none showed.
@@ -88,8 +110,7 @@ press_in_race_until() {
 # (or a message box came up), the names are typed again: a click on a cell selects
 # what it holds, so the typing replaces it.
 enter_sequence() {
-    focus_race
-    xdotool key alt+t
+    transfer_to_sequence
     press_in_race_until alt+u '^Automatic Sequence Editor$'
     activate '^Automatic Sequence Editor$'
     ed=$window
