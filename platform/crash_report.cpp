@@ -1,7 +1,9 @@
 #include "platform/crash_report.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
 #include <sys/mman.h>
@@ -67,6 +69,31 @@ private:
     stack_t before_{};
 };
 
+// The stores of SetCrashStores, read by the report on any thread: the base is
+// published last and taken away first, so the report sees a whole set or none.
+std::atomic<volatile uint8_t*> storeBase{nullptr};
+std::atomic<std::size_t> storeCount{0};
+std::array<std::atomic<std::size_t>, kMaxCrashStores> storeOffsets{};
+std::array<std::atomic<uint8_t>, kMaxCrashStores> storeValues{};
+static_assert(std::atomic<volatile uint8_t*>::is_always_lock_free &&
+                  std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<uint8_t>::is_always_lock_free,
+              "read in a signal handler: lock-free only");
+
+// The report's last act: plain stores into the mapped registers. A store that faults
+// (a block unmapped behind our back) ends the program by that fault, the report
+// already written.
+void StoreIntoRegisters()
+{
+    volatile uint8_t* const base = storeBase.load(std::memory_order_acquire);
+    if (!base)
+        return;
+    const std::size_t count = storeCount.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count && i < kMaxCrashStores; ++i)
+        base[storeOffsets[i].load(std::memory_order_relaxed)] =
+            storeValues[i].load(std::memory_order_relaxed);
+}
+
 void Write(const char* text)
 {
     // Best effort: nothing is to be done about a failed write here.
@@ -75,7 +102,8 @@ void Write(const char* text)
 }
 
 // Only async-signal-safe calls: write, backtrace (loaded before any signal came, see
-// InstallCrashReport) and backtrace_symbols_fd, which allocates nothing.
+// InstallCrashReport) and backtrace_symbols_fd, which allocates nothing; then the
+// stores into the registers, the last act before the signal ends the program.
 void Report(int signal)
 {
     const char* name = "a fatal signal";
@@ -88,6 +116,7 @@ void Report(int signal)
     void* frames[64];
     const int count = ::backtrace(frames, int(std::size(frames)));
     ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    StoreIntoRegisters();
     // The handler was reset on entry: the signal, raised again, ends the program as it
     // would have (delivered once this handler returns).
     ::raise(signal);
@@ -119,4 +148,35 @@ void PrepareCrashReportStack()
 {
     // Made at the thread's first call, destroyed when the thread ends.
     thread_local ThreadStack stack;
+}
+
+void SetCrashStores(volatile uint8_t* base, std::size_t length,
+                    std::initializer_list<CrashStore> stores)
+{
+    // The first set registers the forgetting at the program's end. Exit handlers run
+    // in the reverse order of their registration, so this one runs before the
+    // destructors of whatever was loaded before the block was mapped (the library that
+    // mapped it unmaps it in its own).
+    static const bool forgottenAtExit = std::atexit(ClearCrashStores) == 0;
+    (void)forgottenAtExit;
+    ClearCrashStores();
+    if (!base)
+        return;
+    std::size_t count = 0;
+    for (const CrashStore& store : stores) {
+        if (count == kMaxCrashStores)
+            break;
+        if (store.offset >= length)
+            continue;
+        storeOffsets[count].store(store.offset, std::memory_order_relaxed);
+        storeValues[count].store(store.value, std::memory_order_relaxed);
+        ++count;
+    }
+    storeCount.store(count, std::memory_order_relaxed);
+    storeBase.store(base, std::memory_order_release);
+}
+
+void ClearCrashStores()
+{
+    storeBase.store(nullptr, std::memory_order_seq_cst);
 }

@@ -3,7 +3,15 @@
 // to standard error, after which the signal ends the program as it would have without
 // the report (exit status, core file). A club's maintainer then has more to go by
 // than "the program went away", whatever the system does with core files.
+//
+// Where a board's registers are mapped into memory, the report's last act puts the
+// track's lights out: a few bytes stored straight into the mapping (SetCrashStores),
+// the one thing a handler of a crash can do to a device safely.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 
 // Installs the report for SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL, with the
 // calling thread's stack for it. Call it once, early in main().
@@ -15,3 +23,22 @@ void InstallCrashReport();
 // thing, before its real work (the stack's memory is taken and touched here, never
 // while the thread times a race). The stack is given back when the thread ends.
 void PrepareCrashReportStack();
+
+// A byte stored into a memory-mapped register block at a fatal signal.
+struct CrashStore {
+    std::size_t offset;
+    uint8_t value;
+};
+inline constexpr std::size_t kMaxCrashStores = 4;
+
+// Sets the bytes the report stores at a fatal signal, after the report is written and
+// before the signal ends the program: each value at base + offset, by a plain
+// volatile store. The block of `length` bytes must stay mapped until ClearCrashStores
+// (the program's end forgets the stores by itself, before anything it loaded is
+// unmapped); a store beyond the block, or beyond the first kMaxCrashStores, is
+// dropped. Replaces the stores set before. Not for a block that is reached through
+// calls (an I/O region, ports, a USB device): nothing but stores is safe there.
+void SetCrashStores(volatile uint8_t* base, std::size_t length,
+                    std::initializer_list<CrashStore> stores);
+// No stores at a fatal signal from now on; call it before the block is unmapped.
+void ClearCrashStores();

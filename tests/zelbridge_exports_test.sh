@@ -1,9 +1,9 @@
 #!/bin/sh
-# Checks that the bridge library exports exactly its 68 Zel functions.
+# Checks that the bridge library exports exactly its 69 Zel functions.
 # Usage: zelbridge_exports_test.sh path/to/libZelbridge.so
 set -eu
 lib=$1
-expected="ZelMemoryRead ZelMemoryWrite
+expected="ZelMemoryRead ZelMemoryWrite ZelMemoryBlockMapping
 ZelSdkVersion ZelDriverVersion ZelChipTypeGet ZelPciBoardReset ZelPciCommonBufferGet
 ZelPciDeviceOpen ZelPciDeviceClose ZelPciDeviceFind ZelPciBusSearch ZelPciBaseAddressesGet
 ZelPciBarRangeGet ZelPciConfigRegisterRead ZelPciConfigRegisterWrite ZelPciConfigRegisterReadAll
@@ -28,13 +28,13 @@ nm -D --defined-only "$lib" | awk 'NF >= 3 { print $3 }' | sed 's/@.*//' | sort 
 nm -D --defined-only "$lib" | awk '$2 == "T" { print $3 }' | sed 's/@.*//' | sort > "$tmp/functions"
 
 count=$(wc -l < "$tmp/expected")
-if [ "$count" -ne 68 ]; then
-    echo "expected list holds $count names, not 68"; exit 1
+if [ "$count" -ne 69 ]; then
+    echo "expected list holds $count names, not 69"; exit 1
 fi
 if ! diff -u "$tmp/expected" "$tmp/actual"; then
-    echo "exports of $lib differ from the 68 Zel functions"; exit 1
+    echo "exports of $lib differ from the 69 Zel functions"; exit 1
 fi
 if ! cmp -s "$tmp/expected" "$tmp/functions"; then
     echo "some Zel exports of $lib are not functions"; exit 1
 fi
-echo "$lib exports the 68 Zel functions"
+echo "$lib exports the 69 Zel functions"

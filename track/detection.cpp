@@ -1,6 +1,8 @@
 #include "track/detection.h"
 
+#include "platform/crash_report.h"
 #include "track/pci_bridge.h"
+#include "track/register_bus.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 
@@ -48,6 +50,20 @@ bool IsaBoardAnswers()
     return (Read(kSensorRegister) & 128) != 0;
 }
 
+// Where the card's registers are mapped into memory, a crash puts its lights and
+// lamps out on its way (platform/crash_report.h). Through an I/O region (reached by
+// calls into the library) nothing is tried, nor for a bus put in the card's place.
+void PutOutTheLightsAtACrash()
+{
+    ZelMappedBlock block{};
+    if (PciBusOverride() || PciMemoryBlockMapping(block) != kPciSuccess || !block.Base ||
+        PciBase < 0 || static_cast<uint32_t>(PciBase) >= block.Length)
+        return;
+    SetCrashStores(block.Base + PciBase, block.Length - static_cast<uint32_t>(PciBase),
+                   {{static_cast<std::size_t>(LightRegister), 0},
+                    {static_cast<std::size_t>(LeaderRegister), 0}});
+}
+
 int16_t DetectPciCard()
 {
     HardwareMessage = kMsgDriverFails;
@@ -77,6 +93,7 @@ int16_t DetectPciCard()
         return 1;  // the card stays open; the next detection releases it first
     WriteRegister(kPciLightRegister, 0);
     UsePciRegisterOffsets();
+    PutOutTheLightsAtACrash();
     return 0;
 }
 
@@ -129,6 +146,8 @@ int16_t DetectTrackInterface()
 
 void ClosePciCard()
 {
+    // Before the block is unmapped.
+    ClearCrashStores();
     if (!pciCardHeld)
         return;
     PciApiStatus = PciDeviceClose(PciHandle);

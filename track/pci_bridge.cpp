@@ -1,5 +1,7 @@
 #include "track/pci_bridge.h"
 
+#include "platform/crash_report.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
@@ -22,9 +24,11 @@ Export g_deviceOpen{"ZelPciDeviceOpen"};
 Export g_baseAddressesGet{"ZelPciBaseAddressesGet"};
 Export g_deviceClose{"ZelPciDeviceClose"};
 Export g_configRegisterRead{"ZelPciConfigRegisterRead"};
+Export g_memoryBlockMapping{"ZelMemoryBlockMapping"};
 
-Export* const g_exports[] = {&g_memoryRead,  &g_memoryWrite,       &g_deviceOpen,
-                             &g_baseAddressesGet, &g_deviceClose, &g_configRegisterRead};
+Export* const g_exports[] = {&g_memoryRead,       &g_memoryWrite,  &g_deviceOpen,
+                             &g_baseAddressesGet, &g_deviceClose,  &g_configRegisterRead,
+                             &g_memoryBlockMapping};
 
 bool LoadLibrary()
 {
@@ -74,6 +78,8 @@ bool PciBridgeLoaded()
 
 void UnloadPciBridge()
 {
+    // The library's mapping goes with it.
+    ClearCrashStores();
     for (Export* e : g_exports)
         e->address = nullptr;
     if (g_library)
@@ -113,6 +119,14 @@ uint32_t PciBaseAddressesGet(uint32_t handle, ZelVirtualAddresses& addresses)
 {
     auto* fn = Bind<decltype(ZelPciBaseAddressesGet)>(g_baseAddressesGet);
     return fn ? fn(handle, &addresses) : kPciBridgeMissing;
+}
+
+uint32_t PciMemoryBlockMapping(ZelMappedBlock& block)
+{
+    block.Base = nullptr;
+    block.Length = 0;
+    auto* fn = Bind<decltype(ZelMemoryBlockMapping)>(g_memoryBlockMapping);
+    return fn ? fn(&block) : kPciBridgeMissing;
 }
 
 uint32_t PciDeviceClose(uint32_t handle)

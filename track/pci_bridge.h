@@ -32,8 +32,9 @@ QString PciBridgeFolder();
 // Whether the library is loaded now (it loads at the first call below).
 bool PciBridgeLoaded();
 
-// Closes the library and forgets every bound export; the next call loads it again.
-// The program keeps it loaded; tests use this to switch folders.
+// Closes the library and forgets every bound export (and the crash report's stores
+// into its mapped block); the next call loads it again. The program keeps it loaded;
+// tests use this to switch folders.
 void UnloadPciBridge();
 
 // A location record for the card with the given device id: vendor 0x10B5, any
@@ -53,6 +54,12 @@ uint32_t PciOpenCard(ZelDeviceLocation& location, uint32_t& handle);
 // functions below; addresses.Address[2] is the value for `PciBase` (0: register
 // offsets count from the block's start).
 uint32_t PciBaseAddressesGet(uint32_t handle, ZelVirtualAddresses& addresses);
+
+// ZelMemoryBlockMapping: where the register block that the byte functions reach lies
+// in memory (kPciSuccess), or a null base where it is not mapped (an I/O region, no
+// block) or the library lacks the export. Good until the card is closed or the
+// library unloaded.
+uint32_t PciMemoryBlockMapping(ZelMappedBlock& block);
 
 // ZelPciDeviceClose: releases the card and its register block.
 uint32_t PciDeviceClose(uint32_t handle);

@@ -65,6 +65,8 @@ public:
     void Close();
     bool IsOpen() const { return length_ != 0; }
     uint64_t Length() const { return length_; }
+    // The region's first byte in memory, for a memory region; null for an I/O region.
+    volatile uint8_t* Mapped() const { return mapped_; }
 
     bool Read(uint64_t offset, uint8_t& value) const;
     bool Write(uint64_t offset, uint8_t value) const;

@@ -103,6 +103,22 @@ uint32_t ZelMemoryWrite(uint32_t address, uint32_t value)
     return byte;
 }
 
+uint32_t ZelMemoryBlockMapping(ZelMappedBlock* block)
+{
+    if (!block)
+        return ZEL_STATUS_INVALID_ARGUMENT;
+    block->Base = nullptr;
+    block->Length = 0;
+    if (!g_block)
+        return ZEL_STATUS_NO_REGION;
+    if (!g_block->Mapped())
+        return ZEL_STATUS_UNSUPPORTED;
+    block->Base = g_block->Mapped();
+    const uint64_t length = g_block->Length();
+    block->Length = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
+    return ZEL_STATUS_SUCCESS;
+}
+
 // ---- Devices ----
 
 uint32_t ZelPciDeviceOpen(ZelDeviceLocation* location, uint32_t* handle)

@@ -22,7 +22,9 @@
  * A mapped address does not fit in 32 bits, so the mapping stays inside the
  * library: the address list holds 0 for region 2, and the "address" given to the
  * byte functions is the offset into the block (0 + register offset). Each offset
- * is checked against the region's length.
+ * is checked against the region's length. Where the block is memory-mapped,
+ * ZelMemoryBlockMapping gives its native address in a record, for a caller that
+ * must store to the registers without calling the library.
  *
  * The library is called from one thread only (the program's user-interface
  * thread) and takes no locks.
@@ -101,6 +103,22 @@ typedef uintptr_t ZelArg;
 ZEL_EXPORT uint32_t ZelMemoryRead(uint32_t address);
 /* Stores value & 255 at `address`; returns that byte, or ZEL_MEMORY_REFUSED. */
 ZEL_EXPORT uint32_t ZelMemoryWrite(uint32_t address, uint32_t value);
+
+/* Where the register block lies in the caller's memory, for a caller that must
+ * reach it without a call into the library (a fatal-signal handler, which may
+ * only store to memory). */
+typedef struct ZelMappedBlock {
+    volatile uint8_t* Base; /* register offset 0; null when the block is not mapped */
+    uint32_t Length;        /* bytes from Base that belong to the block */
+} ZelMappedBlock;
+
+/* The block that ZelMemoryRead and ZelMemoryWrite reach, where it is mapped into
+ * memory: ZEL_STATUS_SUCCESS with its first byte and length. Where it is not, the
+ * record holds a null base and length 0, and the status says why:
+ * ZEL_STATUS_UNSUPPORTED for an I/O region (reached through its device file only),
+ * ZEL_STATUS_NO_REGION when no block is mapped. The address stays good until the
+ * device is closed or the library unloaded. */
+ZEL_EXPORT uint32_t ZelMemoryBlockMapping(ZelMappedBlock* block);
 
 /* ---- Devices ---- */
 

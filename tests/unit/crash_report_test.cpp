@@ -1,10 +1,14 @@
 // The report of a fatal signal: its name and the calls that led there on standard
 // error, and the program still ended by that signal (its exit status and core file
 // as without the report), also for a stack overflow on the main thread or on a thread
-// the program started. Each case runs in a child process.
+// the program started; and, where the PCI card's registers are memory-mapped, its
+// lights and lamps put out as the report's last act. Each case runs in a child process.
 #include "core/shared.h"
 #include "platform/crash_report.h"
+#include "support/fake_pci_sysfs.h"
+#include "support/track_fixture.h"
 #include "track/board_owner.h"
+#include "track/detection.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
 #include "track/usb_link.h"
@@ -13,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -26,6 +33,8 @@ struct FatalCase {
     int signal;
     void (*end)();
 };
+
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
 
 void Abort() { std::abort(); }  // as glibc ends on a damaged heap
 // Raised rather than caused: under the undefined-behaviour sanitizer a store through
@@ -52,15 +61,112 @@ TEST_P(CrashReport, NamesTheSignalListsTheCallsAndEndsByIt)
         testing::KilledBySignal(c.signal), report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashReport,
-                         testing::Values(FatalCase{"SIGABRT", SIGABRT, Abort},
-                                         FatalCase{"SIGSEGV", SIGSEGV, RaiseSegv},
-                                         FatalCase{"SIGBUS", SIGBUS, RaiseBus},
-                                         FatalCase{"SIGFPE", SIGFPE, RaiseFpe},
-                                         FatalCase{"SIGILL", SIGILL, RaiseIll}),
+const auto kFatalCases = testing::Values(FatalCase{"SIGABRT", SIGABRT, Abort},
+                                        FatalCase{"SIGSEGV", SIGSEGV, RaiseSegv},
+                                        FatalCase{"SIGBUS", SIGBUS, RaiseBus},
+                                        FatalCase{"SIGFPE", SIGFPE, RaiseFpe},
+                                        FatalCase{"SIGILL", SIGILL, RaiseIll});
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashReport, kFatalCases,
                          [](const testing::TestParamInfo<FatalCase>& info) {
                              return std::string(info.param.name).substr(3);
                          });
+
+// ---------------------------------------------------------------------------
+// The track put out at a crash
+// ---------------------------------------------------------------------------
+
+// The PCI card on a simulated sysfs folder, reached through the bridge library: its
+// register region mapped from a plain file, or (ioRegion) an I/O region that the
+// library reads and writes through the file, a byte at a time.
+class CrashOnTheCard : public TrackTest {
+protected:
+    ~CrashOnTheCard() override
+    {
+        ClosePciCard();
+        PciOpen = kFalse;
+    }
+
+    // Detection takes the card; then a race's outputs: the green light, a lamp and
+    // the lane power of lanes 1 and 4 cut.
+    void TakeTheCardMidRace(bool ioRegion)
+    {
+        FakePciSysfs::Card card;
+        card.ioRegion = ioRegion;
+        sysfs.addCard(card);
+        UsePci = kTrue;
+        ASSERT_EQ(DetectTrackInterface(), 0);
+        WriteRegister(LightRegister, 2);
+        WriteRegister(LeaderRegister, 4);
+        WriteRegister(RelayRegister, 9);
+        ASSERT_EQ(Outputs(), (std::array<int, 3>{2, 4, 9}));
+    }
+
+    // The card's lights, lamps and lane power byte as its register file holds them.
+    std::array<int, 3> Outputs() const
+    {
+        const QByteArray r = sysfs.registers();
+        return {uint8_t(r[9]), uint8_t(r[10]), uint8_t(r[11])};
+    }
+
+    // The crash in a child process made by fork alone (the death tests' "fast" way):
+    // it shares this process's mapping of the card's register file, so what the
+    // report stores there is on the card once the child is gone.
+    static void CrashInAChild(const FatalCase& fatal)
+    {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        EXPECT_EXIT(
+            {
+                InstallCrashReport();
+                fatal.end();
+            },
+            testing::KilledBySignal(fatal.signal),
+            std::string("Kestrun: ended by ") + fatal.name + "; the calls that led there:\n");
+    }
+
+    FakePciSysfs sysfs;
+};
+
+class CrashOnAMappedCard : public CrashOnTheCard,
+                           public testing::WithParamInterface<std::tuple<FatalCase, bool>> {};
+
+// Where the card's registers are mapped into memory, the report's last act puts the
+// lights and the lamps out; the lane power stays as it was. Through an I/O region
+// (reached only by calls into the library) nothing is tried. Either way the report
+// is written and the signal ends the program as before.
+TEST_P(CrashOnAMappedCard, PutsOutTheLightsAndLampsAsTheReportsLastAct)
+{
+    const auto [fatal, ioRegion] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(TakeTheCardMidRace(ioRegion));
+    CrashInAChild(fatal);
+    const std::array<int, 3> expected =
+        ioRegion ? std::array<int, 3>{2, 4, 9} : std::array<int, 3>{0, 0, 9};
+    EXPECT_EQ(Outputs(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashOnAMappedCard,
+                         testing::Combine(kFatalCases, testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<FatalCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name).substr(3) +
+                                    (std::get<1>(info.param) ? "_IoRegion" : "_Mapped");
+                         });
+
+// A released card's block is unmapped: a crash then stores nothing, and ends the
+// program by its own signal (a store into the unmapped block would end it by
+// SIGSEGV). Taken again, the card is put out again.
+TEST_F(CrashOnTheCard, StoresNothingOnceTheCardIsReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeTheCardMidRace(false));
+    ClosePciCard();
+    CrashInAChild({"SIGABRT", SIGABRT, Abort});
+    EXPECT_EQ(Outputs(), (std::array<int, 3>{2, 4, 9}));
+
+    ASSERT_EQ(DetectTrackInterface(), 0);
+    WriteRegister(LightRegister, 1);
+    WriteRegister(LeaderRegister, 255);
+    CrashInAChild({"SIGABRT", SIGABRT, Abort});
+    EXPECT_EQ(Outputs(), (std::array<int, 3>{0, 0, 9}));
+}
 
 // Each call keeps a page of the stack to itself and adds to what the next call
 // returns, so the calls soon run past the end of any thread's stack.

@@ -24,6 +24,7 @@ struct ArgCount<R(A...)> {
     static_assert(ArgCount<decltype(name)>::value == (n), #name " takes " #n " arguments")
 EXPECT_ARGS(ZelMemoryRead, 1);
 EXPECT_ARGS(ZelMemoryWrite, 2);
+EXPECT_ARGS(ZelMemoryBlockMapping, 1);
 EXPECT_ARGS(ZelSdkVersion, 3);
 EXPECT_ARGS(ZelDriverVersion, 4);
 EXPECT_ARGS(ZelChipTypeGet, 3);
@@ -285,6 +286,35 @@ TEST_F(PciBridgeTest, RegionsThatCannotHoldTheRegistersAreRefused)
     }
 }
 
+// The block's place in memory, for stores made without a call: the very bytes the
+// byte functions reach, for a memory region only; nothing once the card is closed.
+TEST_F(PciBridgeTest, MappedBlockIsGivenForAMemoryRegionOnly)
+{
+    sysfs_.addCard({"0000:03:04.0", 0x10B5, 0x2852, 32, false});
+    ZelMappedBlock block{};
+    const uint32_t handle = OpenMapped();
+    ASSERT_EQ(PciMemoryBlockMapping(block), kPciSuccess);
+    ASSERT_NE(block.Base, nullptr);
+    EXPECT_EQ(block.Length, 32u);
+    block.Base[9] = 7;
+    EXPECT_EQ(uint8_t(sysfs_.registers().at(9)), 7);
+    EXPECT_TRUE(PciMemoryWrite(10, 5));
+    EXPECT_EQ(block.Base[10], 5);
+
+    EXPECT_EQ(PciDeviceClose(handle), kPciSuccess);
+    handles_.clear();
+    EXPECT_EQ(PciMemoryBlockMapping(block), ZEL_STATUS_NO_REGION);
+    EXPECT_EQ(block.Base, nullptr);
+    EXPECT_EQ(block.Length, 0u);
+
+    FakePciSysfs io;
+    io.addCard({"0000:03:04.0", 0x10B5, 0x2852, 32, true});
+    ASSERT_NE(OpenMapped(), 0u);
+    EXPECT_EQ(PciMemoryBlockMapping(block), ZEL_STATUS_UNSUPPORTED);
+    EXPECT_EQ(block.Base, nullptr);
+    EXPECT_EQ(block.Length, 0u);
+}
+
 TEST_F(PciBridgeTest, SecondCardsBlockReplacesTheFirstAndClosingTheOtherKeepsIt)
 {
     sysfs_.addCard({"0000:03:04.0", 0x10B5, 0x2852, 32});
@@ -415,6 +445,9 @@ TEST_F(PciBridgeTest, MissingExportMeansInterfaceNotFound)
     uint8_t value = 0;
     ASSERT_TRUE(PciMemoryRead(0, value)); // the one export the stub has
     EXPECT_EQ(value, 0x42);
+    ZelMappedBlock block{reinterpret_cast<volatile uint8_t*>(&value), 1};
+    EXPECT_EQ(PciMemoryBlockMapping(block), kPciBridgeMissing);
+    EXPECT_EQ(block.Base, nullptr);
 
     UnloadPciBridge();
     SetPciBridgeFolder(qEnvironmentVariable("KESTRUN_BUILD_DIR"));
