@@ -18,6 +18,7 @@ namespace {
 // Registers the detection tests use on each board.
 constexpr int kPciResetRegister = 15;
 constexpr int kPciLightRegister = 9;
+constexpr int kPciLeaderRegister = 10;
 constexpr int kIsaLightRegister = 7;
 constexpr int kSensorRegister = 0;
 
@@ -91,7 +92,11 @@ int16_t DetectPciCard()
     PciRegisterMap = kTrue;
     if (!PciCardAnswers())
         return 1;  // the card stays open; the next detection releases it first
+    // The card keeps what it was given last: a program that ended without putting the
+    // track out (killed mid-race) left its lights and lamps lit. The lane power stays
+    // as the card has it.
     WriteRegister(kPciLightRegister, 0);
+    WriteRegister(kPciLeaderRegister, 0);
     UsePciRegisterOffsets();
     PutOutTheLightsAtACrash();
     return 0;

@@ -102,9 +102,33 @@ TEST_F(InterfaceDetection, CardWhoseLightsDoNotAnswerIsNotResponding)
     std::vector<int> offsets;
     for (const BoardWrite& w : card.Writes())
         offsets.push_back(w.offset);
-    ASSERT_GE(offsets.size(), 4u);
-    EXPECT_EQ(std::vector<int>(offsets.end() - 4, offsets.end()), (std::vector<int>{15, 9, 9, 9}));
+    ASSERT_GE(offsets.size(), 5u);
+    EXPECT_EQ(std::vector<int>(offsets.end() - 5, offsets.end()),
+              (std::vector<int>{15, 9, 9, 9, 10}));
     EXPECT_EQ(card.Lights(), 0);
+    EXPECT_EQ(card.Lamps(), 0);
+}
+
+// A card keeps what it was given last: a program killed mid-race leaves its lights
+// and lamps lit, and the next program puts them out as it takes the card. The lane
+// power stays as the card has it.
+TEST_F(InterfaceDetection, TakingTheCardPutsOutWhatAKilledProgramLeftLit)
+{
+    struct Left {
+        uint8_t lights, lamps, relays;
+    };
+    AddCard(0x2852);
+    UsePci = kTrue;
+    for (const Left left : {Left{2, 1, 0}, Left{1, 255, 0xF0}, Left{3, 31, 255}}) {
+        sysfs.setRegister(9, left.lights);
+        sysfs.setRegister(10, left.lamps);
+        sysfs.setRegister(11, left.relays);
+        EXPECT_EQ(DetectTrackInterface(), 0);
+        const QByteArray r = sysfs.registers();
+        EXPECT_EQ(uint8_t(r[9]), 0) << int(left.lights);
+        EXPECT_EQ(uint8_t(r[10]), 0) << int(left.lamps);
+        EXPECT_EQ(uint8_t(r[11]), left.relays);
+    }
 }
 
 TEST_F(InterfaceDetection, IsaBoardAnswersThroughBitSevenOfItsSensorByte)
