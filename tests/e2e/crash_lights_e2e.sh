@@ -1,0 +1,57 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: a crash mid-race on the plain-file fake
+# card, whose register region the bridge library maps into the program's memory. For
+# each crash signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL; $E2E_CRASH_SIGNALS sets
+# others) a new card, the program started on it, "&Online", Continue and "&Race";
+# once the green light and the leader lamp are on, the signal is sent to the program.
+# The program writes its report of the signal and ends by it (status 128 + n), and the
+# report's last act puts the lights and the lamp out: the card's log shows them 0, the
+# relays as they were. Usage: crash_lights_e2e.sh <build folder>. Skips (77) without
+# Xvfb, openbox or xdotool.
+build=${1:?build folder}
+signals=${E2E_CRASH_SIGNALS:-SEGV ABRT BUS FPE ILL}
+
+# One lane, thirty laps of 1.5 s: the race is still on when the signal comes.
+card_options="--laps 30 --lap-ms 1500 --dwell-ms 250"
+settings='"RL",30\r\n'
+. "$(dirname "$0")/card_session.sh"
+
+last_logged() {
+    v=$(grep -E "^[0-9.]+ $1 [0-9]+\$" "$card_log" 2>/dev/null | tail -1 | sed 's/.* //')
+    echo "${v:-0}"
+}
+registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), relays $(last_logged relays)"; }
+lights_out() { [ "$(last_logged lights)" = 0 ] && [ "$(last_logged lamps)" = 0 ]; }
+green_and_lamp() { [ "$(last_logged lights)" = 2 ] && [ "$(last_logged lamps)" != 0 ]; }
+# The number of the signal named $1 (dash's kill -l names numbers, not the reverse).
+signal_number() {
+    for n in $(seq 1 31); do [ "$(kill -l "$n")" = "$1" ] && echo "$n" && return; done
+}
+reported() { grep -q "^Kestrun: ended by SIG$1; the calls that led there:" "$work/log"; }
+
+first=1
+for sig in $signals; do
+    if [ -z "$first" ]; then
+        # A card of its own: the plain-file card plays one race.
+        card_log="$work/card-$sig.log"
+        start_plain_card "$work/sysfs-$sig"
+        run_program
+    fi
+    first=
+    open_race_window
+    xdotool key alt+r
+    wait_card 'green: race zero' || card_fail "SIG$sig: the race started no green light"
+    wait_until "$wait_s" green_and_lamp || card_fail "SIG$sig: no lamp lit with the green light: $(registers)"
+    relays_before=$(last_logged relays)
+    before=$(registers)
+    number=$(signal_number "$sig")
+    [ -n "$number" ] || fail "no signal named SIG$sig"
+    kill_ours "-$sig" "$prog"
+    wait_end_status $((128 + number)) "SIG$sig mid-race"
+    reported "$sig" || fail "SIG$sig: no report of the signal in the program's output"
+    wait_until "$wait_s" lights_out || card_fail "SIG$sig left a light or lamp on: $(registers)"
+    [ "$(last_logged relays)" = "$relays_before" ] ||
+        card_fail "SIG$sig changed the relays from $relays_before to $(last_logged relays)"
+    echo "SIG$sig mid-race with $before: the card then showed $(registers)"
+done
+echo "crash lights end to end: passed"
