@@ -70,7 +70,8 @@ private:
 };
 
 // The stores of SetCrashStores, read by the report on any thread: the base is
-// published last and taken away first, so the report sees a whole set or none.
+// published last and taken away first, so a report sees a whole set or none (but for
+// a crash on another thread in the moment a set is replaced, as a card is taken).
 std::atomic<volatile uint8_t*> storeBase{nullptr};
 std::atomic<std::size_t> storeCount{0};
 std::array<std::atomic<std::size_t>, kMaxCrashStores> storeOffsets{};
