@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <optional>
 
 
 class OnlineTest : public QObject {
@@ -43,6 +44,8 @@ private slots:
     void retryWithAnotherInterfaceDetectsAgainAndSetsTheLightBits();
     void foundCardShowsItsIdAndLanesAndIsClosedAfterwards();
     void noLaneAnsweringOffersRetryAndAbort();
+    void aTrackLeftLitIsDarkOnceTheFoundDialogShows_data();
+    void aTrackLeftLitIsDarkOnceTheFoundDialogShows();
     void usbModuleStatusBitsShowInTheFoundDialog_data();
     void usbModuleStatusBitsShowInTheFoundDialog();
     void pciRelayDriveVoltageShowsInTheRegionalFormat_data();
@@ -208,6 +211,69 @@ void OnlineTest::noLaneAnsweringOffersRetryAndAbort()
                                 "&Continue", "hidden", "0"}));
     QCOMPARE(LanesFound, int16_t(0));
     QVERIFY(PciCardHeld());  // no race: the card is not closed on this path
+}
+
+void OnlineTest::aTrackLeftLitIsDarkOnceTheFoundDialogShows_data()
+{
+    QTest::addColumn<QString>("board");
+    QTest::newRow("PCI card") << "pci";
+    QTest::newRow("ISA board") << "isa";
+    QTest::newRow("USB module") << "usb";
+}
+
+// A board keeps what it was given last: a program killed mid-race left the green
+// light and lamps 1 and 3 lit, lanes 2 and 3 cut. Once the found dialog shows, the
+// lights and the lamps are out. The lane power is as the killed program left it on
+// the card and the ISA board; the USB module's lane count sends the power byte in its
+// reports (every lane on).
+void OnlineTest::aTrackLeftLitIsDarkOnceTheFoundDialogShows()
+{
+    QFETCH(QString, board);
+    FakePciSysfs sysfs;
+    std::optional<SimulatedPciCard> pci;
+    std::optional<SimulatedIsaBoard> isa;
+    std::optional<SimulatedUsbModule> usb;
+    std::function<QList<int>()> outputs;
+    int powerAfter = 6;
+    if (board == "pci") {
+        sysfs.addCard();  // opened through the bridge; the registers are the simulated card's
+        pci.emplace();
+        pci->WriteByte(9, 2);
+        pci->WriteByte(10, 5);
+        pci->WriteByte(11, 6);
+        UsePci = kTrue;
+        outputs = [&] { return QList<int>{pci->Lights(), pci->Lamps(), pci->PowerByte()}; };
+    } else if (board == "isa") {
+        isa.emplace();
+        isa->WriteByte(7, 128 | 5);
+        isa->WriteByte(6, 6);
+        UsePci = kFalse;
+        PortAddress = 768;
+        outputs = [&] {
+            const int both = isa->LightsAndLamps();
+            return QList<int>{both & 192, both & 63, isa->PowerByte()};
+        };
+    } else {
+        usb.emplace();
+        QVERIFY(usb->Open(0x0925, 0x7001));
+        const uint8_t lit[8] = {0, 0, 5, 2, 0, 0, 0, 6};
+        QCOMPARE(usb->Write(lit, sizeof lit), int(sizeof lit));
+        UsePci = kFalse;
+        PortAddress = 256;
+        powerAfter = 0;
+        outputs = [&] { return QList<int>{usb->Lights(), usb->Lamps(), usb->PowerByte()}; };
+    }
+    QList<int> shown;
+    ModalScript script;
+    script.Then<HWFound>([&](HWFound* d) {
+        shown = outputs();
+        d->Command1->click();
+    });
+    script.Then<Race>([](Race* w) { w->reject(); });
+    script.Start();
+    RunOnline(nullptr);
+    QVERIFY(script.Done());
+    QCOMPARE(shown, (QList<int>{0, 0, powerAfter}));
 }
 
 void OnlineTest::usbModuleStatusBitsShowInTheFoundDialog_data()
