@@ -9,6 +9,7 @@
 #include "support/track_fixture.h"
 #include "track/board_owner.h"
 #include "track/detection.h"
+#include "track/pci_bridge.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
 #include "track/usb_link.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -126,6 +128,30 @@ protected:
 
     FakePciSysfs sysfs;
 };
+
+// A crash at the very end of the program, after the bridge library has unmapped the
+// card's block in its own clean-up: the stores were forgotten before that, so the
+// program ends by the crash's own signal (a store into the unmapped block would end
+// it by SIGSEGV). In a fresh copy of the test program, whose library is loaded only
+// after that last step was registered (exit steps run in the reverse order).
+TEST_F(CrashOnTheCard, StoresNothingAfterTheProgramsEndHasUnmappedTheCard)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static QString folder;  // the card's, which the end removes (no destructor runs)
+    EXPECT_EXIT(
+        {
+            folder = sysfs.root();
+            std::atexit([] {
+                QDir(folder).removeRecursively();
+                InstallCrashReport();
+                std::abort();
+            });
+            ASSERT_FALSE(PciBridgeLoaded());
+            ASSERT_NO_FATAL_FAILURE(TakeTheCardMidRace(false));
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGABRT), "Kestrun: ended by SIGABRT");
+}
 
 class CrashOnAMappedCard : public CrashOnTheCard,
                            public testing::WithParamInterface<std::tuple<FatalCase, bool>> {};
