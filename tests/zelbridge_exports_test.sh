@@ -1,5 +1,7 @@
 #!/bin/sh
 # Checks that the bridge library exports exactly its 69 Zel functions.
+# ZelMemoryBlockMapping, beside the 68 that stand for the vendor library's calls, gives
+# the mapped register block's address for the crash report's stores.
 # Usage: zelbridge_exports_test.sh path/to/libZelbridge.so
 set -eu
 lib=$1
