@@ -24,7 +24,6 @@
 #include "track/usb_module.h"
 #include "track/usb_owner.h"
 
-#include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -51,15 +50,6 @@ double RunSeconds()
     const char* value = std::getenv("KESTRUN_SLOW_BOARD_SECONDS");
     const double seconds = value ? std::atof(value) : 0.0;
     return seconds > 0 ? seconds : 4.0;
-}
-
-// The thread of this process that has the name (0: none).
-pid_t ThreadNamed(const QString& name)
-{
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (ReadAll("/proc/self/task/" + task + "/comm").trimmed() == name)
-            return pid_t(task.toInt());
-    return 0;
 }
 
 enum class Grant { System, Service };
