@@ -254,7 +254,8 @@ run_race() {
     until red_after_green "$n"; do
         phase=lights
         card_logged " green $n\$" && phase=race
-        owner_threads | sed "s/^/$n $phase /" >>"$work/classes"
+        at=$(now_ms)
+        owner_threads | sed "s/^/$n $phase /; s/\$/ $at/" >>"$work/classes"
         [ "$phase" = race ] && [ -n "${2:-}" ] && $2
         [ "$(date +%s)" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
         sleep 0.1
@@ -267,6 +268,17 @@ more_reds() { [ "$(reds)" -gt "$1" ]; }
 classes_in() {
     LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" && $4 != last { printf "%s%s", sep, $4; sep = " "; last = $4 }' \
         "$work/classes" 2>/dev/null
+}
+# Race $1's owner class at its first reading 1 s or more after its green light was seen
+# (the readings' milliseconds in the fifth field), and the time after the green light
+# at which it was first real-time ("-": never), in seconds.
+class_at_1s() {
+    LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" { if (!green) green = $5; if ($5 - green >= 1000) { print $4; exit } }' \
+        "$work/classes" 2>/dev/null
+}
+real_time_from() {
+    LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" { if (!green) green = $5; if ($4 == "RR" || $4 == "FF") { printf "%.1f", ($5 - green) / 1000; found = 1; exit } }
+        END { if (!found) print "-" }' "$work/classes" 2>/dev/null
 }
 owner_ids() { LC_ALL=C awk -v n="$1" '$1 == n { print $3 }' "$work/classes" 2>/dev/null | sort -u | tr '\n' ' '; }
 
@@ -444,6 +456,7 @@ race_no=1
 for wants in $classes; do
     seen=$(classes_in "$race_no")
     classes_text="${classes_text:+$classes_text | }race $race_no ${seen:-none seen}"
+    timing_text="${timing_text:+$timing_text, }race $race_no $(class_at_1s "$race_no") 1 s after its green light (real-time from $(real_time_from "$race_no") s)"
     matched=
     for want in $(echo "$wants" | tr / ' '); do
         [ "$seen" = "$(echo "$want" | tr + ' ')" ] && matched=1
@@ -455,6 +468,12 @@ for wants in $classes; do
     fi
     race_no=$((race_no + 1))
 done
+# The later races of a slow service have it 1 s after their green light.
+if [ "$case_name" = slow_6s ]; then
+    for n in 2 3; do
+        [ "$(class_at_1s $n)" = RR ] || bad="$bad; race $n's owner was not real-time 1 s after its green light"
+    done
+fi
 # The slow service's answer can come before race 1's green light on a machine slow to
 # show the lights: then that race had it throughout, and nothing is told.
 if [ "$case_name" = slow_6s ] && [ "$(classes_in 1)" = RR ]; then
@@ -530,7 +549,7 @@ else
 fi
 
 echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms), waited on the service $waited_ms ms" \
-    "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text" \
+    "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text ($timing_text)" \
     "| notice $notice_text | diagnostics \"$diag_seen\" | asks $asks_text"
 if [ -n "$bad" ]; then
     [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }
