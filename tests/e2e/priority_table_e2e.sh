@@ -24,9 +24,13 @@
 #               first race's start lights
 #   slow_6s     the service granting each ask 6 s late, as a busy desktop's can: three
 #               races, "&Race" pressed as the window opens; the grant comes during the
-#               first race (or, on a machine slow enough, just before or after it), and
-#               the later races have it from their green light on, on the same thread,
-#               asked once; no race is told it lost it
+#               first race (or, as the window and the start lights take their time, just
+#               before its green light or after its end: then race 1 is told nothing, or
+#               that it never had it), and the later races have it from their green
+#               light on, on the same thread, asked once; no race is told it lost it
+#   slow_6s_windows the same, each later race in a new race window with the track
+#               diagnostics opened before it (E&xit, Online, Diagnostics, Esc, then the
+#               race window again), whose line says what that race will have
 #   refusing    the service refusing
 #   granting    the service granting
 #   gone_3      the service granting for races 1 and 2, then killed before race 3: the
@@ -106,7 +110,9 @@ slow)       bus=running    service=slow   races=2 notices=          classes="RR 
             diag='real-time priority (RealtimeKit)' ;;
 slow_2s)    bus=running    service=slow   races=2 notices=          classes="RR RR"    asks=rt1  asked="1 2"
             diag='real-time priority (RealtimeKit)' delay_ms=2000 ;;
-slow_6s)    bus=running    service=slow   races=3 notices=1:late/never classes="TS+RR/TS RR RR" asks=rt1 asked="1 2 3"
+slow_6s)    bus=running    service=slow   races=3 notices=1:late/never classes="TS+RR/TS/RR RR RR" asks=rt1 asked="1 2 3"
+            diag='real-time priority (RealtimeKit)' delay_ms=6000 ;;
+slow_6s_windows) bus=running service=slow races=3 notices=1:late/never classes="TS+RR/TS/RR RR RR" asks=rt1 asked="1 2 3"
             diag='real-time priority (RealtimeKit)' delay_ms=6000 ;;
 refusing)   bus=running    service=refuse races=2 notices=any:never classes="TS TS"    asks=once asked=
             diag='normal priority (RealtimeKit refused it)' ;;
@@ -119,7 +125,7 @@ stepped_down) bus=running  service=grant  races=2 notices="1:lost 2:down" classe
 lost)       bus=running    service=grant  races=1 notices=1:lost    classes="RR+TS"    asks=rt1  asked=1
             diag='normal priority (stepped down by the system)' ;;
 *)
-    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s late slow slow_2s slow_6s refusing granting gone_3 stepped_down lost"
+    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s late slow slow_2s slow_6s slow_6s_windows refusing granting gone_3 stepped_down lost"
     exit 2
     ;;
 esac
@@ -142,7 +148,7 @@ fi
 # 250 ms of a busy machine's delays (a doubled one is off the card's reads). Only the
 # late case's first race must last: long enough after its green light for the answer
 # to land while it runs, so its laps are 0.9 s or so.
-if [ "$case_name" = late ] || [ "$case_name" = slow_6s ]; then
+if [ "$case_name" = late ] || [ "$case_name" = slow_6s ] || [ "$case_name" = slow_6s_windows ]; then
     laps="900 950 900 950 900" first_ms=1000
 else
     laps="500 550 500 550 500" first_ms=400
@@ -345,6 +351,42 @@ before_continue() {
     [ "$service" = late ] && { kill_ours -STOP "$service_pid"; stopped_ms=$(now_ms); }
     [ "$service" = silent ] && start_service silent
 }
+# The race window closed (E&xit), the diagnostics window opened from the found dialog
+# and closed, and the race window again: $diag_seen the diagnostics line as the window
+# opened (the first it writes on standard error), what the next race will have.
+diag_prefix='Kestrun: track diagnostics: '
+diag_lines() { grep -c "$diag_prefix" "$work/log" 2>/dev/null; }
+more_diag_lines() { [ "$(diag_lines)" -gt "$1" ]; }
+diagnostics_between() {
+    for try in 1 2; do
+        activate '^Online Control$'
+        xdotool key alt+x
+        wait_window '^Online Control$' gone && break
+    done
+    window_gone '^Online Control$' || fail "E&xit left the race window open"
+    diag_before=$(diag_lines)
+    open_found_dialog
+    press_until_window alt+d '^Track Diagnostics$' '^Online Monitor$' ||
+        fail "&Diagnostics opened no diagnostics window"
+    wait_until "$wait_s" more_diag_lines "$diag_before" ||
+        fail "the diagnostics window wrote no priority line on standard error"
+    diag_seen=$(grep "$diag_prefix" "$work/log" | sed -n "$((diag_before + 1))p" | sed "s/^$diag_prefix//")
+    activate '^Track Diagnostics$'
+    xdotool key Escape
+    wait_window '^Track Diagnostics$' gone || fail "Esc did not close the diagnostics window"
+    # The found dialog closes with the diagnostics (and the race window follows) or
+    # stays, decided as the diagnostics window closes: where it still shows a moment
+    # later, Continue opens the race window.
+    wait_until 3 shown_or_gone '^Online Control$' '^Online Monitor$'
+    if window_shown '^Online Monitor$' && ! window_shown '^Online Control$'; then
+        activate '^Online Monitor$'
+        press_until_window alt+c '^Online Control$' '^Online Monitor$' || fail "Continue opened no race window"
+    fi
+    wait_window '^Online Control$' || fail "no race window after the diagnostics"
+    activate '^Online Control$'
+    race=$window
+}
+
 # Between races: in stopped_5s the bus let go after race 1, once 5 s have passed since
 # it was stopped; in gone_3 the service killed before race 3.
 service_gone() { ! kill -0 "$service_pid" 2>/dev/null; }
@@ -354,6 +396,13 @@ before_race() {
         [ "$left" -gt 0 ] && sleep "$(LC_ALL=C awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
         kill_ours -CONT "$bus_pid"
         echo "the bus let go $(($(now_ms) - stopped_ms)) ms after it was stopped, after race 1's end"
+    fi
+    if [ "$1" -gt 1 ] && [ "$case_name" = slow_6s_windows ]; then
+        diagnostics_between
+        diag_text="${diag_text:+$diag_text, }before race $1 \"$diag_seen\""
+        [ "$diag_seen" = "Lap timing: $diag" ] ||
+            bad_before="$bad_before; the diagnostics line before race $1 is \"$diag_seen\", not \"Lap timing: $diag\""
+        echo "race $1 in a new race window, the diagnostics before it: $diag_seen"
     fi
     if [ "$1" = 3 ] && [ "$service" = gone_3 ]; then
         kill_ours -TERM "$service_pid"
@@ -413,34 +462,8 @@ while [ "$race_no" -le "$races" ]; do
     race_no=$((race_no + 1))
 done
 
-# The diagnostics window, from the found dialog once the race window has closed: its
-# line as it opens (the first it writes on standard error), what the next race has.
-diag_prefix='Kestrun: track diagnostics: '
-diag_lines() { grep -c "$diag_prefix" "$work/log" 2>/dev/null; }
-more_diag_lines() { [ "$(diag_lines)" -gt "$1" ]; }
-for try in 1 2; do
-    activate '^Online Control$'
-    xdotool key alt+x
-    wait_window '^Online Control$' gone && break
-done
-window_gone '^Online Control$' || fail "E&xit left the race window open"
-diag_before=$(diag_lines)
-open_found_dialog
-press_until_window alt+d '^Track Diagnostics$' '^Online Monitor$' ||
-    fail "&Diagnostics opened no diagnostics window"
-wait_until "$wait_s" more_diag_lines "$diag_before" ||
-    fail "the diagnostics window wrote no priority line on standard error"
-diag_seen=$(grep "$diag_prefix" "$work/log" | sed -n "$((diag_before + 1))p" | sed "s/^$diag_prefix//")
-activate '^Track Diagnostics$'
-xdotool key Escape
-wait_window '^Track Diagnostics$' gone || fail "Esc did not close the diagnostics window"
-# On the PCI card the found dialog closes with the diagnostics and the race window
-# follows; where it stays, Continue opens the race window.
-wait_until "$wait_s" shown_or_gone '^Online Control$' '^Online Monitor$'
-if ! window_shown '^Online Control$'; then
-    activate '^Online Monitor$'
-    press_until_window alt+c '^Online Control$' '^Online Monitor$' || fail "Continue opened no race window"
-fi
+# The diagnostics after the races.
+diagnostics_between
 note_told after
 exit_race_and_program
 
@@ -469,14 +492,14 @@ for wants in $classes; do
     race_no=$((race_no + 1))
 done
 # The later races of a slow service have it 1 s after their green light.
-if [ "$case_name" = slow_6s ]; then
+if [ "$case_name" = slow_6s ] || [ "$case_name" = slow_6s_windows ]; then
     for n in 2 3; do
         [ "$(class_at_1s $n)" = RR ] || bad="$bad; race $n's owner was not real-time 1 s after its green light"
     done
 fi
 # The slow service's answer can come before race 1's green light on a machine slow to
 # show the lights: then that race had it throughout, and nothing is told.
-if [ "$case_name" = slow_6s ] && [ "$(classes_in 1)" = RR ]; then
+if [ "${case_name%_windows}" = slow_6s ] && [ "$(classes_in 1)" = RR ]; then
     echo "the grant came before race 1's green light: nothing to tell"
     notices=
 fi
@@ -521,9 +544,11 @@ while [ "$i" -lt "$told" ]; do
 done
 [ -n "$notice_text" ] || notice_text="not told"
 
-# The diagnostics line.
+# The diagnostics line (and before the later races where they are in new windows).
 [ "$diag_seen" = "Lap timing: $diag" ] ||
     bad="$bad; the diagnostics line is \"$diag_seen\", not \"Lap timing: $diag\""
+bad="$bad${bad_before:-}"
+diag_text="${diag_text:+$diag_text, }after the races \"$diag_seen\""
 
 # The asks the service saw.
 if [ "$asks" = - ]; then
@@ -550,7 +575,7 @@ fi
 
 echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms), waited on the service $waited_ms ms" \
     "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text ($timing_text)" \
-    "| notice $notice_text | diagnostics \"$diag_seen\" | asks $asks_text"
+    "| notice $notice_text | diagnostics $diag_text | asks $asks_text"
 if [ -n "$bad" ]; then
     [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }
     echo "the owner's classes read (race, phase, thread, class):"
