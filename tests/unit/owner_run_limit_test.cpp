@@ -313,6 +313,19 @@ TEST_P(SlowBoardTest, AnAccessThatHoldsTheProcessorPastTheWarningStepsTheOwnerDo
             EXPECT_EQ(figures.ownerPolicy, SCHED_OTHER);
             EXPECT_EQ(figures.ownerNice, -10);
             EXPECT_EQ(figures.stored, 2) << "the race did not go on";
+
+            // The next race: under the service's grant the lap timing stays at the normal
+            // class (the service's hard limit would end a program that ran so long again),
+            // and the service is not asked again; the system's class is taken again.
+            const int asksBefore = bus_ ? int(bus_->Log().count("MakeThreadRealtime")) : 0;
+            const RaceFigures next = kind.race([](SimulatedLanes&) {}, [](const std::function<void()>&) {});
+            if (GetParam() == Grant::Service) {
+                EXPECT_EQ(next.ownerPolicy, SCHED_OTHER);
+                EXPECT_EQ(int(bus_->Log().count("MakeThreadRealtime")), asksBefore) << qPrintable(bus_->Log());
+                EXPECT_EQ(LastOwnerPriorityLack(), OwnerPriorityLack::SteppedDown);
+            } else {
+                EXPECT_EQ(next.ownerPolicy, SCHED_FIFO);
+            }
         }
     });
 }
