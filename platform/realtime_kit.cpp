@@ -41,6 +41,14 @@ bool Unanswered(const char* error)
            });
 }
 
+// Of those, the bus's own word that nobody owns the service's name (nor can start it):
+// the service is not running, which is not a service that did not answer.
+bool NoOwner(const std::string& error)
+{
+    return error == DBUS_ERROR_SERVICE_UNKNOWN || error == DBUS_ERROR_NAME_HAS_NO_OWNER ||
+           error == DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND;
+}
+
 // A method call's outcome: the reply, or the service's error, or nothing (no answer).
 struct Reply {
     DBusMessage* message = nullptr;  // owned
@@ -151,8 +159,9 @@ private:
 
     RealtimeKitAnswer Serve(const RealtimeKitAsk& ask)
     {
+        noOwner_ = false;
         if (!Connect())
-            return RealtimeKitAnswer::Absent;
+            return Unreached();
         const bool realTime = ask.Kind() == RealtimeKitKind::RealTime;
         std::optional<int64_t> asked;
         if (realTime) {
@@ -160,14 +169,14 @@ private:
             const std::optional<int64_t> highest = usecMax ? Property("MaxRealtimePriority", ask.Value())
                                                            : std::nullopt;
             if (!highest)
-                return RealtimeKitAnswer::Absent;
+                return Unreached();
             if (!LimitRealTimeRun(*usecMax))
                 return Remember(RealtimeKitAnswer::Refused, realTime);
             asked = std::clamp<int64_t>(ask.Value(), 1, std::max<int64_t>(*highest, 1));
         } else {
             const std::optional<int64_t> lowest = Property("MinNiceLevel", ask.Value());
             if (!lowest)
-                return RealtimeKitAnswer::Absent;
+                return Unreached();
             asked = std::clamp<int64_t>(ask.Value(), *lowest, 19);
         }
         DBusMessage* call = dbus_message_new_method_call(
@@ -186,15 +195,22 @@ private:
             Call(call, reply);
         dbus_message_unref(call);
         if (!reply.answered)
-            return RealtimeKitAnswer::Absent;
+            return Unreached();
         return Remember(reply.message ? RealtimeKitAnswer::Granted : RealtimeKitAnswer::Refused, realTime);
+    }
+
+    // An ask that reached no service: the bus said nobody owns its name (or there is no
+    // bus to ask), or nobody answered.
+    RealtimeKitAnswer Unreached() const
+    {
+        return noOwner_ ? RealtimeKitAnswer::NotRunning : RealtimeKitAnswer::Absent;
     }
 
     // What the service said before of this kind of ask (Pending: nothing). Under mutex_.
     RealtimeKitAnswer Remembered(RealtimeKitKind kind) const
     {
         if (busRefused_)
-            return RealtimeKitAnswer::Absent;
+            return RealtimeKitAnswer::NotRunning;
         if ((kind == RealtimeKitKind::RealTime && realTimeRefused_) || (kind == RealtimeKitKind::Nice && niceRefused_))
             return RealtimeKitAnswer::Refused;
         return RealtimeKitAnswer::Pending;
@@ -223,6 +239,7 @@ private:
         if (!bus_) {
             std::lock_guard lock(mutex_);
             busRefused_ = true;
+            noOwner_ = true;
             return false;
         }
         dbus_connection_set_exit_on_disconnect(bus_, FALSE);
@@ -260,6 +277,8 @@ private:
         dbus_error_init(&error);
         reply.message = dbus_connection_send_with_reply_and_block(bus_, call, kRealtimeKitAnswerMs, &error);
         reply.answered = reply.message || !Unanswered(dbus_error_is_set(&error) ? error.name : nullptr);
+        if (!reply.answered && dbus_error_is_set(&error) && NoOwner(error.name))
+            noOwner_ = true;
         dbus_error_free(&error);
         if (!reply.answered)
             Close();
@@ -310,6 +329,7 @@ private:
 
     const std::string address_;
     DBusConnection* bus_ = nullptr;  // the asking thread's alone
+    bool noOwner_ = false;           // the asking thread's: the ask in hand reached no service
 
     std::mutex mutex_;
     std::condition_variable wake_;

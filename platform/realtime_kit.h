@@ -14,8 +14,8 @@
 // that budget once and nothing after it.
 //
 // What is remembered for the program start: a refusal (of that kind of ask), and a bus
-// that refused the connection at once. A service that did not answer in time is asked
-// again by the next ask.
+// that refused the connection at once. A service that did not answer in time, or that
+// was not on the bus, is asked again by the next ask.
 #pragma once
 
 #include <sys/types.h>
@@ -31,7 +31,8 @@ enum class RealtimeKitAnswer {
     Pending,  // not answered yet
     Granted,
     Refused,  // the service answered no (its policy, its limits, or the request's)
-    Absent,   // no bus, no service on it, no answer within kRealtimeKitAnswerMs, or withdrawn
+    Absent,   // no answer within kRealtimeKitAnswerMs, or withdrawn
+    NotRunning,  // no bus, or no owner of the service's name on it (the bus said so)
 };
 
 // What every asker together waits for answers, at most, in one program start.

@@ -165,12 +165,15 @@ public:
     // had it late or lost it: each kind shown once a program start, until the window's
     // next session.
     QLabel* PriorityNotice = nullptr;
-    // The run's look at the lap timing's priority: what came before it (taken as the run
-    // starts) and what the owner had at its go (judged: the go came).
+    // The run's look at the lap timing's priority: what the owner had at its go (judged:
+    // the go came), and the step downs and grants counted from its start and its go.
     RacePriority PriorityOfRun;
     uint64_t PriorityDemotionsAtStart = 0;
+    uint64_t PriorityGrantsAtGo = 0;
+    uint64_t PriorityAsksAtStart = 0;
     bool PriorityJudgedAtGo = false;
-    // A go just after the owner asked (no start lights) with the answer still out then.
+    // A go just after the owner asked (no start lights) with the answer still out then:
+    // asked as the run started (a kept thread's older ask is no such).
     bool PriorityAnswerOutAtGo = false;
 
     // Lane n's (1 to 8) name box and power box; nullptr outside 1 to 8.
@@ -409,11 +412,11 @@ public:
     // Tells the director what the lap timing's real-time priority was, each kind once a
     // program start (track/priority_notice.h). As the window opens, where neither the
     // system nor the desktop's service gives it and none ever had it (an answer still
-    // out is left to the race). Each run: what came before is taken as it starts
+    // out is left to the race). Each run is judged by itself: taken as it starts
     // (NotePriorityAtRunStart), the owner's priority at its go (JudgePriorityAtGreen: the
     // green light, or the clock's start of a session without one), and at its end
     // (ShowDuePriorityNotice, after the owner has ended): the notice shows then where the
-    // race started without it, had it late, or lost it. A session without start lights
+    // race never had it, had it late, or lost it. A session without start lights
     // starts its clock just after its owner asked (`ownerJustAsked`): an answer still
     // out then that grants it during the session is not told as late.
     void ShowPriorityNoticeOnce();

@@ -294,7 +294,7 @@ private:
 
     OwnerPacer pacer_;
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    OwnerThread thread_;
 };
 
 // Whether a session gives the board an owner thread: for the machine's own boards

@@ -54,7 +54,7 @@ int WithBits(int byte, int bits, bool set)
     return set ? (byte | bits) : (byte & ~bits);
 }
 
-QString OwnerPriorityText(std::optional<PriorityGrant> grant)
+QString OwnerPriorityText(std::optional<PriorityGrant> grant, OwnerPriorityLack lack)
 {
     if (!grant)
         return {};
@@ -64,6 +64,19 @@ QString OwnerPriorityText(std::optional<PriorityGrant> grant)
     case PriorityGrant::RealtimeKit:
         return "Lap timing: real-time priority (RealtimeKit)";
     case PriorityGrant::None:
+        break;
+    }
+    switch (lack) {
+    case OwnerPriorityLack::NotAnswered:
+        return "Lap timing: normal priority (RealtimeKit did not answer in time)";
+    case OwnerPriorityLack::NotRunning:
+        return "Lap timing: normal priority (RealtimeKit is not running)";
+    case OwnerPriorityLack::Refused:
+        return "Lap timing: normal priority (RealtimeKit refused it)";
+    case OwnerPriorityLack::SteppedDown:
+    case OwnerPriorityLack::TakenBack:
+        return "Lap timing: normal priority (stepped down by the system)";
+    case OwnerPriorityLack::Unknown:
         break;
     }
     return "Lap timing: normal priority";

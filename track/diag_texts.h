@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/priority.h"
+#include "track/owner_priority.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,10 +38,13 @@ QString SwitchText(bool on);
 // The byte with the bits of `bits` set (set true) or cleared.
 int WithBits(int byte, int bits, bool set);
 
-// The line that says which priority the thread that times the laps got: real-time by
-// the system's limits, real-time by the desktop's RealtimeKit, or normal. Empty when
-// nothing is known (a clock that cannot sleep: a test's).
-QString OwnerPriorityText(std::optional<PriorityGrant> grant);
+// The line that says which priority the next session's lap timing has: real-time by
+// the system's limits, real-time by the desktop's RealtimeKit, or normal, and why where
+// that is known (the service not running, refusing, not answering in time, or the
+// system's step down). Empty when nothing is known (a clock that cannot sleep: a
+// test's).
+QString OwnerPriorityText(std::optional<PriorityGrant> grant,
+                          OwnerPriorityLack lack = OwnerPriorityLack::Unknown);
 
 // What the race director is told, once a program start, where neither the system nor
 // RealtimeKit grants the lap timing real-time priority.

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 int16_t ExternalSwitchPort = 256;
 
@@ -166,9 +167,11 @@ void Diag::Diag_Load()
 {
     CentreOnScreen(this);
     PowerOutputByte = 0;
-    // Before any race the first look asks as an owner does (within the service's
-    // budget); the refresh keeps the line to what the owner has now.
-    PriorityLine->setText(OwnerPriorityText(FindOwnerPriority()));
+    // What the next race's lap timing will have: the thread kept for it asks as an
+    // owner does where it lacks it (within the service's budget); the refresh keeps the
+    // line to what it has now.
+    const std::optional<PriorityGrant> next = FindOwnerPriority();
+    ShowPriorityLine(OwnerPriorityText(next, LastOwnerPriorityLack()));
 
     if (board_ != DiagBoard::UsbModule) {
         WriteRegister(LightRegister, 0);
@@ -212,6 +215,14 @@ void Diag::Diag_Load()
     Timer1->start();
 }
 
+void Diag::ShowPriorityLine(const QString& line)
+{
+    PriorityLine->setText(line);
+    // Also for whoever reads standard error, as the race window's notices are.
+    if (!line.isEmpty())
+        std::fprintf(stderr, "Kestrun: track diagnostics: %s\n", qPrintable(line));
+}
+
 // ---- Refresh ----
 
 void Diag::Timer1_Timer()
@@ -219,9 +230,9 @@ void Diag::Timer1_Timer()
     if (refreshing_ || closing_)
         return;
     refreshing_ = true;
-    const QString priority = OwnerPriorityText(LastOwnerPriority());
+    const QString priority = OwnerPriorityText(LastOwnerPriority(), LastOwnerPriorityLack());
     if (PriorityLine->text() != priority)
-        PriorityLine->setText(priority);
+        ShowPriorityLine(priority);
     if (board_ == DiagBoard::UsbModule)
         RefreshUsb();
     else

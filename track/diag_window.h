@@ -76,6 +76,8 @@ private:
     void SetupGrid(Grid* grid, const QString& heading);
     void RefreshRegisters();
     void RefreshUsb();
+    // The lap timing's line, also on standard error.
+    void ShowPriorityLine(const QString& line);
     bool USB_Exit();
     void LinkLost(const QString& text);
     void OpenLowLevelDiagnostics();

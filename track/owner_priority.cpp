@@ -14,7 +14,10 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <ctime>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 // What the last owner (or the probe) has: -1 nothing asked yet, else a PriorityGrant.
@@ -27,10 +30,13 @@ std::atomic<int> g_lastOwnerPolicy{SCHED_OTHER};
 // Why the last owner has none (an OwnerPriorityLack), and whether any owner had it.
 std::atomic<int> g_lastOwnerLack{int(OwnerPriorityLack::Unknown)};
 std::atomic<bool> g_ownerHadRealTime{false};
+std::atomic<uint64_t> g_ownerGrants{0};
+std::atomic<uint64_t> g_ownerAsks{0};
 // Owners stepped down from a real-time class while they ran.
 std::atomic<uint64_t> g_ownerDemotions{0};
-// Whether the probe has been started since the program (or the test) started.
-std::atomic<bool> g_probed{false};
+// Set on an owner thread as it is stepped down: the grant it had then (a PriorityGrant),
+// -1 where it was not.
+thread_local int t_demotedFrom = -1;
 
 constexpr int kOwnerNice = -10;
 
@@ -39,28 +45,50 @@ void Note(uint64_t turn, PriorityGrant grant, bool answerOut, int policy = SCHED
 {
     if (g_ownerTurn.load() != turn)
         return;
-    if (grant != PriorityGrant::None)
+    if (grant != PriorityGrant::None) {
         g_ownerHadRealTime.store(true);
+        g_ownerGrants.fetch_add(1);
+    }
     g_lastOwnerLack.store(int(grant == PriorityGrant::None ? lack : OwnerPriorityLack::Unknown));
     g_lastOwnerPolicy.store(policy);
     g_lastOwnerPriority.store(int(grant));
     g_ownerAnswerOut.store(answerOut);
 }
 
+OwnerPriorityLack LackOf(RealtimeKitAnswer answer)
+{
+    switch (answer) {
+    case RealtimeKitAnswer::Refused:
+        return OwnerPriorityLack::Refused;
+    case RealtimeKitAnswer::NotRunning:
+        return OwnerPriorityLack::NotRunning;
+    case RealtimeKitAnswer::Granted:
+        return OwnerPriorityLack::Unknown;
+    case RealtimeKitAnswer::Pending:
+    case RealtimeKitAnswer::Absent:
+        break;
+    }
+    return OwnerPriorityLack::NotAnswered;
+}
+
 // The owner's own part: nice -10 and the system's real-time class, at once; where the
 // system refuses the class, the service's ask (not waited for). `niceFallback`: where
 // the service refuses too and the system refused nice -10, the service is asked for it.
-RealtimeKitTicket AskOwnerPriority(bool niceFallback)
+// `turn` is the turn taken for it (the caller's, to know its own answer).
+RealtimeKitTicket AskOwnerPriority(bool niceFallback, uint64_t* turnTaken = nullptr)
 {
     const bool high = SetProcessPriorityClass(kHighPriorityClass);
     if (!Clock().Sleeps())
         return nullptr;
     const uint64_t turn = ++g_ownerTurn;
+    if (turnTaken)
+        *turnTaken = turn;
     if (SetThreadRealTime(kOwnerRealTimePriority)) {
         Note(turn, PriorityGrant::Limits, false, SCHED_FIFO);
         return nullptr;
     }
     Note(turn, PriorityGrant::None, true);
+    g_ownerAsks.fetch_add(1);
     const pid_t thread = ThisThreadId();
     const bool askNice = niceFallback && !high;
     return AskRealtimeKit(RealtimeKitKind::RealTime, thread, kOwnerRealTimePriority,
@@ -71,12 +99,8 @@ RealtimeKitTicket AskOwnerPriority(bool niceFallback)
                                                    (policy == SCHED_FIFO || policy == SCHED_RR);
                               if (answer == RealtimeKitAnswer::Refused && askNice && !ask.Withdrawn())
                                   AskRealtimeKit(RealtimeKitKind::Nice, thread, kOwnerNice);
-                              const OwnerPriorityLack lack =
-                                  answer == RealtimeKitAnswer::Refused   ? OwnerPriorityLack::Refused
-                                  : answer == RealtimeKitAnswer::Granted ? OwnerPriorityLack::Unknown
-                                                                         : OwnerPriorityLack::NotAnswered;
                               Note(turn, granted ? PriorityGrant::RealtimeKit : PriorityGrant::None, false,
-                                   granted ? policy : SCHED_OTHER, lack);
+                                   granted ? policy : SCHED_OTHER, LackOf(answer));
                           });
 }
 }  // namespace
@@ -114,27 +138,244 @@ private:
     Value value_{};
     bool given_ = false;
 };
+
+// What a lap-timing thread is handed: an owner's run (none: take the priority only,
+// for the probe), and the hand-overs its starter waits on.
+struct TimingWork {
+    std::function<void()> run;
+    std::string name;
+    std::shared_ptr<HandOver<RealtimeKitTicket>> taken;  // the priority taken (its ask)
+    std::shared_ptr<HandOver<bool>> done;                // the run returned
+};
+
+// A lap-timing thread. What it has is its own (only it changes its class, but for the
+// service's grant and a change from outside, which it reads).
+class TimingThread : public std::enable_shared_from_this<TimingThread> {
+public:
+    // Starts the thread with its first work.
+    void Start(TimingWork work, uint64_t generation);
+    // Hands a parked thread its next work.
+    void Give(TimingWork work);
+    // Ends a parked thread (tests).
+    void End();
+
+private:
+    void Run(uint64_t generation);
+    void TakePriority();
+    void AfterRun();
+    bool WorthKeeping() const;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<TimingWork> work_;
+    bool end_ = false;
+
+    // The thread's own, on it.
+    RealtimeKitTicket ask_;     // its ask of the service, or none
+    uint64_t turn_ = 0;         // the turn of its last note
+    bool keptDown_ = false;     // stepped down from the service's grant: not raised again
+    OwnerPriorityLack downLack_ = OwnerPriorityLack::Unknown;
+};
+
+// The threads parked between sessions, and the generation they belong to (the tests
+// start a new one: the old threads end as their work ends).
+std::mutex g_keptMutex;
+std::vector<std::shared_ptr<TimingThread>> g_parked;
+uint64_t g_generation = 0;
+int g_timingThreads = 0;  // alive, parked or running
+
+constexpr const char* kParkedName = "lap timing";
+
+void TimingThread::Start(TimingWork work, uint64_t generation)
+{
+    work_ = std::move(work);
+    std::thread([self = shared_from_this(), generation] { self->Run(generation); }).detach();
+}
+
+void TimingThread::Give(TimingWork work)
+{
+    std::lock_guard lock(mutex_);
+    work_ = std::move(work);
+    wake_.notify_one();
+}
+
+void TimingThread::End()
+{
+    std::lock_guard lock(mutex_);
+    end_ = true;
+    wake_.notify_one();
+}
+
+void TimingThread::Run(uint64_t generation)
+{
+    PrepareCrashReportStack();
+    // A signal that ends the program is taken by another thread: none cuts short
+    // this thread's waits for the board.
+    BlockEndSignalsInThisThread();
+    // The thread's own memory is in place before it keeps time: the stack its loop
+    // and the board's accesses use (the queue's blocks are made with the queue).
+    TouchThreadStack(kOwnerStackTouched);
+    for (;;) {
+        TimingWork work;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return work_.has_value() || end_; });
+            if (!work_)
+                break;
+            work = std::move(*work_);
+            work_.reset();
+        }
+        NameThisThread(work.run ? work.name.c_str() : kParkedName);
+        TakePriority();
+        bool keep = false;
+        if (!work.run) {
+            // The probe: parked before its starter goes on, so that the next owner finds it.
+            keep = Clock().Sleeps() && WorthKeeping();
+            std::lock_guard lock(g_keptMutex);
+            keep = keep && generation == g_generation;
+            if (keep)
+                g_parked.push_back(shared_from_this());
+            else
+                --g_timingThreads;
+            work.taken->Give(ask_);
+        } else {
+            work.taken->Give(ask_);
+            work.run();
+            AfterRun();
+            NameThisThread(kParkedName);
+            keep = Clock().Sleeps() && WorthKeeping();
+            {
+                std::lock_guard lock(g_keptMutex);
+                keep = keep && generation == g_generation;
+                if (keep)
+                    g_parked.push_back(shared_from_this());
+                else
+                    --g_timingThreads;
+            }
+            work.done->Give(true);
+        }
+        if (!keep)
+            break;
+    }
+    // An ask not yet sent is for a thread that is gone: it is dropped.
+    if (ask_)
+        ask_->Withdraw();
+}
+
+void TimingThread::TakePriority()
+{
+    if (ask_ && ask_->Answer() == RealtimeKitAnswer::Pending) {
+        // The service raises it when it answers.
+        SetProcessPriorityClass(kHighPriorityClass);
+        return;
+    }
+    const int policy = ThreadPolicy(ThisThreadId());
+    if (Clock().Sleeps() && (keptDown_ || policy == SCHED_RR)) {
+        // It keeps what it has: the service's grant, or the normal class it was stepped
+        // down to. Noted again as what the lap timing has.
+        SetProcessPriorityClass(kHighPriorityClass);
+        turn_ = ++g_ownerTurn;
+        if (keptDown_)
+            Note(turn_, PriorityGrant::None, false, SCHED_OTHER, downLack_);
+        else
+            Note(turn_, PriorityGrant::RealtimeKit, false, SCHED_RR);
+        return;
+    }
+    // The system's class (again, where it was stepped down), else the service asked.
+    if (ask_)
+        ask_->Withdraw();
+    ask_ = AskOwnerPriority(true, &turn_);
+}
+
+void TimingThread::AfterRun()
+{
+    if (!Clock().Sleeps())
+        return;
+    const int demotedFrom = std::exchange(t_demotedFrom, -1);
+    if (demotedFrom == int(PriorityGrant::RealtimeKit)) {
+        keptDown_ = true;
+        downLack_ = OwnerPriorityLack::SteppedDown;
+        return;
+    }
+    // A class set back from outside while it ran (noted only where nothing noted since
+    // said otherwise): the service's watchdog, or the system.
+    const int policy = ThreadPolicy(ThisThreadId());
+    const int had = g_lastOwnerPriority.load();
+    if (demotedFrom < 0 && g_ownerTurn.load() == turn_ && policy == SCHED_OTHER &&
+        (had == int(PriorityGrant::RealtimeKit) || had == int(PriorityGrant::Limits))) {
+        if (had == int(PriorityGrant::RealtimeKit)) {
+            keptDown_ = true;
+            downLack_ = OwnerPriorityLack::TakenBack;
+        }
+        Note(turn_, PriorityGrant::None, false, SCHED_OTHER, OwnerPriorityLack::TakenBack);
+    }
+}
+
+bool TimingThread::WorthKeeping() const
+{
+    // What the service gave it stays with it; nothing else needs this thread.
+    return keptDown_ || ThreadPolicy(ThisThreadId()) == SCHED_RR ||
+           (ask_ && ask_->Answer() == RealtimeKitAnswer::Pending);
+}
+
+// A parked thread, or a new one, given the work; the work's `taken` says when it has
+// its priority.
+void HandToTimingThread(TimingWork work)
+{
+    std::shared_ptr<TimingThread> thread;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(g_keptMutex);
+        generation = g_generation;
+        if (!g_parked.empty()) {
+            thread = g_parked.back();
+            g_parked.pop_back();
+        } else {
+            ++g_timingThreads;
+        }
+    }
+    if (thread) {
+        thread->Give(std::move(work));
+        return;
+    }
+    thread = std::make_shared<TimingThread>();
+    thread->Start(std::move(work), generation);
+}
+
+// Ends the parked threads; those that run end as their run does (tests).
+void EndTimingThreads()
+{
+    std::vector<std::shared_ptr<TimingThread>> parked;
+    {
+        std::lock_guard lock(g_keptMutex);
+        ++g_generation;
+        parked.swap(g_parked);
+        g_timingThreads -= int(parked.size());
+    }
+    for (const std::shared_ptr<TimingThread>& thread : parked)
+        thread->End();
+}
 }  // namespace
 
-std::thread StartOwnerThread(const char* name, std::function<void()> run)
+void OwnerThread::join()
 {
-    auto taken = std::make_shared<HandOver<bool>>();
-    std::thread thread([name, run = std::move(run), taken] {
-        PrepareCrashReportStack();
-        // A signal that ends the program is taken by another thread: none cuts short
-        // this thread's waits for the board.
-        BlockEndSignalsInThisThread();
-        NameThisThread(name);
-        const RealtimeKitTicket ask = TakeOwnerPriority();
-        taken->Give(true);
-        run();
-        // An ask not yet sent is for a thread that is gone: it is dropped.
-        if (ask)
-            ask->Withdraw();
-    });
+    if (join_)
+        std::exchange(join_, {})();
+}
+
+OwnerThread StartOwnerThread(const char* name, std::function<void()> run)
+{
+    TimingWork work;
+    work.run = std::move(run);
+    work.name = name;
+    work.taken = std::make_shared<HandOver<RealtimeKitTicket>>();
+    work.done = std::make_shared<HandOver<bool>>();
+    auto taken = work.taken;
+    auto done = work.done;
+    HandToTimingThread(std::move(work));
     // The system's part only: the service's answer is never waited for here.
     taken->Take();
-    return thread;
+    return OwnerThread([done] { done->Take(); });
 }
 
 std::optional<PriorityGrant> LastOwnerPriority()
@@ -148,6 +389,16 @@ std::optional<PriorityGrant> LastOwnerPriority()
 OwnerPriorityLack LastOwnerPriorityLack()
 {
     return OwnerPriorityLack(g_lastOwnerLack.load());
+}
+
+uint64_t OwnerGrants()
+{
+    return g_ownerGrants.load();
+}
+
+uint64_t OwnerAsks()
+{
+    return g_ownerAsks.load();
 }
 
 bool OwnerHadRealTime()
@@ -167,25 +418,31 @@ bool OwnerPriorityAnswerOut()
 
 std::optional<PriorityGrant> FindOwnerPriority()
 {
-    if (g_lastOwnerPriority.load() < 0 && Clock().Sleeps() && !g_probed.exchange(true)) {
-        // A thread that asks as an owner would and lives until its answer comes, so a
-        // grant lands on a thread that is there; nothing waits for it beyond the budget.
-        auto asked = std::make_shared<HandOver<RealtimeKitTicket>>();
-        std::thread([asked] {
-            NameThisThread("priority probe");
-            const RealtimeKitTicket mine = AskOwnerPriority(false);
-            asked->Give(mine);
-            if (mine)
-                mine->WaitForAnswer();
-        }).detach();
-        if (const RealtimeKitTicket answer = asked->Take())
-            answer->WaitWithinBudget();
+    if (!Clock().Sleeps())
+        return LastOwnerPriority();
+    // The thread kept for the next owner asks again where it lacks the priority and may
+    // have it; where none is kept and nothing was ever asked, a thread that asks as an
+    // owner would, kept where its grant (or its answer) is for the next owner, so that
+    // a grant lands on the thread that will time. Nothing waits for the answer beyond
+    // the budget. Where no thread is kept (the system's class, a refusal, no service) or
+    // an owner runs, what the last one had is the answer: the next owner asks the same.
+    {
+        std::lock_guard lock(g_keptMutex);
+        if (g_parked.empty() && (g_timingThreads > 0 || g_lastOwnerPriority.load() >= 0))
+            return LastOwnerPriority();
     }
+    TimingWork work;
+    work.taken = std::make_shared<HandOver<RealtimeKitTicket>>();
+    auto taken = work.taken;
+    HandToTimingThread(std::move(work));
+    if (const RealtimeKitTicket answer = taken->Take())
+        answer->WaitWithinBudget();
     return LastOwnerPriority();
 }
 
 void NoteOwnerDemoted()
 {
+    t_demotedFrom = g_lastOwnerPriority.load();
     g_lastOwnerPolicy.store(SCHED_OTHER);
     g_lastOwnerLack.store(int(OwnerPriorityLack::SteppedDown));
     g_lastOwnerPriority.store(int(PriorityGrant::None));
@@ -301,10 +558,13 @@ void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut, Ow
     g_lastOwnerPolicy.store(SCHED_OTHER);
     g_lastOwnerLack.store(int(lack));
     g_ownerAnswerOut.store(answerOut);
-    if (grant && *grant != PriorityGrant::None)
+    if (grant && *grant != PriorityGrant::None) {
         g_ownerHadRealTime.store(true);
+        g_ownerGrants.fetch_add(1);
+    }
     if (!grant) {
-        g_probed.store(false);
         g_ownerHadRealTime.store(false);
+        t_demotedFrom = -1;
+        EndTimingThreads();
     }
 }

@@ -21,25 +21,56 @@
 // does not sleep freezes a core. Returns the ask made of the service (none: nothing
 // asked), to be withdrawn as the thread ends; what it brings is noted for
 // LastOwnerPriority. Before that it brings kOwnerStackTouched bytes of the thread's
-// stack into memory.
+// stack into memory. (A thread of a benchmark's own; the owners' threads are kept,
+// StartOwnerThread.)
 RealtimeKitTicket TakeOwnerPriority();
 inline constexpr std::size_t kOwnerStackTouched = 128 * 1024;
 
-// Starts an owner's thread under the name: it takes the owner's priority and then
-// runs. Returns as soon as the thread has asked, never waiting for the service's
-// answer; the thread's ask is withdrawn when it ends.
-std::thread StartOwnerThread(const char* name, std::function<void()> run);
+// An owner's run on the lap-timing thread StartOwnerThread handed it to: join waits
+// until the run has returned.
+class OwnerThread {
+public:
+    OwnerThread() = default;
+    explicit OwnerThread(std::function<void()> join) : join_(std::move(join)) {}
+    bool joinable() const { return bool(join_); }
+    void join();
 
-// What the last owner thread has now: Limits or RealtimeKit once it runs at a
-// real-time class, None while it does not (also while the service's answer is still
-// out). Nothing before any owner or probe has asked, and on a clock that cannot sleep.
-// Never waits.
+private:
+    std::function<void()> join_;
+};
+
+// Runs an owner under the name on a lap-timing thread, which has taken the owner's
+// priority before the run begins. The thread is kept between sessions where the
+// desktop's service raised it, or its answer is still out, so that the grant stays for
+// every later session of the program start, from its start on, and the service is
+// asked once: a kept thread waits asleep (under the name "lap timing") for the next
+// owner. A kept thread the system stepped down from the service's grant stays at the
+// normal class and is not raised again (under the service's hard limit a second run
+// that long ends the program). Elsewhere (the system's own SCHED_FIFO, a refusal, no
+// service) each owner's thread takes its priority afresh as it always did. Returns as
+// soon as the thread has taken the system's part and made its ask, never waiting for
+// the service's answer.
+OwnerThread StartOwnerThread(const char* name, std::function<void()> run);
+
+// What the lap timing has now: the owner that runs, or else the thread kept for the
+// next session; where none is kept, what the last owner had. Limits or RealtimeKit
+// once it runs at a real-time class, None while it does not (also while the service's
+// answer is still out). Nothing before any owner or probe has asked, and on a clock
+// that cannot sleep. Never waits.
 std::optional<PriorityGrant> LastOwnerPriority();
-// Why the last owner has no real-time priority, where that is known: the service's
-// answer is still out or never came (no bus, no service, no reply), the service said
-// no, or the owner was stepped down while it ran (NoteOwnerDemoted).
-enum class OwnerPriorityLack { Unknown, NotAnswered, Refused, SteppedDown };
+// Why the lap timing has no real-time priority, where that is known: the service's
+// answer is still out or never came (no reply), the service is not running (no bus, or
+// nobody owns its name on the bus), the service said no, the owner was stepped down
+// for the kernel's warning while it ran (NoteOwnerDemoted), or its class was set back
+// to the normal one from outside the program while it had it (the system's, or the
+// service's own watchdog).
+enum class OwnerPriorityLack { Unknown, NotAnswered, Refused, SteppedDown, NotRunning, TakenBack };
 OwnerPriorityLack LastOwnerPriorityLack();
+// Real-time grants noted since the program (or the test) started, for the lap timing's
+// threads and the probe: one more each time one is raised.
+uint64_t OwnerGrants();
+// Asks of the service made for the lap timing's threads since the program started.
+uint64_t OwnerAsks();
 // Whether an owner, or the probe of FindOwnerPriority, has run at a real-time class
 // since the program (or the test) started.
 bool OwnerHadRealTime();
@@ -48,10 +79,12 @@ bool OwnerHadRealTime();
 int LastOwnerPolicy();
 // Whether the service's answer to the last owner's (or the probe's) ask is still out.
 bool OwnerPriorityAnswerOut();
-// LastOwnerPriority, found before any owner has run by a thread that asks as an owner
-// does (it lives until its answer comes), waiting for that answer at most what is left
-// of the service's budget (platform/realtime_kit.h); OwnerPriorityAnswerOut says when
-// it did not come in time.
+// What the next session's owner will have, found before it runs: the thread kept for
+// it (one that lacks the priority and may have it asks again), or before anything was
+// asked a thread started here that asks as an owner does (kept where the service
+// raises it or its answer is still out). Waits for the answer at most what is left of
+// the service's budget (platform/realtime_kit.h); OwnerPriorityAnswerOut says when it
+// did not come in time. LastOwnerPriority where no thread is kept, or an owner runs.
 std::optional<PriorityGrant> FindOwnerPriority();
 // An owner thread that ran at a real-time class and was stepped down to its normal
 // class while it ran (the kernel's warning that it held the processor too long,
@@ -125,7 +158,8 @@ private:
     std::atomic<int64_t> longestCpu_{-1};
 };
 
-// Tests: what LastOwnerPriority says from now on (nothing: found afresh, and no owner
-// has had real-time priority), whether the answer is still out, and why there is none.
+// Tests: what LastOwnerPriority says from now on (nothing: found afresh, no owner has
+// had real-time priority, and the kept threads end), whether the answer is still out,
+// and why there is none.
 void SetLastOwnerPriority(std::optional<PriorityGrant> grant, bool answerOut = false,
                           OwnerPriorityLack lack = OwnerPriorityLack::Unknown);

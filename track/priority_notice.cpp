@@ -7,23 +7,23 @@ PriorityVerdict JudgeRacePriority(const RacePriority& race)
     PriorityVerdict notice;
     notice.lack = race.lack;
     if (race.steppedDown) {
-        // Only a thread at a real-time class is stepped down: the race had it at least
-        // until then, unless that was before the go and it never came back.
+        // Only a thread at a real-time class is stepped down: the race had it until then.
         notice.kind = PriorityNoticeKind::Lost;
-        notice.partly = race.realTimeAtGo || race.realTimeAtEnd;
+        notice.partly = true;
         notice.lack = OwnerPriorityLack::SteppedDown;
         return notice;
     }
     if (race.realTimeAtGo && race.realTimeAtEnd)
         return {};
-    if (race.realTimeAtGo) {
+    if (race.realTimeAtEnd) {
+        notice.kind = PriorityNoticeKind::GrantedLate;
+        notice.lack = OwnerPriorityLack::Unknown;
+        notice.promise = race.nextHasIt;
+    } else if (race.realTimeAtGo || race.grantedDuring) {
         notice.kind = PriorityNoticeKind::Lost;
         notice.partly = true;
-    } else if (race.realTimeAtEnd) {
-        notice.kind = race.hadBefore ? PriorityNoticeKind::Lost : PriorityNoticeKind::GrantedLate;
-        notice.partly = race.hadBefore;
     } else {
-        notice.kind = race.hadBefore ? PriorityNoticeKind::Lost : PriorityNoticeKind::NeverGranted;
+        notice.kind = PriorityNoticeKind::NeverGranted;
     }
     return notice;
 }
@@ -34,15 +34,31 @@ QString LackText(OwnerPriorityLack lack)
     switch (lack) {
     case OwnerPriorityLack::NotAnswered:
         return " The desktop's real-time service (RealtimeKit) did not answer in time.";
+    case OwnerPriorityLack::NotRunning:
+        return " The desktop's real-time service (RealtimeKit) is not running.";
     case OwnerPriorityLack::Refused:
         return " The desktop's real-time service (RealtimeKit) refused it.";
     case OwnerPriorityLack::SteppedDown:
         return " The system stepped the lap timing down to normal priority: it held the processor "
                "too long without a pause.";
+    case OwnerPriorityLack::TakenBack:
+        return " The system stepped the lap timing down to normal priority.";
     case OwnerPriorityLack::Unknown:
         break;
     }
     return {};
+}
+
+// A step down comes whoever granted it: the limits file does not help there. Else the
+// limits file makes the system grant it, with no service to ask.
+bool SteppedDown(OwnerPriorityLack lack)
+{
+    return lack == OwnerPriorityLack::SteppedDown || lack == OwnerPriorityLack::TakenBack;
+}
+
+QString LimitsFileText(OwnerPriorityLack lack)
+{
+    return SteppedDown(lack) ? QString() : QString(" The limits file in the README (Hardware access) fixes it.");
 }
 }  // namespace
 
@@ -52,21 +68,26 @@ QString PriorityNoticeText(const PriorityVerdict& notice)
     case PriorityNoticeKind::Nothing:
         return {};
     case PriorityNoticeKind::NeverGranted:
-        return OwnerPriorityNotice();
+        if (notice.lack == OwnerPriorityLack::Unknown)
+            return OwnerPriorityNotice();
+        if (SteppedDown(notice.lack))
+            return QString("Lap times of this race may be a few milliseconds late on a busy PC: the lap timing "
+                           "ran without real-time priority, which the system took from it in an earlier race") +
+                   (notice.lack == OwnerPriorityLack::SteppedDown
+                        ? ": it held the processor too long without a pause."
+                        : ".");
+        return "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no "
+               "real-time priority." +
+               LackText(notice.lack) + LimitsFileText(notice.lack);
     case PriorityNoticeKind::GrantedLate:
-        return "Lap times of this race may be a few milliseconds late on a busy PC: it started before "
-               "the lap timing had real-time priority, which came during the race. The races that "
-               "follow have it.";
+        return QString("Lap times of this race may be a few milliseconds late on a busy PC: it started before "
+                       "the lap timing had real-time priority, which came during the race.") +
+               (notice.promise ? " The races that follow have it." : "");
     case PriorityNoticeKind::Lost:
         break;
     }
-    // The limits file makes the system grant it, with no service to ask; a step down
-    // comes whoever granted it.
     return QString("Lap times of this race may be a few milliseconds late on a busy PC: the lap timing "
                    "lost its real-time priority, and the race ran%1 without it.")
                .arg(notice.partly ? " partly" : "") +
-           LackText(notice.lack) +
-           (notice.lack == OwnerPriorityLack::SteppedDown
-                ? QString()
-                : QString(" The limits file in the README (Hardware access) fixes it."));
+           LackText(notice.lack) + LimitsFileText(notice.lack);
 }

@@ -1,6 +1,6 @@
 // What the race director is told at a race's end of the lap timing's real-time
-// priority in that race: judged from what the owner had at the race's go and at its
-// end, and whether any owner had it before.
+// priority in that race: judged from what the owner had at the race's go, at its end
+// and in between, and only from that race.
 #pragma once
 
 #include "track/owner_priority.h"
@@ -9,17 +9,18 @@
 
 enum class PriorityNoticeKind {
     Nothing,       // real-time priority all through the race
-    NeverGranted,  // none in this race, and never had in this program start
-    GrantedLate,   // none at the go, never had before: the grant came during the race
-    Lost,          // had before (or at the go), and the race ran without it, or partly
+    NeverGranted,  // none at any moment of the race
+    GrantedLate,   // none at the go: the grant came during the race
+    Lost,          // had at the go (or during the race), and the race ran partly without it
 };
 
-// What the owner had at the race's go and at its end, and what came before.
+// What the owner had at the race's go, during it and at its end.
 struct RacePriority {
-    bool hadBefore = false;     // an owner (or the window's first look) had it before the race
     bool realTimeAtGo = false;  // the owner ran at a real-time class at the go
     bool realTimeAtEnd = false;
-    bool steppedDown = false;   // an owner was stepped down from it during the race
+    bool grantedDuring = false;  // a grant came after the go
+    bool steppedDown = false;    // an owner was stepped down from it during the race
+    bool nextHasIt = false;      // the next race has it from its go (the thread that has it is kept)
     // Why there was none, where known: at the end where it had none then, else at the go.
     OwnerPriorityLack lack = OwnerPriorityLack::Unknown;
 };
@@ -28,9 +29,11 @@ struct PriorityVerdict {
     PriorityNoticeKind kind = PriorityNoticeKind::Nothing;
     bool partly = false;  // Lost: the race ran part of its time with it
     OwnerPriorityLack lack = OwnerPriorityLack::Unknown;
+    bool promise = false;  // GrantedLate: the races that follow have it
 };
 
 PriorityVerdict JudgeRacePriority(const RacePriority& race);
 
-// The notice's words (empty for Nothing); NeverGranted's are OwnerPriorityNotice().
+// The notice's words (empty for Nothing); NeverGranted's with no reason known are
+// OwnerPriorityNotice().
 QString PriorityNoticeText(const PriorityVerdict& notice);

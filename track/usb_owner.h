@@ -127,7 +127,7 @@ private:
 
     OwnerPacer pacer_;
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    OwnerThread thread_;
 };
 
 // Whether a session gives the USB module an owner thread: for the machine's own

@@ -275,9 +275,9 @@ void ForgetPriorityNotice()
 
 void Race::ShowPriorityNoticeOnce()
 {
-    // Only a board the program owns is timed by an owner thread. Before any race the
-    // first look asks as an owner would, waiting for the answer within the service's
-    // budget; an answer still out is judged by the race.
+    // Only a board the program owns is timed by an owner thread. The thread kept for the
+    // next race asks as an owner would where it lacks the priority, waited for within
+    // the service's budget; an answer still out is judged by the race.
     if (!(BoardOwnerWanted() || UsbOwnerWanted()))
         return;
     const std::optional<PriorityGrant> grant = FindOwnerPriority();
@@ -291,6 +291,7 @@ void Race::ShowPriorityNoticeOnce()
         return;
     PriorityVerdict never;
     never.kind = PriorityNoticeKind::NeverGranted;
+    never.lack = LastOwnerPriorityLack();
     if (!(g_priorityNoticesShown & NoticeBit(never.kind))) {
         g_priorityNoticesShown |= NoticeBit(never.kind);
         ShowPriorityNotice(PriorityNoticeText(never));
@@ -302,8 +303,8 @@ void Race::NotePriorityAtRunStart()
     PriorityJudgedAtGo = false;
     PriorityAnswerOutAtGo = false;
     PriorityOfRun = {};
-    PriorityOfRun.hadBefore = OwnerHadRealTime();
     PriorityDemotionsAtStart = OwnerDemotions();
+    PriorityAsksAtStart = OwnerAsks();
 }
 
 void Race::JudgePriorityAtGreen(bool ownerJustAsked)
@@ -314,7 +315,8 @@ void Race::JudgePriorityAtGreen(bool ownerJustAsked)
     PriorityJudgedAtGo = true;
     PriorityOfRun.realTimeAtGo = RealTime(LastOwnerPriority());
     PriorityOfRun.lack = LastOwnerPriorityLack();
-    PriorityAnswerOutAtGo = ownerJustAsked && OwnerPriorityAnswerOut();
+    PriorityGrantsAtGo = OwnerGrants();
+    PriorityAnswerOutAtGo = ownerJustAsked && OwnerPriorityAnswerOut() && OwnerAsks() != PriorityAsksAtStart;
 }
 
 void Race::ShowDuePriorityNotice()
@@ -329,7 +331,11 @@ void Race::ShowDuePriorityNotice()
     PriorityOfRun.realTimeAtEnd = RealTime(atEnd);
     if (PriorityAnswerOutAtGo && PriorityOfRun.realTimeAtEnd)
         PriorityOfRun.realTimeAtGo = true;
+    PriorityOfRun.grantedDuring = OwnerGrants() != PriorityGrantsAtGo;
     PriorityOfRun.steppedDown = OwnerDemotions() != PriorityDemotionsAtStart;
+    // The thread that has it at the end is kept for the next race (the system's class
+    // the next owner takes at once).
+    PriorityOfRun.nextHasIt = PriorityOfRun.realTimeAtEnd;
     if (!PriorityOfRun.realTimeAtEnd)
         PriorityOfRun.lack = LastOwnerPriorityLack();
     const PriorityVerdict verdict = JudgeRacePriority(PriorityOfRun);

@@ -20,11 +20,28 @@
 #               let go only once the first race's green light has been seen: that
 #               race is raised while it runs, and the director is told so at its end
 #   slow        the service granting each ask 300 ms late
+#   slow_2s     the service granting each ask 2 s late: the answer comes during the
+#               first race's start lights
+#   slow_6s     the service granting each ask 6 s late, as a busy desktop's can: three
+#               races, "&Race" pressed as the window opens; the grant comes during the
+#               first race (or, as the window and the start lights take their time, just
+#               before its green light or after its end: then race 1 is told nothing, or
+#               that it never had it), and the later races have it from their green
+#               light on, on the same thread, asked once; no race is told it lost it
+#   slow_6s_windows the same, each later race in a new race window with the track
+#               diagnostics opened before it (E&xit, Online, Diagnostics, Esc, then the
+#               race window again), whose line says what that race will have
 #   refusing    the service refusing
 #   granting    the service granting
-#   gone_3      the service granting for races 1 and 2, then killed before race 3:
-#               race 3 runs without real-time priority, and the director is told so
-#               at its end, and why
+#   gone_3      the service granting for races 1 and 2, then killed before race 3: the
+#               lap timing keeps the grant it has, and race 3 has it too
+#   stepped_down the service granting; the kernel's warning (SIGXCPU) sent to the
+#               owner thread as race 1's green light is seen: the owner steps down to
+#               normal priority, race 1 is told it lost it, and the next race runs
+#               without it (it is not asked for again), told why
+#   lost        the service granting; the owner set back to SCHED_OTHER from outside
+#               (chrt, as the service's own watchdog does) as race 1's green light is
+#               seen: race 1 is told it lost it
 #
 # The program is started twice. First with no bus: the time from Continue in the found
 # dialog to the race window being mapped is the figure the case's is held against.
@@ -48,10 +65,15 @@
 # where the answer is in by then, at the end of the first race where it was still out
 # at the green light), "it started before the lap timing had real-time priority" at
 # the end of a race raised while it ran, "lost its real-time priority" at the end of a
-# race that ran without it after a grant; never where every race was real-time from its
-# green light. The stand-in logs each ask: at most one real-time ask per race and one
-# for the window's first look, each race's owner asked by its own thread id, and a
+# race that had it and lost it while it ran; never where every race was real-time from
+# its green light. Each race is judged by what it had: an earlier race's grant, or the
+# window's own look's, makes no race "lost". The stand-in logs each ask: at most one
+# real-time ask per race and one for the window's first look, each race's owner asked
+# by its own thread id (the thread that has the grant times every later race), and a
 # refusing service asked once.
+#
+# After the races the track diagnostics window is opened from the found dialog: its
+# line (written on standard error too) says what the next race will have, and why.
 #
 # Each run ends with one line "priority table: ..." of its figures.
 # Usage: priority_table_e2e.sh <build folder> <case>. Skips (77) where Xvfb, openbox,
@@ -62,25 +84,48 @@ build=${1:?build folder}
 case_name=${2:?case}
 
 # What each case expects: the bus (none, running, stopped, stopped_5s), the service
-# (none, grant, silent, slow, refuse, late, gone_3), the races run, the notice's kind
-# (none, never, late, lost) and where it is told (any: as the window opens or at the
-# first race's end, as the service's answer came within the budget or not; a race's
-# number: at that race's end), each race's owner class from its green light on (TS,
-# RR, "TS RR"), the real-time asks (the most; "once": just one, and one nice ask at
-# most; "-" no service to ask) and which races' owners must be among them.
+# (none, grant, silent, slow, refuse, late, gone_3; $delay_ms the slow one's delay),
+# the races run, the notices (each "WHERE:KIND", in the order told; WHERE: open, a
+# race's number, or any: as the window opens or at the first race's end; KIND: never,
+# late, lost, or down: never had it, the system having taken it in an earlier race;
+# alternatives with "/"), each race's owner class from its green light on (TS, RR,
+# "TS+RR"; alternatives with "/"), the real-time asks (the most; "once": just one, and
+# one nice ask at most; "rt1": just one; "-" no service to ask), which races' owners
+# must be among them, and the diagnostics line after the races.
+delay_ms=
 case $case_name in
-no_bus)     bus=none       service=none   races=1 tell=never at=any classes=TS         asks=-    asked= ;;
-no_service) bus=running    service=none   races=1 tell=never at=any classes=TS         asks=-    asked= ;;
-stopped)    bus=stopped    service=grant  races=2 tell=never at=1   classes="TS TS"    asks=0    asked= ;;
-stopped_5s) bus=stopped_5s service=grant  races=2 tell=never at=1   classes="TS RR"    asks=3    asked=2 ;;
-silent_3s)  bus=running    service=silent races=2 tell=none  at=-   classes="RR RR"    asks=3    asked="1 2" ;;
-late)       bus=running    service=late   races=2 tell=late  at=1   classes="TS+RR RR" asks=3    asked="1 2" ;;
-slow)       bus=running    service=slow   races=2 tell=none  at=-   classes="RR RR"    asks=3    asked="1 2" ;;
-refusing)   bus=running    service=refuse races=2 tell=never at=any classes="TS TS"    asks=once asked= ;;
-granting)   bus=running    service=grant  races=2 tell=none  at=-   classes="RR RR"    asks=3    asked="1 2" ;;
-gone_3)     bus=running    service=gone_3 races=3 tell=lost  at=3   classes="RR RR TS" asks=3    asked="1 2" ;;
+no_bus)     bus=none       service=none   races=1 notices=any:never classes=TS         asks=-    asked=
+            diag='normal priority (RealtimeKit is not running)' ;;
+no_service) bus=running    service=none   races=1 notices=any:never classes=TS         asks=-    asked=
+            diag='normal priority (RealtimeKit is not running)' ;;
+stopped)    bus=stopped    service=grant  races=2 notices=1:never   classes="TS TS"    asks=0    asked=
+            diag='normal priority (RealtimeKit did not answer in time)' ;;
+stopped_5s) bus=stopped_5s service=grant  races=2 notices=1:never   classes="TS RR"    asks=3    asked=2
+            diag='real-time priority (RealtimeKit)' ;;
+silent_3s)  bus=running    service=silent races=2 notices=          classes="RR RR"    asks=3    asked="1 2"
+            diag='real-time priority (RealtimeKit)' ;;
+late)       bus=running    service=late   races=2 notices=1:late    classes="TS+RR RR" asks=3    asked="1 2"
+            diag='real-time priority (RealtimeKit)' ;;
+slow)       bus=running    service=slow   races=2 notices=          classes="RR RR"    asks=3    asked="1 2"
+            diag='real-time priority (RealtimeKit)' ;;
+slow_2s)    bus=running    service=slow   races=2 notices=          classes="RR RR"    asks=rt1  asked="1 2"
+            diag='real-time priority (RealtimeKit)' delay_ms=2000 ;;
+slow_6s)    bus=running    service=slow   races=3 notices=1:late/never classes="TS+RR/TS/RR RR RR" asks=rt1 asked="1 2 3"
+            diag='real-time priority (RealtimeKit)' delay_ms=6000 ;;
+slow_6s_windows) bus=running service=slow races=3 notices=1:late/never classes="TS+RR/TS/RR RR RR" asks=rt1 asked="1 2 3"
+            diag='real-time priority (RealtimeKit)' delay_ms=6000 ;;
+refusing)   bus=running    service=refuse races=2 notices=any:never classes="TS TS"    asks=once asked=
+            diag='normal priority (RealtimeKit refused it)' ;;
+granting)   bus=running    service=grant  races=2 notices=          classes="RR RR"    asks=3    asked="1 2"
+            diag='real-time priority (RealtimeKit)' ;;
+gone_3)     bus=running    service=gone_3 races=3 notices=          classes="RR RR RR" asks=3    asked="1 2 3"
+            diag='real-time priority (RealtimeKit)' ;;
+stepped_down) bus=running  service=grant  races=2 notices="1:lost 2:down" classes="RR+TS TS" asks=rt1 asked="1 2"
+            diag='normal priority (stepped down by the system)' ;;
+lost)       bus=running    service=grant  races=1 notices=1:lost    classes="RR+TS"    asks=rt1  asked=1
+            diag='normal priority (stepped down by the system)' ;;
 *)
-    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s late slow refusing granting gone_3"
+    echo "no case '$case_name': no_bus no_service stopped stopped_5s silent_3s late slow slow_2s slow_6s slow_6s_windows refusing granting gone_3 stepped_down lost"
     exit 2
     ;;
 esac
@@ -103,7 +148,7 @@ fi
 # 250 ms of a busy machine's delays (a doubled one is off the card's reads). Only the
 # late case's first race must last: long enough after its green light for the answer
 # to land while it runs, so its laps are 0.9 s or so.
-if [ "$case_name" = late ]; then
+if [ "$case_name" = late ] || [ "$case_name" = slow_6s ] || [ "$case_name" = slow_6s_windows ]; then
     laps="900 950 900 950 900" first_ms=1000
 else
     laps="500 550 500 550 500" first_ms=400
@@ -129,8 +174,15 @@ kind_words() {
     case $1 in
     never) echo 'this PC gives the lap timing no real-time priority' ;;
     late) echo 'it started before the lap timing had real-time priority' ;;
-    lost) echo 'lost its real-time priority, and the race ran without it' ;;
+    lost) echo 'lost its real-time priority, and the race ran partly without it' ;;
+    down) echo 'ran without real-time priority, which the system took from it in an earlier race' ;;
     esac
+}
+# Where each notice was told, a line each in the order told: open, or the race's number.
+note_told() {
+    while [ "$(wc -l <"$work/told")" -lt "$(notices_told)" ]; do
+        echo "$1" >>"$work/told"
+    done
 }
 now_ms() { date +%s%3N; }
 
@@ -208,7 +260,8 @@ run_race() {
     until red_after_green "$n"; do
         phase=lights
         card_logged " green $n\$" && phase=race
-        owner_threads | sed "s/^/$n $phase /" >>"$work/classes"
+        at=$(now_ms)
+        owner_threads | sed "s/^/$n $phase /; s/\$/ $at/" >>"$work/classes"
         [ "$phase" = race ] && [ -n "${2:-}" ] && $2
         [ "$(date +%s)" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
         sleep 0.1
@@ -221,6 +274,17 @@ more_reds() { [ "$(reds)" -gt "$1" ]; }
 classes_in() {
     LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" && $4 != last { printf "%s%s", sep, $4; sep = " "; last = $4 }' \
         "$work/classes" 2>/dev/null
+}
+# Race $1's owner class at its first reading 1 s or more after its green light was seen
+# (the readings' milliseconds in the fifth field), and the time after the green light
+# at which it was first real-time ("-": never), in seconds.
+class_at_1s() {
+    LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" { if (!green) green = $5; if ($5 - green >= 1000) { print $4; exit } }' \
+        "$work/classes" 2>/dev/null
+}
+real_time_from() {
+    LC_ALL=C awk -v n="$1" '$1 == n && $2 == "race" { if (!green) green = $5; if ($4 == "RR" || $4 == "FF") { printf "%.1f", ($5 - green) / 1000; found = 1; exit } }
+        END { if (!found) print "-" }' "$work/classes" 2>/dev/null
 }
 owner_ids() { LC_ALL=C awk -v n="$1" '$1 == n { print $3 }' "$work/classes" 2>/dev/null | sort -u | tr '\n' ' '; }
 
@@ -236,8 +300,25 @@ store_race() {
 # (called with each reading from the green light on).
 let_go_ms=
 note_green() { [ -n "$green_seen_ms" ] || green_seen_ms=$(now_ms); }
+set_back=
 during_race_1() {
     note_green
+    case $case_name in
+    stepped_down | lost)
+        [ -z "$set_back" ] || return 0
+        owner=$(owner_threads | head -1)
+        [ "${owner#* }" = RR ] || return 0
+        set_back=${owner%% *}
+        if [ "$case_name" = stepped_down ]; then
+            kill -XCPU "$set_back" || fail "SIGXCPU could not be sent to the owner thread $set_back"
+            echo "the kernel's warning (SIGXCPU) sent to the owner thread $set_back as race 1's green light was seen"
+        else
+            chrt --other -p 0 "$set_back" || fail "the owner thread $set_back could not be set back"
+            echo "the owner thread $set_back set back to SCHED_OTHER from outside as race 1's green light was seen"
+        fi
+        return 0
+        ;;
+    esac
     [ "$service" = late ] && [ -z "$let_go_ms" ] || return 0
     kill_ours -CONT "$service_pid"
     let_go_ms=$(now_ms)
@@ -253,7 +334,7 @@ start_bus() {
 service_ready() { grep -q ready "$work/service.log" 2>/dev/null; }
 start_service() {
     "$build/tests/fake_realtime_kit" --address "unix:path=$work/system-bus" --log "$work/service.log" \
-        --answer "$1" >"$work/service.out" 2>&1 &
+        --answer "$1" ${delay_ms:+--delay-ms "$delay_ms"} >"$work/service.out" 2>&1 &
     service_pid=$!
     pids="$service_pid $pids"
     wait_until "$wait_s" service_ready || fail "the stand-in service did not start: $(cat "$work/service.out")"
@@ -270,6 +351,42 @@ before_continue() {
     [ "$service" = late ] && { kill_ours -STOP "$service_pid"; stopped_ms=$(now_ms); }
     [ "$service" = silent ] && start_service silent
 }
+# The race window closed (E&xit), the diagnostics window opened from the found dialog
+# and closed, and the race window again: $diag_seen the diagnostics line as the window
+# opened (the first it writes on standard error), what the next race will have.
+diag_prefix='Kestrun: track diagnostics: '
+diag_lines() { grep -c "$diag_prefix" "$work/log" 2>/dev/null; }
+more_diag_lines() { [ "$(diag_lines)" -gt "$1" ]; }
+diagnostics_between() {
+    for try in 1 2; do
+        activate '^Online Control$'
+        xdotool key alt+x
+        wait_window '^Online Control$' gone && break
+    done
+    window_gone '^Online Control$' || fail "E&xit left the race window open"
+    diag_before=$(diag_lines)
+    open_found_dialog
+    press_until_window alt+d '^Track Diagnostics$' '^Online Monitor$' ||
+        fail "&Diagnostics opened no diagnostics window"
+    wait_until "$wait_s" more_diag_lines "$diag_before" ||
+        fail "the diagnostics window wrote no priority line on standard error"
+    diag_seen=$(grep "$diag_prefix" "$work/log" | sed -n "$((diag_before + 1))p" | sed "s/^$diag_prefix//")
+    activate '^Track Diagnostics$'
+    xdotool key Escape
+    wait_window '^Track Diagnostics$' gone || fail "Esc did not close the diagnostics window"
+    # The found dialog closes with the diagnostics (and the race window follows) or
+    # stays, decided as the diagnostics window closes: where it still shows a moment
+    # later, Continue opens the race window.
+    wait_until 3 shown_or_gone '^Online Control$' '^Online Monitor$'
+    if window_shown '^Online Monitor$' && ! window_shown '^Online Control$'; then
+        activate '^Online Monitor$'
+        press_until_window alt+c '^Online Control$' '^Online Monitor$' || fail "Continue opened no race window"
+    fi
+    wait_window '^Online Control$' || fail "no race window after the diagnostics"
+    activate '^Online Control$'
+    race=$window
+}
+
 # Between races: in stopped_5s the bus let go after race 1, once 5 s have passed since
 # it was stopped; in gone_3 the service killed before race 3.
 service_gone() { ! kill -0 "$service_pid" 2>/dev/null; }
@@ -279,6 +396,13 @@ before_race() {
         [ "$left" -gt 0 ] && sleep "$(LC_ALL=C awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
         kill_ours -CONT "$bus_pid"
         echo "the bus let go $(($(now_ms) - stopped_ms)) ms after it was stopped, after race 1's end"
+    fi
+    if [ "$1" -gt 1 ] && [ "$case_name" = slow_6s_windows ]; then
+        diagnostics_between
+        diag_text="${diag_text:+$diag_text, }before race $1 \"$diag_seen\""
+        [ "$diag_seen" = "Lap timing: $diag" ] ||
+            bad_before="$bad_before; the diagnostics line before race $1 is \"$diag_seen\", not \"Lap timing: $diag\""
+        echo "race $1 in a new race window, the diagnostics before it: $diag_seen"
     fi
     if [ "$1" = 3 ] && [ "$service" = gone_3 ]; then
         kill_ours -TERM "$service_pid"
@@ -322,22 +446,25 @@ echo "the program: ${waited_line#Kestrun: }"
 # The coarse bound.
 [ "$open_ms" -le $((2 * no_bus_ms + 10000)) ] ||
     fail "the race window took $open_ms ms to open, the no-bus one $no_bus_ms ms: it waited on the bus"
-notices_at_open=$(notices_told)
+: >"$work/told"
+note_told open
 
 # The races (race_no: the helpers have their own n).
 race_no=1
 laps_text=
-told_at=
-[ "$notices_at_open" -ge 1 ] && told_at=open
 while [ "$race_no" -le "$races" ]; do
     before_race "$race_no"
     if [ "$race_no" = 1 ]; then run_race 1 during_race_1; else run_race "$race_no"; fi
     reds_text="${reds_text:+$reds_text + }$red_ms"
     store_race "$race_no"
     laps_text="${laps_text:+$laps_text + }$laps_stored"
-    [ -z "$told_at" ] && [ "$(notices_told)" -ge 1 ] && told_at=$race_no
+    note_told "$race_no"
     race_no=$((race_no + 1))
 done
+
+# The diagnostics after the races.
+diagnostics_between
+note_told after
 exit_race_and_program
 
 # The results file: the races of two lanes of 5 laps.
@@ -349,40 +476,79 @@ tr -d '\r' <"$folder/results.txt" >"$work/results"
 bad=
 classes_text=
 race_no=1
-for want in $classes; do
-    want=$(echo "$want" | tr + ' ')
+for wants in $classes; do
     seen=$(classes_in "$race_no")
     classes_text="${classes_text:+$classes_text | }race $race_no ${seen:-none seen}"
+    timing_text="${timing_text:+$timing_text, }race $race_no $(class_at_1s "$race_no") 1 s after its green light (real-time from $(real_time_from "$race_no") s)"
+    matched=
+    for want in $(echo "$wants" | tr / ' '); do
+        [ "$seen" = "$(echo "$want" | tr + ' ')" ] && matched=1
+    done
     if [ -z "$seen" ]; then
         bad="$bad; no owner thread seen during race $race_no"
-    elif [ "$seen" != "$want" ]; then
-        bad="$bad; race $race_no's owner ran at $seen, not $want"
+    elif [ -z "$matched" ]; then
+        bad="$bad; race $race_no's owner ran at $seen, not $(echo "$wants" | tr + ' ' | sed 's|/| or |g')"
     fi
     race_no=$((race_no + 1))
 done
-
-# The notice: once where expected, in its kind's words, never where not; where it came.
-told=$(notices_told)
-if [ "$tell" != none ]; then
-    if [ "$told" != 1 ]; then
-        bad="$bad; the notice was told $told times, not once"
-    elif ! grep "$notice" "$work/log" | grep -q "$(kind_words "$tell")"; then
-        bad="$bad; the notice is not the $tell kind's: $(grep "$notice" "$work/log")"
-    elif [ "$at" = any ]; then
-        [ "$told_at" = open ] || [ "$told_at" = 1 ] || bad="$bad; the notice was told only at race $told_at's end"
-    elif [ "$told_at" != "$at" ]; then
-        bad="$bad; the notice was told at ${told_at:-no} race's end (or as the window opened), not at race $at's"
-    fi
-else
-    [ "$told" = 0 ] || bad="$bad; the notice was told $told times where every race had real-time priority"
+# The later races of a slow service have it 1 s after their green light.
+if [ "$case_name" = slow_6s ] || [ "$case_name" = slow_6s_windows ]; then
+    for n in 2 3; do
+        [ "$(class_at_1s $n)" = RR ] || bad="$bad; race $n's owner was not real-time 1 s after its green light"
+    done
 fi
-case $told_at in
-open) notice_text="told as the window opened" ;;
-'') notice_text="not told" ;;
-*) notice_text="told at race $told_at's end" ;;
+# The slow service's answer can come before race 1's green light on a machine slow to
+# show the lights: then that race had it throughout, and nothing is told.
+if [ "${case_name%_windows}" = slow_6s ] && [ "$(classes_in 1)" = RR ]; then
+    echo "the grant came before race 1's green light: nothing to tell"
+    notices=
+fi
+
+# The notices: each where expected, in its kind's words, in order, and no others.
+told=$(notices_told)
+expected=$(echo $notices | wc -w)
+[ "$told" = "$expected" ] || bad="$bad; $told notices were told, not $expected"
+i=0
+for item in $notices; do
+    i=$((i + 1))
+    where=${item%%:*}
+    line=$(grep "$notice" "$work/log" | sed -n "${i}p" | sed 's/^Kestrun: //')
+    place=$(sed -n "${i}p" "$work/told")
+    [ -n "$line" ] || continue
+    kind_ok=
+    for kind in $(echo "${item#*:}" | tr / ' '); do
+        echo "$line" | grep -q "$(kind_words "$kind")" && kind_ok=1
+    done
+    [ -n "$kind_ok" ] || bad="$bad; notice $i is not of the kind ${item#*:}: $line"
+    case $where in
+    any) [ "$place" = open ] || [ "$place" = 1 ] ||
+        bad="$bad; notice $i was told at $place, not as the window opened or at race 1's end" ;;
+    *) [ "$place" = "$where" ] || bad="$bad; notice $i was told at $place, not at race $where's end" ;;
+    esac
+done
+# No race is told it lost what it never had: "lost" only where the case takes it away.
+case $case_name in
+stepped_down | lost) ;;
+*) grep "$notice" "$work/log" | grep -q 'lost its' && bad="$bad; a notice says the lap timing lost its priority" ;;
 esac
-[ "$told" -gt 1 ] && notice_text="$notice_text ($told times)"
-[ "$told" -ge 1 ] && notice_text="$notice_text: \"$(grep -m1 "$notice" "$work/log" | sed 's/^Kestrun: //')\""
+notice_text=
+i=0
+while [ "$i" -lt "$told" ]; do
+    i=$((i + 1))
+    case $(sed -n "${i}p" "$work/told") in
+    open) at_text="as the window opened" ;;
+    after) at_text="after the races" ;;
+    *) at_text="at race $(sed -n "${i}p" "$work/told")'s end" ;;
+    esac
+    notice_text="${notice_text:+$notice_text; }told $at_text: \"$(grep "$notice" "$work/log" | sed -n "${i}p" | sed 's/^Kestrun: //')\""
+done
+[ -n "$notice_text" ] || notice_text="not told"
+
+# The diagnostics line (and before the later races where they are in new windows).
+[ "$diag_seen" = "Lap timing: $diag" ] ||
+    bad="$bad; the diagnostics line is \"$diag_seen\", not \"Lap timing: $diag\""
+bad="$bad${bad_before:-}"
+diag_text="${diag_text:+$diag_text, }after the races \"$diag_seen\""
 
 # The asks the service saw.
 if [ "$asks" = - ]; then
@@ -396,6 +562,7 @@ else
         [ "$rt" = 1 ] || bad="$bad; the service was asked $rt times for real-time priority, not once"
         [ "$nice" -le 1 ] || bad="$bad; the service was asked $nice times for nice -10 after it refused it"
         ;;
+    rt1) [ "$rt" = 1 ] || bad="$bad; the service was asked $rt times for real-time priority, not once" ;;
     *) [ "$rt" -le "$asks" ] || bad="$bad; the service was asked $rt times for real-time priority, more than $asks" ;;
     esac
     for n in $asked; do
@@ -407,8 +574,8 @@ else
 fi
 
 echo "priority table: $case_name | window $open_ms ms (no bus $no_bus_ms ms), waited on the service $waited_ms ms" \
-    "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text" \
-    "| notice $notice_text | asks $asks_text"
+    "| red light $reds_text ms after Race | laps stored $laps_text | owner $classes_text ($timing_text)" \
+    "| notice $notice_text | diagnostics $diag_text | asks $asks_text"
 if [ -n "$bad" ]; then
     [ -s "$work/service.log" ] && { echo "the service's log:"; cat "$work/service.log"; }
     echo "the owner's classes read (race, phase, thread, class):"

@@ -8,6 +8,7 @@
 #include "support/desktop_isolation.h"
 #include "support/dies_with_test.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,15 @@ inline QString ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The thread of this process that has the name (0: none).
+inline pid_t ThreadNamed(const QString& name)
+{
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (ReadAll("/proc/self/task/" + task + "/comm").trimmed() == name)
+            return pid_t(task.toInt());
+    return 0;
+}
+
 // A program the test starts and ends, by fork and exec: ThreadSanitizer follows a
 // fork (QProcess starts its children in a way it cannot follow, which leaves it blind
 // to the test's own locks afterwards). It dies with the test.
@@ -180,11 +190,14 @@ public:
     QString LogPath() const { return dir_.path() + "/service.log"; }
     QString Log() const { return ReadAll(LogPath()); }
 
-    // Starts the stand-in with the answer (grant, refuse, slow, silent) and waits until
-    // it serves; false (with the reason in `why`) when it does not.
-    bool Serve(const QString& answer, QString& why)
+    // Starts the stand-in with the answer (grant, refuse, slow, silent), and its further
+    // options (--delay-ms N ...), and waits until it serves; false (with the reason in
+    // `why`) when it does not.
+    bool Serve(const QString& answer, QString& why, const QStringList& options = {})
     {
-        if (!service_.Start({StandInPath(), "--address", address_, "--log", LogPath(), "--answer", answer}) ||
+        if (!service_.Start(QStringList{StandInPath(), "--address", address_, "--log", LogPath(), "--answer",
+                                        answer} +
+                            options) ||
             !WaitUntil([&] { return Log().contains("ready") || !service_.Running(); }) ||
             !Log().contains("ready")) {
             why = "the stand-in service did not say it was ready: " + Log();

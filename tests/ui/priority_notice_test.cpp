@@ -64,20 +64,31 @@ private slots:
     void diagnosticsSayWhichPriority_data()
     {
         QTest::addColumn<PriorityGrant>("grant");
+        QTest::addColumn<OwnerPriorityLack>("lack");
         QTest::addColumn<QString>("line");
-        QTest::newRow("refused both ways") << PriorityGrant::None << "Lap timing: normal priority";
-        QTest::newRow("the limits") << PriorityGrant::Limits
+        const auto unknown = OwnerPriorityLack::Unknown;
+        QTest::newRow("refused both ways") << PriorityGrant::None << unknown << "Lap timing: normal priority";
+        QTest::newRow("the limits") << PriorityGrant::Limits << unknown
                                     << "Lap timing: real-time priority (system limits)";
-        QTest::newRow("RealtimeKit") << PriorityGrant::RealtimeKit
+        QTest::newRow("RealtimeKit") << PriorityGrant::RealtimeKit << unknown
                                      << "Lap timing: real-time priority (RealtimeKit)";
+        QTest::newRow("not running") << PriorityGrant::None << OwnerPriorityLack::NotRunning
+                                     << "Lap timing: normal priority (RealtimeKit is not running)";
+        QTest::newRow("refused") << PriorityGrant::None << OwnerPriorityLack::Refused
+                                 << "Lap timing: normal priority (RealtimeKit refused it)";
+        QTest::newRow("no answer in time") << PriorityGrant::None << OwnerPriorityLack::NotAnswered
+                                           << "Lap timing: normal priority (RealtimeKit did not answer in time)";
+        QTest::newRow("stepped down") << PriorityGrant::None << OwnerPriorityLack::SteppedDown
+                                      << "Lap timing: normal priority (stepped down by the system)";
     }
     void diagnosticsSayWhichPriority()
     {
         QFETCH(PriorityGrant, grant);
+        QFETCH(OwnerPriorityLack, lack);
         QFETCH(QString, line);
         SimulatedPciCard card;
         card.SelectAsInterface();
-        SetLastOwnerPriority(grant);
+        SetLastOwnerPriority(grant, false, lack);
         Diag window;
         window.show();
         QCOMPARE(window.PriorityLine->text(), line);
@@ -153,8 +164,9 @@ private slots:
         QVERIFY(!race.PriorityNotice || !race.PriorityNotice->isVisible());
     }
 
-    // Each run is judged at its go and at its end, what an owner had before it taken as
-    // it starts: the notice's kind and its words as the run ends, never before. The
+    // Each run is judged at its go, at its end and by the grants in between, by what
+    // that run had alone (an earlier race's or the window's own look's grant counts for
+    // nothing): the notice's kind and its words as the run ends, never before. The
     // window opens with the answer out, so that it tells nothing itself. (Once a kind:
     // eachKindIsToldOnceAProgramStart.)
     void eachRaceIsToldWhatBecameOfItsPriority_data()
@@ -172,16 +184,17 @@ private slots:
         const auto answer = OwnerPriorityLack::NotAnswered;
         const auto refused = OwnerPriorityLack::Refused;
         const auto unknown = OwnerPriorityLack::Unknown;
-        const QString never = OwnerPriorityNotice();
+        const QString never = "this PC gives the lap timing no real-time priority.";
         const QString late = "it started before the lap timing had real-time priority, which came during the "
                              "race. The races that follow have it.";
-        const QString lostNoAnswer = "the lap timing lost its real-time priority, and the race ran without it. "
-                                     "The desktop's real-time service (RealtimeKit) did not answer in time. The "
-                                     "limits file in the README (Hardware access) fixes it.";
+        const QString neverNoAnswer = "this PC gives the lap timing no real-time priority. The desktop's "
+                                      "real-time service (RealtimeKit) did not answer in time. The limits file "
+                                      "in the README (Hardware access) fixes it.";
         QTest::newRow("never granted: the answer still out") << false << none << true << none << true << answer
-                                                              << false << never;
-        QTest::newRow("never granted: refused by the go") << false << none << true << none << false << refused
-                                                          << false << never;
+                                                              << false << neverNoAnswer;
+        QTest::newRow("never granted: refused by the go")
+            << false << none << true << none << false << refused << false
+            << "no real-time priority. The desktop's real-time service (RealtimeKit) refused it.";
         QTest::newRow("granted before the go") << false << kit << false << kit << false << unknown << false
                                                << QString();
         QTest::newRow("granted before the go, had before") << true << kit << false << kit << false << unknown
@@ -190,22 +203,26 @@ private slots:
                                     << QString();
         QTest::newRow("granted late, during the race") << false << none << true << kit << false << unknown
                                                        << false << late;
-        QTest::newRow("lost: the service gone") << true << none << false << none << false << answer << false
-                                                << lostNoAnswer;
-        QTest::newRow("lost: the bus frozen all race") << true << none << true << none << true << answer << false
-                                                       << lostNoAnswer;
-        QTest::newRow("lost: refused after a grant")
+        // An earlier grant (a race's, or the window's look's) makes none of these "lost".
+        QTest::newRow("never had in the race: the service gone")
+            << true << none << false << none << false << answer << false << neverNoAnswer;
+        QTest::newRow("never had in the race: the bus frozen all race")
+            << true << none << true << none << true << answer << false << never;
+        QTest::newRow("never had in the race: refused after a grant")
             << true << none << false << none << false << refused << false
-            << "and the race ran without it. The desktop's real-time service (RealtimeKit) refused it.";
-        QTest::newRow("lost: answered late after a grant")
-            << true << none << true << kit << false << answer << false
-            << "and the race ran partly without it. The desktop's real-time service (RealtimeKit) did not "
-               "answer in time.";
+            << "no real-time priority. The desktop's real-time service (RealtimeKit) refused it.";
+        QTest::newRow("granted late after an earlier grant")
+            << true << none << true << kit << false << answer << false << late;
         QTest::newRow("lost: stepped down during the race")
             << true << kit << false << kit << false << unknown << true
             << "Lap times of this race may be a few milliseconds late on a busy PC: the lap timing lost its "
                "real-time priority, and the race ran partly without it. The system stepped the lap timing "
                "down to normal priority: it held the processor too long without a pause.";
+        QTest::newRow("lost: set back from outside during the race")
+            << false << kit << false << none << false << OwnerPriorityLack::TakenBack << false
+            << "Lap times of this race may be a few milliseconds late on a busy PC: the lap timing lost its "
+               "real-time priority, and the race ran partly without it. The system stepped the lap timing "
+               "down to normal priority.";
     }
     void eachRaceIsToldWhatBecameOfItsPriority()
     {
@@ -246,9 +263,9 @@ private slots:
         }
     }
 
-    // A program start's story: a grant late in race 1, race 2 real-time, the service
-    // gone before race 3 and race 4. Each kind once, each at its race's end; a run that
-    // never came to its go tells nothing.
+    // A program start's story: a grant late in race 1, race 2 real-time, an aborted
+    // start, race 3 losing it, races 4 and 5 never having it. Each kind once, each at its
+    // race's end; a run that never came to its go tells nothing.
     void eachKindIsToldOnceAProgramStart()
     {
         RaceWindowFixture fixture;
@@ -274,12 +291,15 @@ private slots:
         run(PriorityGrant::None, true, PriorityGrant::RealtimeKit);
         run(PriorityGrant::RealtimeKit, false, PriorityGrant::RealtimeKit);
         run(PriorityGrant::None, true, PriorityGrant::None, false);  // an aborted start
+        run(PriorityGrant::RealtimeKit, false, PriorityGrant::None);
         run(PriorityGrant::None, false, PriorityGrant::None);
         run(PriorityGrant::None, false, PriorityGrant::None);
-        const QString late = PriorityNoticeText({PriorityNoticeKind::GrantedLate});
+        const QString late = PriorityNoticeText({PriorityNoticeKind::GrantedLate, false, {}, true});
         const QString lost =
-            PriorityNoticeText({PriorityNoticeKind::Lost, false, OwnerPriorityLack::NotAnswered});
-        QCOMPARE(told, (QStringList{late, "-", "-", lost, "-"}));
+            PriorityNoticeText({PriorityNoticeKind::Lost, true, OwnerPriorityLack::NotAnswered});
+        const QString never =
+            PriorityNoticeText({PriorityNoticeKind::NeverGranted, false, OwnerPriorityLack::NotAnswered});
+        QCOMPARE(told, (QStringList{late, "-", "-", lost, never, "-"}));
         // A new window of the same program start tells nothing either.
         Race again;
         again.show();

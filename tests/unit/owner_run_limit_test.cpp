@@ -24,7 +24,6 @@
 #include "track/usb_module.h"
 #include "track/usb_owner.h"
 
-#include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -51,15 +50,6 @@ double RunSeconds()
     const char* value = std::getenv("KESTRUN_SLOW_BOARD_SECONDS");
     const double seconds = value ? std::atof(value) : 0.0;
     return seconds > 0 ? seconds : 4.0;
-}
-
-// The thread of this process that has the name (0: none).
-pid_t ThreadNamed(const QString& name)
-{
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (ReadAll("/proc/self/task/" + task + "/comm").trimmed() == name)
-            return pid_t(task.toInt());
-    return 0;
 }
 
 enum class Grant { System, Service };
@@ -323,6 +313,19 @@ TEST_P(SlowBoardTest, AnAccessThatHoldsTheProcessorPastTheWarningStepsTheOwnerDo
             EXPECT_EQ(figures.ownerPolicy, SCHED_OTHER);
             EXPECT_EQ(figures.ownerNice, -10);
             EXPECT_EQ(figures.stored, 2) << "the race did not go on";
+
+            // The next race: under the service's grant the lap timing stays at the normal
+            // class (the service's hard limit would end a program that ran so long again),
+            // and the service is not asked again; the system's class is taken again.
+            const int asksBefore = bus_ ? int(bus_->Log().count("MakeThreadRealtime")) : 0;
+            const RaceFigures next = kind.race([](SimulatedLanes&) {}, [](const std::function<void()>&) {});
+            if (GetParam() == Grant::Service) {
+                EXPECT_EQ(next.ownerPolicy, SCHED_OTHER);
+                EXPECT_EQ(int(bus_->Log().count("MakeThreadRealtime")), asksBefore) << qPrintable(bus_->Log());
+                EXPECT_EQ(LastOwnerPriorityLack(), OwnerPriorityLack::SteppedDown);
+            } else {
+                EXPECT_EQ(next.ownerPolicy, SCHED_FIFO);
+            }
         }
     });
 }

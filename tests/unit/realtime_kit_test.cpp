@@ -237,6 +237,93 @@ TEST_F(RealtimeKitTest, AGrantThatComesAfterTheWindowDroppedBackIsUndone)
     EXPECT_FALSE(held);
 }
 
+// A grant that came late, during the first race: every later owner of the program
+// start, of either kind of board, runs on the thread that has it, real-time from its
+// start; the service is asked once, for that thread.
+TEST_F(RealtimeKitGrantTest, AGrantThatCameLateStaysForEveryLaterOwner)
+{
+    InAProcessOfItsOwn([&] {
+        // The window's look: the bus held, so that its answer comes only during race 1.
+        bus_.Stop();
+        EXPECT_EQ(FindOwnerPriority(), PriorityGrant::None);
+        EXPECT_TRUE(OwnerPriorityAnswerOut());
+        struct Race {
+            const OwnerKind& kind;
+            const char* thread;
+        };
+        const Race races[] = {{kOwnerKinds[0], "board owner"}, {kOwnerKinds[1], "usb owner"},
+                              {kOwnerKinds[0], "board owner"}};
+        std::vector<pid_t> owners;
+        std::vector<int> atStart;
+        int raised = -1;
+        for (const Race& race : races) {
+            race.kind.withOwner([&] {
+                const pid_t owner = ThreadNamed(race.thread);
+                owners.push_back(owner);
+                atStart.push_back(PolicyOf(owner));
+                if (owners.size() == 1) {
+                    // The answer comes while race 1 runs.
+                    bus_.Resume();
+                    WaitUntil([&] { return PolicyOf(owner) == SCHED_RR; });
+                    raised = PolicyOf(owner);
+                }
+            });
+        }
+        const QString log = bus_.Log();
+        ASSERT_EQ(owners.size(), 3u);
+        EXPECT_NE(owners[0], 0);
+        EXPECT_EQ(atStart[0], SCHED_OTHER);
+        EXPECT_EQ(raised, SCHED_RR) << qPrintable(log);
+        EXPECT_EQ(atStart[1], SCHED_RR) << "race 2 started without the grant";
+        EXPECT_EQ(atStart[2], SCHED_RR) << "race 3 started without the grant";
+        EXPECT_EQ(owners[1], owners[0]);
+        EXPECT_EQ(owners[2], owners[0]);
+        EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), 1) << qPrintable(log);
+        EXPECT_EQ(LastThreadAsked(log), owners[0]);
+        EXPECT_EQ(FindOwnerPriority(), PriorityGrant::RealtimeKit) << "the next race has it";
+    });
+}
+
+// Why the lap timing has none, told apart: a bus with nobody on the service's name
+// says so at once (not running); a bus that holds the ask has not answered; a service
+// that says no refused.
+TEST_F(RealtimeKitTest, NotRunningIsToldApartFromNoAnswerAndARefusal)
+{
+    InAProcessOfItsOwn([&] {
+        OrdinaryUserRights ordinary;
+        ASSERT_TRUE(OrdinaryUserRights::SystemRefuses()) << "the system still grants real-time priority";
+        auto lackAfterOwner = [&] {
+            SetLastOwnerPriority(std::nullopt);
+            OwnerPriorityLack lack = OwnerPriorityLack::Unknown;
+            kOwnerKinds[0].withOwner([&] {
+                WaitUntil([] { return !OwnerPriorityAnswerOut(); });
+                lack = LastOwnerPriorityLack();
+            });
+            return lack;
+        };
+        // No service on the bus.
+        EXPECT_EQ(lackAfterOwner(), OwnerPriorityLack::NotRunning);
+        // No bus at all.
+        SetRealtimeKitBus("unix:path=" + QDir::tempPath() + "/no-such-bus");
+        ForgetRealtimeKitAnswers();
+        EXPECT_EQ(lackAfterOwner(), OwnerPriorityLack::NotRunning);
+        // The bus holds the ask.
+        SetRealtimeKitBus(bus_.Address());
+        ForgetRealtimeKitAnswers();
+        bus_.Stop();
+        SetLastOwnerPriority(std::nullopt);
+        EXPECT_EQ(FindOwnerPriority(), PriorityGrant::None);
+        EXPECT_TRUE(OwnerPriorityAnswerOut());
+        EXPECT_EQ(LastOwnerPriorityLack(), OwnerPriorityLack::NotAnswered);
+        bus_.Resume();
+        // The service refuses.
+        QString why;
+        ASSERT_TRUE(bus_.Serve("refuse", why)) << qPrintable(why);
+        ForgetRealtimeKitAnswers();
+        EXPECT_EQ(lackAfterOwner(), OwnerPriorityLack::Refused);
+    });
+}
+
 // Asks that waited their turn while the service was asked (a race's owner and the
 // window, each for nice -10) take the service's refusal of the first: it is asked once.
 TEST_F(RealtimeKitTest, AnAskQueuedBeforeARefusalTakesItWithoutAskingAgain)
