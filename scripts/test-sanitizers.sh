@@ -122,8 +122,12 @@ filter+=":RealtimeKit*"
 # Every report is counted (the run goes on after one), and the test program's exit
 # status is 66 when there was any. Qt's own libraries are not built with the
 # sanitizer: what they do inside is invisible to it, so reports there are suppressed
-# (each suppression says why).
-export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp exitcode=66 history_size=4 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# (each suppression says why). A suppression matches a report by the calls of both
+# its sides, so the history kept of each thread is the longest the sanitizer keeps:
+# with a shorter one, the window thread's side of a hand-over to Qt's pool that the
+# pool thread took up late was lost ("failed to restore the stack") and the report
+# could not be matched.
+export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp exitcode=66 history_size=7 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # g++ 12's ThreadSanitizer expects the memory layout of a kernel that places mappings
 # less randomly than newer kernels may ("FATAL: ThreadSanitizer: unexpected memory
 # mapping"): the tests run with address randomisation off where setarch can do that.
@@ -131,11 +135,13 @@ norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom=(setarch "$(uname -m)" -R)
 fi
-# The file hides nothing of our own: a race on a buffer of ours, copied inside Qt
-# Core on one side, is reported under it.
+# What the file hides of our own data: a race on a buffer of ours copied inside Qt
+# Core, and one on a QList of ours whose storage Qt Core moves as it grows, must be
+# reported under it; one on a buffer of ours copied by QImage::copy inside Qt Gui is
+# reported without it, and the self-test says whether the file hides it.
 supp_ok=true
 if supp_out=$(sh "$top/tests/tsan/tsan_suppressions_test.sh" ./tests/tsan_qt_copy_race "$top/tests/tsan.supp"); then
-  echo "${supp_out##*$'\n'}"
+  echo "$supp_out" | grep -E '^(PASS|HIDDEN|REPORTED): '
 else
   echo "$supp_out"
   supp_ok=false
