@@ -111,10 +111,18 @@ fi
 build=${KESTRUN_TSAN_BUILD:-$top/build-tsan}
 build_unit_tests "$build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
 cd "$build"
-# The owner threads and their queue and wake, the run loop, and the races held while
-# the owner threads go on.
+# Every test that runs the timing's threads, taken in by suite (a parameterised suite
+# by its own name, whatever its instantiation is called), so that a test added to one
+# of them is run too: the owner threads and their queue and wake, the run loop, the
+# races held while the owner threads go on and those whose green light the board takes
+# late (the window thread held from the go in two of them).
 filter="OwnerPacing.*:BoardOwner*:LaneEventQueue.*:LapWatchTest.*:ClockWake.*:RunLoopTest.*"
-filter+=":*HeldLoop*"
+filter+=":*HeldLoop*:*LateGreenTest.*"
+# The races on each simulated board, and the owners on a board whose every access
+# holds the processor under each grant of real-time priority.
+filter+=":Boards/*:Grants/*:*SlowBoardTest.*"
+# The crash report written on an owner thread whose stack ran out.
+filter+=":*CrashReportOfAStackOverflow.*"
 # The asks of the desktop's real-time service: the asking thread, its answers and
 # the owners and the window thread they raise (the tests take the system's rights away,
 # so the asks are made).
