@@ -154,6 +154,34 @@ else
   echo "$supp_out"
   supp_ok=false
 fi
+# A test added beside those that start an owner thread is run too: every suite with a
+# test written in a file of tests/unit that starts one (an owner made there, simulated
+# boards given one) joins the filter; the run names those the filter left out.
+owner_files=$({ grep -lE 'SetBoardOwnerForSimulatedBoards\(true\)|StartOwnerThread|(BoardOwner|UsbModuleOwner) [A-Za-z_]+[({;]' \
+  "$top"/tests/unit/*.cpp || true; } | xargs -rn1 basename | tr '\n' ' ')
+listing="$run_tmp.tests.json"
+trap 'rm -rf "$run_tmp" "$log" "$listing"' EXIT
+# Lists each suite once per line, as "Suite." (the program's plain listing).
+listed_suites() {
+  TMPDIR="$run_tmp" QT_QPA_PLATFORM=offscreen "${norandom[@]}" ./tests/unit_tests --gtest_list_tests "$@" |
+    { grep -v '^ ' || true; } | sort -u
+}
+in_filter=$(listed_suites --gtest_filter="$filter")
+listed_suites --gtest_output=json:"$listing" >/dev/null
+owner_suites=$(awk -v files=" $owner_files" '
+  /"name": / { name = $0; sub(/^[^:]*: "/, "", name); sub(/",?$/, "", name); gsub(/\\\//, "/", name); next }
+  /"tests": / { suite = name; next }
+  /"file": / {
+    file = $0; sub(/^[^:]*: "/, "", file); sub(/",?$/, "", file); sub(/.*[\/]/, "", file)
+    if (index(files, " " file " ")) print suite "."
+  }' "$listing" | sort -u)
+added=$(comm -13 <(echo "$in_filter") <(echo "$owner_suites"))
+for suite in $added; do
+  filter+=":$suite*"
+done
+if [ -n "$added" ]; then
+  echo "Also run, from the files that start an owner thread:" $added
+fi
 status=0
 run_tests "${norandom[@]}" ./tests/unit_tests --gtest_filter="$filter" "$@" || status=$?
 reports=$(grep -c '^WARNING: ThreadSanitizer:' "$log" || true)
