@@ -6,9 +6,11 @@
 #     The address and undefined-behaviour sanitizers, in build-san/, every unit test:
 #     an overflow, an out-of-bounds access or a use after free in the logic fails the run.
 #   scripts/test-sanitizers.sh --thread [test options]
-#     ThreadSanitizer, in build-tsan/, the tests of the timing threads: the board's and
-#     the USB module's owner threads, the lane event queue, the clock's wake, the run
-#     loop and the races whose window thread is held. Any data race reported outside
+#     ThreadSanitizer, in build-tsan/, every test that runs the timing threads: the
+#     board's and the USB module's owner threads, the lane event queue, the clock's
+#     wake, the run loop, the races on each simulated board and those whose window
+#     thread is held, the slow board under each grant of real-time priority, and every
+#     suite of a test file that starts an owner thread. Any data race reported outside
 #     the suppressions in tests/tsan.supp (Qt's own libraries, which are not built with
 #     the sanitizer) fails the run.
 #
