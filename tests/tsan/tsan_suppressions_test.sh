@@ -45,6 +45,7 @@ add() {
 
 for c in "core QByteArray::QByteArray our buffer copied by QByteArray" \
   "list QArrayData::reallocateUnaligned our QList's storage moved as it grew"; do
+  # shellcheck disable=SC2086 # the case's words: its name, its frame, its text
   set -- $c
   name=$1
   frame=$2
