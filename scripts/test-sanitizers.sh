@@ -182,7 +182,7 @@ for suite in $added; do
   filter+=":$suite*"
 done
 if [ -n "$added" ]; then
-  echo "Also run, from the files that start an owner thread:" $added
+  echo "Also run, from the files that start an owner thread: ${added//$'\n'/ }"
 fi
 status=0
 run_tests "${norandom[@]}" ./tests/unit_tests --gtest_filter="$filter" "$@" || status=$?
