@@ -6,9 +6,11 @@
 #     The address and undefined-behaviour sanitizers, in build-san/, every unit test:
 #     an overflow, an out-of-bounds access or a use after free in the logic fails the run.
 #   scripts/test-sanitizers.sh --thread [test options]
-#     ThreadSanitizer, in build-tsan/, the tests of the timing threads: the board's and
-#     the USB module's owner threads, the lane event queue, the clock's wake, the run
-#     loop and the races whose window thread is held. Any data race reported outside
+#     ThreadSanitizer, in build-tsan/, every test that runs the timing threads: the
+#     board's and the USB module's owner threads, the lane event queue, the clock's
+#     wake, the run loop, the races on each simulated board and those whose window
+#     thread is held, the slow board under each grant of real-time priority, and every
+#     suite of a test file that starts an owner thread. Any data race reported outside
 #     the suppressions in tests/tsan.supp (Qt's own libraries, which are not built with
 #     the sanitizer) fails the run.
 #
@@ -111,10 +113,18 @@ fi
 build=${KESTRUN_TSAN_BUILD:-$top/build-tsan}
 build_unit_tests "$build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
 cd "$build"
-# The owner threads and their queue and wake, the run loop, and the races held while
-# the owner threads go on.
+# Every test that runs the timing's threads, taken in by suite (a parameterised suite
+# by its own name, whatever its instantiation is called), so that a test added to one
+# of them is run too: the owner threads and their queue and wake, the run loop, the
+# races held while the owner threads go on and those whose green light the board takes
+# late (the window thread held from the go in two of them).
 filter="OwnerPacing.*:BoardOwner*:LaneEventQueue.*:LapWatchTest.*:ClockWake.*:RunLoopTest.*"
-filter+=":*HeldLoop*"
+filter+=":*HeldLoop*:*LateGreenTest.*"
+# The races on each simulated board, and the owners on a board whose every access
+# holds the processor under each grant of real-time priority.
+filter+=":Boards/*:Grants/*:*SlowBoardTest.*"
+# The crash report written on an owner thread whose stack ran out.
+filter+=":*CrashReportOfAStackOverflow.*"
 # The asks of the desktop's real-time service: the asking thread, its answers and
 # the owners and the window thread they raise (the tests take the system's rights away,
 # so the asks are made).
@@ -122,8 +132,12 @@ filter+=":RealtimeKit*"
 # Every report is counted (the run goes on after one), and the test program's exit
 # status is 66 when there was any. Qt's own libraries are not built with the
 # sanitizer: what they do inside is invisible to it, so reports there are suppressed
-# (each suppression says why).
-export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp exitcode=66 history_size=4 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# (each suppression says why). A suppression matches a report by the calls of both
+# its sides, so the history kept of each thread is the longest the sanitizer keeps:
+# with a shorter one, the window thread's side of a hand-over to Qt's pool that the
+# pool thread took up late was lost ("failed to restore the stack") and the report
+# could not be matched.
+export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp exitcode=66 history_size=7 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # g++ 12's ThreadSanitizer expects the memory layout of a kernel that places mappings
 # less randomly than newer kernels may ("FATAL: ThreadSanitizer: unexpected memory
 # mapping"): the tests run with address randomisation off where setarch can do that.
@@ -131,14 +145,44 @@ norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom=(setarch "$(uname -m)" -R)
 fi
-# The file hides nothing of our own: a race on a buffer of ours, copied inside Qt
-# Core on one side, is reported under it.
+# What the file hides of our own data: a race on a buffer of ours copied inside Qt
+# Core, and one on a QList of ours whose storage Qt Core moves as it grows, must be
+# reported under it; one on a buffer of ours copied by QImage::copy inside Qt Gui is
+# reported without it, and the self-test says whether the file hides it.
 supp_ok=true
 if supp_out=$(sh "$top/tests/tsan/tsan_suppressions_test.sh" ./tests/tsan_qt_copy_race "$top/tests/tsan.supp"); then
-  echo "${supp_out##*$'\n'}"
+  echo "$supp_out" | grep -E '^(PASS|HIDDEN|REPORTED): '
 else
   echo "$supp_out"
   supp_ok=false
+fi
+# A test added beside those that start an owner thread is run too: every suite with a
+# test written in a file of tests/unit that starts one (an owner made there, simulated
+# boards given one) joins the filter; the run names those the filter left out.
+owner_files=$({ grep -lE 'SetBoardOwnerForSimulatedBoards\(true\)|StartOwnerThread|(BoardOwner|UsbModuleOwner) [A-Za-z_]+[({;]' \
+  "$top"/tests/unit/*.cpp || true; } | xargs -rn1 basename | tr '\n' ' ')
+listing="$run_tmp.tests.json"
+trap 'rm -rf "$run_tmp" "$log" "$listing"' EXIT
+# Lists each suite once per line, as "Suite." (the program's plain listing).
+listed_suites() {
+  TMPDIR="$run_tmp" QT_QPA_PLATFORM=offscreen "${norandom[@]}" ./tests/unit_tests --gtest_list_tests "$@" |
+    { grep -v '^ ' || true; } | sort -u
+}
+in_filter=$(listed_suites --gtest_filter="$filter")
+listed_suites --gtest_output=json:"$listing" >/dev/null
+owner_suites=$(awk -v files=" $owner_files" '
+  /"name": / { name = $0; sub(/^[^:]*: "/, "", name); sub(/",?$/, "", name); gsub(/\\\//, "/", name); next }
+  /"tests": / { suite = name; next }
+  /"file": / {
+    file = $0; sub(/^[^:]*: "/, "", file); sub(/",?$/, "", file); sub(/.*[\/]/, "", file)
+    if (index(files, " " file " ")) print suite "."
+  }' "$listing" | sort -u)
+added=$(comm -13 <(echo "$in_filter") <(echo "$owner_suites"))
+for suite in $added; do
+  filter+=":$suite*"
+done
+if [ -n "$added" ]; then
+  echo "Also run, from the files that start an owner thread: ${added//$'\n'/ }"
 fi
 status=0
 run_tests "${norandom[@]}" ./tests/unit_tests --gtest_filter="$filter" "$@" || status=$?
