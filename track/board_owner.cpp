@@ -236,11 +236,15 @@ void LaneLatches::Queue(const LaneEvent& event)
     queued_.Wake();
 }
 
-void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t readAt)
+void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt, int64_t readAt)
 {
     // A clear sensor re-arms the lane; a car still there (or a failed read) holds it
-    // a little longer.
-    if (Car(byte, lane, true)) {
+    // a little longer. But where the timing stopped between the reset and the read
+    // after it, a car the read shows may have crossed meanwhile, its latch set again
+    // after the reset: the lane is re-armed at the reset, and the car is stamped as a
+    // crossing of that read (not sure: the stop lies in its span).
+    const bool stoppedSinceReset = readAt - resetAt > sureSpan_ && byte;
+    if (Car(byte, lane, true) && !stoppedSinceReset) {
         deadlines_[lane] += watch_.extensionTenths;
     } else {
         latched_[lane] = false;

@@ -183,7 +183,8 @@ public:
 
 private:
     void Begin();
-    void Settle(int lane, std::optional<uint8_t> byte, int64_t readAt);
+    // resetAt: the clock before the lane's channel reset.
+    void Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt, int64_t readAt);
     int32_t SessionMs(int64_t count) const;
     bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
     void Queue(const LaneEvent& event);
@@ -217,7 +218,8 @@ void LaneLatches::Rearm(ResetAndRead&& resetAndRead, GoOn&& goOn)
 {
     if (!latchedMask_)
         return;
-    const int64_t nowTenths = int64_t(SessionMs(Clock().Counter())) * 10;
+    int64_t resetAt = Clock().Counter();
+    const int64_t nowTenths = int64_t(SessionMs(resetAt)) * 10;
     bool first = true;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
@@ -226,7 +228,8 @@ void LaneLatches::Rearm(ResetAndRead&& resetAndRead, GoOn&& goOn)
             return;
         first = false;
         const auto [byte, readAt] = resetAndRead(lane);
-        Settle(lane, byte, readAt);
+        Settle(lane, byte, resetAt, readAt);
+        resetAt = readAt;
     }
 }
 

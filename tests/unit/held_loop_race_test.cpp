@@ -753,8 +753,9 @@ TEST_P(StalledReadRaceTest, LapsAroundTheStallAreNoFigureAndEveryCrossingCounts)
         for (int k = 1; k <= kStallLaps; ++k) {
             const bool unsure = stalled && (k == hidden || k == hidden + 1 || (nextUnsure && k == hidden + 2));
             EXPECT_EQ(h.st().LapUnsureTable[k][lane], unsure) << "lane " << lane + 1 << " lap " << k;
-            if (!unsure)
+            if (!unsure) {
                 EXPECT_NEAR(h.st().LapTimeTable[k][lane], lap, 0.0011) << "lane " << lane + 1 << " lap " << k;
+            }
         }
         EXPECT_NEAR(BestLapTimes[lane], lap, 0.0011) << "lane " << lane + 1;
         EXPECT_NEAR(h.st().WorstLapTimes[lane], lap, 0.0011) << "lane " << lane + 1;

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
 // of the car within it to the first; after a stop it counts from the earliest moment
 // the crossing can have happened, so the car's next real crossing, within the lock-out
 // of the late stamp, is a crossing, not sure either (it may be the same car still).
+// A car the owner finds on a lane it has just reset, where it stopped between the
+// reset and the read, is a crossing made meanwhile.
 class LockoutAfterAStopTest : public LatchesOnAClock, public ::testing::Test {
 protected:
     // Reads every 250 us up to session ms `toMs`, the car on the sensor over [on, off).
@@ -186,6 +188,28 @@ TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsAndIsNotSur
     EXPECT_EQ(SessionMs(crossings[1]), 4250);
     EXPECT_TRUE(crossings[2].sure);
     EXPECT_EQ(SessionMs(crossings[2]), 6250);
+}
+
+TEST_F(LockoutAfterAStopTest, ACrossingBetweenAResetAndAStoppedReadCounts)
+{
+    ReadUntil(100);
+    ReadUntil(103, 100, 103);  // a crossing at 100 ms, its lock-out to 600 ms
+    ReadUntil(600);
+    // The next read finds the lock-out passed: the owner resets the channel, then
+    // stops 3 s before the read after the reset; the car crossed meanwhile, and the
+    // latch holds it.
+    clock.AdvanceMicros(1000);
+    ReadNow(uint8_t(0));
+    latches.Rearm([&](int) {
+        clock.AdvanceMicros(3'000'000);
+        return std::pair{std::optional<uint8_t>(1), clock.Counter()};
+    });
+    ReadUntil(5000);
+    const std::vector<LaneEvent> crossings = Crossings();
+    ASSERT_EQ(crossings.size(), 2u);
+    EXPECT_TRUE(crossings[0].sure);
+    EXPECT_FALSE(crossings[1].sure);
+    EXPECT_EQ(SessionMs(crossings[1]), 3601);
 }
 
 // ---- The race's record of its stops ----
