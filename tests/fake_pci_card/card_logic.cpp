@@ -169,9 +169,19 @@ uint8_t CardLogic::Read(int offset, int64_t now)
         // to be logged with the access after it.
         const auto& times = crossings_[lane];
         while (seen_[lane] < times.size() && times[seen_[lane]] <= now) {
-            // An earlier crossing since the lane's last clear still holds the latch.
+            // Lost to the latch: an earlier crossing held it when this one came (no
+            // clear between them), or a clear after this one wiped it before this read.
             const std::size_t k = seen_[lane];
-            const bool merged = k > 0 && times[k - 1] + dwellNs_ > clearedAt_[lane];
+            const int64_t at = times[k];
+            int64_t clearBefore = INT64_MIN;
+            bool wiped = false;
+            for (int64_t c : clears_[lane]) {
+                if (c <= at)
+                    clearBefore = std::max(clearBefore, c);
+                else if (c >= at + dwellNs_ && c <= now)
+                    wiped = true;
+            }
+            const bool merged = wiped || (k > 0 && times[k - 1] + dwellNs_ > clearBefore);
             unlogged_.push_back({lane, k, lastSensorRead_, now, merged});
             ++seen_[lane];
         }
@@ -241,7 +251,10 @@ void CardLogic::Write(int offset, uint8_t value, int64_t now)
         if (offset < lanes_) {
             driven_[offset] = value != 0;
             if (value == 0)
-                clearedAt_[offset] = CarOn(offset, now) ? clearedAt_[offset] : now;
+                if (!CarOn(offset, now)) {
+                    clearedAt_[offset] = now;
+                    clears_[offset].push_back(now);
+                }
         }
         stored_[offset] = value;
         return;
@@ -285,6 +298,8 @@ void CardLogic::StartPlans(int64_t now)
     // No crossing comes before the green light: the reads before it see none.
     lastSensorRead_ = std::max(lastSensorRead_, now);
     for (auto& lane : crossings_)
+        lane.clear();
+    for (auto& lane : clears_)
         lane.clear();
     seen_.fill(0);
     for (const LanePlan& plan : plans_.ForGreen(greens_)) {

@@ -166,6 +166,16 @@ TEST(FakeCardLogic, AHeldReadAndACrossingOnASetLatchAreLogged)
     CardPlans plans;
     QString error;
     EXPECT_FALSE(ParseCardPlans("hold 1200", plans, error));
+    // A crossing wiped by a clear before any read saw it is lost too.
+    Card wiped(1, "1 1000 500");
+    wiped.logic.Write(9, 2, 0);
+    EXPECT_EQ(wiped.logic.Read(0, 1100 * kMs), 1);
+    wiped.logic.Write(0, 0, 1200 * kMs);
+    wiped.logic.Write(0, 0, 1600 * kMs);  // the crossing at 1500 ms, never read
+    EXPECT_EQ(wiped.logic.Read(0, 1700 * kMs), 0);
+    wiped.logic.Write(9, 1, 1800 * kMs);
+    EXPECT_TRUE(wiped.log.contains("1700 seen lane 1 crossing 1 between -600.000 +100.000 on a set latch"))
+        << wiped.log.join('\n').toStdString();
 }
 
 TEST(FakeCardLogic, AGreenLightIsLoggedWithTheAccessAfterIt)
