@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -691,6 +692,11 @@ struct StallCase {
     int64_t atMs;      // from the go; negative: no stall
     int64_t lengthMs;
 };
+
+void PrintTo(const StallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StalledReadRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<StallCase> {};
 

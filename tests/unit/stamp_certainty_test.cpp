@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct CertaintyCase {
     int64_t blindMicros;  // the crossing's span
     std::vector<int64_t> stopsMicros;  // the stops queued, their lengths
 };
+
+void PrintTo(const CertaintyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LatchesOnAClock {
 protected:
