@@ -72,8 +72,11 @@ QString LaneListText(uint8_t lanes)
 QString TimingStops::StopText(const TimingStop& stop)
 {
     const QLocale c = QLocale::c();
-    // Tenths of a second, rounded: a stop is told to the tenth.
-    const QString length = c.toString(double((stop.lengthMicros + 50'000) / 100'000) / 10.0, 'f', 1);
+    // Tenths of a second, rounded: a stop is told to the tenth (a stop of a few
+    // milliseconds, a busy machine's, as under a tenth).
+    const QString length = stop.lengthMicros < 50'000
+                               ? QString("under 0.1")
+                               : c.toString(double((stop.lengthMicros + 50'000) / 100'000) / 10.0, 'f', 1);
     const QString at = c.toString(double((std::max<int64_t>(stop.atMs, 0) + 50) / 100) / 10.0, 'f', 1);
     QString text = "The lap timing stopped for " + length + " s at race time " + at + " s";
     if (stop.lanes)

@@ -44,10 +44,11 @@ public:
     static uint8_t LanesThatMayHaveLost(const TimingStop& stop, int32_t lockoutTenths, uint8_t inRace,
                                         const bool* latched, const int32_t* deadlines, int lanes);
 
-    // The director's message: one sentence a stop that named lanes, e.g. "The lap timing stopped for
-    // 3.0 s at race time 5.2 s: lanes 1, 2 and 4 may have lost a crossing or have a
-    // lap that is not sure (marked ?). Laps may be missing; positions follow the laps
-    // as counted." Empty without such a stop.
+    // The director's message: one sentence a stop that named lanes, e.g. "The lap
+    // timing stopped for 3.0 s at race time 5.2 s: lanes 1, 2 and 4 may have lost a
+    // crossing or have a lap that is not sure (marked ?). Laps may be missing;
+    // positions follow the laps as counted." (a stop of a few milliseconds "for under
+    // 0.1 s"). Empty without such a stop.
     QString Message() const;
     static QString StopText(const TimingStop& stop);
 

@@ -185,7 +185,17 @@ judge_race() {
         echo "$message" | grep -q "stopped for $length s" || fail "$name: told '$message', not a stop of $length s"
         echo "$message" | grep -q "lanes* [1-4]" || fail "$name: told '$message', naming no lane"
     else
-        [ -z "$(told_since | grep 'The lap timing stopped')" ] || fail "$name: told a stop: $(told_since)"
+        # Nothing told; only a busy machine's hold of a few milliseconds around a
+        # crossing, told as such, is excused, where the real-time sleeper beside the
+        # program was held 5 ms or more too.
+        stops=$(told_since | grep 'The lap timing stopped')
+        if [ -n "$stops" ]; then
+            longest=$(sleeper_holds | LC_ALL=C awk '$1 == "hold" && $3 - $2 > m { m = $3 - $2 } END { printf "%d", m }')
+            lengths=$(echo "$stops" | grep -o 'stopped for [^:]* s at' | sort -u)
+            [ "$lengths" = "stopped for under 0.1 s at" ] && [ "${longest:-0}" -ge 5 ] ||
+                fail "$name: told a stop: $stops"
+            echo "$name: told a busy machine's hold (the real-time sleeper held up to $longest ms): $stops"
+        fi
         # Every lap against the card's reads to the millisecond, and its plan.
         LC_ALL=C awk '{ print $0, 2000 + 100 * ($2 - 1) }' "$work/rows" >"$work/laps"
         card_seen "$greens" >"$work/seen"

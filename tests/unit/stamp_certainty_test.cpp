@@ -259,6 +259,10 @@ TEST(TimingStops, TellsEachStopThatTouchedALaneOnce)
     EXPECT_EQ(stops.Within(101, 2000), &stops.Stops()[1]);
     EXPECT_EQ(stops.Within(50, 800), &stops.Stops()[0]);
     EXPECT_EQ(stops.Within(901, 2000), nullptr);
+    // A few milliseconds (a busy machine held the owner) are told as such.
+    stops.Note(1200, 70'000, 7'000);
+    stops.AddLanes(1200, 0x01);
+    EXPECT_TRUE(stops.Message().contains("stopped for under 0.1 s at race time 70.0 s: lane 1 may have"));
 }
 
 }  // namespace
