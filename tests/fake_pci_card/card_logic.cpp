@@ -226,6 +226,7 @@ uint8_t CardLogic::SensorBits(int64_t now) const
 // at its own time, with the ms to this access.
 void CardLogic::Access(int64_t now)
 {
+    servedAt_ = std::max(servedAt_, now);
     if (greenUnlogged_ != INT64_MIN)
         log_(greenUnlogged_, QString("green %1: next access +%2")
                                  .arg(greens_)
@@ -253,7 +254,10 @@ void CardLogic::Write(int offset, uint8_t value, int64_t now)
             if (value == 0)
                 if (!CarOn(offset, now)) {
                     clearedAt_[offset] = now;
-                    clears_[offset].push_back(now);
+                    // Which crossings the latch lost is judged by when the reset was
+                    // served: a reset served after a stop of the program, taken as
+                    // made earlier, must not make a crossing of the stop look latched.
+                    clears_[offset].push_back(std::max(now, servedAt_));
                 }
         }
         stored_[offset] = value;

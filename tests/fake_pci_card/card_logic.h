@@ -121,7 +121,8 @@ private:
     std::array<uint8_t, kLength> stored_{};
     std::array<bool, 8> driven_{};
     std::array<int64_t, 8> clearedAt_{};
-    std::array<std::vector<int64_t>, 8> clears_{};  // this race's clears of each latch
+    std::array<std::vector<int64_t>, 8> clears_{};  // this race's clears of each latch, as served
+    int64_t servedAt_ = INT64_MIN;  // the latest access served
     std::array<std::vector<int64_t>, 8> crossings_{};
     std::array<std::size_t, 8> seen_{};
     std::vector<Seen> unlogged_;
