@@ -14,6 +14,15 @@ int64_t MonotonicClock::Counter() const
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+int64_t MonotonicClock::SuspendedCount() const
+{
+    timespec boot{};
+    timespec mono{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    return (int64_t(boot.tv_sec) - int64_t(mono.tv_sec)) * 1'000'000'000 + (boot.tv_nsec - mono.tv_nsec);
+}
+
 namespace {
 MonotonicClock g_realClock;
 ClockSource* g_clock = &g_realClock;

@@ -21,6 +21,10 @@ public:
     // moves by hand cannot: the sleeps below return at once on it and the caller
     // reads the clock again, as a loop that never slept would.
     virtual bool Sleeps() const { return false; }
+    // How long the machine has been suspended so far, in counts: the counter stands
+    // still while the system sleeps, so two readings across a suspend differ by less
+    // than the time that passed, by this much. 0 where no suspend can be seen.
+    virtual int64_t SuspendedCount() const { return 0; }
 };
 
 // The real clock: CLOCK_MONOTONIC in nanoseconds (frequency 1e9).
@@ -29,6 +33,8 @@ public:
     int64_t Frequency() const override { return 1'000'000'000; }
     int64_t Counter() const override;
     bool Sleeps() const override { return true; }
+    // CLOCK_BOOTTIME, which counts a suspend, less CLOCK_MONOTONIC, which does not.
+    int64_t SuspendedCount() const override;
 };
 
 ClockSource& Clock();

@@ -20,6 +20,7 @@
 class BoardOwner;
 class EndStep;
 class LapOwner;
+struct LaneEvent;
 class UsbModuleOwner;
 struct LightOutput;
 class Grid;
@@ -165,6 +166,7 @@ public:
     // had it late or lost it: each kind shown once a program start, until the window's
     // next session.
     QLabel* PriorityNotice = nullptr;
+    QLabel* TimingStopNotice = nullptr;
     // The run's look at the lap timing's priority: what the owner had at its go (judged:
     // the go came), and the step downs and grants counted from its start and its go.
     RacePriority PriorityOfRun;
@@ -424,6 +426,15 @@ public:
     void JudgePriorityAtGreen(bool ownerJustAsked = false);
     void ShowDuePriorityNotice();
     void ShowPriorityNotice(const QString& notice);
+    // Tells the director where the lap timing stopped (st.TimingStopsSeen): on the
+    // window, in a notice that stays until the next session, and on standard error.
+    // The run loop shows it as a stop is found (ShowDueTimingStopNotice, at a pass's
+    // end) and again at the run's end.
+    void ShowDueTimingStopNotice();
+    void ShowTimingStopNotice();
+    void HideTimingStopNotice();
+    // The last lap's figure as the lane fields show it: marked "?" when it is not sure.
+    QString LastLapFieldText(int lane, double value, int decimals) const;
     // The lane power boxes show their lanes' names, whole where the frame has room.
     void FitPowerBoxNames();
     void SetupRaceScreen();
@@ -562,6 +573,10 @@ private:
     // From now on, or (atGo) from the green light's write on the go's clock.
     void WatchLapsOnOwner(bool atGo);
     void TakeOwnerEvents();
+    // A stop of the timing the owner found, and the lanes it may have cost a crossing.
+    void NoteTimingStop(const LaneEvent& stop);
+    // A crossing whose stamp is not sure names its lane in the stop it came from.
+    void NoteUnsureCrossing(int lane, const LaneEvent& crossing);
     // The work of a new crossing of the stamped lane (counted or not).
     void TakeCrossing(int lane);
     // Whether the owner thread keeps the lanes' latches (the loop takes its queue).

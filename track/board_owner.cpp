@@ -146,6 +146,11 @@ void LaneLatches::Begin()
         if (latched_[lane])
             latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
     }
+    // The owner read the sensors before the watch, and reads on: the first read of the
+    // watch counts as sure, and its span is measured from then on.
+    readsBefore_ = 0;
+    sureSpan_ = watch_.frequency * kSureStampMicros / 1'000'000;
+    unsureLockout_.fill(false);
     atWrite_ = false;
     watching_ = true;
 }
@@ -165,18 +170,63 @@ bool LaneLatches::Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsC
     return watch_.pciMap ? bit : !bit;
 }
 
-void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now)
+void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before)
 {
-    // A failed read shows no car: the latch keeps the crossing for the next read.
+    // A failed read shows no car: the latch keeps the crossing for the next read, and
+    // the span goes on from the reads before.
     if (!byte)
         return;
+    // A suspend of the machine counts whole (the counter stood still meanwhile): one
+    // look at the clock's suspended time a read.
+    const int64_t suspended = Clock().SuspendedCount();
+    // The gap since the read before: a stop of the timing where it is long.
+    const int64_t gap = readsBefore_ ? now - lastRead_ + suspended - lastSuspended_ : 0;
+    int64_t stopFrom = lastRead_;
+    int64_t stop = gap;
+    int64_t blind = gap;
+    if (before == kReadBefore) {
+        // What this read shows new happened after the read before looked at the
+        // sensors, which it did at some moment from its own start on: after the read
+        // before it had ended. (A read that stalled looked at any moment of the stall.)
+        if (readsBefore_ >= 2) {
+            before = secondLastRead_;
+            blind = now - before + suspended - secondLastSuspended_;
+        } else {
+            before = readsBefore_ ? lastRead_ : now;
+        }
+    } else if (readsBefore_) {
+        // The caller knows: what the byte shows happened after `before`.
+        blind = now - before + suspended - lastSuspended_;
+        stopFrom = before;
+        stop = blind;
+    } else {
+        before = now;
+    }
+    readsBefore_ = std::min(readsBefore_ + 1, 2);
+    secondLastRead_ = lastRead_;
+    secondLastSuspended_ = lastSuspended_;
+    lastRead_ = now;
+    lastSuspended_ = suspended;
+    // (The first read of the watch counts as sure: the owner read before it too.)
+    if (stop > sureSpan_)
+        Queue({LaneEvent::Kind::Stopped, -1, now, true, stopFrom, stop});
+    const bool late = blind > sureSpan_;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (latched_[lane] || !Car(byte, lane, false))
             continue;
-        Queue({LaneEvent::Kind::Crossing, lane, now});
+        const int32_t stampTenths = int32_t(int64_t(SessionMs(now)) * 10);
+        // A car seen within the lock-out of a late stamp may be that same car.
+        const bool sure = !late && !(unsureLockout_[lane] && stampTenths <= unsureUntil_[lane]);
+        Queue({LaneEvent::Kind::Crossing, lane, now, sure, before, blind});
         latched_[lane] = true;
         latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
-        deadlines_[lane] = int32_t(int64_t(SessionMs(now)) * 10 + watch_.lockoutTenths);
+        // After a stop the lock-out counts from the earliest moment the crossing can
+        // have happened: counted from its late stamp, it could drop the car's next
+        // real crossing.
+        const int32_t fromTenths = late ? int32_t(int64_t(SessionMs(before)) * 10) : stampTenths;
+        deadlines_[lane] = fromTenths + watch_.lockoutTenths;
+        unsureLockout_[lane] = !sure;
+        unsureUntil_[lane] = stampTenths + watch_.lockoutTenths;
     }
 }
 
@@ -186,11 +236,15 @@ void LaneLatches::Queue(const LaneEvent& event)
     queued_.Wake();
 }
 
-void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t readAt)
+void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt, int64_t readAt)
 {
     // A clear sensor re-arms the lane; a car still there (or a failed read) holds it
-    // a little longer.
-    if (Car(byte, lane, true)) {
+    // a little longer. But where the timing stopped between the reset and the read
+    // after it, a car the read shows may have crossed meanwhile, its latch set again
+    // after the reset: the lane is re-armed at the reset, and the car is stamped as a
+    // crossing of that read (not sure: the stop lies in its span).
+    const bool stoppedSinceReset = readAt - resetAt > sureSpan_ && byte;
+    if (Car(byte, lane, true) && !stoppedSinceReset) {
         deadlines_[lane] += watch_.extensionTenths;
     } else {
         latched_[lane] = false;

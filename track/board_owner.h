@@ -32,6 +32,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,13 +47,35 @@ struct SensorReading {
     uint64_t reads = 0;                // reads of the sensor register so far
 };
 
-// What the owner saw of a lane, in the order it saw it.
+// What the owner saw of a lane, in the order it saw it. A crossing happened between
+// the moment the read before looked at the sensors without it and the read that saw
+// it (count); the read before looked at some moment from its own start, which came
+// after the read before it had ended (after). The stamp is sure when that span is at
+// most kSureStampMicros. Where the owner
+// could not read for longer (the program stopped or starved, the machine suspended,
+// a read that stalled), the crossing may have happened at any moment of that span: its
+// stamp is not sure, and neither are the laps on either side of it. Such a span is
+// also queued on its own (Stopped, lane -1: after and count the reads around it,
+// blind its length), ahead of the crossings its last read saw, so the director can be
+// told even where no crossing was seen (a latch that held one while a second came).
 struct LaneEvent {
-    enum class Kind : uint8_t { Crossing, Rearmed };
+    enum class Kind : uint8_t { Crossing, Rearmed, Stopped };
     Kind kind = Kind::Crossing;
     int lane = 0;       // slot: 0 is lane 1
     int64_t count = 0;  // Clock().Counter() just after the read that saw it
+    bool sure = true;   // a crossing: its stamp is sure
+    int64_t after = 0;  // a crossing or a stop: Clock().Counter() just after the read before
+    int64_t blind = 0;  // counts from that read to this one, the machine's suspends included
 };
+
+// The longest span between two reads of the sensors over which a crossing's stamp is
+// still sure. The owner reads every quarter of a millisecond; a busy machine delays a
+// real-time thread's wake-up by a time slice or two now and then (the stamp table
+// counts those of over 2 ms in tens a minute at worst, over 5 ms a few times a
+// minute). A span beyond this is no such delay but a stop: the program stopped,
+// starved or suspended, or a read of the board that stalled. Up to it a lap is at
+// most this much off, which no lap figure is told apart by in practice.
+constexpr int64_t kSureStampMicros = 5000;
 
 // An unbounded queue of lane events from one producer thread to one consumer thread.
 // It holds a whole session's events if nobody takes them, and the producer never
@@ -126,8 +149,13 @@ public:
     // that waits for it begins on a clock whose zero is this reading.
     void AtWrite(int64_t writeCount);
     bool Watching() const { return watching_; }
-    // Queues a crossing for each armed lane in use whose car the byte shows.
-    void Stamp(std::optional<uint8_t> byte, int64_t now);
+    // Queues a crossing for each armed lane in use whose car the byte shows. `before`
+    // is the latest moment at which the sensors were seen without those crossings:
+    // kReadBefore for the latches' own record of the read before (a board's register,
+    // read at will); a module whose reports may wait in a queue says when it last
+    // found that queue empty. A span longer than kSureStampMicros is a stop.
+    static constexpr int64_t kReadBefore = INT64_MIN;
+    void Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before = kReadBefore);
     // Each latched lane whose lock-out has passed at the clock's present reading (read
     // only when a lane is latched):
     // resetAndRead(lane) resets its channel and reads the sensors, giving the byte and
@@ -155,12 +183,26 @@ public:
 
 private:
     void Begin();
-    void Settle(int lane, std::optional<uint8_t> byte, int64_t readAt);
+    // resetAt: the clock before the lane's channel reset.
+    void Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt, int64_t readAt);
     int32_t SessionMs(int64_t count) const;
     bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
     void Queue(const LaneEvent& event);
 
     bool watching_ = false;
+    // The last two reads that gave a byte (0 to 2 of them since the watch began), and
+    // the machine's suspended time at each.
+    int readsBefore_ = 0;
+    int64_t lastRead_ = 0;
+    int64_t lastSuspended_ = 0;
+    int64_t secondLastRead_ = 0;
+    int64_t secondLastSuspended_ = 0;
+    int64_t sureSpan_ = 0;  // kSureStampMicros in counts
+    // Per lane, after a crossing whose stamp was not sure: the end (session ms x 10)
+    // of the lock-out counted from that late stamp. A crossing seen before it may be
+    // the same car still, so its stamp is not sure either.
+    std::array<int32_t, 8> unsureUntil_{};
+    std::array<bool, 8> unsureLockout_{};
     bool atWrite_ = false;
     LapWatch watch_;
     std::array<bool, 8> latched_{};
@@ -176,7 +218,8 @@ void LaneLatches::Rearm(ResetAndRead&& resetAndRead, GoOn&& goOn)
 {
     if (!latchedMask_)
         return;
-    const int64_t nowTenths = int64_t(SessionMs(Clock().Counter())) * 10;
+    int64_t resetAt = Clock().Counter();
+    const int64_t nowTenths = int64_t(SessionMs(resetAt)) * 10;
     bool first = true;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (!latched_[lane] || nowTenths <= int64_t(deadlines_[lane]))
@@ -185,7 +228,8 @@ void LaneLatches::Rearm(ResetAndRead&& resetAndRead, GoOn&& goOn)
             return;
         first = false;
         const auto [byte, readAt] = resetAndRead(lane);
-        Settle(lane, byte, readAt);
+        Settle(lane, byte, resetAt, readAt);
+        resetAt = readAt;
     }
 }
 

@@ -30,6 +30,7 @@ UsbModuleOwner::UsbModuleOwner()
                      : std::size_t(kUsbReportBytes);
     silence_ = Clock().Frequency() * kUsbReadTimeoutMs / 1000;
     lastReport_ = Clock().Counter();
+    emptyAt_ = lastReport_;
     SetUsbLink(this);
     thread_ = StartOwnerThread("usb owner", [this] { Run(); });
 }
@@ -67,7 +68,7 @@ void UsbModuleOwner::Run()
             continue;
         }
         if (ReadReport(kPollMs) > 0 && latches_.Watching())
-            latches_.Stamp(Sensors(), readAt_);
+            latches_.Stamp(Sensors(), readAt_, reportBefore_);
         if (latches_.Watching())
             latches_.Rearm([this](int lane) { return ResetAndRead(lane); }, [this] { return !RunLong(); });
     }
@@ -126,6 +127,7 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
         return -1;
     }
     if (n == 0) {
+        emptyAt_ = now;
         // A link that answers "nothing" at once must not make the owner's loops spin.
         if (sleeps) {
             bool slept = false;
@@ -135,6 +137,15 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
         }
         return 0;
     }
+    // A report that came while the read waited was sent then: the queue was empty at
+    // the read's start. One taken at once may have waited in the queue since the queue
+    // was last seen empty (the owner stopped meanwhile): what it shows happened after
+    // that moment, the latest one known to have shown none of it.
+    // (A read that took a tenth of a millisecond waited; on a clock that cannot sleep
+    // the read before stands for that moment.)
+    if (sleeps && now - start >= Clock().Frequency() / 10'000)
+        emptyAt_ = start;
+    reportBefore_ = sleeps ? emptyAt_ : LaneLatches::kReadBefore;
     bufferCount_ = std::min<int>(n, int(buffer_.size()));
     readAt_ = now;
     lastReport_ = now;

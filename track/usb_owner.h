@@ -103,6 +103,10 @@ private:
     std::array<uint8_t, 256> buffer_{};
     int bufferCount_ = 0;
     int64_t readAt_ = 0;
+    // When a read last found no report waiting (or waited for the one it got), and for
+    // the report read last, that moment: what it shows happened after it.
+    int64_t emptyAt_ = 0;
+    int64_t reportBefore_ = 0;
     int64_t lastReport_ = 0;
     int64_t silence_ = 0;  // clock counts without a report that lose the link
     std::array<uint8_t, 64> out_{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/shared.h"
+#include "race/engine/timing_stops.h"
 
 #include <QString>
 #include <array>
@@ -136,4 +137,21 @@ struct RaceEngineWindowState {
     LaneTable<QString> LaneGapTexts{};
     // Lap rows 0 to 5001 by lane columns 0 to 8, seconds.
     std::vector<LaneTable<double>> LapTimeTable = std::vector<LaneTable<double>>(5002);
+
+    // ---- Where the timing could not see ----
+    // The stops of the lap timing in this session, and the lanes they touched.
+    TimingStops TimingStopsSeen;
+    // The director has not been shown the stops as they stand now.
+    bool TimingStopNoticeDue = false;
+    // The crossing being taken: its stamp is not sure, and the session clock at the
+    // earliest moment it can have happened (its lock-out counts from there).
+    LaneTable<bool> CrossingUnsure{};
+    LaneTable<double> CrossingEarliestMs{};
+    // The lane's crossing before: its stamp was not sure.
+    LaneTable<bool> PreviousCrossingUnsure{};
+    // The lane's last lap is not sure: never a figure (best, worst, fastest, a record,
+    // a captured lap), shown marked.
+    LaneTable<bool> LastLapUnsure{};
+    // Per lap row as LapTimeTable: the lap is not sure.
+    std::vector<LaneTable<bool>> LapUnsureTable = std::vector<LaneTable<bool>>(5002);
 };

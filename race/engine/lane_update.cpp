@@ -150,6 +150,14 @@ void Race::UpdateLaneLastLap(int lane)
     // (ContinueSession), so that part is in it already.
     const double last = LastLapTimes[lane];
     const bool firstNotLap = st.AwaitingFirstCrossing[lane] && st.FirstCrossingRule != kTrue;
+    // A lap the timing could not see whole is kept in the table as counted, but is
+    // never a figure: no best, worst or fastest lap, no record, no captured lap.
+    const bool unsure = st.LastLapUnsure[lane];
+    if (LapCounts[lane] < 5000) {
+        const int64_t row = RoundToInt(LapCounts[lane]);
+        if (row >= 0 && row < kLapTableRows)
+            st.LapUnsureTable[row][lane] = unsure;
+    }
     if (LapTimeStorage && LapCounts[lane] < 5000) {
         const int64_t row = RoundToInt(LapCounts[lane]);
         if (row >= 0 && row < kLapTableRows) {
@@ -157,12 +165,12 @@ void Race::UpdateLaneLastLap(int lane)
                 st.LapTimeTable[row][lane] = last + 6000;
             } else {
                 st.LapTimeTable[row][lane] = last;
-                if (last > st.WorstLapTimes[lane])
+                if (last > st.WorstLapTimes[lane] && !unsure)
                     st.WorstLapTimes[lane] = last;
             }
         }
     }
-    const bool newBest = last < BestLapTimes[lane] && !firstNotLap;
+    const bool newBest = last < BestLapTimes[lane] && !firstNotLap && !unsure;
     if (newBest) {
         BestLapTimes[lane] = last;
         BestLapNumbers[lane] = LapCounts[lane];
@@ -183,7 +191,7 @@ void Race::UpdateLaneLastLap(int lane)
     const bool newFastest = newBest && BestLapTimes[lane] < FastestLapSeconds;
 
     if (!BigScreen) {
-        DrawLaneNumber(last, lane, 5, 7, 3);
+        DrawLaneText(LastLapFieldText(lane, last, 3), lane, 5);
         DrawLaneNumber(SpeedFromLapTime(last), lane, 6, 7, 1);
         if (newBest) {
             DrawLaneNumber(BestLapTimes[lane], lane, 7, 7, 3);
@@ -202,10 +210,10 @@ void Race::UpdateLaneLastLap(int lane)
     StyleLaneByAlert(lane);
     if (!LaneFinished[lane]) {
         if (PrimaryViewField == 0)
-            DrawLaneNumber(last, column, row, 7, 3);
+            DrawLaneText(LastLapFieldText(lane, last, 3), column, row);
         if (st.FewLanesLayout && SecondaryViewField == 0) {
             SetNormalStyle(lane);
-            DrawLaneNumber(last, lane, 1, 7, 3);
+            DrawLaneText(LastLapFieldText(lane, last, 3), lane, 1);
             StyleLaneByAlert(lane);
         }
         if (last > 0.5) {

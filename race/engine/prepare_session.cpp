@@ -144,6 +144,15 @@ void Race::PrepareSessionScreen()
     if (LapTimeStorage)
         for (auto& row : st.LapTimeTable)
             row.fill(0.0);
+    // A new session: no stop of the timing, no lap that is not sure.
+    for (auto& row : st.LapUnsureTable)
+        row.fill(false);
+    st.TimingStopsSeen.Clear();
+    st.TimingStopNoticeDue = false;
+    st.CrossingUnsure.fill(false);
+    st.PreviousCrossingUnsure.fill(false);
+    st.LastLapUnsure.fill(false);
+    HideTimingStopNotice();
     st.StartDelaysPending = kFalse;
     st.HandicapLapsRace = kFalse;
     st.ReactionTimingOn = StartAfterSensors;

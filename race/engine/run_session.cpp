@@ -178,6 +178,9 @@ void Race::RunSession()
             if (race->st.HighPriorityOn != kTrue)
                 SetProcessPriorityClass(kNormalPriorityClass);
             race->ShowDuePriorityNotice();
+            // At the run's end, before anything is stored: where the timing stopped.
+            race->st.TimingStopNoticeDue = false;
+            race->ShowTimingStopNotice();
         }
     } owner{this};
     if (PriorityNotice)

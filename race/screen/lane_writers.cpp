@@ -304,7 +304,7 @@ void Race::DrawLaneLastLapLarge(int lane)
     if (st.FewLanesLayout == 0)
         return;
     BeginSmallField(lane, st.LastLapFieldOffsetX, st.SmallFieldLineY);
-    DrawLaneNumber(LastLapTimes[lane], lane, 1, 6, 3);
+    DrawLaneText(LastLapFieldText(lane, LastLapTimes[lane], 3), lane, 1);
     EndSmallField(st.LastLapFieldOffsetX);
 }
 
@@ -331,7 +331,7 @@ void Race::ShowPrimaryField(int lane, int row, int column)
         if (manual)
             DrawOveride(column, row);
         else
-            DrawLaneNumber(LastLapTimes[lane], column, row, 6, 3);
+            DrawLaneText(LastLapFieldText(lane, LastLapTimes[lane], 3), column, row);
         break;
     case 2:
         if (BestLapTimes[lane] < 500) {
@@ -369,7 +369,7 @@ void Race::ShowSecondaryField(int lane, int /*row*/, int column)
         if (manual)
             DrawOveride(column, 1);
         else
-            DrawLaneNumber(LastLapTimes[lane], column, 1, 6, 3);
+            DrawLaneText(LastLapFieldText(lane, LastLapTimes[lane], 3), column, 1);
         break;
     case 1:
         if (BestLapTimes[lane] < 500) {

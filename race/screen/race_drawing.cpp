@@ -98,6 +98,13 @@ void Race::DrawLaneNumber(double value, int column, int row, int /*width*/, int 
                  row);
 }
 
+QString Race::LastLapFieldText(int lane, double value, int decimals) const
+{
+    const QString figure = FormatDecimals(value, decimals);
+    const bool unsure = lane >= 0 && lane < 8 && st.LastLapUnsure[lane];
+    return PadBlanks(unsure ? figure + "?" : figure, BigScreen == -1 ? 7 : 8);
+}
+
 void Race::DrawLaneInteger(int32_t value, int column, int row)
 {
     DrawLaneText(PadBlanks(FormatDecimals(value, 0), 6), column, row);

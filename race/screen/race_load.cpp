@@ -372,6 +372,52 @@ void Race::ShowPriorityNotice(const QString& notice)
     PriorityNotice->raise();
 }
 
+void Race::ShowDueTimingStopNotice()
+{
+    if (!st.TimingStopNoticeDue)
+        return;
+    st.TimingStopNoticeDue = false;
+    ShowTimingStopNotice();
+}
+
+void Race::ShowTimingStopNotice()
+{
+    const QString message = st.TimingStopsSeen.Message();
+    if (message.isEmpty())
+        return;
+    std::fprintf(stderr, "Kestrun: %s\n", qPrintable(message));
+    if (!TimingStopNotice) {
+        TimingStopNotice = new QLabel(this);
+        TimingStopNotice->setObjectName("TimingStopNotice");
+        TimingStopNotice->setWordWrap(true);
+        TimingStopNotice->setFrameShape(QFrame::Box);
+        TimingStopNotice->setMargin(4);
+        TimingStopNotice->setAutoFillBackground(true);
+        QPalette palette = TimingStopNotice->palette();
+        palette.setColor(QPalette::Window, QColor(255, 216, 176));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        TimingStopNotice->setPalette(palette);
+    }
+    TimingStopNotice->setText(message);
+    // Across the window, just above the lower panels (and above the priority notice
+    // where that shows).
+    constexpr int kMargin = 120;
+    const int width = PixelsToTwips(this->width()) - 2 * kMargin;
+    const int height = PixelsToTwips(TimingStopNotice->heightForWidth(TwipsToPixels(width)) + 2);
+    int bottom = std::min({TwipsTop(Label18), TwipsTop(Power_display), TwipsTop(racecontrol)}) - 60;
+    if (PriorityNotice && PriorityNotice->isVisible())
+        bottom = TwipsTop(PriorityNotice) - 60;
+    SetTwipsRect(TimingStopNotice, {kMargin, std::max(0, bottom - height), width, height});
+    TimingStopNotice->show();
+    TimingStopNotice->raise();
+}
+
+void Race::HideTimingStopNotice()
+{
+    if (TimingStopNotice)
+        TimingStopNotice->hide();
+}
+
 void Race::PlaceForFullScreen()
 {
     if (!ScreenAtLeast1024) {

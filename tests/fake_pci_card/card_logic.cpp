@@ -78,6 +78,16 @@ bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error)
             error = QString("plan line %1: %2").arg(lineNumber).arg(why);
             return false;
         };
+        if (words[0] == "hold") {
+            ReadHold hold;
+            hold.green = plans.byGreen.empty() || into == &plans.every ? 0 : plans.byGreen.back().first;
+            if (words.size() != 3 || !ParseMs(words[1], hold.atMs) || !ParseMs(words[2], hold.holdMs))
+                return bad("expected 'hold at_ms hold_ms'");
+            plans.holds.push_back(hold);
+            std::sort(plans.holds.begin(), plans.holds.end(),
+                      [](const ReadHold& a, const ReadHold& b) { return a.atMs < b.atMs; });
+            continue;
+        }
         if (words[0] == "green") {
             bool ok = false;
             const int n = words.size() == 2 ? words[1].toInt(&ok) : 0;
@@ -146,23 +156,58 @@ bool CardLogic::CrossedSince(int lane, int64_t since, int64_t now) const
 
 uint8_t CardLogic::Read(int offset, int64_t now)
 {
+    sensorsRead_ = false;
     if (offset < 0 || offset >= kLength)
         return 0;
     Access(now);
     if (offset != kSensors)
         return stored_[offset];
+    sensorsRead_ = true;
     const uint8_t bits = SensorBits(now);
     for (int lane = 0; lane < lanes_; ++lane) {
         // The first read that can see a crossing (crossing 0 is the start) is noted,
         // to be logged with the access after it.
         const auto& times = crossings_[lane];
         while (seen_[lane] < times.size() && times[seen_[lane]] <= now) {
-            unlogged_.push_back({lane, seen_[lane], lastSensorRead_, now});
+            // Lost to the latch: an earlier crossing held it when this one came (no
+            // clear between them), or a clear after this one wiped it before this read.
+            const std::size_t k = seen_[lane];
+            const int64_t at = times[k];
+            int64_t clearBefore = INT64_MIN;
+            bool wiped = false;
+            for (int64_t c : clears_[lane]) {
+                if (c <= at)
+                    clearBefore = std::max(clearBefore, c);
+                else if (c >= at + dwellNs_ && c <= now)
+                    wiped = true;
+            }
+            const bool merged = wiped || (k > 0 && times[k - 1] + dwellNs_ > clearBefore);
+            unlogged_.push_back({lane, k, lastSensorRead_, now, merged});
             ++seen_[lane];
         }
     }
     lastSensorRead_ = now;
     return bits;
+}
+
+int64_t CardLogic::TakeHold(int64_t now)
+{
+    if (!sensorsRead_ || greenAt_ == INT64_MIN)
+        return 0;
+    // The next hold of this race not made yet.
+    while (holdsDone_ < plans_.holds.size() && plans_.holds[holdsDone_].green != 0 &&
+           plans_.holds[holdsDone_].green != greens_)
+        ++holdsDone_;
+    if (holdsDone_ >= plans_.holds.size())
+        return 0;
+    const ReadHold& hold = plans_.holds[holdsDone_];
+    if (now - greenAt_ < Nanos(hold.atMs))
+        return 0;
+    ++holdsDone_;
+    log_(now, QString("hold %1 ms: the read at %2 ms from the green light answered then")
+                  .arg(MsText(hold.holdMs))
+                  .arg(MsText(double(now - greenAt_) / kNanosPerMs)));
+    return Nanos(hold.holdMs);
 }
 
 uint8_t CardLogic::SensorBits(int64_t now) const
@@ -181,17 +226,19 @@ uint8_t CardLogic::SensorBits(int64_t now) const
 // at its own time, with the ms to this access.
 void CardLogic::Access(int64_t now)
 {
+    servedAt_ = std::max(servedAt_, now);
     if (greenUnlogged_ != INT64_MIN)
         log_(greenUnlogged_, QString("green %1: next access +%2")
                                  .arg(greens_)
                                  .arg(MsText(double(now - greenUnlogged_) / kNanosPerMs)));
     greenUnlogged_ = INT64_MIN;
     for (const Seen& seen : unlogged_)
-        log_(seen.read, QString("seen lane %1 crossing %2 between -%3 +%4")
+        log_(seen.read, QString("seen lane %1 crossing %2 between -%3 +%4%5")
                             .arg(seen.lane + 1)
                             .arg(seen.crossing)
                             .arg(MsText(double(seen.read - seen.readBefore) / kNanosPerMs))
-                            .arg(MsText(double(now - seen.read) / kNanosPerMs)));
+                            .arg(MsText(double(now - seen.read) / kNanosPerMs))
+                            .arg(seen.merged ? " on a set latch" : ""));
     unlogged_.clear();
 }
 
@@ -205,7 +252,13 @@ void CardLogic::Write(int offset, uint8_t value, int64_t now)
         if (offset < lanes_) {
             driven_[offset] = value != 0;
             if (value == 0)
-                clearedAt_[offset] = CarOn(offset, now) ? clearedAt_[offset] : now;
+                if (!CarOn(offset, now)) {
+                    clearedAt_[offset] = now;
+                    // Which crossings the latch lost is judged by when the reset was
+                    // served: a reset served after a stop of the program, taken as
+                    // made earlier, must not make a crossing of the stop look latched.
+                    clears_[offset].push_back(std::max(now, servedAt_));
+                }
         }
         stored_[offset] = value;
         return;
@@ -242,11 +295,15 @@ void CardLogic::StartPlans(int64_t now)
         if (!lane.empty() && lane.back() + dwellNs_ > now)
             return;
     ++greens_;
+    greenAt_ = now;
+    holdsDone_ = 0;
     log_(now, "green " + QString::number(greens_));
     greenUnlogged_ = now;
     // No crossing comes before the green light: the reads before it see none.
     lastSensorRead_ = std::max(lastSensorRead_, now);
     for (auto& lane : crossings_)
+        lane.clear();
+    for (auto& lane : clears_)
         lane.clear();
     seen_.fill(0);
     for (const LanePlan& plan : plans_.ForGreen(greens_)) {

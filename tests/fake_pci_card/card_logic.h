@@ -33,19 +33,30 @@ struct LanePlan {
     std::vector<double> lapMs;  // the laps after it
 };
 
+// A read of the sensors that stalls: the first one at or after atMs from a green
+// light takes the sensor byte as it stands and answers only holdMs later, as a board
+// whose bus stalls.
+struct ReadHold {
+    int green = 0;  // the n-th green light's race only; 0: every race
+    double atMs = 0;
+    double holdMs = 0;
+};
+
 // The plans of the card: those for every green light, and those for the n-th green
-// light (1-based) that replace them.
+// light (1-based) that replace them; the stalled reads of every race.
 struct CardPlans {
     std::vector<LanePlan> every;
     std::vector<std::pair<int, std::vector<LanePlan>>> byGreen;
+    std::vector<ReadHold> holds;
     const std::vector<LanePlan>& ForGreen(int green) const;
 };
 
 // Reads plan lines: "lane START_MS LAP_MS,LAP_MS,..." (ms with decimals allowed;
 // a lane without laps: only
 // the start crossing), "green N" for the lines that follow to apply to the N-th
-// green light only; blank lines and lines from '#' on are skipped. False with a
-// message on a bad line.
+// green light only, "hold AT_MS HOLD_MS" for a stalled read (in the races of the
+// lines around it); blank
+// lines and lines from '#' on are skipped. False with a message on a bad line.
 bool ParseCardPlans(const QString& text, CardPlans& plans, QString& error);
 
 // When the board would have taken an access that the card serves at `served`: the
@@ -76,6 +87,10 @@ public:
     // logs what waited for the access after it. Read and Write do this themselves.
     void Access(int64_t now);
 
+    // The hold of the sensor read just made at `now` (ReadHold), in nanoseconds; 0
+    // when it is not held. Logged: "hold N ms: the read at T answered then".
+    int64_t TakeHold(int64_t now);
+
     // Green lights that started a plan so far.
     int Greens() const { return greens_; }
     // The sensor byte a read at `now` gives, without counting as a read.
@@ -96,6 +111,7 @@ private:
         std::size_t crossing;
         int64_t readBefore;
         int64_t read;
+        bool merged;  // it came while the lane's latch held an earlier one: lost
     };
 
     int lanes_;
@@ -105,10 +121,15 @@ private:
     std::array<uint8_t, kLength> stored_{};
     std::array<bool, 8> driven_{};
     std::array<int64_t, 8> clearedAt_{};
+    std::array<std::vector<int64_t>, 8> clears_{};  // this race's clears of each latch, as served
+    int64_t servedAt_ = INT64_MIN;  // the latest access served
     std::array<std::vector<int64_t>, 8> crossings_{};
     std::array<std::size_t, 8> seen_{};
     std::vector<Seen> unlogged_;
     int64_t lastSensorRead_ = INT64_MIN;
     int greens_ = 0;
+    int64_t greenAt_ = INT64_MIN;
+    std::size_t holdsDone_ = 0;  // of the holds, in the order of their times
+    bool sensorsRead_ = false;    // the last access was a read of the sensors
     int64_t greenUnlogged_ = INT64_MIN;  // a green light waiting for the access after it
 };

@@ -202,6 +202,14 @@ int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
         size_t n = 0;
         for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
             buf[n] = char(served->logic->Read(int(offset + off_t(n)), now));
+        // A stalled read: the byte as it stood, answered only after the hold.
+        if (const int64_t hold = served->logic->TakeHold(now)) {
+            const timespec at{time_t((now + hold) / 1'000'000'000), long((now + hold) % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+            }
+            previousAccess = NowNanos();
+            return int(n);
+        }
         previousAccess = now;
         return int(n);
     }

@@ -23,6 +23,7 @@ public:
     bool HasCounter() const override { return hasCounter_; }
     int64_t Frequency() const override { return 1'000'000'000; }
     int64_t Counter() const override { return nanos_; }
+    int64_t SuspendedCount() const override { return suspended_; }
 
     void SetHasCounter(bool has) { hasCounter_ = has; }
     void AdvanceNanos(int64_t n) { nanos_ += n; }
@@ -30,6 +31,8 @@ public:
     void AdvanceMs(int64_t ms) { nanos_ += ms * 1'000'000; }
     void SetMs(int64_t ms) { nanos_ = ms * 1'000'000; }
     int64_t NowMs() const { return nanos_ / 1'000'000; }
+    // The machine sleeps for this long: the counter stands still meanwhile.
+    void SuspendNanos(int64_t n) { suspended_ += n; }
 
 private:
     bool installed_;
@@ -37,4 +40,5 @@ private:
     // Start away from zero, as a real counter does. Atomic: a board's owner thread may
     // move it (by the board's access cost) while the test reads it.
     std::atomic<int64_t> nanos_{1'000'000'000};
+    std::atomic<int64_t> suspended_{0};
 };

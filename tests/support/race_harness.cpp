@@ -46,6 +46,7 @@ public:
         return count;
     }
     bool Sleeps() const override { return inner_.Sleeps(); }
+    int64_t SuspendedCount() const override { return inner_.SuspendedCount(); }
 
 private:
     RaceHarness& harness_;

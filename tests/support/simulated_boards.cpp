@@ -29,6 +29,11 @@ void SimulatedLanes::CarPassesAt(int lane, int64_t clockMs, int64_t onSensorMs)
     At(clockMs + onSensorMs, [this, lane] { SetCarOnSensor(lane, false); });
 }
 
+void SimulatedLanes::HoldAccessAt(int64_t clockMs, int64_t holdNanos, std::function<void(int64_t)> passTime)
+{
+    At(clockMs, [holdNanos, passTime = std::move(passTime)] { passTime(holdNanos); });
+}
+
 void SimulatedLanes::SetAccessWork(int64_t leastNanos, int64_t mostNanos)
 {
     workLeast_ = std::max<int64_t>(0, leastNanos);

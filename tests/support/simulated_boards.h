@@ -41,6 +41,11 @@ public:
     void At(int64_t clockMs, std::function<void()> action);
     // The car arrives on the lane's sensor at the time and leaves onSensorMs later.
     void CarPassesAt(int lane, int64_t clockMs, int64_t onSensorMs = 2);
+    // A stalled access: the first access at or after the time answers only after
+    // holdNanos, passed on by passTime (a test's clock moved on, or a real sleep),
+    // with the lanes as they stood when it began; what happened meanwhile shows at
+    // the access after it.
+    void HoldAccessAt(int64_t clockMs, int64_t holdNanos, std::function<void(int64_t nanos)> passTime);
     // Runs before every access, after the due actions (nullptr: none).
     void OnEveryAccess(std::function<void()> action) { everyAccess_ = std::move(action); }
     int PendingActions() const { return int(script_.size()); }

@@ -117,7 +117,8 @@ TEST(FakeCardLogic, EachGreenLightPlaysItsPlanAndAPauseGoesOn)
     EXPECT_TRUE(card.log.contains("10 plan lane 1: 1000.000 3000.000")) << card.log.join('\n').toStdString();
     EXPECT_TRUE(card.log.contains("5000 plan lane 2: 500.000"));
     EXPECT_TRUE(card.log.contains("5000 green 2"));
-    EXPECT_TRUE(card.log.contains("3010 seen lane 1 crossing 1 between -3000.000 +90.000"));
+    // Lane 1's latch was never cleared since its start crossing.
+    EXPECT_TRUE(card.log.contains("3010 seen lane 1 crossing 1 between -3000.000 +90.000 on a set latch"));
     EXPECT_TRUE(card.log.contains("5500 seen lane 2 crossing 0 between -1.000 +100.000"));
 }
 
@@ -138,6 +139,43 @@ TEST(FakeCardLogic, AFirstReadIsLoggedWithTheReadBeforeAndTheAccessAfterIt)
     first.logic.Read(0, 30 * kMs);
     first.logic.Read(9, 31 * kMs);
     EXPECT_EQ(first.log.last(), "30 seen lane 1 crossing 0 between -25.000 +1.000");
+}
+
+TEST(FakeCardLogic, AHeldReadAndACrossingOnASetLatchAreLogged)
+{
+    // Lane 1 crosses at 1000 ms and 1500 ms; the read at 1200 ms is held 3 s (only in
+    // the race of the second green light); the latch still holds the first crossing
+    // when the second comes.
+    Card card(1, "1 1000 500\ngreen 2\n1 1000 500\nhold 1200 3000");
+    card.logic.Write(9, 2, 0);
+    card.logic.Read(0, 1200 * kMs);
+    EXPECT_EQ(card.logic.TakeHold(1200 * kMs), 0) << "a hold of another race";
+    card.logic.Write(9, 1, 2000 * kMs);
+    card.logic.Write(9, 2, 3000 * kMs);
+    EXPECT_EQ(card.logic.Read(0, 4100 * kMs), 1);
+    EXPECT_EQ(card.logic.TakeHold(4100 * kMs), 0) << "only a read at or after 1200 ms from the green light";
+    EXPECT_EQ(card.logic.Read(0, 4200 * kMs), 1);
+    EXPECT_EQ(card.logic.TakeHold(4200 * kMs), 3000 * kMs);
+    EXPECT_EQ(card.logic.TakeHold(4200 * kMs), 0) << "held once";
+    EXPECT_EQ(card.logic.Read(0, 7200 * kMs), 1);
+    card.logic.Write(0, 0, 7300 * kMs);
+    EXPECT_TRUE(card.log.contains("4200 hold 3000.000 ms: the read at 1200.000 ms from the green light answered then"))
+        << card.log.join('\n').toStdString();
+    EXPECT_TRUE(card.log.contains("4100 seen lane 1 crossing 0 between -1100.000 +100.000"));
+    EXPECT_TRUE(card.log.contains("7200 seen lane 1 crossing 1 between -3000.000 +100.000 on a set latch"));
+    CardPlans plans;
+    QString error;
+    EXPECT_FALSE(ParseCardPlans("hold 1200", plans, error));
+    // A crossing wiped by a clear before any read saw it is lost too.
+    Card wiped(1, "1 1000 500");
+    wiped.logic.Write(9, 2, 0);
+    EXPECT_EQ(wiped.logic.Read(0, 1100 * kMs), 1);
+    wiped.logic.Write(0, 0, 1200 * kMs);
+    wiped.logic.Write(0, 0, 1600 * kMs);  // the crossing at 1500 ms, never read
+    EXPECT_EQ(wiped.logic.Read(0, 1700 * kMs), 0);
+    wiped.logic.Write(9, 1, 1800 * kMs);
+    EXPECT_TRUE(wiped.log.contains("1700 seen lane 1 crossing 1 between -600.000 +100.000 on a set latch"))
+        << wiped.log.join('\n').toStdString();
 }
 
 TEST(FakeCardLogic, AGreenLightIsLoggedWithTheAccessAfterIt)

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -669,5 +670,129 @@ TEST_F(HeldLoopPauseTest, ADelayedPauseEndsTheRunAtItsDeadlineThroughAHold)
         EXPECT_LE(LapCounts[lane], before(deadline + 1)) << "lane " << lane + 1;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A board read that stalls mid-race (the board's bus, or the owner thread stopped for
+// as long): a four-lane race of 8 laps, laps of 2.0, 2.1, 2.2 and 2.3 s, on the board
+// with its owner thread. The stall begins once every lane's lock-out after its first
+// lap has passed, and every lane crosses once during it: its latch holds the crossing,
+// the read after the stall sees it late. The crossing is counted, but the two laps
+// either side of it are not sure: never the best, worst or fastest lap. The car's next
+// crossing, within the lock-out of the late stamp (lanes 1 and 2 after the 2.9 s
+// stall), is counted too, and is not sure either. The race knows how long its timing
+// stopped, from when, and which lanes it touched. Without a stall nothing is marked
+// and nothing is told. (A lane still latched when a stall begins loses a crossing
+// that comes in it: the end-to-end races meet that.)
+struct StallCase {
+    const char* name;
+    RaceBoard board;
+    int64_t atMs;      // from the go; negative: no stall
+    int64_t lengthMs;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StalledReadRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StalledReadRaceTest, LapsAroundTheStallAreNoFigureAndEveryCrossingCounts)
+{
+    constexpr int kStallLanes = 4;
+    constexpr int kStallLaps = 8;
+    const StallCase c = GetParam();
+    RaceHarnessOptions options = BoardOptions(c.board);
+    options.lanes = kStallLanes;
+    RaceHarness h(options);
+    RaceLengthLaps = kStallLaps;
+    LapTimeStorage = kTrue;
+    std::array<std::vector<int64_t>, kStallLanes> crossings;
+    for (int lane = 0; lane < kStallLanes; ++lane)
+        for (int k = 0; k <= kStallLaps; ++k)
+            crossings[lane].push_back(250 + 37 * lane + k * (2000 + 100 * lane));
+
+    SteppingClock& clock = *h.clock();
+    const Board board = BoardOf(h, c.board);
+    SimulatedLanes& card = *board.lanes;
+    bool goSeen = false;
+    card.OnEveryAccess([&] {
+        // The owner keeps within a short lead of the window's thread, as in the races above.
+        const auto giveUp = std::chrono::steady_clock::now() + kLongestPaceWait;
+        while (!clock.OnPacerThread() && clock.NowNanos() - clock.PacerSeenNanos() > kLeadNanos &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        clock.AdvanceNanos(kAccessNanos);
+        if (goSeen || !(board.lights() & GreenLightBit))
+            return;
+        goSeen = true;
+        const int64_t zeroMs = (board.lastWriteNanos() + 999'999) / 1'000'000;
+        for (int lane = 0; lane < kStallLanes; ++lane)
+            for (int64_t t : crossings[lane])
+                card.CarPassesAt(lane, zeroMs + t, 3);
+        if (c.atMs >= 0)
+            card.HoldAccessAt(zeroMs + c.atMs, c.lengthMs * 1'000'000,
+                              [&clock](int64_t nanos) { clock.AdvanceNanos(nanos); });
+    });
+    h.SetSafetyLimitMs(3'600'000);
+    clock.NoteReadingsOfThisThread();
+    h.Start(0);
+    card.OnEveryAccess(nullptr);
+
+    ASSERT_TRUE(goSeen);
+    EXPECT_EQ(SessionStateText, "Completed");
+    const bool stalled = c.atMs >= 0;
+    double fastest = 1000;
+    for (int lane = 0; lane < kStallLanes; ++lane) {
+        const double lap = (2000 + 100 * lane) / 1000.0;
+        // The crossing the stall hid: the first after its start.
+        int hidden = 0;
+        while (stalled && crossings[lane][hidden] <= c.atMs)
+            ++hidden;
+        // The car's next crossing within the lock-out of the late stamp may be that same
+        // car still: not sure either.
+        const bool nextUnsure = stalled && crossings[lane][hidden + 1] - (c.atMs + c.lengthMs) < 500;
+        EXPECT_EQ(LapCounts[lane], kStallLaps) << "lane " << lane + 1 << ": a crossing was dropped";
+        for (int k = 1; k <= kStallLaps; ++k) {
+            const bool unsure = stalled && (k == hidden || k == hidden + 1 || (nextUnsure && k == hidden + 2));
+            EXPECT_EQ(h.st().LapUnsureTable[k][lane], unsure) << "lane " << lane + 1 << " lap " << k;
+            if (!unsure) {
+                EXPECT_NEAR(h.st().LapTimeTable[k][lane], lap, 0.0011) << "lane " << lane + 1 << " lap " << k;
+            }
+        }
+        EXPECT_NEAR(BestLapTimes[lane], lap, 0.0011) << "lane " << lane + 1;
+        EXPECT_NEAR(h.st().WorstLapTimes[lane], lap, 0.0011) << "lane " << lane + 1;
+        fastest = std::min(fastest, BestLapTimes[lane]);
+        EXPECT_EQ(RacePositions[lane], lane + 1);
+    }
+    EXPECT_NEAR(FastestLapSeconds, fastest, 1e-9);
+    EXPECT_NEAR(FastestLapSeconds, 2.0, 0.0011);
+
+    const std::vector<TimingStop>& stops = h.st().TimingStopsSeen.Stops();
+    if (!stalled) {
+        EXPECT_TRUE(stops.empty());
+        EXPECT_TRUE(h.st().TimingStopsSeen.Message().isEmpty());
+        return;
+    }
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NEAR(double(stops[0].lengthMicros), c.lengthMs * 1000.0, 1000.0);
+    EXPECT_NEAR(double(stops[0].atMs), double(c.atMs), 2.0);
+    EXPECT_EQ(stops[0].lanes, 0x0F);
+    const QString message = h.st().TimingStopsSeen.Message();
+    EXPECT_TRUE(message.contains(QString(" %1 s at race time ").arg(c.lengthMs / 1000.0, 0, 'f', 1)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("lanes 1, 2, 3 and 4")) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledReadRaceTest,
+                         ::testing::Values(StallCase{"PciLong", RaceBoard::Pci, 3200, 2900},
+                                           StallCase{"PciOneSecond", RaceBoard::Pci, 4000, 1000},
+                                           StallCase{"PciNone", RaceBoard::Pci, -1, 0},
+                                           StallCase{"UsbLong", RaceBoard::Usb, 3200, 2900},
+                                           StallCase{"UsbNone", RaceBoard::Usb, -1, 0}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

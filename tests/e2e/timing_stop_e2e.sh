@@ -1,0 +1,232 @@
+#!/bin/sh
+# End to end under a real X server at 1024x768: races whose lap timing cannot see for
+# a while, on the 4-lane FUSE fake card. Each is a race of 8 laps, the plan's laps
+# 2.0, 2.1, 2.2 and 2.3 s for lanes 1 to 4 (lane 1 the fastest), run by "&Race" in
+# one race window and stored by the session frame's "Ex&it" and "St&ore". Cases, one
+# program start a set:
+#  - stops: the whole program stopped mid-race, once lane 4 has crossed after its
+#    second lap (5.6 s after the green light), for 3 s by SIGSTOP, then for 3 s by
+#    SIGTSTP (as Ctrl+Z in its terminal), each continued by SIGCONT; then for 1 s by
+#    SIGSTOP once lane 1 has crossed after its second lap (5 s);
+#  - hold: the card holds one read of the sensors 3 s (a board whose bus stalls), 5.7 s
+#    after the green light; then the control race, which nothing stops.
+# A lane armed when its timing stops keeps the first crossing it makes meanwhile in its
+# latch, and the first read after the stop sees it late; a lane still latched then
+# (within its lock-out), or one that crosses twice, loses what came meanwhile: the
+# card logs such a crossing "on a set latch", and the plan runs a ninth lap.
+# Each stopped race must store no best lap under the plan's shortest lap less 50 ms
+# (the lap-times file's best times, the results' best laps, so the race's fastest lap
+# too); count every crossing the card latched (no real crossing dropped by the
+# lock-out after a late stamp): each lane's 8 laps add up to the time from its start
+# crossing to its 8th latched crossing within $lap_plan_ms; and tell the stop's length
+# and its lanes on standard error and in the race window (read from a picture of it
+# while the race runs and again at its end, before Store). The control race tells
+# nothing, and its laps are judged against the card's reads to the millisecond
+# (race_checks.sh). Usage: timing_stop_e2e.sh <build folder> stops|hold. Skips (77)
+# without Xvfb, openbox, xdotool, import, tesseract or FUSE.
+build=${1:?build folder}
+set_name=${2:?stops or hold}
+
+for tool in import convert tesseract; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
+done
+
+card_lanes=4
+# Nine laps a lane: a crossing lost while stopped (two in one stop) still lets every
+# lane finish 8 laps.
+plan_lines() {
+    for lane in 1 2 3 4; do
+        LC_ALL=C awk -v n=$lane 'BEGIN {
+            lap = 2000 + 100 * (n - 1); s = ""
+            for (k = 0; k < 9; k++) s = s (k ? "," : "") lap
+            printf "%d %d %s\n", n, 1000 + 10 * (n - 1), s }'
+    done
+}
+card_plan_text=$(plan_lines)
+if [ "$set_name" = hold ]; then
+    # The first race holds a read; the second (the control) none.
+    card_plan_text=$(printf 'green 1\n%s\nhold 5700 3000\ngreen 2\n%s\n' "$(plan_lines)" "$(plan_lines)")
+fi
+settings='"RL",8\r\n"PF",1\r\n'
+. "$(dirname "$0")/card_session.sh"
+. "$(dirname "$0")/race_checks.sh"
+start_sleeper
+
+# The text of window $1 as tesseract reads it from a picture of it, twice the size.
+# The last picture stays in the program folder (kept with it where the test fails);
+# made black and white, so the notice on its coloured ground is read.
+window_text() {
+    import -window "$1" "$folder/shot.png" 2>/dev/null &&
+        convert "$folder/shot.png" -resize 200% -colorspace Gray -threshold 60% "$work/shot-big.png" &&
+        tesseract "$work/shot-big.png" - 2>/dev/null | tr '\n' ' '
+}
+window_says() {
+    last_read=$(window_text "$race")
+    echo "$last_read" | grep -q "$1"
+}
+
+# The program's standard error since the race began.
+told_since() { tail -n +$((log_mark + 1)) "$work/log"; }
+told() { told_since | grep -q "$1"; }
+
+greens=0
+results_now=0
+table=""
+# race CASE STOP_MS HOW WHEN: one race; where HOW is a signal (STOP or TSTP), the
+# program is stopped for STOP_MS once the card has logged WHEN, then continued; a
+# hold (the card's plan) or none otherwise.
+race() {
+    name=$1 stop_ms=$2 how=$3 when=$4 length=
+    greens=$((greens + 1))
+    log_mark=$(wc -l <"$work/log")
+    if [ "$greens" = 1 ]; then
+        open_race_window
+    fi
+    activate '^Online Control$'
+    xdotool key alt+r
+    wait_card " green $greens\$" || card_fail "&Race started no race (green light $greens)"
+    case $how in
+    STOP | TSTP)
+        green_seen() { sed -n "/ green $greens\$/,\$p" "$card_log" | grep -q "$when"; }
+        wait_until "$wait_s" green_seen || card_fail "gave up waiting for '$when' in race $greens"
+        stopped_at=$(date +%s%N)
+        kill -"$how" "$prog"
+        # The stop itself: as long as the case says.
+        sleep "$(LC_ALL=C awk -v ms="$stop_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
+        state=$(ps -o stat= -p "$prog" | cut -c1)
+        kill -CONT "$prog"
+        stop_ms=$((($(date +%s%N) - stopped_at) / 1000000))
+        [ "$state" = T ] || fail "SIG$how did not stop the program (state '$state')"
+        ;;
+    esac
+    if [ "$stop_ms" -gt 0 ]; then
+        # Told while the race runs: on standard error and in the race window, with the
+        # stop's length to the tenth of a second (the stop as made here, give or take
+        # the rounding and the moments before the program's next read).
+        wait_until "$wait_s" told "The lap timing stopped for " ||
+            fail "$name: no word of the stop on standard error: $(told_since)"
+        length=$(told_since | sed -n 's/.*The lap timing stopped for \([0-9.]*\) s .*/\1/p' | head -1)
+        LC_ALL=C awk -v told="$length" -v made="$stop_ms" \
+            'BEGIN { d = told * 1000 - made; exit (d <= 100 && d >= -100) ? 0 : 1 }' ||
+            fail "$name: told a stop of $length s, made one of $stop_ms ms"
+        wait_until "$wait_s" window_says "stopped for $length s" ||
+            fail "$name: the race window did not tell the stop while the race ran; it read: $last_read"
+    fi
+    wait_race_end $greens 40
+    if [ "$stop_ms" -gt 0 ]; then
+        # And at the end, before Store.
+        window_says "stopped for $length s" ||
+            fail "$name: the race window did not tell the stop at the race's end; it read: $last_read"
+        echo "$last_read" | grep -q "lanes* [1-4]" ||
+            fail "$name: the race window named no lane; it read: $last_read"
+    fi
+    results_now=$((results_now + 1))
+    store_single_race $results_now $greens
+    judge_race
+}
+
+# The figures of the race just stored: each lane's stored best lap, its laps, its
+# crossings latched and counted, the message; fails where a stopped race stored a
+# best lap under the plan's shortest less 50 ms, lost a latched crossing, or told
+# nothing (or the control told something).
+judge_race() {
+    file=$(lap_times_file)
+    [ -n "$file" ] || fail "$name: no lap-times file"
+    tr -d '\r"' <"$file" >"$work/laptimes"
+    # The record just stored: the last one of the results file.
+    tr -d '\r' <"$folder/results.txt" | LC_ALL=C awk '/^REC/ { r = "" } { r = r $0 "\n" } END { printf "%s", r }' >"$work/record"
+    message=$(told_since | grep 'The lap timing stopped' | tail -1 | sed 's/^Kestrun: //')
+    card_seen_all "$greens" >"$work/seen_all"
+    lap_rows "$work/laptimes" "$greens" 8 >"$work/rows"
+    verdict=$(LC_ALL=C awk -v name="$name" -v tolerance="$lap_plan_ms" -v stopped="$stop_ms" \
+        -v seenfile="$work/seen_all" -v recordfile="$work/record" -v laptimes="$work/laptimes" '
+        BEGIN {
+            # The best times of the lap-times file, a lane a column.
+            while ((getline line < laptimes) > 0) {
+                n_f = split(line, f, ",")
+                if (f[1] == "Best Times") for (l = 2; l <= n_f; l++) { v = f[l]; gsub(/ /, "", v); best[l - 1] = v }
+            }
+            # Per lane: its start crossing and its latched crossings, on the card clock.
+            while ((getline line < seenfile) > 0) {
+                split(line, f, " ")
+                if (f[3] == 0) start[f[2]] = f[4]
+                else if (!f[5]) { latched[f[2]]++; if (latched[f[2]] == 8) eighth[f[2]] = f[4] }
+                else merged[f[2]]++
+            }
+            while ((getline line < recordfile) > 0) {
+                split(line, f, " ")
+                if (f[1] == "BT") { bt = bt sprintf(" %s", f[2]); if (fastest == "" || f[2] + 0 < fastest + 0) fastest = f[2] }
+                if (f[1] == "LAPS") laps_stored = laps_stored " " f[2]
+            }
+        }
+        {
+            sum[$2] += $4; n[$2]++
+            if (shortest[$2] == "" || $4 + 0 < shortest[$2] + 0) shortest[$2] = $4
+            if ($4 + 0 > longest[$2] + 0) longest[$2] = $4
+        }
+        END {
+            for (l = 1; l <= 4; l++) {
+                if (n[l] != 8) { printf "lane %d: %d laps stored\n", l, n[l]; bad++ }
+                if (!(l in eighth)) { printf "lane %d: the card latched %d crossings after the start\n", l, latched[l]; bad++; continue }
+                want = eighth[l] - start[l]; got = sum[l] * 1000
+                if (got - want > tolerance || want - got > tolerance) {
+                    printf "lane %d: the 8 laps add up to %.0f ms, the card latched its 8th crossing %.0f ms after its start: a crossing dropped or counted twice\n", l, got, want; bad++
+                }
+                if (stopped > 0 && best[l] * 1000 < 1950) { printf "lane %d: best lap %s s stored\n", l, best[l]; bad++ }
+                if (best[l] == "") { printf "lane %d: no best lap stored\n", l; bad++ }
+                figures = figures sprintf("; lane %d: best %s s (laps %s to %s s), latched %d (%d more on a set latch), counted %d laps", l, best[l], shortest[l], longest[l], latched[l] > 8 ? 8 : latched[l], merged[l] + 0, n[l])
+            }
+            if (stopped > 0 && fastest * 1000 < 1950) { printf "the results file stores a best lap of %s s\n", fastest; bad++ }
+            printf "%s: results best laps%s (fastest %s s), laps%s%s\n", name, bt, fastest, laps_stored, figures
+            exit bad ? 1 : 0
+        }' "$work/rows") || { cat "$work/laptimes"; cat "$work/record"; grep " seen \| hold " "$card_log"; fail "$verdict"; }
+    echo "$verdict"
+    if [ "$stop_ms" -gt 0 ]; then
+        echo "$message" | grep -q "stopped for $length s" || fail "$name: told '$message', not a stop of $length s"
+        echo "$message" | grep -q "lanes* [1-4]" || fail "$name: told '$message', naming no lane"
+    else
+        # Nothing told; only a busy machine's hold of a few milliseconds around a
+        # crossing, told as such, is excused, where the real-time sleeper beside the
+        # program was held 5 ms or more too.
+        stops=$(told_since | grep 'The lap timing stopped')
+        if [ -n "$stops" ]; then
+            longest=$(sleeper_holds | LC_ALL=C awk '$1 == "hold" && $3 - $2 > m { m = $3 - $2 } END { printf "%d", m }')
+            lengths=$(echo "$stops" | grep -o 'stopped for [^:]* s at' | sort -u)
+            [ "$lengths" = "stopped for under 0.1 s at" ] && [ "${longest:-0}" -ge 5 ] ||
+                fail "$name: told a stop: $stops"
+            echo "$name: told a busy machine's hold (the real-time sleeper held up to $longest ms): $stops"
+        fi
+        # Every lap against the card's reads to the millisecond, and its plan.
+        LC_ALL=C awk '{ print $0, 2000 + 100 * ($2 - 1) }' "$work/rows" >"$work/laps"
+        card_seen "$greens" >"$work/seen"
+        judge_laps "$work/laps" "$work/seen" 8 4 ||
+            { cat "$work/laptimes"; grep ' seen ' "$card_log"; fail "$name: the stored laps do not match the card"; }
+    fi
+    table="$table
+$name | ${length:-no} s | $verdict | ${message:-no message}"
+}
+
+# Every crossing the card saw in the race of its GREEN-th green light, a line each:
+# "GREEN LANE CROSSING READ MERGED" (the read that could see it first, ms on the card's
+# clock; MERGED 1 where it came on a set latch).
+card_seen_all() {
+    sed -n "/ green $1\$/,/ green $(($1 + 1))\$/p" "$card_log" |
+        LC_ALL=C awk -v green="$1" '$2 == "seen" && $7 == "between" {
+            printf "%d %d %d %.3f %d\n", green, $4, $6, $1, ($10 == "on") }'
+}
+
+case $set_name in
+stops)
+    race sigstop_3s 3000 STOP "seen lane 4 crossing 2 "
+    race sigtstp_3s 3000 TSTP "seen lane 4 crossing 2 "
+    race sigstop_1s 1000 STOP "seen lane 1 crossing 2 "
+    ;;
+hold)
+    race stalled_read_3s 3000 hold ""
+    race control 0 none ""
+    ;;
+*) fail "no set '$set_name'" ;;
+esac
+exit_race_and_program
+echo "case | stop | figures | message$table"
+echo "timing stop end to end ($set_name): passed"
