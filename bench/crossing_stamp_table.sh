@@ -80,9 +80,11 @@
 # a bare sleeper's gaps over 2 and over 5 ms a minute in the same run (its floor's two
 # halves and the sleeper in the race's place together); then their medians, a
 # two-sided Mann-Whitney rank test of each figure between the two builds (exact: the
-# rank sum's distribution over every split of the runs, ties at their mean rank), the
-# same test of each build's owner against the sleepers of its own runs, and a verdict
-# on the owner's gaps over 2 ms a minute at the 5% level. With few runs no difference
+# rank sum's distribution over every split of the runs, ties at their mean rank)
+# beside the exact signed-rank test of the pairs (the two runs made one after the
+# other, under much the same machine), the same tests of each build's owner against
+# the sleepers of its own runs, and a verdict on the owner's gaps over 2 ms a minute
+# at the 5% level. With few runs no difference
 # can be shown: 8 or more a build (4 a build cannot reach p < 0.05 below p = 0.029).
 # A short race and floor keep a run short (CROSSING_STAMP_PER_LANE=300, about 30 s a
 # race; CROSSING_STAMP_FLOOR_SECONDS=30).
@@ -497,6 +499,39 @@ def rank_test(a, b):
     return u, u / (n1 * n2), extreme / math.comb(n, n1)
 
 
+def signed_rank_test(pairs):
+    """Two-sided Wilcoxon signed-rank test of the differences a - b of runs made side
+    by side: the pairs without a difference left out, ties at their mean rank, exact
+    over every choice of signs. Returns the pairs counted and the p-value."""
+    diffs = [a - b for a, b in pairs if a != b]
+    n = len(diffs)
+    if n == 0:
+        return 0, 1.0
+    sizes = sorted(abs(d) for d in diffs)
+    doubled = {}
+    i = 0
+    while i < n:
+        j = i
+        while j < n and sizes[j] == sizes[i]:
+            j += 1
+        doubled[sizes[i]] = i + 1 + j
+        i = j
+    ranks = [doubled[abs(d)] for d in diffs]
+    observed = sum(doubled[abs(d)] for d in diffs if d > 0)
+    ways = defaultdict(int)
+    ways[0] = 1
+    for r in ranks:
+        grown = defaultdict(int)
+        for total, count in ways.items():
+            grown[total] += count
+            grown[total + r] += count
+        ways = grown
+    centre = sum(ranks) / 2
+    far = abs(observed - centre)
+    extreme = sum(c for total, c in ways.items() if abs(total - centre) >= far - 1e-9)
+    return n, extreme / 2 ** n
+
+
 kinds = sorted({kind for kind, _ in runs})
 for kind in kinds:
     print()
@@ -513,30 +548,37 @@ for kind in kinds:
         print(f"{label:<8} med | {med['gap']:>6.3f} | {med['held2']:>7.1f} {med['held5']:>7.1f} | "
               f"{med['stamp99']:>4g} {med['stamp999']:>4g} | {med['sleeper2']:>9.1f} {med['sleeper5']:>6.1f} | "
               f"{sum(m for _, _, m in got)} of {len(got)}")
-    print(f"Rank tests, {first} against {second} (two-sided, exact; "
-          f"P = the chance that a run of {first} is above one of {second}):")
+    print(f"Rank tests, {first} against {second} (two-sided, exact; P = the chance that a run of {first}")
+    print(f"is above one of {second}; paired = the signed-rank test of the two runs of each pair, made one")
+    print("after the other, where the machine was alike: pairs with a difference counted):")
     tests = {}
     for m in names:
         a = [fig[m] for _, fig, _ in runs[(kind, first)]]
         b = [fig[m] for _, fig, _ in runs[(kind, second)]]
         u, share, p = rank_test(a, b)
         tests[m] = (a, b, p)
-        print(f"  {titles[m]:<34} medians {median(a):>7.3g} / {median(b):>7.3g}   U = {u:>5g}   P = {share:.2f}   p = {p:.3f}")
+        byRun = {run: fig[m] for run, fig, _ in runs[(kind, second)]}
+        counted, paired = signed_rank_test([(fig[m], byRun[run]) for run, fig, _ in runs[(kind, first)] if run in byRun])
+        print(f"  {titles[m]:<34} medians {median(a):>7.3g} / {median(b):>7.3g}   U = {u:>5g}   P = {share:.2f}   "
+              f"p = {p:.3f}   paired p = {paired:.3f} ({counted})")
     print("Each build's owner against the sleepers of its own runs (held over 2 ms a minute):")
     for label in (first, second):
         owner = [fig["held2"] for _, fig, _ in runs[(kind, label)]]
         sleeper = [fig["sleeper2"] for _, fig, _ in runs[(kind, label)]]
         u, share, p = rank_test(owner, sleeper)
+        counted, paired = signed_rank_test(list(zip(owner, sleeper)))
         print(f"  {label:<8} owner {median(owner):.1f} / sleeper {median(sleeper):.1f} a minute (medians)   "
-              f"P = {share:.2f}   p = {p:.3f}")
+              f"P = {share:.2f}   p = {p:.3f}   paired p = {paired:.3f} ({counted})")
     a, b, p = tests["held2"]
+    byRun = {run: fig["held2"] for run, fig, _ in runs[(kind, second)]}
+    _, paired = signed_rank_test([(fig["held2"], byRun[run]) for run, fig, _ in runs[(kind, first)] if run in byRun])
     if len(a) < 2 or len(b) < 2:
         verdict = "too few runs for a rank test"
     elif p < 0.05:
         more = "more" if median(a) > median(b) else "less"
-        verdict = f"{first}'s owner is held over 2 ms {more} often than {second}'s (p = {p:.3f})"
+        verdict = f"{first}'s owner is held over 2 ms {more} often than {second}'s (p = {p:.3f}; paired p = {paired:.3f})"
     else:
         verdict = (f"no significant difference in how often the owner is held over 2 ms "
-                   f"(p = {p:.3f}, {len(a)} and {len(b)} runs)")
+                   f"(p = {p:.3f}; paired p = {paired:.3f}; {len(a)} and {len(b)} runs)")
     print(f"verdict ({kind}): {verdict}")
 PY
