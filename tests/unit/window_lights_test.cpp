@@ -23,6 +23,7 @@
 #include <ostream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -314,8 +315,10 @@ TEST_P(InheritedDisposition, AnIgnoredEndSignalStaysIgnored)
     EXPECT_EXIT(
         {
             const EndStep step([] { std::fprintf(stderr, "step ran\n"); });
-            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1})
                 std::signal(signal, SIG_DFL);
+            rlimit noCore{};  // no core file of SIGQUIT's
+            setrlimit(RLIMIT_CORE, &noCore);
             if (ignored)
                 std::signal(end.signal, SIG_IGN);
             InstallEndSignals();
@@ -344,7 +347,8 @@ std::string DispositionName(const testing::TestParamInfo<std::tuple<ProgramEnd, 
 INSTANTIATE_TEST_SUITE_P(
     EndSignals, InheritedDisposition,
     testing::Combine(testing::Values(ProgramEnd{"SIGTERM", SIGTERM}, ProgramEnd{"SIGHUP", SIGHUP},
-                                     ProgramEnd{"SIGINT", SIGINT}),
+                                     ProgramEnd{"SIGINT", SIGINT}, ProgramEnd{"SIGQUIT", SIGQUIT},
+                                     ProgramEnd{"SIGUSR1", SIGUSR1}),
                      testing::Bool()),
     DispositionName);
 
