@@ -176,13 +176,11 @@ void OnEndSignal(int signal)
 // rather than SIG_IGN: a program this one starts gets SIGPIPE's default back.
 void OnBrokenPipe(int) {}
 
-// The end signals' thread: it sleeps until the first signal asks for the lights out,
-// and puts them out through the board's own path once no owner holds the duty.
+// The end signals' thread, every signal blocked: it sleeps until the first signal asks
+// for the lights out, and puts them out through the board's own path once no owner
+// holds the duty.
 void PutLightsOutWhereNoOwner()
 {
-    sigset_t all;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
         const uint32_t seen = g_changes.load();
         const uint32_t lights = g_lights.load();
@@ -229,9 +227,14 @@ void InstallEndSignals()
         if (::read(notePipe[0], &number, 1) == 1)
             EndBySignal(number);
     });
-    // Made before any handler is in place: it blocks every signal, so none is taken
-    // on it.
+    // Started with every signal blocked (as the thread it is made on has them now), so
+    // that none is ever taken on it: a second signal there would wait for itself.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
     std::thread(PutLightsOutWhereNoOwner).detach();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
