@@ -133,7 +133,10 @@ mid_race_lit() {
 }
 
 # The race window opened, "&Race" pressed, and the race run until its green light and
-# a leader lamp are on: then $relays_before holds the relays.
+# a leader lamp are on; then lane 2's power cut by hand (its key, W, pressed in the
+# race window; once more where the key was not taken), so that the relays show the
+# lane power the end must leave: $relays_before.
+lane2_cut() { [ $(($(last_logged relays) & 2)) -eq 2 ]; }
 race_lit() {
     open_race_window
     mark=$(wc -l <"$card_log")
@@ -143,6 +146,13 @@ race_lit() {
         wait_until "$wait_s" mid_race_lit && break
     done
     mid_race_lit || card_fail "no race with its green light and a lamp on: $(registers)"
+    for try in 1 2; do
+        focus_race
+        xdotool key w
+        wait_until "$wait_s" lane2_cut && break
+    done
+    lane2_cut || card_fail "W did not cut lane 2's power: $(registers)"
+    mid_race_lit || card_fail "the race was no longer lit once lane 2's power was cut: $(registers)"
     relays_before=$(last_logged relays)
     mark=$(wc -l <"$card_log")
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end under a real X server at 1024x768: the program ended from outside
 # mid-race, its green light and a leader lamp on, leaves the track dark. On the 4-lane
-# FUSE fake card, each way ends a program of its own (a long race, its lamps lit):
+# FUSE fake card, each way ends a program of its own (a long race, its lamps lit, lane
+# 2's power cut by hand):
 #  - two SIGHUPs 0.3 ms apart, two SIGINTs 1 ms apart (Ctrl+C twice) and two SIGTERMs
 #    3 ms apart, from one sender: the program ends with the first one's status;
 #  - its terminal closed: bash -i the session leader of a pseudo-terminal whose master
@@ -11,7 +12,8 @@
 #  - SIGPIPE sent by hand: the race goes on (a crossing seen after it, the green light
 #    still on), and then SIGQUIT ends the program: status 131.
 # After each, the board's log shows the lights and the lamps 0, and the relays as
-# they were before the end (the lane power stays as the program leaves it at an end).
+# they were before the end, lane 2 cut (the lane power stays as the program leaves it
+# at an end).
 # Prints a table of the ways, their trials, the last lights, lamps and relays, and the
 # exit status. With "usb" on the stand-in USB module (card_session.sh): two SIGHUPs
 # 0.3 ms apart, and the terminal closed once. Usage: end_signals_e2e.sh <build folder>
