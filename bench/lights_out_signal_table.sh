@@ -6,7 +6,8 @@
 # the signals from one sender, which notes the first one's time on CLOCK_MONOTONIC;
 # the board's log gives its zero on that clock and the time of each change of the
 # lights and lamps it saw (the FUSE card as the write reached it, the USB module as
-# the output report did). Prints a line a run and, per board, p50 and max in ms.
+# the output report did). Prints a line a run (a run over 10 ms with the board's log
+# from 5 ms before the signal) and, per board, p50 and max in ms.
 #
 #   bench/lights_out_signal_table.sh [runs] [board]
 #       runs: per board (default 10); board: card or usb (default both)
@@ -62,6 +63,11 @@ while [ $run -le "$runs" ]; do
     ms=$(awk -v z="$(log_zero_ms)" -v w="$(last_light_write_ms)" -v t="$t0" \
         'BEGIN { printf "%.3f", z + w - t }')
     echo "$board run $run: signal to last light write $ms ms"
+    # A slow run shows the board's log from a little before the signal on.
+    if awk -v ms="$ms" 'BEGIN { exit !(ms > 10) }'; then
+        from=$(awk -v z="$(log_zero_ms)" -v t="$t0" 'BEGIN { printf "%.3f", t - z - 5 }')
+        since_mark | awk -v from="$from" '$1 + 0 >= from + 0' | grep -v ' input ' | head -40 | sed 's/^/    /'
+    fi
     results="$results $ms"
     run=$((run + 1))
 done
