@@ -8,6 +8,7 @@
 #include "platform/folder_lock.h"
 #include "platform/fonts.h"
 #include "platform/keystate.h"
+#include "track/registers.h"
 #include "track/usb_module.h"
 
 #include <QApplication>
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
 {
     InstallCrashReport();
     QApplication app(argc, argv);
-    // A shut-down, a log-out or Ctrl+C first puts out the track's lights.
+    // A shut-down, a log-out, a closed terminal or Ctrl+C first puts out the track's
+    // lights, off the window thread: through the board's owner while a session runs,
+    // else through the board's own path.
+    SetEndLightsOutPath(PutTrackLightsOutAtEnd);
     InstallEndSignals();
     InstallDesktopIdentity(QCoreApplication::applicationDirPath());
     // One program per program folder, held until the program ends: a second start

@@ -1,20 +1,33 @@
 #include "platform/end_signals.h"
 
+#include "platform/clock.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr std::array<int, 3> kEndSignals{SIGTERM, SIGHUP, SIGINT};
+// The signals whose default action ends the program, the crash signals (the crash
+// report's), SIGXCPU (the owner's run-time warning) and SIGPIPE (ignored) aside; the
+// real-time signals are added where they are taken.
+constexpr std::array<int, 13> kEndSignals{SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,
+                                          SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXFSZ,
+                                          SIGPWR,    SIGSTKFLT, SIGIO};
 
 sigset_t EndSignalSet()
 {
@@ -22,11 +35,79 @@ sigset_t EndSignalSet()
     sigemptyset(&set);
     for (int signal : kEndSignals)
         sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
     return set;
 }
 
-// The handler's note to the window thread: the signal's number, one byte.
+// The handler's note to the window thread: the first signal's number, one byte.
 int notePipe[2] = {-1, -1};
+
+// The first end signal's number; 0 before one came.
+std::atomic<int> g_first{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The lights at the program's end, a futex word that a second signal waits on.
+constexpr uint32_t kLightsAsIs = 0;
+constexpr uint32_t kLightsAsked = 1;
+constexpr uint32_t kLightsOut = 2;
+std::atomic<uint32_t> g_lights{kLightsAsIs};
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+
+// Bumped (and woken) at every change the end signals' thread waits for: the lights
+// asked or out, an owner gone.
+std::atomic<uint32_t> g_changes{0};
+
+// The owners holding the lights-out duty now, and whether the end signals' thread is
+// writing through the board's own path: each looks at the other's after setting its
+// own (all sequentially consistent), so the two never write at the same time, and
+// that thread never reaches an owner through the register functions.
+// g_direct is a futex word: an owner made meanwhile waits on it.
+std::atomic<int> g_owners{0};
+std::atomic<uint32_t> g_direct{0};
+
+// The owners' wakes for the handler, and the handlers that may be using one: an owner
+// leaving waits for them before its wake goes.
+constexpr int kOwnerSlots = 4;
+std::array<std::atomic<ClockWake*>, kOwnerSlots> g_ownerWakes{};
+std::atomic<int> g_waking{0};
+
+std::atomic<void (*)()> g_lightsOutPath{nullptr};
+
+int64_t MonotonicNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+uint32_t* FutexWord(std::atomic<uint32_t>& word)
+{
+    return reinterpret_cast<uint32_t*>(&word);
+}
+
+void FutexWake(std::atomic<uint32_t>& word)
+{
+    syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Sleeps while the word holds `value`, until the CLOCK_MONOTONIC time `until`
+// (nanoseconds; 0: no limit), or less (a signal, a spurious wake): the caller looks
+// again. Async-signal-safe.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t value, int64_t until)
+{
+    timespec at{};
+    at.tv_sec = time_t(until / 1'000'000'000);
+    at.tv_nsec = long(until % 1'000'000'000);
+    syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET_PRIVATE, value, until ? &at : nullptr,
+            nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+void Changed()
+{
+    g_changes.fetch_add(1);
+    FutexWake(g_changes);
+}
 
 // The steps, oldest first; never destroyed, as exit() may run them after the
 // destructors of other static objects began.
@@ -49,24 +130,88 @@ void RunSteps()
         (*step)->Run();
 }
 
-// Only async-signal-safe calls. The handler was reset on entry (SA_RESETHAND), so a
-// second signal ends the program at once.
-void NoteEndSignal(int signal)
+// Ends the program with the signal's own default action (its core dump for SIGQUIT),
+// from a handler or from any thread. Async-signal-safe.
+[[noreturn]] void EndWith(int signal)
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+    // In a handler the signal is blocked until now: it is taken here.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::_Exit(128 + signal);
+}
+
+// Only async-signal-safe calls. The first signal asks for the lights out, wakes the
+// board's owner (or the end signals' thread) and notes itself for the window thread;
+// a later one waits for the lights and ends the program with the first one's status.
+void OnEndSignal(int signal)
 {
     const int saved = errno;
+    int first = 0;
+    if (!g_first.compare_exchange_strong(first, signal)) {
+        WaitEndLightsOut(kEndLightsWaitNanos);
+        EndWith(first);
+    }
+    uint32_t asIs = kLightsAsIs;
+    g_lights.compare_exchange_strong(asIs, kLightsAsked);
+    g_waking.fetch_add(1);
+    for (auto& slot : g_ownerWakes)
+        if (ClockWake* wake = slot.load())
+            wake->Wake();
+    g_waking.fetch_sub(1);
+    Changed();
     const unsigned char number = static_cast<unsigned char>(signal);
     const ssize_t ignored = ::write(notePipe[1], &number, 1);
     (void)ignored;
     errno = saved;
 }
 
+// A write to a pipe whose reader has gone fails (EPIPE) and ends nothing. A handler
+// rather than SIG_IGN: a program this one starts gets SIGPIPE's default back.
+void OnBrokenPipe(int) {}
+
+// The end signals' thread, every signal blocked: it sleeps until the first signal asks
+// for the lights out, and puts them out through the board's own path once no owner
+// holds the duty.
+void PutLightsOutWhereNoOwner()
+{
+    for (;;) {
+        const uint32_t seen = g_changes.load();
+        const uint32_t lights = g_lights.load();
+        if (lights == kLightsOut)
+            return;
+        if (lights == kLightsAsked) {
+            g_direct.store(1);
+            const bool owned = g_owners.load() != 0;
+            if (!owned) {
+                if (void (*path)() = g_lightsOutPath.load())
+                    path();
+            }
+            // An owner being made meanwhile waits for the path to be free.
+            g_direct.store(0);
+            FutexWake(g_direct);
+            if (!owned) {
+                NoteEndLightsOut();
+                return;
+            }
+        }
+        FutexWait(g_changes, seen, 0);
+    }
+}
+
 void EndBySignal(int signal)
 {
     RunSteps();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    // Not reached unless the signal is blocked on this thread.
-    std::_Exit(128 + signal);
+    // The lights go out off this thread: the program ends once they are out (or
+    // once the board had its time to answer).
+    WaitEndLightsOut(kEndLightsWaitNanos);
+    EndWith(signal);
 }
 
 }  // namespace
@@ -82,19 +227,109 @@ void InstallEndSignals()
         if (::read(notePipe[0], &number, 1) == 1)
             EndBySignal(number);
     });
+    // Started with every signal blocked (as the thread it is made on has them now), so
+    // that none is ever taken on it: a second signal there would wait for itself.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::thread(PutLightsOutWhereNoOwner).detach();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
     struct sigaction action {};
-    action.sa_handler = NoteEndSignal;
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
     action.sa_mask = EndSignalSet();
-    for (int signal : kEndSignals) {
+    const auto take = [&action](int signal) {
         // A signal the program was started to ignore (nohup, a shell's background
         // job) stays ignored, as exec left it: whoever started it asked that the
-        // signal not end it.
+        // signal not end it. One that a library took has its use there.
         struct sigaction inherited {};
-        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
-            continue;
+        if (::sigaction(signal, nullptr, &inherited) != 0 || (inherited.sa_flags & SA_SIGINFO) ||
+            inherited.sa_handler != SIG_DFL)
+            return;
         ::sigaction(signal, &action, nullptr);
+    };
+    for (int signal : kEndSignals)
+        take(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        take(signal);
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = OnBrokenPipe;
+    brokenPipe.sa_flags = SA_RESTART;
+    sigemptyset(&brokenPipe.sa_mask);
+    struct sigaction inherited {};
+    if (::sigaction(SIGPIPE, nullptr, &inherited) == 0 && !(inherited.sa_flags & SA_SIGINFO) &&
+        inherited.sa_handler == SIG_DFL)
+        ::sigaction(SIGPIPE, &brokenPipe, nullptr);
+}
+
+void SetEndLightsOutPath(void (*lightsOut)())
+{
+    g_lightsOutPath.store(lightsOut);
+}
+
+bool EndLightsOutAsked()
+{
+    return g_lights.load(std::memory_order_acquire) != kLightsAsIs;
+}
+
+bool EndLightsOut()
+{
+    return g_lights.load(std::memory_order_acquire) == kLightsOut;
+}
+
+void NoteEndLightsOut()
+{
+    if (g_lights.exchange(kLightsOut) == kLightsOut)
+        return;
+    FutexWake(g_lights);
+    Changed();
+}
+
+bool WaitEndLightsOut(int64_t nanos)
+{
+    const int64_t until = MonotonicNanos() + nanos;
+    for (;;) {
+        const uint32_t lights = g_lights.load();
+        if (lights == kLightsOut)
+            return true;
+        if (MonotonicNanos() >= until)
+            return false;
+        FutexWait(g_lights, lights, until);
     }
+}
+
+EndLightsOwner::EndLightsOwner(ClockWake& wake)
+{
+    g_owners.fetch_add(1);
+    // The end signals' thread may be writing through the board's own path: the owner
+    // takes the bus once that write is done (or the board had its time).
+    const int64_t until = MonotonicNanos() + kEndLightsWaitNanos;
+    while (g_direct.load() != 0 && MonotonicNanos() < until)
+        FutexWait(g_direct, 1, until);
+    for (int k = 0; k < kOwnerSlots; ++k) {
+        ClockWake* none = nullptr;
+        if (g_ownerWakes[k].compare_exchange_strong(none, &wake)) {
+            slot_ = k;
+            break;
+        }
+    }
+    // A signal that came before: the owner's first turn puts the lights out.
+    if (EndLightsOutAsked())
+        wake.Wake();
+}
+
+EndLightsOwner::~EndLightsOwner()
+{
+    if (slot_ >= 0) {
+        g_ownerWakes[slot_].store(nullptr);
+        // A handler that found the wake is done with it before it goes.
+        while (g_waking.load() != 0)
+            std::this_thread::yield();
+    }
+    g_owners.fetch_sub(1);
+    Changed();
 }
 
 void BlockEndSignalsInThisThread()

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils poppler-utils libx11-dev
   libfuse3-dev fuse3 gdb desktop-file-utils libglib2.0-bin
-  dbus-daemon libdbus-1-dev imagemagick tesseract-ocr
+  dbus-daemon libdbus-1-dev imagemagick tesseract-ocr tmux python3
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "core/shared.h"
 #include "platform/clock.h"
 #include "platform/priority.h"
+#include "track/registers.h"
 
 #include <algorithm>
 #include <utility>
@@ -272,7 +273,9 @@ BoardOwner::BoardOwner(std::size_t sensorOffset)
       replacedOverride_(ReplacedBus()),
       pci_(PciOpen != kFalse),
       sensorOffset_(sensorOffset),
-      length_(board_.RegionLength())
+      length_(board_.RegionLength()),
+      lightOffset_(LightRegister > 0 ? LightRegister : -1),
+      lampOffset_(PciRegisterMap == kTrue && LeaderRegister > 0 ? LeaderRegister : -1)
 {
     // The first reading is taken before anyone asks for one.
     if (sensorOffset_ < length_)
@@ -374,7 +377,7 @@ void BoardOwner::Serve(Slot asked)
     } else if (asked == Slot::Write) {
         // Stamped as the board has the byte: a write that takes a while to reach the
         // board (a bus that answers late) starts nothing before it is there.
-        board_.WriteByte(askOffset_, askValue_);
+        board_.WriteByte(askOffset_, dark_ && LightOrLamp(askOffset_) ? uint8_t(0) : askValue_);
         const int64_t written = Clock().Counter();
         writeCount_.store(written, std::memory_order_relaxed);
         latches_.AtWrite(written);
@@ -401,6 +404,7 @@ void BoardOwner::Run()
     int64_t due = sleeps ? Clock().Counter() : 0;
     while (!stop_.load(std::memory_order_relaxed)) {
         pacer_.HeedWarning();
+        HeedEnd();
         const Slot asked = slot_.load(std::memory_order_acquire);
         const bool ask = asked == Slot::Read || asked == Slot::Write || asked == Slot::Watch;
         if (ask) {
@@ -431,6 +435,23 @@ void BoardOwner::Run()
         if (slept)
             pacer_.Slept(now, Clock().Counter());
     }
+    HeedEnd();
+}
+
+bool BoardOwner::LightOrLamp(std::size_t offset) const
+{
+    return int(offset) == lightOffset_ || int(offset) == lampOffset_;
+}
+
+void BoardOwner::HeedEnd()
+{
+    if (dark_ || !EndLightsOutAsked())
+        return;
+    dark_ = true;
+    for (const int offset : {lightOffset_, lampOffset_})
+        if (offset >= 0 && std::size_t(offset) < length_)
+            board_.WriteByte(std::size_t(offset), 0);
+    NoteEndLightsOut();
 }
 
 void BoardOwner::ReadSensors()

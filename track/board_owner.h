@@ -18,6 +18,10 @@
 // however many asks wait, it sleeps at least once every few milliseconds (OwnerPacer).
 // It asks for real-time priority where the system grants it.
 //
+// At an end signal the owner puts the start lights and the leader lamps out at its
+// next turn, off the window thread (EndLightsOwner), and from then on writes them 0
+// whatever the program asks.
+//
 // While an owner lives it stands in place of the board's bus: every register access
 // of the program goes to the owner thread, is made there in the order asked, and the
 // caller waits for it, so a channel reset and the read after it reach the board as
@@ -26,6 +30,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "platform/priority.h"
 #include "track/owner_priority.h"
 #include "track/register_bus.h"
@@ -312,6 +317,9 @@ private:
     void Rearm();
     void ReadSensors();  // the owner's own read of the sensor register, then re-arms
     void Ask(Slot kind, std::size_t offset, uint8_t value);
+    // At an end signal: the lights and lamps 0 (once), then dark_.
+    void HeedEnd();
+    bool LightOrLamp(std::size_t offset) const;
 
     RegisterBus& board_;
     RegisterBus* replacedOverride_;
@@ -335,6 +343,14 @@ private:
     std::array<std::atomic<int64_t>, 8> since_{};
     std::atomic<uint64_t> reads_{0};
     int lastByte_ = -2;  // the owner's own copy: -1 a failed read, -2 none yet
+
+    // The light and lamp registers (-1: none), taken as the owner was made; the
+    // owner's note that it put them out for the program's end; its duty to do so, held
+    // from before it takes the bus until it gave it back.
+    int lightOffset_ = -1;
+    int lampOffset_ = -1;
+    bool dark_ = false;
+    EndLightsOwner endLights_{askWake_};
 
     OwnerPacer pacer_;
     std::atomic<bool> stop_{false};

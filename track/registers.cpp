@@ -1,11 +1,13 @@
 #include "track/registers.h"
 
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "track/register_bus.h"
 #include "track/usb_link.h"
 #include "track/usb_module.h"
 
 #include <QComboBox>
+#include <atomic>
 #include <string>
 
 Flag PciRegisterMap{};
@@ -49,6 +51,17 @@ bool InRegion(const RegisterBus& bus, int offset)
     return offset >= 0 && static_cast<std::size_t>(offset) < bus.RegionLength();
 }
 
+// The light and lamp registers the program left lit (bit n: offset n), for the end
+// signals' thread: it puts out only what the program lit, on a board it found.
+std::atomic<uint32_t> litRegisters{0};
+
+bool LightOrLamp(int offset)
+{
+    // Both are 0 until a board is found.
+    return offset > 0 && offset < 32 &&
+           (offset == LightRegister || (PciRegisterMap == kTrue && offset == LeaderRegister));
+}
+
 // Sends PowerOutputByte to the lane power outputs.
 void SendPowerByte()
 {
@@ -79,8 +92,36 @@ void WriteRegister(int offset, int value)
         return;
     if (value < 0 || value > 255)
         throw RegisterOverflow(value);
-    if (InRegion(*bus, offset))
+    if (!InRegion(*bus, offset))
+        return;
+    if (LightOrLamp(offset)) {
+        // Once the program is ending from outside, the lights stay out.
+        if (EndLightsOutAsked())
+            value = 0;
+        const uint32_t bit = 1u << offset;
+        if (value != 0)
+            litRegisters.fetch_or(bit);
         bus->WriteByte(static_cast<std::size_t>(offset), static_cast<uint8_t>(value));
+        if (value == 0)
+            litRegisters.fetch_and(~bit);
+        return;
+    }
+    bus->WriteByte(static_cast<std::size_t>(offset), static_cast<uint8_t>(value));
+}
+
+void PutTrackLightsOutAtEnd()
+{
+    if (UsbInUse && !PciOpen) {
+        WriteUsbLightsOutAtEnd();
+        return;
+    }
+    RegisterBus* bus = RegisterPath();
+    const uint32_t lit = litRegisters.load();
+    if (!bus || lit == 0)
+        return;
+    for (int offset = 1; offset < 32; ++offset)
+        if ((lit >> offset) & 1u && InRegion(*bus, offset))
+            bus->WriteByte(static_cast<std::size_t>(offset), 0);
 }
 
 int64_t WriteRegisterTimed(int offset, int value)

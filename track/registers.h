@@ -87,6 +87,11 @@ int64_t WriteRegisterTimed(int offset, int value);
 // the USB module is in use; empty when nothing could be read (also for an offset
 // outside the board's region).
 RegisterValue ReadRegister(int offset);
+// The start lights and the leader lamps that the program lit put out, and nothing
+// else, for the end signals' thread while no owner thread holds the board
+// (SetEndLightsOutPath): through the board's own bus (or the USB module's link), taking
+// no lock. Once an end signal came, WriteRegister writes the lights and lamps 0.
+void PutTrackLightsOutAtEnd();
 // Writes 0 to the register; with a lane index it resets that lane's sensor channel.
 void ClearRegister(int offset);
 

@@ -4,6 +4,7 @@
 #include "track/usb_link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 Flag UsbFound{};
@@ -22,6 +23,11 @@ std::array<uint8_t, 256> scratch;
 // The bound on reports dropped by one drain, should a module report faster than
 // they can be read.
 constexpr int kMaxDrained = 1024;
+
+// The last output report sent, for the end signals' thread (PutTrackLightsOutAtEnd):
+// its length (0: none yet) and its bytes, each read on its own.
+std::atomic<std::size_t> sentLength{0};
+std::array<std::atomic<uint8_t>, kUsbReportBytes> sentReport{};
 }  // namespace
 
 int16_t OpenUsbInterface()
@@ -79,13 +85,36 @@ void ReadUsbReport()
 void WriteUsbReport()
 {
     UsbOutReport[0] = 0;
+    // Once the program is ending from outside, the lights stay out.
+    if (EndLightsOutAsked())
+        UsbOutReport[2] = UsbOutReport[3] = 0;
     UsbLink& link = CurrentUsbLink();
     if (!link.IsOpen())
         return;
     const std::size_t length = UsbOutputReportLength >= 1 && UsbOutputReportLength <= kUsbReportBytes
                                    ? std::size_t(UsbOutputReportLength)
                                    : std::size_t(kUsbReportBytes);
+    for (std::size_t k = 0; k < sentReport.size(); ++k)
+        sentReport[k].store(UsbOutReport[k]);
+    sentLength.store(length);
     link.Write(UsbOutReport.data(), length);
+}
+
+void WriteUsbLightsOutAtEnd()
+{
+    const std::size_t length = sentLength.load();
+    if (length == 0)
+        return;
+    std::array<uint8_t, kUsbReportBytes> report{};
+    for (std::size_t k = 0; k < report.size(); ++k)
+        report[k] = sentReport[k].load();
+    if (report[2] == 0 && report[3] == 0)
+        return;
+    // The last report sent, its lane power as it was, no channel reset.
+    report[0] = report[1] = report[2] = report[3] = 0;
+    UsbLink& link = CurrentUsbLink();
+    if (link.IsOpen())
+        link.Write(report.data(), length);
 }
 
 int DrainUsbReports()

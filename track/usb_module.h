@@ -44,6 +44,10 @@ void ReadUsbReport();
 // Sends UsbOutReport with byte 0 set to the report id 0. No effect without an open
 // module; a failed write is ignored.
 void WriteUsbReport();
+// The last report sent again with the lights and lamps 0 (and no channel reset), where
+// it had any lit: for the end signals' thread (PutTrackLightsOutAtEnd), from its own
+// copy of the report, not from UsbOutReport.
+void WriteUsbLightsOutAtEnd();
 // Discards the input reports already queued for the program, so that the next
 // ReadUsbReport sees a report sent after this call. Returns how many were dropped.
 int DrainUsbReports();

@@ -57,6 +57,7 @@ void UsbModuleOwner::Run()
     pacer_.Begin();
     while (!stop_.load(std::memory_order_relaxed)) {
         pacer_.HeedWarning();
+        HeedEnd();
         Pace();
         Serve();
         if (lost_.load(std::memory_order_relaxed)) {
@@ -72,6 +73,19 @@ void UsbModuleOwner::Run()
         if (latches_.Watching())
             latches_.Rearm([this](int lane) { return ResetAndRead(lane); }, [this] { return !RunLong(); });
     }
+    HeedEnd();
+}
+
+void UsbModuleOwner::HeedEnd()
+{
+    if (dark_ || !EndLightsOutAsked())
+        return;
+    dark_ = true;
+    // The owner's own copy of the last report: the lane power as the program left it.
+    out_[1] = out_[2] = out_[3] = 0;
+    if (!lost_.load(std::memory_order_relaxed))
+        SendOut();
+    NoteEndLightsOut();
 }
 
 bool UsbModuleOwner::RunLong()
@@ -99,6 +113,8 @@ void UsbModuleOwner::Serve()
         out_.fill(0);
         outLength_ = std::min(askLength_, out_.size());
         std::memcpy(out_.data(), askData_.data(), outLength_);
+        if (dark_)
+            out_[2] = out_[3] = 0;
         // Stamped as the module has the report, as the register boards' owner stamps
         // its writes.
         answer_ = link_.Write(out_.data(), outLength_);

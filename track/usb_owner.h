@@ -10,6 +10,10 @@
 // for long makes it rest a moment (OwnerPacer); it asks for real-time priority where
 // the system grants it.
 //
+// At an end signal the owner sends its own copy of the last output report with the
+// start lights and the leader lamps 0 at its next turn, off the window thread
+// (EndLightsOwner), and from then on sends them 0 whatever the program asks.
+//
 // While an owner lives it stands in place of the module's link: the program's output
 // reports go to the owner thread, are sent there in the order asked, and the caller
 // waits for them; a read of the program's gets the newest report that arrived since
@@ -83,6 +87,8 @@ private:
     std::pair<std::optional<uint8_t>, int64_t> ResetAndRead(int lane);
     void SendOut();
     void Lose();
+    // At an end signal: the report with the lights and lamps 0 (once), then dark_.
+    void HeedEnd();
 
     UsbLink& link_;
     UsbLink* replaced_;
@@ -128,6 +134,11 @@ private:
     uint64_t given_ = 0;  // reports arrived when the program read last (its own)
     std::atomic<bool> lost_{false};
     ClockWake arrived_;  // wakes the program's read at a report or at the link's loss
+
+    // The owner's note that it put the lights out for the program's end, and its duty
+    // to do so, held from before it takes the link until it gave it back.
+    bool dark_ = false;
+    EndLightsOwner endLights_{askWake_};
 
     OwnerPacer pacer_;
     std::atomic<bool> stop_{false};

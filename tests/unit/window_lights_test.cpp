@@ -23,6 +23,8 @@
 #include <ostream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,6 +275,55 @@ INSTANTIATE_TEST_SUITE_P(
                                      ProgramEnd{"SIGINT", SIGINT}, ProgramEnd{"exit", 0})),
     EndName);
 
+// The window thread stuck (it never looks at its events again) with a race ended and
+// the race window open, no session running: the end signals' own thread puts the
+// lights and lamps out through the board's own path, and a second signal ends the
+// program with the first one's status once they are out. The child tells what the
+// board showed once the path had run; the lane power as it was.
+std::function<void()> shownAfterPath;
+void PathThenShown()
+{
+    PutTrackLightsOutAtEnd();
+    if (shownAfterPath)
+        shownAfterPath();
+}
+
+class StuckWindowLights : public testing::TestWithParam<RaceBoard> {};
+
+TEST_P(StuckWindowLights, GoOutOffTheWindowThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const RaceBoard board = GetParam();
+    RaceHarness h(OnBoard(board));
+    RunRace(h);
+    h.race().Power2->setChecked(false);
+    const Outputs lit = Shown(h, board);
+    ASSERT_TRUE(lit.lights != 0 || lit.lamps != 0);
+    shownAfterPath = [&h, board] {
+        const Outputs o = Shown(h, board);
+        std::fprintf(stderr, "lights %d lamps %d power %d\n", o.lights, o.lamps, o.power);
+        std::fflush(stderr);
+    };
+    const std::string shown = "lights 0 lamps 0 power " + std::to_string(lit.power) + "\n";
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_DFL);
+            SetEndLightsOutPath(PathThenShown);
+            InstallEndSignals();
+            std::raise(SIGHUP);
+            std::raise(SIGHUP);
+            for (;;)
+                pause();
+        },
+        testing::KilledBySignal(SIGHUP), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndSignals, StuckWindowLights,
+                         testing::Values(RaceBoard::Pci, RaceBoard::Isa, RaceBoard::Usb),
+                         [](const testing::TestParamInfo<RaceBoard>& info) {
+                             return std::string(kBoardNames[int(info.param)]);
+                         });
+
 // A signal that comes while a wait holds the end signals (a read of the USB module)
 // waits for the hold's end, and is then taken as any other.
 TEST(EndSignals, ASignalDuringAHoldIsTakenAfterIt)
@@ -314,8 +365,10 @@ TEST_P(InheritedDisposition, AnIgnoredEndSignalStaysIgnored)
     EXPECT_EXIT(
         {
             const EndStep step([] { std::fprintf(stderr, "step ran\n"); });
-            for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1})
                 std::signal(signal, SIG_DFL);
+            rlimit noCore{};  // no core file of SIGQUIT's
+            setrlimit(RLIMIT_CORE, &noCore);
             if (ignored)
                 std::signal(end.signal, SIG_IGN);
             InstallEndSignals();
@@ -344,7 +397,8 @@ std::string DispositionName(const testing::TestParamInfo<std::tuple<ProgramEnd, 
 INSTANTIATE_TEST_SUITE_P(
     EndSignals, InheritedDisposition,
     testing::Combine(testing::Values(ProgramEnd{"SIGTERM", SIGTERM}, ProgramEnd{"SIGHUP", SIGHUP},
-                                     ProgramEnd{"SIGINT", SIGINT}),
+                                     ProgramEnd{"SIGINT", SIGINT}, ProgramEnd{"SIGQUIT", SIGQUIT},
+                                     ProgramEnd{"SIGUSR1", SIGUSR1}),
                      testing::Bool()),
     DispositionName);
 
