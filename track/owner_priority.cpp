@@ -164,6 +164,9 @@ private:
     void TakePriority();
     void AfterRun();
     bool WorthKeeping() const;
+    // Parks the thread among the kept ones where it is worth keeping and no reset of
+    // the kept threads came since it started; else it is counted gone. True: kept.
+    bool Park(uint64_t generation);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -230,28 +233,14 @@ void TimingThread::Run(uint64_t generation)
         bool keep = false;
         if (!work.run) {
             // The probe: parked before its starter goes on, so that the next owner finds it.
-            keep = Clock().Sleeps() && WorthKeeping();
-            std::lock_guard lock(g_keptMutex);
-            keep = keep && generation == g_generation;
-            if (keep)
-                g_parked.push_back(shared_from_this());
-            else
-                --g_timingThreads;
+            keep = Park(generation);
             work.taken->Give(ask_);
         } else {
             work.taken->Give(ask_);
             work.run();
             AfterRun();
             NameThisThread(kParkedName);
-            keep = Clock().Sleeps() && WorthKeeping();
-            {
-                std::lock_guard lock(g_keptMutex);
-                keep = keep && generation == g_generation;
-                if (keep)
-                    g_parked.push_back(shared_from_this());
-                else
-                    --g_timingThreads;
-            }
+            keep = Park(generation);
             work.done->Give(true);
         }
         if (!keep)
@@ -260,6 +249,18 @@ void TimingThread::Run(uint64_t generation)
     // An ask not yet sent is for a thread that is gone: it is dropped.
     if (ask_)
         ask_->Withdraw();
+}
+
+bool TimingThread::Park(uint64_t generation)
+{
+    const bool worth = Clock().Sleeps() && WorthKeeping();
+    std::lock_guard lock(g_keptMutex);
+    const bool keep = worth && generation == g_generation;
+    if (keep)
+        g_parked.push_back(shared_from_this());
+    else
+        --g_timingThreads;
+    return keep;
 }
 
 void TimingThread::TakePriority()

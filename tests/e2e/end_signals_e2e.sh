@@ -22,23 +22,7 @@ build=${1:?build folder}
 board=${2:-card}
 [ "$board" = usb ] || command -v tmux >/dev/null 2>&1 || { echo "no tmux: skipped"; exit 77; }
 
-. "$(dirname "$0")/sequence_steps.sh"
-card_lanes=4
-# Every green light: 200 laps a lane, of 0.8 to 1.1 s: no race ends before its end
-# from outside.
-heat_laps=200
-card_plan_text=$(for lane in 1 2 3 4; do
-    laps=$((700 + 100 * lane))
-    i=1
-    while [ $i -lt $heat_laps ]; do laps="$laps,$((700 + 100 * lane))"; i=$((i + 1)); done
-    echo "$lane $((900 + 100 * lane)) $laps"
-done)
-settings='"RL",200\r\n'
-# SIGINT and SIGQUIT at their defaults, as in a terminal's foreground job (a shell's
-# background job, as run_program's, has them ignored).
-program_wrapper="env --default-signal=INT,QUIT"
-. "$(dirname "$0")/card_session.sh"
-. "$(dirname "$0")/end_signal_steps.sh"
+. "$(dirname "$0")/end_signal_race.sh"
 
 # Two signals from one sender, $3 µs apart, to the program run_program started (the
 # first one the session started, or a new one): it ends with the first one's status $4.
