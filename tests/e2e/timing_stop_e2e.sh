@@ -69,6 +69,14 @@ window_says() {
 told_since() { tail -n +$((log_mark + 1)) "$work/log"; }
 told() { told_since | grep -q "$1"; }
 
+# The time since boot in ms, to the 10 ms /proc/uptime gives, read by the shell (no
+# program started). The seconds and hundredths are joined as one number: "08" alone
+# would be read as octal.
+uptime_ms() {
+    read -r up _ </proc/uptime
+    echo $((${up%.*}${up#*.} * 10))
+}
+
 greens=0
 results_now=0
 table=""
@@ -89,13 +97,16 @@ race() {
     STOP | TSTP)
         green_seen() { sed -n "/ green $greens\$/,\$p" "$card_log" | grep -q "$when"; }
         wait_until "$wait_s" green_seen || card_fail "gave up waiting for '$when' in race $greens"
-        stopped_at=$(date +%s%N)
+        # The stop's moments read by the shell itself (to 10 ms): a process forked to
+        # read the clock can take a tenth of a second on a busy machine, which the stop
+        # would not have.
+        stopped_at=$(uptime_ms)
         kill -"$how" "$prog"
         # The stop itself: as long as the case says.
         sleep "$(LC_ALL=C awk -v ms="$stop_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
         state=$(ps -o stat= -p "$prog" | cut -c1)
         kill -CONT "$prog"
-        stop_ms=$((($(date +%s%N) - stopped_at) / 1000000))
+        stop_ms=$(($(uptime_ms) - stopped_at))
         [ "$state" = T ] || fail "SIG$how did not stop the program (state '$state')"
         ;;
     esac
@@ -103,9 +114,12 @@ race() {
         # Told while the race runs: on standard error and in the race window, with the
         # stop's length to the tenth of a second (the stop as made here, give or take
         # the rounding and the moments before the program's next read).
-        wait_until "$wait_s" told "The lap timing stopped for " ||
+        # (A busy machine's hold of a few milliseconds around a crossing may be told
+        # too, as "under 0.1 s": the stop made here is the longest one told.)
+        wait_until "$wait_s" told "The lap timing stopped for [0-9]" ||
             fail "$name: no word of the stop on standard error: $(told_since)"
-        length=$(told_since | sed -n 's/.*The lap timing stopped for \([0-9.]*\) s .*/\1/p' | head -1)
+        length=$(told_since | grep -o 'The lap timing stopped for [0-9][0-9.]* s' |
+            sed 's/.* for \([0-9.]*\) s$/\1/' | sort -n | tail -1)
         LC_ALL=C awk -v told="$length" -v made="$stop_ms" \
             'BEGIN { d = told * 1000 - made; exit (d <= 100 && d >= -100) ? 0 : 1 }' ||
             fail "$name: told a stop of $length s, made one of $stop_ms ms"
