@@ -465,6 +465,20 @@ def median(values):
     return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
 
+def doubled_ranks(ordered):
+    """Twice the mean rank of each value of a sorted list (ties share their mean), so
+    that every rank is a whole number."""
+    doubled = {}
+    i = 0
+    while i < len(ordered):
+        j = i
+        while j < len(ordered) and ordered[j] == ordered[i]:
+            j += 1
+        doubled[ordered[i]] = i + 1 + j
+        i = j
+    return doubled
+
+
 def rank_test(a, b):
     """Two-sided Mann-Whitney test of a against b: U of a, the chance that a run of a
     is above one of b (ties half), and the exact p-value of the rank sum over every
@@ -474,15 +488,7 @@ def rank_test(a, b):
         return float("nan"), float("nan"), float("nan")
     pooled = sorted(a + b)
     n = n1 + n2
-    # Twice the mean rank of each value, so that every rank is a whole number.
-    doubled = {}
-    i = 0
-    while i < n:
-        j = i
-        while j < n and pooled[j] == pooled[i]:
-            j += 1
-        doubled[pooled[i]] = i + 1 + j
-        i = j
+    doubled = doubled_ranks(pooled)
     ranks = [doubled[v] for v in pooled]
     observed = sum(doubled[v] for v in a)
     u = observed / 2 - n1 * (n1 + 1) / 2
@@ -507,15 +513,7 @@ def signed_rank_test(pairs):
     n = len(diffs)
     if n == 0:
         return 0, 1.0
-    sizes = sorted(abs(d) for d in diffs)
-    doubled = {}
-    i = 0
-    while i < n:
-        j = i
-        while j < n and sizes[j] == sizes[i]:
-            j += 1
-        doubled[sizes[i]] = i + 1 + j
-        i = j
+    doubled = doubled_ranks(sorted(abs(d) for d in diffs))
     ranks = [doubled[abs(d)] for d in diffs]
     observed = sum(doubled[abs(d)] for d in diffs if d > 0)
     ways = defaultdict(int)

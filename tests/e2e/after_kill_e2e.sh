@@ -23,19 +23,6 @@ settings='"RL",20\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
 
-# The last value the card's log shows for register $1 (lights, lamps or relays); 0
-# where it logged none (the card's registers start at 0).
-last_logged() {
-    v=$(grep -E "^[0-9.]+ $1 [0-9]+\$" "$card_log" 2>/dev/null | tail -1 | sed 's/.* //')
-    echo "${v:-0}"
-}
-registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), relays $(last_logged relays)"; }
-lights_out() { [ "$(last_logged lights)" = 0 ] && [ "$(last_logged lamps)" = 0 ]; }
-# Mid-race: the green light and a lamp on.
-green_and_lamp() { [ "$(last_logged lights)" = 2 ] && [ "$(last_logged lamps)" != 0 ]; }
-lights_lines() { grep -c ' lights ' "$card_log" 2>/dev/null; }
-more_lights() { [ "$(lights_lines)" -gt "$1" ]; }
-
 # "&Race" in the race window; once more where the lights did not start (a key lost).
 start_race() {
     for try in 1 2; do

@@ -67,3 +67,17 @@ press_until_window() {
     return 1
 }
 shown_or_gone() { window_shown "$1" || window_gone "$2"; }
+
+# The last value the board's log shows for register $1 (lights, lamps or relays); 0
+# where it logged none (the registers start at 0).
+last_logged() {
+    v=$(grep -E "^[0-9.]+ $1 [0-9]+\$" "$card_log" 2>/dev/null | tail -1 | sed 's/.* //')
+    echo "${v:-0}"
+}
+registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), relays $(last_logged relays)"; }
+lights_out() { [ "$(last_logged lights)" = 0 ] && [ "$(last_logged lamps)" = 0 ]; }
+# Mid-race: the green light and a lamp on.
+green_and_lamp() { [ "$(last_logged lights)" = 2 ] && [ "$(last_logged lamps)" != 0 ]; }
+# The light writes the board has logged, and whether there are more than $1.
+lights_lines() { grep -c ' lights ' "$card_log" 2>/dev/null; }
+more_lights() { [ "$(lights_lines)" -gt "$1" ]; }

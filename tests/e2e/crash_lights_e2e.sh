@@ -16,13 +16,6 @@ card_options="--laps 30 --lap-ms 1500 --dwell-ms 250"
 settings='"RL",30\r\n'
 . "$(dirname "$0")/card_session.sh"
 
-last_logged() {
-    v=$(grep -E "^[0-9.]+ $1 [0-9]+\$" "$card_log" 2>/dev/null | tail -1 | sed 's/.* //')
-    echo "${v:-0}"
-}
-registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), relays $(last_logged relays)"; }
-lights_out() { [ "$(last_logged lights)" = 0 ] && [ "$(last_logged lamps)" = 0 ]; }
-green_and_lamp() { [ "$(last_logged lights)" = 2 ] && [ "$(last_logged lamps)" != 0 ]; }
 # The number of the signal named $1 (dash's kill -l names numbers, not the reverse).
 signal_number() {
     for n in $(seq 1 31); do [ "$(kill -l "$n")" = "$1" ] && echo "$n" && return; done

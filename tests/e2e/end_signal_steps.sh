@@ -117,14 +117,6 @@ start_in() {
     pids="$prog $pids"
 }
 
-# The last value the board's log shows for register $1 (lights, lamps or relays); 0
-# where it logged none (the registers start at 0).
-last_logged() {
-    v=$(grep -E "^[0-9.]+ $1 [0-9]+\$" "$card_log" 2>/dev/null | tail -1 | sed 's/.* //')
-    echo "${v:-0}"
-}
-registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), relays $(last_logged relays)"; }
-lights_out() { [ "$(last_logged lights)" = 0 ] && [ "$(last_logged lamps)" = 0 ]; }
 # Mid-race: a green light since the mark, the green light on and a lamp lit.
 since_mark() { tail -n +$((mark + 1)) "$card_log" 2>/dev/null; }
 mid_race_lit() {

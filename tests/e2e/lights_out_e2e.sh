@@ -39,16 +39,8 @@ settings='"RL",1\r\n"PC",1\r\n'
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
 
-# The last value the card's log shows for register $1 (lights, lamps or relays); 0
-# where it logged none (the card's registers start at 0).
-last_logged() {
-    v=$(grep -E "^[0-9.]+ $1 [0-9]+\$" "$card_log" 2>/dev/null | tail -1 | sed 's/.* //')
-    echo "${v:-0}"
-}
-lights_out() { [ "$(last_logged lights)" = 0 ] && [ "$(last_logged lamps)" = 0 ]; }
 # The red light and a lamp on, as a race's end leaves them.
 race_end_lit() { [ "$(last_logged lights)" = 1 ] && [ "$(last_logged lamps)" != 0 ]; }
-registers() { echo "lights $(last_logged lights), lamps $(last_logged lamps), relays $(last_logged relays)"; }
 
 greens=0
 # A single race by "&Race" in the race window, to its end: the red light and the

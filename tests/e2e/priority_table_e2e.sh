@@ -301,6 +301,7 @@ store_race() {
 let_go_ms=
 note_green() { [ -n "$green_seen_ms" ] || green_seen_ms=$(now_ms); }
 set_back=
+owner_set_back() { [ "$(owner_threads | head -1)" = "$set_back TS" ]; }
 during_race_1() {
     note_green
     case $case_name in
@@ -316,6 +317,11 @@ during_race_1() {
             chrt --other -p 0 "$set_back" || fail "the owner thread $set_back could not be set back"
             echo "the owner thread $set_back set back to SCHED_OTHER from outside as race 1's green light was seen"
         fi
+        # The class it then has, read as soon as it shows: a busy machine can stretch
+        # the readings of the race's loop past the race's end.
+        wait_until "$wait_s" owner_set_back ||
+            fail "the owner thread $set_back kept its real-time class: $(owner_threads)"
+        owner_threads | sed "s/^/1 race /; s/\$/ $(now_ms)/" >>"$work/classes"
         return 0
         ;;
     esac
@@ -358,12 +364,7 @@ diag_prefix='Kestrun: track diagnostics: '
 diag_lines() { grep -c "$diag_prefix" "$work/log" 2>/dev/null; }
 more_diag_lines() { [ "$(diag_lines)" -gt "$1" ]; }
 diagnostics_between() {
-    for try in 1 2; do
-        activate '^Online Control$'
-        xdotool key alt+x
-        wait_window '^Online Control$' gone && break
-    done
-    window_gone '^Online Control$' || fail "E&xit left the race window open"
+    exit_race_window
     diag_before=$(diag_lines)
     open_found_dialog
     press_until_window alt+d '^Track Diagnostics$' '^Online Monitor$' ||
@@ -498,10 +499,17 @@ if [ "$case_name" = slow_6s ] || [ "$case_name" = slow_6s_windows ]; then
     done
 fi
 # The slow service's answer can come before race 1's green light on a machine slow to
-# show the lights: then that race had it throughout, and nothing is told.
+# show the lights: then that race had it throughout, and nothing is told. Read as RR
+# throughout, it may also have come between the green light and the first reading
+# here (readings a busy machine spaces out): then race 1 is told it came late.
 if [ "${case_name%_windows}" = slow_6s ] && [ "$(classes_in 1)" = RR ]; then
-    echo "the grant came before race 1's green light: nothing to tell"
-    notices=
+    if [ "$(notices_told)" = 0 ]; then
+        echo "the grant came before race 1's green light: nothing to tell"
+        notices=
+    else
+        echo "the grant came before the first reading after race 1's green light: race 1 told it came late"
+        notices=1:late
+    fi
 fi
 
 # The notices: each where expected, in its kind's words, in order, and no others.

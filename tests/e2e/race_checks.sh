@@ -20,18 +20,21 @@ results_stored() {
     [ "${n:-0}" -ge "${1:-1}" ]
 }
 
-# Leaves the race window by its "E&xit", then ends the program by the main menu's
-# "&Exit", which must end it with status 0. An access key clicks its button a moment
+# exit_race_window leaves the race window by its "E&xit"; exit_race_and_program then
+# ends the program by the main menu's "&Exit", which must end it with status 0. An access key clicks its button a moment
 # after the key (Qt shows the button pressed first): E&xit pressed within that moment
 # after "&Leave", which enables it, finds it still disabled and is dropped. So it is
 # pressed again, only where the window stayed for the usual limit.
-exit_race_and_program() {
+exit_race_window() {
     for try in 1 2; do
         activate '^Online Control$'
         xdotool key alt+x
         wait_window '^Online Control$' gone && break
     done
     window_gone '^Online Control$' || fail "E&xit left the race window open"
+}
+exit_race_and_program() {
+    exit_race_window
     exit_program
 }
 

@@ -61,8 +61,6 @@ click_at() {
 }
 
 records_in() { tr -d '\r' 2>/dev/null <"$1" | grep -c '^REC '; }
-lights_lines() { grep -c ' lights ' "$card_log" 2>/dev/null; }
-more_lights() { [ "$(lights_lines)" -gt "$1" ]; }
 more_records() { [ "$(records_in "$1")" -ge "$2" ]; }
 
 # A fingerprint of what the screen shows in its region $1 (WIDTHxHEIGHT+X+Y).

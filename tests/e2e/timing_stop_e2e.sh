@@ -48,6 +48,10 @@ if [ "$set_name" = hold ]; then
     card_plan_text=$(printf 'green 1\n%s\nhold 5700 3000\ngreen 2\n%s\n' "$(plan_lines)" "$(plan_lines)")
 fi
 settings='"RL",8\r\n"PF",1\r\n'
+# SIGTSTP stops the program only where its process group is not orphaned (Ctrl+Z: a
+# terminal's foreground group, its shell outside it), which a test started by a CI
+# runner may be: the program gets a group of its own under its runner shell.
+program_wrapper="python3 $(dirname "$0")/own_group.py"
 . "$(dirname "$0")/card_session.sh"
 . "$(dirname "$0")/race_checks.sh"
 start_sleeper
