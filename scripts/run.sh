@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, installs the program into its program folder
+# Installs what is missing, builds the program and what its folder holds (not the tests
+# nor the benchmarks: scripts/test.sh builds those), installs the program into its program folder
 # (default ~/Kestrun, or the folder given), writes the desktop's menu entry for that
 # folder (scripts/desktop-entry.sh) and starts the program there.
 set -euo pipefail
@@ -10,7 +11,9 @@ if [ $# -eq 0 ] && [ -z "${HOME:-}" ]; then
 fi
 folder=${1:-$HOME/Kestrun}
 "$top/scripts/install-deps.sh"
-KESTRUN_BUILD=${KESTRUN_BUILD:-$top/build} "$top/scripts/build.sh"
+# What the install puts into the folder: the program, its bridge library and the
+# writer of the default files (the install runs it).
+KESTRUN_BUILD=${KESTRUN_BUILD:-$top/build} "$top/scripts/build.sh" kestrun Zelbridge place_default_files
 mkdir -p "$folder"
 cmake --install "${KESTRUN_BUILD:-$top/build}" --prefix "$folder" >/dev/null
 "$top/scripts/desktop-entry.sh" "$folder" ||

@@ -82,9 +82,14 @@ QString OwnerPriorityText(std::optional<PriorityGrant> grant, OwnerPriorityLack 
     return "Lap timing: normal priority";
 }
 
+QString RealTimeHelpPointer()
+{
+    return QStringLiteral(" How to give it: \"%1\" in the help (F1).").arg(kRealTimeHelpSection);
+}
+
 QString OwnerPriorityNotice()
 {
     return "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap "
-           "timing no real-time priority. The limits file in the README (Hardware access) "
-           "fixes it.";
+           "timing no real-time priority." +
+           RealTimeHelpPointer();
 }

@@ -49,3 +49,11 @@ QString OwnerPriorityText(std::optional<PriorityGrant> grant,
 // What the race director is told, once a program start, where neither the system nor
 // RealtimeKit grants the lap timing real-time priority.
 QString OwnerPriorityNotice();
+
+// The help section (F1, the shipped kestrun_help.html, id "realtime") that tells the
+// race director how to give the lap timing real-time priority and how to check it, and
+// the sentence the notices end with that sends him there: the track PC has the program
+// folder and its help, not the source tree.
+inline constexpr const char* kRealTimeHelpSection = "Real-time priority for the lap timing";
+inline constexpr const char* kRealTimeHelpAnchor = "realtime";
+QString RealTimeHelpPointer();

@@ -50,15 +50,15 @@ QString LackText(OwnerPriorityLack lack)
 }
 
 // A step down comes whoever granted it: the limits file does not help there. Else the
-// limits file makes the system grant it, with no service to ask.
+// help's advice (the limits file, or RealtimeKit) makes the system grant it.
 bool SteppedDown(OwnerPriorityLack lack)
 {
     return lack == OwnerPriorityLack::SteppedDown || lack == OwnerPriorityLack::TakenBack;
 }
 
-QString LimitsFileText(OwnerPriorityLack lack)
+QString AdviceText(OwnerPriorityLack lack)
 {
-    return SteppedDown(lack) ? QString() : QString(" The limits file in the README (Hardware access) fixes it.");
+    return SteppedDown(lack) ? QString() : RealTimeHelpPointer();
 }
 }  // namespace
 
@@ -78,7 +78,7 @@ QString PriorityNoticeText(const PriorityVerdict& notice)
                         : ".");
         return "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no "
                "real-time priority." +
-               LackText(notice.lack) + LimitsFileText(notice.lack);
+               LackText(notice.lack) + AdviceText(notice.lack);
     case PriorityNoticeKind::GrantedLate:
         return QString("Lap times of this race may be a few milliseconds late on a busy PC: it started before "
                        "the lap timing had real-time priority, which came during the race.") +
@@ -89,5 +89,5 @@ QString PriorityNoticeText(const PriorityVerdict& notice)
     return QString("Lap times of this race may be a few milliseconds late on a busy PC: the lap timing "
                    "lost its real-time priority, and the race ran%1 without it.")
                .arg(notice.partly ? " partly" : "") +
-           LackText(notice.lack) + LimitsFileText(notice.lack);
+           LackText(notice.lack) + AdviceText(notice.lack);
 }

@@ -1,10 +1,12 @@
 // The help window: opens the help document at a context's section; no document, no window.
 #include "platform/screen.h"
 #include "platform/window_support.h"
+#include "track/diag_texts.h"
 #include "ui/ui_test.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -149,6 +151,35 @@ private slots:
         QCOMPARE(bar->value(), top);
         if (context != 0)
             QVERIFY(bar->value() > 0);  // the section is not at the top of the document
+    }
+
+    // The priority notices send the director to a help section by its heading: the
+    // shipped document has that section, with the steps in it, and the sections F1
+    // opens where he meets the notices (the race window, the track diagnostics) link to it.
+    void realTimeAdviceIsWhereTheNoticesSendTheDirector()
+    {
+        QFile file(QStringLiteral(KESTRUN_SOURCE_DIR "/resources/kestrun_help.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QTextDocument doc;
+        doc.setHtml(html);
+        const QTextBlock block = AnchorBlock(&doc, kRealTimeHelpAnchor);
+        QVERIFY(block.isValid());
+        QCOMPARE(block.text(), QString(kRealTimeHelpSection));
+        QString section;
+        for (QTextBlock b = block.next(); b.isValid() && b.blockFormat().headingLevel() == 0; b = b.next())
+            section += b.text() + '\n';
+        for (const char* step : {"95-kestrun.conf", "/etc/security/limits.d/", "rtprio", "rtkit",
+                                 "Lap timing: real-time priority (system limits)"})
+            QVERIFY2(section.contains(step), step);
+        QVERIFY(RealTimeHelpPointer().contains(QStringLiteral("\"%1\"").arg(kRealTimeHelpSection)));
+        const QString link = QStringLiteral("href=\"#%1\"").arg(kRealTimeHelpAnchor);
+        for (const char* context : {"context-11", "context-30", "context-44"}) {
+            const int from = html.indexOf(QStringLiteral("id=\"%1\"").arg(context));
+            QVERIFY2(from >= 0, context);
+            const int to = html.indexOf(QRegularExpression("<h[12][ >]"), from);
+            QVERIFY2(html.mid(from, to - from).contains(link), context);
+        }
     }
 };
 

@@ -188,8 +188,8 @@ private slots:
         const QString late = "it started before the lap timing had real-time priority, which came during the "
                              "race. The races that follow have it.";
         const QString neverNoAnswer = "this PC gives the lap timing no real-time priority. The desktop's "
-                                      "real-time service (RealtimeKit) did not answer in time. The limits file "
-                                      "in the README (Hardware access) fixes it.";
+                                      "real-time service (RealtimeKit) did not answer in time."
+                                      " How to give it: \"Real-time priority for the lap timing\" in the help (F1).";
         QTest::newRow("never granted: the answer still out") << false << none << true << none << true << answer
                                                               << false << neverNoAnswer;
         QTest::newRow("never granted: refused by the go")

@@ -106,22 +106,22 @@ TEST(PriorityVerdict, TheNoticeSaysWhatTheRaceHadAndWhy)
         {"never, no reason known",
          {K::NeverGranted, false, L::Unknown, false},
          "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no real-time "
-         "priority. The limits file in the README (Hardware access) fixes it."},
+         "priority. How to give it: \"Real-time priority for the lap timing\" in the help (F1)."},
         {"never: not running",
          {K::NeverGranted, false, L::NotRunning, false},
          "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no real-time "
-         "priority. The desktop's real-time service (RealtimeKit) is not running. The limits file in the README "
-         "(Hardware access) fixes it."},
+         "priority. The desktop's real-time service (RealtimeKit) is not running."
+         " How to give it: \"Real-time priority for the lap timing\" in the help (F1)."},
         {"never: refused",
          {K::NeverGranted, false, L::Refused, false},
          "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no real-time "
-         "priority. The desktop's real-time service (RealtimeKit) refused it. The limits file in the README "
-         "(Hardware access) fixes it."},
+         "priority. The desktop's real-time service (RealtimeKit) refused it."
+         " How to give it: \"Real-time priority for the lap timing\" in the help (F1)."},
         {"never: no answer in time",
          {K::NeverGranted, false, L::NotAnswered, false},
          "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no real-time "
-         "priority. The desktop's real-time service (RealtimeKit) did not answer in time. The limits file in the "
-         "README (Hardware access) fixes it."},
+         "priority. The desktop's real-time service (RealtimeKit) did not answer in time."
+         " How to give it: \"Real-time priority for the lap timing\" in the help (F1)."},
         {"never: stepped down in an earlier race",
          {K::NeverGranted, false, L::SteppedDown, false},
          "Lap times of this race may be a few milliseconds late on a busy PC: the lap timing ran without "
