@@ -149,6 +149,24 @@ race_lit() {
     mark=$(wc -l <"$card_log")
 }
 
+# The race run to its end: its red light on after its green light, the session over
+# (no thread owns the board); $relays_before as the race left them.
+red_after_the_green() { since_mark | sed -n '/ green [0-9]*$/,$p' | grep -q ' lights 1$'; }
+race_over() {
+    open_race_window
+    mark=$(wc -l <"$card_log")
+    for try in 1 2; do
+        focus_race
+        xdotool key alt+r
+        wait_until "$wait_s" mid_race_lit && break
+    done
+    mid_race_lit || card_fail "no race with its green light and a lamp on: $(registers)"
+    wait_until $((wait_s + 2 * heat_laps)) red_after_the_green ||
+        card_fail "gave up waiting for the red light at the race's end: $(registers)"
+    relays_before=$(last_logged relays)
+    mark=$(wc -l <"$card_log")
+}
+
 # The program has ended with status $2 ($1 names the way): the board's last lights and
 # lamps 0, its relays as before the end. Adds a row to the table.
 table="$work/table"
