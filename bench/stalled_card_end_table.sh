@@ -50,6 +50,7 @@ held() { since_mark | grep -q ' hold '; }
 rows="$work/rows"
 # $1: TERM, INT or close; $2 the status expected.
 one_way() {
+    : >"$work/log"
     if [ "$1" = close ]; then start_in terminal; else [ -n "${prog:-}" ] || run_program; fi
     race_lit
     wait_until 30 held || card_fail "the card held no read"
