@@ -286,13 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
 // waiting for the path (here one that never answers) or its bound.
 TEST(EndSignals, TheHandlerMakesTheWritesPreparedForACrashWhereNoOwnerHoldsTheBoard)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A child made by fork alone writes this process's file.
+    GTEST_FLAG_SET(death_test_style, "fast");
     QTemporaryFile registers;
     ASSERT_TRUE(registers.open());
     ASSERT_EQ(registers.write(QByteArray("\0\0\2\7", 4)), 4);
     registers.close();
-    static std::string path;
-    path = QFile::encodeName(registers.fileName()).toStdString();
+    const std::string path = QFile::encodeName(registers.fileName()).toStdString();
     EXPECT_EXIT(
         {
             StartChild(-1);
