@@ -12,10 +12,10 @@
 # folder> [mapped|io]. Skips (77) without Xvfb, openbox or xdotool (or FUSE, python3
 # for "io").
 build=${1:?build folder}
-kind=${2:-mapped}
+crash_card=${2:-mapped}
 signals=${E2E_CRASH_SIGNALS:-SEGV ABRT BUS FPE ILL}
 
-if [ "$kind" = io ]; then
+if [ "$crash_card" = io ]; then
     board=card
     . "$(dirname "$0")/end_signal_race.sh"
 else
@@ -30,6 +30,25 @@ signal_number() {
     for n in $(seq 1 31); do [ "$(kill -l "$n")" = "$1" ] && echo "$n" && return; done
 }
 reported() { grep -q "^Kestrun: ended by SIG$1; the calls that led there:" "$work/log"; }
+
+# The FUSE card: a program of its own a signal, its race lit and lane 2's power cut by
+# hand; the end judged as end_signal_steps.sh judges an end from outside.
+if [ "$crash_card" = io ]; then
+    for sig in $signals; do
+        [ -n "${prog:-}" ] || run_program
+        race_lit
+        number=$(signal_number "$sig")
+        [ -n "$number" ] || fail "no signal named SIG$sig"
+        kill_ours "-$sig" "$prog"
+        judge_end "SIG$sig mid-race" $((128 + number))
+        reported "$sig" || fail "SIG$sig: no report of the signal in the program's output"
+    done
+    echo
+    echo "way|trial|last lights|last lamps|last relays|exit status"
+    cat "$table"
+    echo "crash lights end to end (I/O region): passed"
+    exit 0
+fi
 
 first=1
 for sig in $signals; do
