@@ -266,10 +266,10 @@ void PutLightsOutWhereNoOwner()
     }
 }
 
-// The end path's bound, on a thread of its own with every signal blocked that touches
-// no board: from the first signal on, whatever holds the other threads (a board that
-// does not answer holds its owner, and the window thread waiting for it), the program
-// ends by then with the first signal's status.
+// The end path's bound, kept by a thread of its own that has every signal blocked and
+// touches no board: whatever holds the other threads from the first signal on (a board
+// that does not answer holds its owner, and the window thread waiting for it), the
+// program ends by then with the first signal's status.
 void EndWithinTheBound()
 {
     for (;;) {
