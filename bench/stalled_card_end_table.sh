@@ -10,6 +10,7 @@
 #
 #   bench/stalled_card_end_table.sh
 #
+# STALLED_CARD_WAYS names the ways: "TERM INT close" by default.
 # KESTRUN_BUILD names the build folder (default build/ beside this folder). The
 # end-to-end steps find their own files beside $0: the runs are made by this script
 # sourced in a shell whose $0 names a file in tests/e2e.
@@ -56,13 +57,15 @@ one_way() {
     wait_until 30 held || card_fail "the card held no read"
     sleep 3
     ms=$(python3 "$work/end_time.py" "$prog" "$1" "$work")
+    echo "$1: the program gone $ms ms after it"
     wait_end_status "$2" "$1 3 s into the hold"
     said=no
     grep -q "the track's board did not answer: its lights may still be on" "$work/log" "$work/terminal.log" 2>/dev/null &&
         said=yes
     after="lights $(last_logged lights), lamps $(last_logged lamps)"
-    # The next start: "&Online" once the card answers again; its detection puts the
-    # track out.
+    # The next start, once the card answers again (its hold over, 27 s after the end):
+    # "&Online", whose detection puts the track out.
+    sleep 28
     : >"$work/log"
     run_program
     open_found_dialog
@@ -72,9 +75,9 @@ one_way() {
     wait_end_status 143 "SIGTERM after the next start"
     printf '%s|%s ms|%s|%s|%s|%s\n' "$1" "$ms" "$2" "$said" "$after" "$next" >>"$rows"
 }
-one_way TERM 143
-one_way INT 130
-one_way close 129
+for way in ${STALLED_CARD_WAYS:-TERM INT close}; do
+    case $way in TERM) one_way TERM 143 ;; INT) one_way INT 130 ;; close) one_way close 129 ;; esac
+done
 echo
 echo "way (3 s into a 30 s stall)|signal to end|status|said the lights may be on|card after the end|after the next start's Online"
 cat "$rows"
