@@ -52,7 +52,16 @@ rows="$work/rows"
 # $1: TERM, INT or close; $2 the status expected.
 one_way() {
     : >"$work/log"
-    if [ "$1" = close ]; then start_in terminal; else [ -n "${prog:-}" ] || run_program; fi
+    if [ "$1" = close ]; then
+        # One program per folder: the session's first one goes before the terminal's.
+        if [ -n "${prog:-}" ]; then
+            kill_ours -TERM "$prog"
+            wait_end_status 143 "SIGTERM before the terminal's start"
+        fi
+        start_in terminal
+    else
+        [ -n "${prog:-}" ] || run_program
+    fi
     race_lit
     wait_until 30 held || card_fail "the card held no read"
     sleep 3
