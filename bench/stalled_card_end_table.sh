@@ -6,7 +6,10 @@
 # signal (or the terminal's close) to the program's end, its exit status, what it said,
 # the card's lights and lamps after it, and what the next start's "&Online" left them
 # at (once the card answers again). Under Xvfb with openbox as the end-to-end tests run
-# them (tests/e2e/end_signal_steps.sh).
+# them (tests/e2e/end_signal_steps.sh). The end is the main thread's: the kernel waits,
+# beyond any signal, for the FUSE card's answer to a read the card has taken, so the
+# process's last thread (the board's owner, and the windows with the process) goes only
+# once the card answers.
 #
 #   bench/stalled_card_end_table.sh
 #
