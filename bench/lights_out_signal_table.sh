@@ -14,6 +14,8 @@
 #
 # LIGHTS_OUT_SIGNALS names the signals: "TERM" (default) one SIGTERM; "HUP HUP" two
 # SIGHUPs LIGHTS_OUT_GAP_US apart (default 300), as a closed terminal sends them.
+# LIGHTS_OUT_STATE=over sends them once a race of 3 laps is over, its red light on and
+# the race window's end shown, when no thread owns the board (default: mid-race).
 # KESTRUN_BUILD names the build folder (default build/ beside this folder).
 # The end-to-end steps find their own files beside $0: each board's runs are made by
 # this script sourced in a shell whose $0 names a file in tests/e2e.
@@ -36,13 +38,15 @@ gap=${LIGHTS_OUT_GAP_US:-300}
 case $first in HUP) status=129 ;; INT) status=130 ;; QUIT) status=131 ;; TERM) status=143 ;;
 *) echo "signal $first: not measured here"; exit 2 ;; esac
 
+state=${LIGHTS_OUT_STATE:-race}
+[ "$state" = over ] && end_race_laps=3
 . "$(dirname "$0")/end_signal_race.sh"
 
 results=
 run=1
 while [ $run -le "$runs" ]; do
     [ -n "${prog:-}" ] || run_program
-    race_lit
+    if [ "$state" = over ]; then race_over; else race_lit; fi
     sent=$(python3 "$work/send.py" "$prog" "$first" "$second" "$gap")
     judge_end "SIG$first${2:+ + SIG$second}" "$status" >/dev/null
     t0=$(echo "$sent" | cut -d' ' -f1)
@@ -57,6 +61,6 @@ while [ $run -le "$runs" ]; do
     results="$results $ms"
     run=$((run + 1))
 done
-echo "$results" | tr ' ' '\n' | grep . | sort -n | awk -v b="$board" -v s="$first${2:+ $second}" '
+echo "$results" | tr ' ' '\n' | grep . | sort -n | awk -v b="$board${state#race}" -v s="$first${2:+ $second}" '
     { v[NR] = $1 }
     END { printf "%s (%s), %d runs: p50 %.3f ms, max %.3f ms\n", b, s, NR, v[int((NR + 1) / 2)], v[NR] }'

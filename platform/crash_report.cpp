@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -69,30 +70,45 @@ private:
     stack_t before_{};
 };
 
-// The stores of SetCrashStores, read by the report on any thread: the base is
-// published last and taken away first, so a report sees a whole set or none (but for
-// a crash on another thread in the moment a set is replaced, as a card is taken).
+// The stores of SetCrashStores and SetCrashFileStores, read by the report on any
+// thread: the base (or the descriptor) is published last and taken away first, so a
+// report sees a whole set or none (but for a crash on another thread in the moment a
+// set is replaced, as a card is taken).
 std::atomic<volatile uint8_t*> storeBase{nullptr};
+std::atomic<int> storeFd{-1};
+std::atomic<int64_t> storeFileBase{0};
 std::atomic<std::size_t> storeCount{0};
 std::array<std::atomic<std::size_t>, kMaxCrashStores> storeOffsets{};
 std::array<std::atomic<uint8_t>, kMaxCrashStores> storeValues{};
 static_assert(std::atomic<volatile uint8_t*>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free &&
+                  std::atomic<int64_t>::is_always_lock_free &&
                   std::atomic<std::size_t>::is_always_lock_free &&
                   std::atomic<uint8_t>::is_always_lock_free,
               "read in a signal handler: lock-free only");
 
-// The report's last act: plain stores into the mapped registers. A store that faults
-// (a block unmapped behind our back) ends the program by that fault, the report
-// already written.
-void StoreIntoRegisters()
+// The offsets and values of a set, those inside the block; the base or descriptor is
+// published after.
+void KeepStores(std::size_t length, std::initializer_list<CrashStore> stores)
 {
-    volatile uint8_t* const base = storeBase.load(std::memory_order_acquire);
-    if (!base)
-        return;
-    const std::size_t count = storeCount.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < count && i < kMaxCrashStores; ++i)
-        base[storeOffsets[i].load(std::memory_order_relaxed)] =
-            storeValues[i].load(std::memory_order_relaxed);
+    // The first set registers the forgetting at the program's end. Exit handlers run
+    // in the reverse order of their registration, so this one runs before the
+    // destructors of whatever was loaded before the block was mapped (the library that
+    // mapped it unmaps it in its own).
+    static const bool forgottenAtExit = std::atexit(ClearCrashStores) == 0;
+    (void)forgottenAtExit;
+    ClearCrashStores();
+    std::size_t count = 0;
+    for (const CrashStore& store : stores) {
+        if (count == kMaxCrashStores)
+            break;
+        if (store.offset >= length)
+            continue;
+        storeOffsets[count].store(store.offset, std::memory_order_relaxed);
+        storeValues[count].store(store.value, std::memory_order_relaxed);
+        ++count;
+    }
+    storeCount.store(count, std::memory_order_relaxed);
 }
 
 void Write(const char* text)
@@ -117,7 +133,7 @@ void Report(int signal)
     void* frames[64];
     const int count = ::backtrace(frames, int(std::size(frames)));
     ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
-    StoreIntoRegisters();
+    MakeCrashStores();
     // The handler was reset on entry: the signal, raised again, ends the program as it
     // would have (delivered once this handler returns).
     ::raise(signal);
@@ -154,30 +170,52 @@ void PrepareCrashReportStack()
 void SetCrashStores(volatile uint8_t* base, std::size_t length,
                     std::initializer_list<CrashStore> stores)
 {
-    // The first set registers the forgetting at the program's end. Exit handlers run
-    // in the reverse order of their registration, so this one runs before the
-    // destructors of whatever was loaded before the block was mapped (the library that
-    // mapped it unmaps it in its own).
-    static const bool forgottenAtExit = std::atexit(ClearCrashStores) == 0;
-    (void)forgottenAtExit;
-    ClearCrashStores();
-    if (!base)
+    KeepStores(length, stores);
+    if (base)
+        storeBase.store(base, std::memory_order_release);
+}
+
+void SetCrashFileStores(int fd, int64_t base, std::size_t length,
+                        std::initializer_list<CrashStore> stores)
+{
+    KeepStores(length, stores);
+    if (fd < 0 || base < 0)
         return;
-    std::size_t count = 0;
-    for (const CrashStore& store : stores) {
-        if (count == kMaxCrashStores)
-            break;
-        if (store.offset >= length)
-            continue;
-        storeOffsets[count].store(store.offset, std::memory_order_relaxed);
-        storeValues[count].store(store.value, std::memory_order_relaxed);
-        ++count;
-    }
-    storeCount.store(count, std::memory_order_relaxed);
-    storeBase.store(base, std::memory_order_release);
+    storeFileBase.store(base, std::memory_order_relaxed);
+    storeFd.store(fd, std::memory_order_release);
 }
 
 void ClearCrashStores()
 {
     storeBase.store(nullptr, std::memory_order_seq_cst);
+    storeFd.store(-1, std::memory_order_seq_cst);
+}
+
+// Plain stores into mapped registers; a store that faults (a block unmapped behind
+// our back) ends the program by that fault. Or one pwrite a byte into the registers'
+// file: write-class calls are async-signal-safe, and the file's driver (the kernel's
+// for an I/O region or /dev/port) makes the port access.
+bool MakeCrashStores()
+{
+    volatile uint8_t* const base = storeBase.load(std::memory_order_acquire);
+    const int fd = base ? -1 : storeFd.load(std::memory_order_acquire);
+    if (!base && fd < 0)
+        return false;
+    const int64_t fileBase = storeFileBase.load(std::memory_order_relaxed);
+    const std::size_t count = storeCount.load(std::memory_order_relaxed);
+    const int saved = errno;
+    for (std::size_t i = 0; i < count && i < kMaxCrashStores; ++i) {
+        const std::size_t offset = storeOffsets[i].load(std::memory_order_relaxed);
+        const uint8_t value = storeValues[i].load(std::memory_order_relaxed);
+        if (base) {
+            base[offset] = value;
+            continue;
+        }
+        ssize_t written;
+        do
+            written = ::pwrite(fd, &value, 1, off_t(fileBase + int64_t(offset)));
+        while (written < 0 && errno == EINTR);
+    }
+    errno = saved;
+    return true;
 }

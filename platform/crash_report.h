@@ -4,9 +4,13 @@
 // the report (exit status, core file). A club's maintainer then has more to go by
 // than "the program went away", whatever the system does with core files.
 //
-// Where a board's registers are mapped into memory, the report's last act puts the
-// track's lights out: a few bytes stored straight into the mapping (SetCrashStores),
-// the one thing a handler of a crash can do to a device safely.
+// The report's last act puts the track's lights out: a few bytes written to the
+// board's registers, prepared when the board was found (SetCrashStores), by the only
+// means a handler of a crash may use: plain stores where the registers are mapped into
+// memory, pwrite where they are reached through an open file (the PCI card's I/O
+// region through its resource file, the ISA board's ports through /dev/port). The USB
+// module is reached only through calls into hidapi, which are not safe in a handler:
+// nothing is written to it at a crash.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +40,19 @@ inline constexpr std::size_t kMaxCrashStores = 4;
 // volatile store. The block of `length` bytes must stay mapped until ClearCrashStores
 // (the program's end forgets the stores by itself, before anything it loaded is
 // unmapped); a store beyond the block, or beyond the first kMaxCrashStores, is
-// dropped. Replaces the stores set before. Not for a block that is reached through
-// calls (an I/O region, ports, a USB device): nothing but stores is safe there.
+// dropped. Replaces the stores set before.
 void SetCrashStores(volatile uint8_t* base, std::size_t length,
                     std::initializer_list<CrashStore> stores);
-// No stores at a fatal signal from now on; call it before the block is unmapped.
+// The same for registers reached through an open file: each value written by one
+// pwrite of a byte at file offset base + offset. The descriptor must stay open until
+// ClearCrashStores.
+void SetCrashFileStores(int fd, int64_t base, std::size_t length,
+                        std::initializer_list<CrashStore> stores);
+// No stores at a fatal signal from now on; call it before the block is unmapped or
+// the file closed.
 void ClearCrashStores();
+
+// Makes the stores set now, at once, on the calling thread; false where none are set.
+// Async-signal-safe: an end signal's handler puts the lights out by them too. A board
+// that does not answer holds a pwrite (and the caller) until it does.
+bool MakeCrashStores();

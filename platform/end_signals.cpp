@@ -1,6 +1,7 @@
 #include "platform/end_signals.h"
 
 #include "platform/clock.h"
+#include "platform/crash_report.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -47,6 +48,15 @@ int notePipe[2] = {-1, -1};
 std::atomic<int> g_first{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The CLOCK_MONOTONIC time (nanoseconds) by which the program has ended: the end
+// path's bound after the first signal; 0 before one came.
+std::atomic<int64_t> g_deadline{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+// Whether the program said that the board did not answer (once is enough).
+std::atomic<bool> g_toldNoAnswer{false};
+constexpr char kNoAnswer[] = "the track's board did not answer: its lights may still be on\n";
+
 // The lights at the program's end, a futex word that a second signal waits on.
 constexpr uint32_t kLightsAsIs = 0;
 constexpr uint32_t kLightsAsked = 1;
@@ -62,7 +72,9 @@ std::atomic<uint32_t> g_changes{0};
 // writing through the board's own path: each looks at the other's after setting its
 // own (all sequentially consistent), so the two never write at the same time, and
 // that thread never reaches an owner through the register functions.
-// g_direct is a futex word: an owner made meanwhile waits on it.
+// g_direct counts the writers through the board's own path (that thread, and a
+// handler making the stores prepared for a crash); a futex word: an owner made
+// meanwhile waits until it is 0.
 std::atomic<int> g_owners{0};
 std::atomic<uint32_t> g_direct{0};
 
@@ -130,6 +142,20 @@ void RunSteps()
         (*step)->Run();
 }
 
+// Waits until the lights are out or the CLOCK_MONOTONIC time `until`; false when they
+// were not out by then. Async-signal-safe.
+bool WaitLightsOutUntil(int64_t until)
+{
+    for (;;) {
+        const uint32_t lights = g_lights.load();
+        if (lights == kLightsOut)
+            return true;
+        if (MonotonicNanos() >= until)
+            return false;
+        FutexWait(g_lights, lights, until);
+    }
+}
+
 // Ends the program with the signal's own default action (its core dump for SIGQUIT),
 // from a handler or from any thread. Async-signal-safe.
 [[noreturn]] void EndWith(int signal)
@@ -147,17 +173,49 @@ void RunSteps()
     std::_Exit(128 + signal);
 }
 
-// Only async-signal-safe calls. The first signal asks for the lights out, wakes the
-// board's owner (or the end signals' thread) and notes itself for the window thread;
-// a later one waits for the lights and ends the program with the first one's status.
+// Ends the program with the first signal's status once the lights are out, or at the
+// end path's bound where they are not by then, saying so. Nothing here waits on a lock
+// or on a thread that may be held by a board that does not answer. Async-signal-safe.
+[[noreturn]] void EndOnceDark(int signal)
+{
+    if (!WaitLightsOutUntil(g_deadline.load()) && !g_toldNoAnswer.exchange(true)) {
+        const ssize_t ignored = ::write(STDERR_FILENO, kNoAnswer, sizeof kNoAnswer - 1);
+        (void)ignored;
+    }
+    EndWith(signal);
+}
+
+// Where no owner thread holds the board, the stores prepared for a crash put the
+// lights and lamps out at once, on the handler's thread, which is awake: they are
+// plain stores or a pwrite (async-signal-safe). False where there are none (the USB
+// module, a board not found), or an owner holds the board (its next turn puts them out).
+bool MakeStoresWhereNoOwner()
+{
+    g_direct.fetch_add(1);
+    bool made = false;
+    if (g_owners.load() == 0)
+        made = MakeCrashStores();
+    if (g_direct.fetch_sub(1) == 1)
+        FutexWake(g_direct);
+    return made;
+}
+
+// Only async-signal-safe calls. The first signal sets the end path's bound, asks for
+// the lights out, wakes the board's owner (or the end signals' thread, and the thread
+// that keeps the bound), notes itself for the window thread, and where no owner holds
+// the board puts the lights out itself; a later one waits for the lights (until the
+// bound) and ends the program with the first one's status. The first is the first a
+// handler takes: two signals that are both pending before any thread took either (sent
+// a fraction of a millisecond apart to a program whose threads were not ready) reach
+// the handlers in the system's order, not theirs, and either one's status may end it.
 void OnEndSignal(int signal)
 {
     const int saved = errno;
+    int64_t none = 0;
+    g_deadline.compare_exchange_strong(none, MonotonicNanos() + kEndLightsWaitNanos);
     int first = 0;
-    if (!g_first.compare_exchange_strong(first, signal)) {
-        WaitEndLightsOut(kEndLightsWaitNanos);
-        EndWith(first);
-    }
+    if (!g_first.compare_exchange_strong(first, signal))
+        EndOnceDark(first);
     uint32_t asIs = kLightsAsIs;
     g_lights.compare_exchange_strong(asIs, kLightsAsked);
     g_waking.fetch_add(1);
@@ -169,6 +227,9 @@ void OnEndSignal(int signal)
     const unsigned char number = static_cast<unsigned char>(signal);
     const ssize_t ignored = ::write(notePipe[1], &number, 1);
     (void)ignored;
+    // Last: a board that does not answer holds this thread here, and nothing else.
+    if (MakeStoresWhereNoOwner())
+        NoteEndLightsOut();
     errno = saved;
 }
 
@@ -187,15 +248,15 @@ void PutLightsOutWhereNoOwner()
         if (lights == kLightsOut)
             return;
         if (lights == kLightsAsked) {
-            g_direct.store(1);
+            g_direct.fetch_add(1);
             const bool owned = g_owners.load() != 0;
             if (!owned) {
                 if (void (*path)() = g_lightsOutPath.load())
                     path();
             }
             // An owner being made meanwhile waits for the path to be free.
-            g_direct.store(0);
-            FutexWake(g_direct);
+            if (g_direct.fetch_sub(1) == 1)
+                FutexWake(g_direct);
             if (!owned) {
                 NoteEndLightsOut();
                 return;
@@ -205,13 +266,31 @@ void PutLightsOutWhereNoOwner()
     }
 }
 
+// The end path's bound, kept by a thread of its own that has every signal blocked and
+// touches no board: whatever holds the other threads from the first signal on (a board
+// that does not answer holds its owner, and the window thread waiting for it), the
+// program ends by then with the first signal's status.
+void EndWithinTheBound()
+{
+    for (;;) {
+        const uint32_t seen = g_changes.load();
+        if (g_first.load() != 0)
+            break;
+        FutexWait(g_changes, seen, 0);
+    }
+    const int64_t deadline = g_deadline.load();
+    const timespec at{time_t(deadline / 1'000'000'000), long(deadline % 1'000'000'000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+    EndOnceDark(g_first.load());
+}
+
 void EndBySignal(int signal)
 {
     RunSteps();
     // The lights go out off this thread: the program ends once they are out (or
     // once the board had its time to answer).
-    WaitEndLightsOut(kEndLightsWaitNanos);
-    EndWith(signal);
+    EndOnceDark(signal);
 }
 
 }  // namespace
@@ -234,6 +313,7 @@ void InstallEndSignals()
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     std::thread(PutLightsOutWhereNoOwner).detach();
+    std::thread(EndWithinTheBound).detach();
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
     struct sigaction action {};
@@ -289,15 +369,7 @@ void NoteEndLightsOut()
 
 bool WaitEndLightsOut(int64_t nanos)
 {
-    const int64_t until = MonotonicNanos() + nanos;
-    for (;;) {
-        const uint32_t lights = g_lights.load();
-        if (lights == kLightsOut)
-            return true;
-        if (MonotonicNanos() >= until)
-            return false;
-        FutexWait(g_lights, lights, until);
-    }
+    return WaitLightsOutUntil(MonotonicNanos() + nanos);
 }
 
 EndLightsOwner::EndLightsOwner(ClockWake& wake)
@@ -306,8 +378,9 @@ EndLightsOwner::EndLightsOwner(ClockWake& wake)
     // The end signals' thread may be writing through the board's own path: the owner
     // takes the bus once that write is done (or the board had its time).
     const int64_t until = MonotonicNanos() + kEndLightsWaitNanos;
-    while (g_direct.load() != 0 && MonotonicNanos() < until)
-        FutexWait(g_direct, 1, until);
+    for (uint32_t writers = g_direct.load(); writers != 0 && MonotonicNanos() < until;
+         writers = g_direct.load())
+        FutexWait(g_direct, writers, until);
     for (int k = 0; k < kOwnerSlots; ++k) {
         ClockWake* none = nullptr;
         if (g_ownerWakes[k].compare_exchange_strong(none, &wake)) {

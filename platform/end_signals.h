@@ -5,11 +5,24 @@
 //
 // At the first signal the track's lights and leader lamps go out at once, off the
 // window thread: the thread that owns the board (EndLightsOwner) puts them out at its
-// next turn, or where none owns it the end signals' own thread does, through the
-// board's path (SetEndLightsOutPath). Then the steps registered (EndStep) run on the
-// window thread, and the program ends as it would have without them: killed by the
-// same signal, or with exit()'s status. A second signal waits for the lights, at most
-// kEndLightsWaitNanos, and then ends the program at once with the first one's status.
+// next turn; where none owns it the signal's handler does, by the writes prepared for
+// a crash (platform/crash_report.h), or, for a board without them (the USB module), the
+// end signals' own thread does, through the board's path (SetEndLightsOutPath). Then
+// the steps registered (EndStep) run on the window thread, and the program ends as it
+// would have without them: killed by the same signal, or with exit()'s status. A
+// second signal waits for the lights and then ends the program at once with the first
+// one's status.
+//
+// Whatever holds the program's threads (a board that does not answer holds its owner
+// and whoever waits for it), it ends kEndLightsWaitNanos after the first signal at the
+// latest, with the first signal's status; where the lights were not out by then it
+// says on standard error "the track's board did not answer: its lights may still be
+// on", and the next start's detection puts them out, as after a kill.
+//
+// The first signal is the first one a handler takes. Two signals that are both pending
+// before any thread has taken either (a fraction of a millisecond apart, to a program
+// whose threads were not ready) reach the handlers in the system's order, which keeps
+// no record of which came first: then either one's status may end the program.
 #pragma once
 
 #include <csignal>
@@ -29,8 +42,10 @@ class ClockWake;
 // Call once, from main(), after the QApplication is made.
 void InstallEndSignals();
 
-// The longest a second signal (and the window thread, before it ends the program)
-// waits for the lights to go out: a board that does not answer holds nothing longer.
+// The end path's bound: the longest from the first signal to the program's end. A
+// second signal and the window thread wait for the lights until then at most, and a
+// thread of the end path's own ends the program then: a board that does not answer
+// holds nothing longer.
 inline constexpr int64_t kEndLightsWaitNanos = 1'000'000'000;
 
 // The board's own path to the lights and lamps, for the end signals' thread where no

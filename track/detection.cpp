@@ -1,6 +1,7 @@
 #include "track/detection.h"
 
 #include "platform/crash_report.h"
+#include "track/isa_ports.h"
 #include "track/pci_bridge.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
@@ -51,18 +52,42 @@ bool IsaBoardAnswers()
     return (Read(kSensorRegister) & 128) != 0;
 }
 
-// Where the card's registers are mapped into memory, a crash puts its lights and
-// lamps out on its way (platform/crash_report.h). Through an I/O region (reached by
-// calls into the library) nothing is tried, nor for a bus put in the card's place.
+// A crash (and an end signal while no thread owns the board) puts the card's lights
+// and lamps out on its way (platform/crash_report.h): by stores where its registers
+// are mapped into memory, by pwrite into the library's open file of an I/O region.
+// Prepared here, before any crash can come; nothing is tried for a bus put in the
+// card's place.
 void PutOutTheLightsAtACrash()
 {
-    ZelMappedBlock block{};
-    if (PciBusOverride() || PciMemoryBlockMapping(block) != kPciSuccess || !block.Base ||
-        PciBase < 0 || static_cast<uint32_t>(PciBase) >= block.Length)
+    if (PciBusOverride() || PciBase < 0)
         return;
-    SetCrashStores(block.Base + PciBase, block.Length - static_cast<uint32_t>(PciBase),
-                   {{static_cast<std::size_t>(LightRegister), 0},
-                    {static_cast<std::size_t>(LeaderRegister), 0}});
+    const std::initializer_list<CrashStore> stores{
+        {static_cast<std::size_t>(LightRegister), 0}, {static_cast<std::size_t>(LeaderRegister), 0}};
+    ZelMappedBlock block{};
+    if (PciMemoryBlockMapping(block) == kPciSuccess && block.Base &&
+        static_cast<uint32_t>(PciBase) < block.Length) {
+        SetCrashStores(block.Base + PciBase, block.Length - static_cast<uint32_t>(PciBase), stores);
+        return;
+    }
+    ZelRegionFile file{};
+    if (PciRegionFile(file) == kPciSuccess && file.Descriptor >= 0 &&
+        static_cast<uint32_t>(PciBase) < file.Length)
+        SetCrashFileStores(file.Descriptor, PciBase, file.Length - static_cast<uint32_t>(PciBase),
+                           stores);
+}
+
+// The ISA board's lights through the port file the register functions use (the
+// kernel makes the outb of a pwrite to /dev/port): a crash puts them out too.
+void PutOutTheIsaLightsAtACrash()
+{
+    if (IsaBusOverride())
+        return;
+    IsaPortBus& ports = IsaPortBus::Instance();
+    const int fd = ports.Descriptor();
+    if (fd < 0)
+        return;
+    SetCrashFileStores(fd, PortAddress, kIsaRegionLength,
+                       {{static_cast<std::size_t>(kIsaLightRegister), 0}});
 }
 
 int16_t DetectPciCard()
@@ -109,6 +134,7 @@ int16_t DetectIsaBoard()
         return 1;
     WriteRegister(kIsaLightRegister, 0);
     UseIsaRegisterOffsets();
+    PutOutTheIsaLightsAtACrash();
     return 0;
 }
 
@@ -151,7 +177,8 @@ int16_t DetectTrackInterface()
 
 void ClosePciCard()
 {
-    // Before the block is unmapped.
+    // Before the block is unmapped or its file closed (and the ISA board's stores,
+    // before its base may change).
     ClearCrashStores();
     if (!pciCardHeld)
         return;

@@ -1,6 +1,7 @@
 #include "track/isa_ports.h"
 
 #include "core/shared.h"
+#include "platform/crash_report.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ IsaPortBus::~IsaPortBus()
 void IsaPortBus::SetDevicePath(const char* path)
 {
     if (fd_ >= 0) {
+        // A crash writes nothing through the file from now on.
+        ClearCrashStores();
         ::close(fd_);
         fd_ = -1;
     }

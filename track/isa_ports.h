@@ -24,6 +24,11 @@ public:
     std::optional<uint8_t> ReadByte(std::size_t offset) override;
     void WriteByte(std::size_t offset, uint8_t value) override;
 
+    // The port device's open file (opened now where it is not yet), for writes made
+    // without the bus (a crash's): port PortAddress + n at its offset PortAddress + n.
+    // -1 where it cannot be opened; it stays open until SetDevicePath.
+    int Descriptor() const { return EnsureOpen() ? fd_ : -1; }
+
     // The port device to open; "/dev/port" unless a test names another file.
     void SetDevicePath(const char* path);
 

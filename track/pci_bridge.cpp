@@ -25,10 +25,11 @@ Export g_baseAddressesGet{"ZelPciBaseAddressesGet"};
 Export g_deviceClose{"ZelPciDeviceClose"};
 Export g_configRegisterRead{"ZelPciConfigRegisterRead"};
 Export g_memoryBlockMapping{"ZelMemoryBlockMapping"};
+Export g_regionFile{"ZelRegionFileGet"};
 
 Export* const g_exports[] = {&g_memoryRead,       &g_memoryWrite,  &g_deviceOpen,
                              &g_baseAddressesGet, &g_deviceClose,  &g_configRegisterRead,
-                             &g_memoryBlockMapping};
+                             &g_memoryBlockMapping, &g_regionFile};
 
 bool LoadLibrary()
 {
@@ -127,6 +128,14 @@ uint32_t PciMemoryBlockMapping(ZelMappedBlock& block)
     block.Length = 0;
     auto* fn = Bind<decltype(ZelMemoryBlockMapping)>(g_memoryBlockMapping);
     return fn ? fn(&block) : kPciBridgeMissing;
+}
+
+uint32_t PciRegionFile(ZelRegionFile& file)
+{
+    file.Descriptor = -1;
+    file.Length = 0;
+    auto* fn = Bind<decltype(ZelRegionFileGet)>(g_regionFile);
+    return fn ? fn(&file) : kPciBridgeMissing;
 }
 
 uint32_t PciDeviceClose(uint32_t handle)

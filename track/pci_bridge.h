@@ -60,6 +60,11 @@ uint32_t PciBaseAddressesGet(uint32_t handle, ZelVirtualAddresses& addresses);
 // block) or the library lacks the export. Good until the card is closed or the
 // library unloaded.
 uint32_t PciMemoryBlockMapping(ZelMappedBlock& block);
+// ZelRegionFileGet: the open file through which the byte functions reach the block
+// where it is an I/O region (kPciSuccess), or descriptor -1 where it is not (a mapped
+// block, no block) or the library lacks the export. Open until the card is closed or
+// the library unloaded; never closed by the caller.
+uint32_t PciRegionFile(ZelRegionFile& file);
 
 // ZelPciDeviceClose: releases the card and its register block.
 uint32_t PciDeviceClose(uint32_t handle);

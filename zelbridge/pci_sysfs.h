@@ -67,6 +67,9 @@ public:
     uint64_t Length() const { return length_; }
     // The region's first byte in memory, for a memory region; null for an I/O region.
     volatile uint8_t* Mapped() const { return mapped_; }
+    // The open file of an I/O region (the region's byte n at its offset n); -1 for a
+    // memory region.
+    int Descriptor() const { return mapped_ ? -1 : fd_; }
 
     bool Read(uint64_t offset, uint8_t& value) const;
     bool Write(uint64_t offset, uint8_t value) const;

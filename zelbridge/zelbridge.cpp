@@ -119,6 +119,22 @@ uint32_t ZelMemoryBlockMapping(ZelMappedBlock* block)
     return ZEL_STATUS_SUCCESS;
 }
 
+uint32_t ZelRegionFileGet(ZelRegionFile* file)
+{
+    if (!file)
+        return ZEL_STATUS_INVALID_ARGUMENT;
+    file->Descriptor = -1;
+    file->Length = 0;
+    if (!g_block)
+        return ZEL_STATUS_NO_REGION;
+    if (g_block->Descriptor() < 0)
+        return ZEL_STATUS_UNSUPPORTED;
+    file->Descriptor = g_block->Descriptor();
+    const uint64_t length = g_block->Length();
+    file->Length = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
+    return ZEL_STATUS_SUCCESS;
+}
+
 // ---- Devices ----
 
 uint32_t ZelPciDeviceOpen(ZelDeviceLocation* location, uint32_t* handle)

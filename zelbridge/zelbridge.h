@@ -24,7 +24,8 @@
  * byte functions is the offset into the block (0 + register offset). Each offset
  * is checked against the region's length. Where the block is memory-mapped,
  * ZelMemoryBlockMapping gives its native address in a record, for a caller that
- * must store to the registers without calling the library.
+ * must store to the registers without calling the library; where it is an I/O
+ * region, ZelRegionFileGet gives the open file the library reads and writes.
  *
  * The library is called from one thread only (the program's user-interface
  * thread) and takes no locks.
@@ -119,6 +120,22 @@ typedef struct ZelMappedBlock {
  * ZEL_STATUS_NO_REGION when no block is mapped. The address stays good until the
  * device is closed or the library unloaded. */
 ZEL_EXPORT uint32_t ZelMemoryBlockMapping(ZelMappedBlock* block);
+
+/* The file through which ZelMemoryRead and ZelMemoryWrite reach the block, where it
+ * is an I/O region, for a caller that must write the registers without a call into
+ * the library (a fatal-signal handler may call pwrite): register offset n is the
+ * file's byte n, one byte a read or write. */
+typedef struct ZelRegionFile {
+    int32_t Descriptor; /* open for reading and writing; -1 when there is none */
+    uint32_t Length;    /* bytes of the region */
+} ZelRegionFile;
+
+/* ZEL_STATUS_SUCCESS with the descriptor and length where the block is an I/O
+ * region. Otherwise the record holds -1 and 0, and the status says why:
+ * ZEL_STATUS_UNSUPPORTED for a memory-mapped block (ZelMemoryBlockMapping),
+ * ZEL_STATUS_NO_REGION when no block is open. The descriptor stays open until the
+ * device is closed or the library unloaded; the caller never closes it. */
+ZEL_EXPORT uint32_t ZelRegionFileGet(ZelRegionFile* file);
 
 /* ---- Devices ---- */
 

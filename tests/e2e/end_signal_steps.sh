@@ -124,12 +124,9 @@ mid_race_lit() {
         [ "$(last_logged lamps)" != 0 ]
 }
 
-# The race window opened, "&Race" pressed, and the race run until its green light and
-# a leader lamp are on; then lane 2's power cut by hand (its key, W, pressed in the
-# race window; once more where the key was not taken), so that the relays show the
-# lane power the end must leave: $relays_before.
-lane2_cut() { [ $(($(last_logged relays) & 2)) -eq 2 ]; }
-race_lit() {
+# The race window opened, "&Race" pressed (once more where the key was not taken),
+# and the race run until its green light and a leader lamp are on.
+race_started() {
     open_race_window
     mark=$(wc -l <"$card_log")
     for try in 1 2; do
@@ -138,6 +135,14 @@ race_lit() {
         wait_until "$wait_s" mid_race_lit && break
     done
     mid_race_lit || card_fail "no race with its green light and a lamp on: $(registers)"
+}
+
+# A race started; then lane 2's power cut by hand (its key, W, pressed in the race
+# window; once more where the key was not taken), so that the relays show the lane
+# power the end must leave: $relays_before.
+lane2_cut() { [ $(($(last_logged relays) & 2)) -eq 2 ]; }
+race_lit() {
+    race_started
     for try in 1 2; do
         focus_race
         xdotool key w
@@ -145,6 +150,17 @@ race_lit() {
     done
     lane2_cut || card_fail "W did not cut lane 2's power: $(registers)"
     mid_race_lit || card_fail "the race was no longer lit once lane 2's power was cut: $(registers)"
+    relays_before=$(last_logged relays)
+    mark=$(wc -l <"$card_log")
+}
+
+# A race started and run to its end: its red light on after its green light, the
+# session over (no thread owns the board); $relays_before as the race left them.
+red_after_the_green() { since_mark | sed -n '/ green [0-9]*$/,$p' | grep -q ' lights 1$'; }
+race_over() {
+    race_started
+    wait_until $((wait_s + 2 * heat_laps)) red_after_the_green ||
+        card_fail "gave up waiting for the red light at the race's end: $(registers)"
     relays_before=$(last_logged relays)
     mark=$(wc -l <"$card_log")
 }

@@ -1,8 +1,9 @@
 // The report of a fatal signal: its name and the calls that led there on standard
 // error, and the program still ended by that signal (its exit status and core file
 // as without the report), also for a stack overflow on the main thread or on a thread
-// the program started; and, where the PCI card's registers are memory-mapped, its
-// lights and lamps put out as the report's last act. Each case runs in a child process.
+// the program started; and the PCI card's lights and lamps put out as the report's
+// last act, whether its registers are memory-mapped or an I/O region reached through
+// its file. Each case runs in a child process.
 #include "core/shared.h"
 #include "platform/crash_report.h"
 #include "support/fake_pci_sysfs.h"
@@ -153,36 +154,37 @@ TEST_F(CrashOnTheCard, StoresNothingAfterTheProgramsEndHasUnmappedTheCard)
         testing::KilledBySignal(SIGABRT), "Kestrun: ended by SIGABRT");
 }
 
-class CrashOnAMappedCard : public CrashOnTheCard,
-                           public testing::WithParamInterface<std::tuple<FatalCase, bool>> {};
+class CrashOnEitherKindOfCard : public CrashOnTheCard,
+                                public testing::WithParamInterface<std::tuple<FatalCase, bool>> {};
 
-// Where the card's registers are mapped into memory, the report's last act puts the
-// lights and the lamps out; the lane power stays as it was. Through an I/O region
-// (reached only by calls into the library) nothing is tried. Either way the report
-// is written and the signal ends the program as before.
-TEST_P(CrashOnAMappedCard, PutsOutTheLightsAndLampsAsTheReportsLastAct)
+// The report's last act puts the lights and the lamps out, by stores where the card's
+// registers are mapped into memory, by pwrite into the library's open file of an I/O
+// region; the lane power stays as it was. The report is written and the signal ends
+// the program as before.
+TEST_P(CrashOnEitherKindOfCard, PutsOutTheLightsAndLampsAsTheReportsLastAct)
 {
     const auto [fatal, ioRegion] = GetParam();
     ASSERT_NO_FATAL_FAILURE(TakeTheCardMidRace(ioRegion));
     CrashInAChild(fatal);
-    const std::array<int, 3> expected =
-        ioRegion ? std::array<int, 3>{2, 4, 9} : std::array<int, 3>{0, 0, 9};
-    EXPECT_EQ(Outputs(), expected);
+    EXPECT_EQ(Outputs(), (std::array<int, 3>{0, 0, 9}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashOnAMappedCard,
+INSTANTIATE_TEST_SUITE_P(Signals, CrashOnEitherKindOfCard,
                          testing::Combine(kFatalCases, testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<FatalCase, bool>>& info) {
                              return std::string(std::get<0>(info.param).name).substr(3) +
                                     (std::get<1>(info.param) ? "_IoRegion" : "_Mapped");
                          });
 
-// A released card's block is unmapped: a crash then stores nothing, and ends the
-// program by its own signal (a store into the unmapped block would end it by
-// SIGSEGV). Taken again, the card is put out again.
-TEST_F(CrashOnTheCard, StoresNothingOnceTheCardIsReleased)
+// A released card's block is unmapped (or its file closed): a crash then stores
+// nothing, and ends the program by its own signal (a store into the unmapped block
+// would end it by SIGSEGV; a write to the closed file could reach whatever file took
+// its number). Taken again, the card is put out again.
+class CrashOnAReleasedCard : public CrashOnTheCard, public testing::WithParamInterface<bool> {};
+
+TEST_P(CrashOnAReleasedCard, StoresNothingOnceTheCardIsReleased)
 {
-    ASSERT_NO_FATAL_FAILURE(TakeTheCardMidRace(false));
+    ASSERT_NO_FATAL_FAILURE(TakeTheCardMidRace(GetParam()));
     ClosePciCard();
     CrashInAChild({"SIGABRT", SIGABRT, Abort});
     EXPECT_EQ(Outputs(), (std::array<int, 3>{2, 4, 9}));
@@ -193,6 +195,11 @@ TEST_F(CrashOnTheCard, StoresNothingOnceTheCardIsReleased)
     CrashInAChild({"SIGABRT", SIGABRT, Abort});
     EXPECT_EQ(Outputs(), (std::array<int, 3>{0, 0, 9}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CrashOnAReleasedCard, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "IoRegion" : "Mapped");
+                         });
 
 // Each call keeps a page of the stack to itself and adds to what the next call
 // returns, so the calls soon run past the end of any thread's stack.

@@ -1,22 +1,28 @@
 // The end signals themselves, each in a child process that the signal really ends: the
 // lights go out off the window thread at the first signal (through the board's own
-// path, or by the owner thread that holds the board), a second signal waits for them
-// for a bounded time and ends the program with the first one's status, and SIGPIPE
-// ends nothing. The window thread of a child that never looks at its events is a
-// window thread that is stuck.
+// path, by the writes prepared for a crash, or by the owner thread that holds the
+// board), a second signal waits for them for a bounded time and ends the program with
+// the first one's status, a single signal ends it at the bound too where the board
+// never answers, saying so, and SIGPIPE ends nothing. The window thread of a child
+// that never looks at its events is a window thread that is stuck.
 #include "platform/clock.h"
+#include "platform/crash_report.h"
 #include "platform/end_signals.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryFile>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -27,6 +33,8 @@ namespace {
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
+
+constexpr char kNoAnswer[] = "the track's board did not answer: its lights may still be on\n";
 
 void Say(const char* text)
 {
@@ -130,8 +138,10 @@ TEST_P(SecondSignal, EndsWithTheFirstOnesStatusOnceTheLightsAreOut)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Pair p = GetParam();
     const testing::Matcher<const std::string&> ends =
-        p.pathMs < 0 ? testing::Matcher<const std::string&>(Not(HasSubstr("path put the lights out")))
-                     : testing::Matcher<const std::string&>(HasSubstr("path put the lights out\n"));
+        p.pathMs < 0 ? testing::Matcher<const std::string&>(
+                           AllOf(Not(HasSubstr("path put the lights out")), HasSubstr(kNoAnswer)))
+                     : testing::Matcher<const std::string&>(AllOf(
+                           HasSubstr("path put the lights out\n"), Not(HasSubstr(kNoAnswer))));
     EXPECT_EXIT(
         {
             StartChild(p.pathMs);
@@ -228,6 +238,75 @@ TEST(EndSignals, AnOwnerGoneLeavesTheLightsToThePath)
         testing::KilledBySignal(SIGHUP),
         AllOf(HasSubstr("path put the lights out\n"), Not(HasSubstr("owner")),
               Not(HasSubstr("out while the owner lived"))));
+}
+
+// One signal alone, the board never answering (its own path, or the owner that holds
+// it), the window thread stuck waiting for it or not: the program still ends, by that
+// signal, and says the lights may still be on.
+struct Alone {
+    const char* name;
+    int signal;
+    bool owner;  // an owner holds the board and never answers; else the path never does
+    bool stuck;
+};
+void PrintTo(const Alone& a, std::ostream* out) { *out << a.name; }
+
+class OneSignalBoardSilent : public testing::TestWithParam<Alone> {};
+
+TEST_P(OneSignalBoardSilent, EndsAtTheBoundSayingTheLightsMayBeOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Alone a = GetParam();
+    EXPECT_EXIT(
+        {
+            StartChild(-1);
+            const EndStep step([] { Say("step ran\n"); });
+            std::optional<Owner> owner;
+            if (a.owner)
+                owner.emplace().answers.store(false);
+            std::raise(a.signal);
+            if (a.stuck)
+                Stuck();
+            ProcessEvents();
+        },
+        testing::KilledBySignal(a.signal),
+        AllOf(HasSubstr(kNoAnswer), Not(HasSubstr("put the lights out"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndSignals, OneSignalBoardSilent,
+    testing::Values(Alone{"TermPathSilentWindowStuck", SIGTERM, false, true},
+                    Alone{"IntPathSilent", SIGINT, false, false},
+                    Alone{"HupOwnerSilentWindowStuck", SIGHUP, true, true},
+                    Alone{"TermOwnerSilent", SIGTERM, true, false}),
+    [](const testing::TestParamInfo<Alone>& info) { return std::string(info.param.name); });
+
+// Where no owner holds the board and writes were prepared for a crash, the signal's
+// handler makes them itself, at once: the lights are out, and the program ends without
+// waiting for the path (here one that never answers) or its bound.
+TEST(EndSignals, TheHandlerMakesTheWritesPreparedForACrashWhereNoOwnerHoldsTheBoard)
+{
+    // A child made by fork alone writes this process's file.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryFile registers;
+    ASSERT_TRUE(registers.open());
+    ASSERT_EQ(registers.write(QByteArray("\0\0\2\7", 4)), 4);
+    registers.close();
+    const std::string path = QFile::encodeName(registers.fileName()).toStdString();
+    EXPECT_EXIT(
+        {
+            StartChild(-1);
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            SetCrashFileStores(fd, 2, 2, {{0, 0}, {1, 0}});
+            std::raise(SIGTERM);
+            if (EndLightsOut())
+                Say("out in the handler\n");
+            Stuck();
+        },
+        testing::KilledBySignal(SIGTERM),
+        AllOf(HasSubstr("out in the handler\n"), Not(HasSubstr(kNoAnswer))));
+    ASSERT_TRUE(registers.open());
+    EXPECT_EQ(registers.readAll(), QByteArray(4, '\0'));
 }
 
 // SIGPIPE ends nothing: a write to a pipe whose reader has gone fails.

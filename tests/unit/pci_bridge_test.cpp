@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,6 +26,7 @@ struct ArgCount<R(A...)> {
 EXPECT_ARGS(ZelMemoryRead, 1);
 EXPECT_ARGS(ZelMemoryWrite, 2);
 EXPECT_ARGS(ZelMemoryBlockMapping, 1);
+EXPECT_ARGS(ZelRegionFileGet, 1);
 EXPECT_ARGS(ZelSdkVersion, 3);
 EXPECT_ARGS(ZelDriverVersion, 4);
 EXPECT_ARGS(ZelChipTypeGet, 3);
@@ -315,6 +317,37 @@ TEST_F(PciBridgeTest, MappedBlockIsGivenForAMemoryRegionOnly)
     EXPECT_EQ(block.Length, 0u);
 }
 
+// The I/O region's open file, for writes made without a call into the library: a byte
+// written at offset n through it is register n, as the byte functions see it; none for
+// a memory region, and none once the card is closed.
+TEST_F(PciBridgeTest, RegionFileIsGivenForAnIoRegionOnly)
+{
+    ZelRegionFile file{};
+    sysfs_.addCard({"0000:03:04.0", 0x10B5, 0x2852, 32, true});
+    const uint32_t handle = OpenMapped();
+    ASSERT_EQ(PciRegionFile(file), kPciSuccess);
+    ASSERT_GE(file.Descriptor, 0);
+    EXPECT_EQ(file.Length, 32u);
+    const uint8_t seven = 7;
+    ASSERT_EQ(::pwrite(file.Descriptor, &seven, 1, 9), 1);
+    uint8_t value = 0;
+    ASSERT_TRUE(PciMemoryRead(9, value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(uint8_t(sysfs_.registers().at(9)), 7);
+
+    EXPECT_EQ(PciDeviceClose(handle), kPciSuccess);
+    handles_.clear();
+    EXPECT_EQ(PciRegionFile(file), ZEL_STATUS_NO_REGION);
+    EXPECT_EQ(file.Descriptor, -1);
+    EXPECT_EQ(file.Length, 0u);
+
+    FakePciSysfs mapped;
+    mapped.addCard({"0000:03:04.0", 0x10B5, 0x2852, 32, false});
+    ASSERT_NE(OpenMapped(), 0u);
+    EXPECT_EQ(PciRegionFile(file), ZEL_STATUS_UNSUPPORTED);
+    EXPECT_EQ(file.Descriptor, -1);
+}
+
 TEST_F(PciBridgeTest, SecondCardsBlockReplacesTheFirstAndClosingTheOtherKeepsIt)
 {
     sysfs_.addCard({"0000:03:04.0", 0x10B5, 0x2852, 32});
@@ -448,6 +481,9 @@ TEST_F(PciBridgeTest, MissingExportMeansInterfaceNotFound)
     ZelMappedBlock block{reinterpret_cast<volatile uint8_t*>(&value), 1};
     EXPECT_EQ(PciMemoryBlockMapping(block), kPciBridgeMissing);
     EXPECT_EQ(block.Base, nullptr);
+    ZelRegionFile file{3, 1};
+    EXPECT_EQ(PciRegionFile(file), kPciBridgeMissing);
+    EXPECT_EQ(file.Descriptor, -1);
 
     UnloadPciBridge();
     SetPciBridgeFolder(qEnvironmentVariable("KESTRUN_BUILD_DIR"));
