@@ -29,8 +29,10 @@ UsbModuleOwner::UsbModuleOwner()
                      ? std::size_t(UsbOutputReportLength)
                      : std::size_t(kUsbReportBytes);
     silence_ = Clock().Frequency() * kUsbReadTimeoutMs / 1000;
-    lastReport_ = Clock().Counter();
-    emptyAt_ = lastReport_;
+    ownerGap_ = Clock().Frequency() * kOwnerGapMs / 1000;
+    heardFrom_ = Clock().Counter();
+    emptyAt_ = heardFrom_;
+    lastReadEnd_ = heardFrom_;
     SetUsbLink(this);
     thread_ = StartOwnerThread("usb owner", [this] { Run(); });
 }
@@ -138,12 +140,23 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     const int64_t start = sleeps ? Clock().Counter() : 0;
     const int n = link_.Read(buffer_.data(), buffer_.size(), timeoutMs);
     const int64_t now = Clock().Counter();
-    if (n < 0 || (n == 0 && now - lastReport_ >= silence_)) {
+    // The owner's own stop between the read before and this one (or within this one)
+    // is no silence of the module's: its time-out counts again from this read.
+    const int64_t readLimit = Clock().Frequency() * std::max(timeoutMs, 0) / 1000;
+    const int64_t readFrom = lastReadEnd_;
+    const bool ownStop = now - readFrom > readLimit + ownerGap_;
+    if (ownStop)
+        heardFrom_ = now;
+    lastReadEnd_ = now;
+    if (n < 0 || (n == 0 && now - heardFrom_ >= silence_)) {
         Lose();
         return -1;
     }
     if (n == 0) {
-        emptyAt_ = now;
+        // The queue was empty at some moment of the read; across the owner's own stop
+        // that may have been before it, and the reports sent meanwhile show what
+        // happened after the read before.
+        emptyAt_ = ownStop ? readFrom : now;
         // A link that answers "nothing" at once must not make the owner's loops spin.
         if (sleeps) {
             bool slept = false;
@@ -164,7 +177,7 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     reportBefore_ = sleeps ? emptyAt_ : LaneLatches::kReadBefore;
     bufferCount_ = std::min<int>(n, int(buffer_.size()));
     readAt_ = now;
-    lastReport_ = now;
+    heardFrom_ = now;
     PublishReport();
     arrived_.Wake();
     return n;
