@@ -145,8 +145,17 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     const int64_t readLimit = Clock().Frequency() * std::max(timeoutMs, 0) / 1000;
     const int64_t readFrom = lastReadEnd_;
     const bool ownStop = now - readFrom > readLimit + ownerGap_;
-    if (ownStop)
+    if (ownStop) {
         heardFrom_ = now;
+        // The reports of the stop wait in the module's queue, and where they were more
+        // than it holds, the latest of them are lost: a crossing latched meanwhile shows
+        // first in a report sent after the queue was drained. Until that report, what
+        // a report shows happened after the read before the stop.
+        if (!afterStop_)
+            stopFrom_ = readFrom;
+        afterStop_ = true;
+        drained_ = false;
+    }
     lastReadEnd_ = now;
     if (n < 0 || (n == 0 && now - heardFrom_ >= silence_)) {
         Lose();
@@ -156,7 +165,8 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
         // The queue was empty at some moment of the read; across the owner's own stop
         // that may have been before it, and the reports sent meanwhile show what
         // happened after the read before.
-        emptyAt_ = ownStop ? readFrom : now;
+        emptyAt_ = afterStop_ ? stopFrom_ : now;
+        drained_ = afterStop_;
         // A link that answers "nothing" at once must not make the owner's loops spin.
         if (sleeps) {
             bool slept = false;
@@ -172,8 +182,16 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     // that moment, the latest one known to have shown none of it.
     // (A read that took a tenth of a millisecond waited; on a clock that cannot sleep
     // the read before stands for that moment.)
-    if (sleeps && now - start >= Clock().Frequency() / 10'000)
+    const bool waited = sleeps && now - start >= Clock().Frequency() / 10'000;
+    if (waited)
         emptyAt_ = start;
+    if (afterStop_) {
+        // The first report sent after the queue was drained is the last to show the
+        // stop's crossings late.
+        emptyAt_ = stopFrom_;
+        if (waited || drained_)
+            afterStop_ = drained_ = false;
+    }
     reportBefore_ = sleeps ? emptyAt_ : LaneLatches::kReadBefore;
     bufferCount_ = std::min<int>(n, int(buffer_.size()));
     readAt_ = now;

@@ -131,6 +131,11 @@ private:
     // silence as judged: its last report, or the first read after the owner's own stop.
     int64_t lastReadEnd_ = 0;
     int64_t heardFrom_ = 0;
+    // After the owner's own stop: the end of the read before it, until the first
+    // report sent after the module's queue was drained (drained_: a read found it empty).
+    bool afterStop_ = false;
+    bool drained_ = false;
+    int64_t stopFrom_ = 0;
     std::array<uint8_t, 64> out_{};
     std::size_t outLength_ = 0;
 
