@@ -7,6 +7,8 @@
 // busy machine only makes the spans longer.
 #include "core/shared.h"
 #include "platform/clock.h"
+#include "support/lap_watch.h"
+#include "support/plain_usb_link.h"
 #include "track/board_owner.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
@@ -30,13 +32,9 @@ constexpr int64_t kStopMs = 800;
 // (the queue's 64, the sensors clear: the car came after them), a read finds the queue
 // empty, and the next report shows lane 1's car, latched during the stop. Silent:
 // from then on no report at all.
-class QueueingLink final : public UsbLink {
+class QueueingLink final : public PlainUsbLink {
 public:
-    bool Open(uint16_t, uint16_t) override { return open_ = true; }
-    bool IsOpen() const override { return open_; }
-    void Close() override { open_ = false; }
-    QString DevicePath() const override { return "queueing"; }
-    UsbReportLengths ReportLengths() override { return {9, 9}; }
+    QueueingLink() : PlainUsbLink("queueing") {}
     int Read(uint8_t* data, std::size_t length, int timeoutMs) override
     {
         if (length < 2)
@@ -74,7 +72,6 @@ private:
         data[1] = 0x80;  // valid
         return 2;
     }
-    bool open_ = true;
     int stale_ = 0;
     bool drained_ = true;
     bool carNext_ = false;
@@ -99,21 +96,12 @@ bool WaitFor(Cond cond, std::chrono::seconds limit = std::chrono::seconds(20))
 TEST(UsbOwnerStop, TheOwnersOwnStopIsAStopNotALostLink)
 {
     ASSERT_TRUE(Clock().Sleeps()) << "the machine's clock is not installed";
-    ClearTrackInterfaceState();
     QueueingLink link;
-    SetUsbLink(&link);
-    UsbInUse = kTrue;
-    UsbInputReportLength = 9;
-    UsbOutputReportLength = 9;
+    InstalledUsbLink installed(link);
     const int64_t stopCounts = Clock().Frequency() * kStopMs / 1000;
     {
         UsbModuleOwner owner;
-        LapWatch watch;
-        watch.lanes = 2;
-        watch.zeroCount = Clock().Counter();
-        watch.frequency = Clock().Frequency();
-        watch.lockoutTenths = 200;  // 20 ms
-        owner.WatchLaps(watch);
+        owner.WatchLaps(WatchFromNow(2, 200));  // lock-out 20 ms
         // Some reports before the stop, so the watch has read the sensors clear.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         link.stopAsked = true;
@@ -144,6 +132,4 @@ TEST(UsbOwnerStop, TheOwnersOwnStopIsAStopNotALostLink)
         link.silent = true;
         EXPECT_TRUE(WaitFor([&] { return owner.LinkLost(); })) << "a silent module was never lost";
     }
-    SetUsbLink(nullptr);
-    ClearTrackInterfaceState();
 }
