@@ -166,7 +166,8 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
         // that may have been before it, and the reports sent meanwhile show what
         // happened after the read before.
         emptyAt_ = afterStop_ ? stopFrom_ : now;
-        drained_ = afterStop_;
+        // (A read across the stop found the queue empty before it.)
+        drained_ = afterStop_ && !ownStop;
         // A link that answers "nothing" at once must not make the owner's loops spin.
         if (sleeps) {
             bool slept = false;
