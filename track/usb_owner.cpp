@@ -72,7 +72,10 @@ void UsbModuleOwner::Run()
         }
         if (ReadReport(kPollMs) > 0 && latches_.Watching())
             latches_.Stamp(Sensors(), readAt_, reportBefore_);
-        if (latches_.Watching())
+        // After the owner's own stop no lane is reset until the reports of the stop are
+        // read: a reset then would take a report of the stop for the sensors after it,
+        // and clear a crossing its latch holds that no report read yet has shown.
+        if (latches_.Watching() && !afterStop_)
             latches_.Rearm([this](int lane) { return ResetAndRead(lane); }, [this] { return !RunLong(); });
     }
     HeedEnd();
@@ -187,10 +190,11 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     if (waited)
         emptyAt_ = start;
     if (afterStop_) {
-        // The first report sent after the queue was drained is the last to show the
-        // stop's crossings late.
+        // The first report after a read found the queue drained is the last to show
+        // the stop's crossings late. (A read of the stop's reports may take its time
+        // too: only an empty queue tells they were all read.)
         emptyAt_ = stopFrom_;
-        if (waited || drained_)
+        if (drained_)
             afterStop_ = drained_ = false;
     }
     reportBefore_ = sleeps ? emptyAt_ : LaneLatches::kReadBefore;

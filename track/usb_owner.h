@@ -132,7 +132,8 @@ private:
     int64_t lastReadEnd_ = 0;
     int64_t heardFrom_ = 0;
     // After the owner's own stop: the end of the read before it, until the first
-    // report sent after the module's queue was drained (drained_: a read found it empty).
+    // report after the module's queue was drained (drained_: a read found it empty);
+    // meanwhile no lane is reset.
     bool afterStop_ = false;
     bool drained_ = false;
     int64_t stopFrom_ = 0;
