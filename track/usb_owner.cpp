@@ -153,11 +153,13 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
         // The reports of the stop wait in the module's queue, and where they were more
         // than it holds, the latest of them are lost: a crossing latched meanwhile shows
         // first in a report sent after the queue was drained. Until that report, what
-        // a report shows happened after the read before the stop.
+        // a report shows happened after the read before the stop. (On a clock that
+        // cannot sleep the latches' own record of the read before stands for it.)
         if (!afterStop_)
             stopFrom_ = readFrom;
-        afterStop_ = true;
+        afterStop_ = sleeps;
         drained_ = false;
+        stopSeenAt_ = now;
     }
     lastReadEnd_ = now;
     if (n < 0 || (n == 0 && now - heardFrom_ >= silence_)) {
@@ -193,8 +195,10 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
         // The first report after a read found the queue drained is the last to show
         // the stop's crossings late. (A read of the stop's reports may take its time
         // too: only an empty queue tells they were all read.)
+        // A queue read on for longer than the owner's gap without running dry holds no
+        // report of the stop any more: its 64 are read in far less.
         emptyAt_ = stopFrom_;
-        if (drained_)
+        if (drained_ || now - stopSeenAt_ > ownerGap_)
             afterStop_ = drained_ = false;
     }
     reportBefore_ = sleeps ? emptyAt_ : LaneLatches::kReadBefore;

@@ -137,6 +137,7 @@ private:
     bool afterStop_ = false;
     bool drained_ = false;
     int64_t stopFrom_ = 0;
+    int64_t stopSeenAt_ = 0;  // the read that found the stop
     std::array<uint8_t, 64> out_{};
     std::size_t outLength_ = 0;
 
