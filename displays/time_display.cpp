@@ -480,7 +480,8 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
         auto* box = new QCheckBox(caption, Frame1);
         box->setObjectName(name);
         box->setEnabled(false);
-        PlaceTwips(box, 120 + col * 1960, 1180, 1800, 300);
+        // Tall enough for the box and its caption, the note of left-out entries below.
+        PlaceTwips(box, 120 + col * 1960, 1180, 1800, 255);
         return box;
     };
     racebox = check(0, "racebox", QStringLiteral("Race"));
