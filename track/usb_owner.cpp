@@ -188,15 +188,14 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     // that moment, the latest one known to have shown none of it.
     // (A read that took a tenth of a millisecond waited; on a clock that cannot sleep
     // the read before stands for that moment.)
-    const bool waited = sleeps && now - start >= Clock().Frequency() / 10'000;
-    if (waited)
+    if (sleeps && now - start >= Clock().Frequency() / 10'000)
         emptyAt_ = start;
     if (afterStop_) {
         // The first report after a read found the queue drained is the last to show
-        // the stop's crossings late. (A read of the stop's reports may take its time
-        // too: only an empty queue tells they were all read.)
-        // A queue read on for longer than the owner's gap without running dry holds no
-        // report of the stop any more: its 64 are read in far less.
+        // the stop's crossings late: a read of the stop's reports may take its time
+        // too, only an empty queue tells they were all read. (A queue read on for
+        // longer than the owner's gap without running dry holds none of them any more:
+        // its 64 are read in far less.)
         emptyAt_ = stopFrom_;
         if (drained_ || now - stopSeenAt_ > ownerGap_)
             afterStop_ = drained_ = false;

@@ -24,7 +24,9 @@
 // not (the program stopped or starved between two of its reads), the module gets the
 // whole time-out again from the first read after, as the reports it sent meanwhile
 // wait in the system's queue and a read that came back empty just before the stop
-// says nothing of the time after it.
+// says nothing of the time after it. The stop itself is queued as on the boards, and
+// until the owner has read the reports of the stop (its queue found empty) what a
+// report shows happened after the read before the stop, and no lane is reset.
 #pragma once
 
 #include "track/board_owner.h"
