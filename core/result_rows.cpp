@@ -19,6 +19,7 @@ Flag EndDateFilterSet{};
 Flag RecordInSequence{};
 double MaximumFound{};
 double MinimumFound{};
+int32_t TimesLeftOut = 0;
 
 std::vector<QString> RowClasses;
 std::vector<QString> RowDates;

@@ -38,6 +38,9 @@ extern Flag EndDateFilterSet;
 extern Flag RecordInSequence;         // the last record read was a sequence heat
 extern double MaximumFound;
 extern double MinimumFound;
+// Entries the last time sort left out that drove laps with no time fit to rank (the
+// timing stopped across every lap of theirs); counted by the sort's key.
+extern int32_t TimesLeftOut;
 
 // ---- Result rows (RowDrivers, RowCars, RowTimes, RowPositions are declared with the
 // race state); each sort says which it fills. ----

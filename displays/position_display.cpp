@@ -3,6 +3,7 @@
 #include "core/alert.h"
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
@@ -108,7 +109,11 @@ QString PlaceWord(int64_t place)
 
 QString PositionTimeCell(const QString& timeText)
 {
-    return Padded(ParseNumber(timeText), timeText, 1, 2, 4);
+    // The stored no-time value is no time: "-", padded as a short time.
+    const double time = ParseNumber(timeText);
+    if (!IsShownTime(time))
+        return Padded(0, QStringLiteral("-"), 1, 2, 4);
+    return Padded(time, timeText, 1, 2, 4);
 }
 
 QString PositionLapsCell(double laps)
@@ -118,6 +123,8 @@ QString PositionLapsCell(double laps)
 
 QString PositionRaceTimeCell(double laps, double averageTime)
 {
+    if (laps > 0 && !IsShownTime(averageTime))
+        return Padded(0, QStringLiteral("-"), 1, 3, 5);
     const double total = laps * averageTime;
     return Padded(total, FormatDecimal(total, 3), 1, 3, 5);
 }

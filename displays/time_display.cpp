@@ -423,6 +423,13 @@ QByteArray TimesCsv()
     return text.toUtf8();
 }
 
+QString LeftOutNoteText(int32_t count, bool averageLaps)
+{
+    const QString what = averageLaps ? QStringLiteral("average") : QStringLiteral("best");
+    return count == 1 ? QStringLiteral("1 entry with laps not listed: no sure %1 lap").arg(what)
+                      : QStringLiteral("%1 entries with laps not listed: no sure %2 lap").arg(count).arg(what);
+}
+
 // ---- The window ----
 
 disp_time::disp_time(QWidget* parent) : QDialog(parent)
@@ -473,12 +480,15 @@ disp_time::disp_time(QWidget* parent) : QDialog(parent)
         auto* box = new QCheckBox(caption, Frame1);
         box->setObjectName(name);
         box->setEnabled(false);
-        PlaceTwips(box, 120 + col * 1960, 1180, 1800, 300);
+        // Tall enough for the box and its caption, the note of left-out entries below.
+        PlaceTwips(box, 120 + col * 1960, 1180, 1800, 255);
         return box;
     };
     racebox = check(0, "racebox", QStringLiteral("Race"));
     Timedbox = check(1, "Timedbox", QStringLiteral("Timed Practice"));
     freebox = check(2, "freebox", QStringLiteral("Free Practice"));
+    leftOutNote = MakeNamedLabel(Frame1, "leftOutNote", QString(), 120, 1440, 5570, 200);
+    leftOutNote->hide();
 
     FinalsFrame = new QGroupBox(QStringLiteral("Finals Setup"), this);
     FinalsFrame->setObjectName("FinalsFrame");
@@ -641,6 +651,10 @@ void disp_time::disp_time_Load()
     const QString heats = HeatSelectText(HeatSelect);
     if (!heats.isEmpty())
         heatname->setText(heats);
+    if (TimesLeftOut > 0 && TimeSortKind != 2) {
+        leftOutNote->setText(LeftOutNoteText(TimesLeftOut, TimeSortKind == 1));
+        leftOutNote->show();
+    }
     racebox->setChecked(IncludeRaces == kTrue);
     Timedbox->setChecked(IncludeTimedPractice == kTrue);
     freebox->setChecked(IncludeFreePractice == kTrue);

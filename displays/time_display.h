@@ -43,6 +43,11 @@ bool BuildTimeList();
 // A time's grid text: four blanks before a time below 10, two below 100, one from 100.
 QString TimeCellText(double value, const QString& text);
 
+// The display's note of the entries that drove laps but were not listed for want of a
+// best (or average) lap fit to be a figure, e.g. "2 entries with laps not listed: no
+// sure best lap".
+QString LeftOutNoteText(int32_t count, bool averageLaps);
+
 ListPrintout TimePrintout();
 QByteArray TimesCsv();
 
@@ -75,6 +80,9 @@ public:
     QCheckBox* racebox = nullptr;
     QCheckBox* Timedbox = nullptr;
     QCheckBox* freebox = nullptr;
+    // Says how many entries that drove laps the sort left out for want of a time fit
+    // to rank; hidden when none was.
+    QLabel* leftOutNote = nullptr;
 
     int16_t FinalHeats = 0;
     int RowStep = 270;   // the grid's row height in twips

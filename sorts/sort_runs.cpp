@@ -215,10 +215,23 @@ SortOutcome RunTimeSort()
     RowIndex keyRows;
     QHash<int32_t, int> laneRows;
     const int16_t mode = TimeSortMode;
+    // Entries that drove laps with no best or average lap fit to be a figure (the
+    // timing stopped across them): never ranked, but counted by their key (a lane's
+    // number, or the upper-case text) so the display can say how many are left out.
+    std::vector<QString> untimedKeys;
+    const auto keyOf = [mode](const ScanRecord& rec, const ScanEntry& e) {
+        return mode == 2 ? QString::number(e.lane)
+                         : (mode == 1 ? e.driver : mode == 3 ? e.car : rec.classText).toUpper();
+    };
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        if (!e.Passes(tests) || !IsTime(e.testValue))
+        if (!e.Passes(tests))
             return;
+        if (!IsTime(e.testValue)) {
+            if (TimeSortKind != 2 && e.hasLaps && e.laps > 0)
+                untimedKeys.push_back(mode == 0 ? QString() : keyOf(rec, e));
+            return;
+        }
         const int32_t position = ClampPosition(e.position);
         if (mode == 0) {
             times.push_back(e.testValue);
@@ -250,6 +263,16 @@ SortOutcome RunTimeSort()
     };
     RunResultsScan(reader, filter, rules, hooks);
 
+    // A key with a time elsewhere is listed by it; the rest are left out.
+    QSet<QString> untimed;
+    int untimedEntries = 0;
+    for (const QString& key : untimedKeys) {
+        if (mode == 0)
+            ++untimedEntries;
+        else if (mode == 2 ? !laneRows.contains(key.toInt()) : keyRows.Find(key) < 0)
+            untimed.insert(key);
+    }
+    TimesLeftOut = mode == 0 ? untimedEntries : int32_t(untimed.size());
     if (times.empty())
         return NoDriversFound();
     ClearResultRows();

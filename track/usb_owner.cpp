@@ -29,8 +29,10 @@ UsbModuleOwner::UsbModuleOwner()
                      ? std::size_t(UsbOutputReportLength)
                      : std::size_t(kUsbReportBytes);
     silence_ = Clock().Frequency() * kUsbReadTimeoutMs / 1000;
-    lastReport_ = Clock().Counter();
-    emptyAt_ = lastReport_;
+    ownerGap_ = Clock().Frequency() * kOwnerGapMs / 1000;
+    heardFrom_ = Clock().Counter();
+    emptyAt_ = heardFrom_;
+    lastReadEnd_ = heardFrom_;
     SetUsbLink(this);
     thread_ = StartOwnerThread("usb owner", [this] { Run(); });
 }
@@ -70,7 +72,10 @@ void UsbModuleOwner::Run()
         }
         if (ReadReport(kPollMs) > 0 && latches_.Watching())
             latches_.Stamp(Sensors(), readAt_, reportBefore_);
-        if (latches_.Watching())
+        // After the owner's own stop no lane is reset until the reports of the stop are
+        // read: a reset then would take a report of the stop for the sensors after it,
+        // and clear a crossing its latch holds that no report read yet has shown.
+        if (latches_.Watching() && !afterStop_)
             latches_.Rearm([this](int lane) { return ResetAndRead(lane); }, [this] { return !RunLong(); });
     }
     HeedEnd();
@@ -138,12 +143,36 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     const int64_t start = sleeps ? Clock().Counter() : 0;
     const int n = link_.Read(buffer_.data(), buffer_.size(), timeoutMs);
     const int64_t now = Clock().Counter();
-    if (n < 0 || (n == 0 && now - lastReport_ >= silence_)) {
+    // The owner's own stop between the read before and this one (or within this one)
+    // is no silence of the module's: its time-out counts again from this read.
+    const int64_t readLimit = Clock().Frequency() * std::max(timeoutMs, 0) / 1000;
+    const int64_t readFrom = lastReadEnd_;
+    const bool ownStop = now - readFrom > readLimit + ownerGap_;
+    if (ownStop) {
+        heardFrom_ = now;
+        // The reports of the stop wait in the module's queue, and where they were more
+        // than it holds, the latest of them are lost: a crossing latched meanwhile shows
+        // first in a report sent after the queue was drained. Until that report, what
+        // a report shows happened after the read before the stop. (On a clock that
+        // cannot sleep the latches' own record of the read before stands for it.)
+        if (!afterStop_)
+            stopFrom_ = readFrom;
+        afterStop_ = sleeps;
+        drained_ = false;
+        stopSeenAt_ = now;
+    }
+    lastReadEnd_ = now;
+    if (n < 0 || (n == 0 && now - heardFrom_ >= silence_)) {
         Lose();
         return -1;
     }
     if (n == 0) {
-        emptyAt_ = now;
+        // The queue was empty at some moment of the read; across the owner's own stop
+        // that may have been before it, and the reports sent meanwhile show what
+        // happened after the read before.
+        emptyAt_ = afterStop_ ? stopFrom_ : now;
+        // (A read across the stop found the queue empty before it.)
+        drained_ = afterStop_ && !ownStop;
         // A link that answers "nothing" at once must not make the owner's loops spin.
         if (sleeps) {
             bool slept = false;
@@ -161,10 +190,20 @@ int UsbModuleOwner::ReadReport(int timeoutMs)
     // the read before stands for that moment.)
     if (sleeps && now - start >= Clock().Frequency() / 10'000)
         emptyAt_ = start;
+    if (afterStop_) {
+        // The first report after a read found the queue drained is the last to show
+        // the stop's crossings late: a read of the stop's reports may take its time
+        // too, only an empty queue tells they were all read. (A queue read on for
+        // longer than the owner's gap without running dry holds none of them any more:
+        // its 64 are read in far less.)
+        emptyAt_ = stopFrom_;
+        if (drained_ || now - stopSeenAt_ > ownerGap_)
+            afterStop_ = drained_ = false;
+    }
     reportBefore_ = sleeps ? emptyAt_ : LaneLatches::kReadBefore;
     bufferCount_ = std::min<int>(n, int(buffer_.size()));
     readAt_ = now;
-    lastReport_ = now;
+    heardFrom_ = now;
     PublishReport();
     arrived_.Wake();
     return n;

@@ -20,6 +20,13 @@
 // its last read, waiting for the next one when there is none. A link that fails, or
 // that sends no report for the read time-out, is lost: the owner closes the module,
 // and every read of the program's after the reports it already had fails at once.
+// That time-out counts only while the owner could read: where the owner itself could
+// not (the program stopped or starved between two of its reads), the module gets the
+// whole time-out again from the first read after, as the reports it sent meanwhile
+// wait in the system's queue and a read that came back empty just before the stop
+// says nothing of the time after it. The stop itself is queued as on the boards, and
+// until the owner has read the reports of the stop (its queue found empty) what a
+// report shows happened after the read before the stop, and no lane is reset.
 #pragma once
 
 #include "track/board_owner.h"
@@ -66,6 +73,13 @@ public:
     // How long one read of the owner's waits for a report, so that an output report
     // asked for waits no longer than this for the module.
     static constexpr int kPollMs = 1;
+    // The longest span between the ends of two of the owner's reads, beyond the read's
+    // own time-limit, that is still the owner reading on: a busy machine delays a
+    // thread by a few time slices at worst (tens of milliseconds at normal priority).
+    // A longer span is the owner's own stop, and the module's silence is judged from
+    // the read after it. Well under the read time-out, so a module that truly went
+    // silent is still found within that time-out of the owner's reading on.
+    static constexpr int kOwnerGapMs = 50;
 
 protected:
     void AskWatch(const LapWatch& watch) override;
@@ -113,8 +127,19 @@ private:
     // the report read last, that moment: what it shows happened after it.
     int64_t emptyAt_ = 0;
     int64_t reportBefore_ = 0;
-    int64_t lastReport_ = 0;
     int64_t silence_ = 0;  // clock counts without a report that lose the link
+    int64_t ownerGap_ = 0;  // kOwnerGapMs in clock counts
+    // The end of the owner's read before this one, and the start of the module's
+    // silence as judged: its last report, or the first read after the owner's own stop.
+    int64_t lastReadEnd_ = 0;
+    int64_t heardFrom_ = 0;
+    // After the owner's own stop: the end of the read before it, until the first
+    // report after the module's queue was drained (drained_: a read found it empty);
+    // meanwhile no lane is reset.
+    bool afterStop_ = false;
+    bool drained_ = false;
+    int64_t stopFrom_ = 0;
+    int64_t stopSeenAt_ = 0;  // the read that found the stop
     std::array<uint8_t, 64> out_{};
     std::size_t outLength_ = 0;
 

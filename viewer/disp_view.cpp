@@ -132,9 +132,8 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
     auto lengthRow = infoRow("Race Length   =", "length_name", "r_length", 1260, "rl_units", &rl_units);
     length_name = lengthRow.first;
     r_length = lengthRow.second;
-    QLabel* secs = nullptr;
-    fst_time = infoRow("Fastest Lap     =", "Label7", "fst_time", 1500, "Label8", &secs).second;
-    secs->setText("Secs");
+    fst_time = infoRow("Fastest Lap     =", "Label7", "fst_time", 1500, "Label8", &fst_secs).second;
+    fst_secs->setText("Secs");
     fst_speed = infoRow("Fastest Speed =", "Label9", "fst_speed", 1740, "fst_units", &fst_units).second;
     elapsed = infoRow("Elapsed Time  =", "Label10", "elapsed", 1980, nullptr, &none).second;
     auto heatRow = infoRow("Heat Number   =", "heatlable", "heatbox", 2220, nullptr, &none);
@@ -608,9 +607,10 @@ void disp_view::ShowViewRecord()
     fst_time->setPalette(fastPal);
     fst_speed->setPalette(fastPal);
     record.RecordFastestLap = shown.fastestLap;
-    fst_time->setText(ShortestNumber(shown.fastestLap));
-    fst_speed->setText(FormatPattern(shown.fastestSpeed, u"0.0"));
-    fst_units->setText(shown.speedUnit);
+    fst_time->setText(shown.fastestLapText);
+    fst_secs->setText(shown.fastestShown ? "Secs" : "");
+    fst_speed->setText(shown.fastestSpeedText);
+    fst_units->setText(shown.fastestSpeedText == "-" ? QString() : shown.speedUnit);
     elapsed->setText(r.RecordElapsedText);
     heatlable->setText(shown.heat.label);
     heatbox->setText(shown.heat.box);

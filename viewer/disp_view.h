@@ -54,6 +54,7 @@ public:
     QLabel* fst_time = nullptr;
     QLabel* fst_speed = nullptr;
     QLabel* fst_units = nullptr;
+    QLabel* fst_secs = nullptr;   // "Secs" after the fastest lap, blank without one
     QLabel* elapsed = nullptr;
     QLabel* heatlable = nullptr;
     QLabel* heatbox = nullptr;

@@ -1,6 +1,7 @@
 #include "viewer/view_display.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
 #include "files/text_items.h"
@@ -10,8 +11,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double kNoTime = 999.0;
 
 QString General(double value)
 {
@@ -103,6 +102,9 @@ std::array<int32_t, 9> LeagueLanePoints(const ViewRecord& r, double fastest)
     if (r.RecordHasReactionTimes == kTrue)
         for (int i = 0; i < n; ++i)
             bestReaction = std::min(bestReaction, r.RowReactionTimes[i]);
+    // No bonus goes to a no-time, however many lanes share it.
+    const bool fastestIsTime = IsShownTime(fastest);
+    const bool reactionIsTime = IsShownTime(bestReaction);
     int32_t mostLead = 0;
     if (r.RecordHasLeadLaps == kTrue)
         for (int i = 0; i < n; ++i)
@@ -114,9 +116,9 @@ std::array<int32_t, 9> LeagueLanePoints(const ViewRecord& r, double fastest)
         const int32_t p = r.RowPositions[i];
         if (p >= 1 && p <= 8)
             total += PositionPoints[p - 1];
-        if (r.RowBestTimes[i] == fastest)
+        if (fastestIsTime && r.RowBestTimes[i] == fastest)
             total += BestLapBonus;
-        if (r.RecordHasReactionTimes == kTrue && r.RowReactionTimes[i] == bestReaction)
+        if (reactionIsTime && r.RecordHasReactionTimes == kTrue && r.RowReactionTimes[i] == bestReaction)
             total += BestReactionBonus;
         if (LapPointsDivisor >= 1) {
             const double whole = std::min(std::trunc(r.RowLaps[i]), 1e9);
@@ -217,17 +219,27 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
     d.lengths = ViewLengthsOf(r.TrackLengthOfRecord);
     const double speedLength = d.lengths.SpeedLengthOfRecord;
     d.fastestSpeed = r.RecordFastestLap > 0.000001 ? speedLength / r.RecordFastestLap * 3600 / 1000 : 0;
+    d.fastestSpeedText = IsShownTime(r.RecordFastestLap) ? FormatPattern(d.fastestSpeed, u"0.0") : QStringLiteral("-");
     d.trackLengthText = FormatPattern(d.lengths.ShownLengthOfRecord / 1000,
                                       ScaleDistances != kFalse ? u"0.000" : u"0.0");
     d.GridLastRow = ViewGridLastRow(r);
     const FastestLap fastest = MarkFastestLap(r);
     d.fastestLap = fastest.time;
     d.fastestLane = fastest.lane;
+    d.fastestShown = IsShownTime(fastest.time);
+    d.fastestLapText = d.fastestShown ? ShortestNumber(fastest.time) : QStringLiteral("-");
     d.heat = HeatLineOf(r);
     for (auto& row : d.cells)
         row.fill(QStringLiteral(" "));
 
     const int n = std::clamp<int>(r.RecordLaneCount, 0, 8);
+    if (!d.fastestShown) {
+        // Said where the director reads the blank: laps driven, none fit to be a
+        // figure (its timing stopped across them), or no lap at all.
+        const bool lapsDriven = std::any_of(r.RowLaps.begin(), r.RowLaps.begin() + n, [](double l) { return l > 0; });
+        d.fastestLapText = lapsDriven ? QStringLiteral("-  no sure lap") : QStringLiteral("-  no lap timed");
+        d.fastestSpeedText = QStringLiteral("-");
+    }
     bool fractional = false;
     for (int i = 0; i < n; ++i)
         if (r.RowLaps[i] != ParseNumber(FormatPattern(r.RowLaps[i], u"0")))
@@ -258,13 +270,20 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
         cell(1) = r.RowDrivers[i];
         cell(3) = r.RowCars[i];
         cell(4) = fractional ? FormatPattern(r.RowLaps[i], u"0.00") : General(r.RowLaps[i]);
+        // A lane that drove laps without a time fit to be a figure shows "-"; one that
+        // drove none stays blank.
+        const QString none = r.RowLaps[i] > 0 ? QStringLiteral("-") : QStringLiteral(" ");
         const double avg = r.RowAverageTimes[i];
-        if (avg < kNoTime) {
+        if (IsShownTime(avg)) {
             cell(5) = FormatPattern(avg, u"0.000");
             cell(6) = FormatPattern(ViewSpeed(speedLength, avg), u"0.0");
+        } else {
+            cell(5) = cell(6) = none;
         }
         const double best = r.RowBestTimes[i];
-        if (best < kNoTime) {
+        if (!IsShownTime(best)) {
+            cell(7) = cell(8) = none;
+        } else {
             cell(7) = General(best);
             cell(8) = FormatPattern(ViewSpeed(speedLength, best), u"0.0");
             if (lapRecord.LapRecordFound && recordTime == best) {
@@ -273,7 +292,7 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             }
         }
         cell(9) = FormatPattern(ToScaleSpeed(r.RowDistances[i]), u"0.0");
-        cell(10) = FormatPattern(r.RowLaps[i] * avg, u"0.000");
+        cell(10) = IsShownTime(avg) || !(r.RowLaps[i] > 0) ? FormatPattern(r.RowLaps[i] * avg, u"0.000") : none;
         if (race || timed) {
             const int32_t p = r.RowPositions[i];
             QString lag;
@@ -284,14 +303,18 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             } else if (p >= 2 && p <= 8) {
                 write = true;
                 if (timed) {
-                    lag = FormatPattern(r.RowBestTimes[i] - r.RowBestTimes[winner], u"0.000");
+                    lag = IsShownTime(r.RowBestTimes[i]) && IsShownTime(r.RowBestTimes[winner])
+                              ? FormatPattern(r.RowBestTimes[i] - r.RowBestTimes[winner], u"0.000")
+                              : QStringLiteral("-");
                 } else {
                     const double diff = r.RowLaps[winner] - r.RowLaps[i];
                     if (std::fabs(diff) >= 0.999)
                         lag = General(diff) + (diff > 1 ? QStringLiteral(" Laps") : QStringLiteral(" Lap"));
-                    else
+                    else if (IsShownTime(avg) && IsShownTime(r.RowAverageTimes[winner]))
                         lag = FormatPattern(r.RowLaps[i] * avg - r.RowLaps[winner] * r.RowAverageTimes[winner],
                                             u"0.000");
+                    else
+                        lag = QStringLiteral("-");
                 }
             }
             if (write) {
@@ -304,7 +327,7 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
                 cell(12) = General(r.RecordLeadLaps[i]);
             // A lane that never crossed keeps the race's "no time" (1000): blank, as
             // its other times are.
-            if (r.RecordHasReactionTimes != kFalse && r.RowReactionTimes[i] < kNoTime)
+            if (r.RecordHasReactionTimes != kFalse && IsShownTime(r.RowReactionTimes[i]))
                 cell(13) = General(r.RowReactionTimes[i]);
             if (r.RecordHasFuel != kFalse) {
                 cell(15) = FormatPattern(r.RecordFuelUsed[i], u"0");

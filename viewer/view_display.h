@@ -67,6 +67,11 @@ struct ViewDisplay {
     double fastestLap = 0;        // the smallest best time (fst_time)
     int fastestLane = 0;
     double fastestSpeed = 0;      // from the stored fastest lap
+    // The texts of the fastest lap and speed: "-" where no lane has a best lap fit to be
+    // a figure (the fastest lap then says why), never the no-time value as a time.
+    bool fastestShown = false;
+    QString fastestLapText;
+    QString fastestSpeedText;
     ViewLengths lengths;
     QString trackLengthText;
     QString speedUnit;            // "KPH" or "MPH"

@@ -1,6 +1,7 @@
 #include "viewer/view_printout.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "displays/certificate.h"
 #include "core/shared.h"
 #include "platform/popup_menu.h"
@@ -175,9 +176,15 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
         p.RaceInfoLine("Race Length", QString::number(r.RecordRaceLength), r.RecordRaceByLaps == kTrue ? "Laps" : "Mins");
     const double speedLength = shown.lengths.SpeedLengthOfRecord;
     const double fastest = shown.fastestLap;
-    p.RaceInfoLine("Fastest Time", FormatPattern(fastest, u"0.000"), "Secs ");
-    const double s = fastest > 0.000001 ? speedLength / fastest * 3600 / 1000 : 0;
-    p.RaceInfoLine("Fastest Speed", FormatPattern(s, u"0.0"), shown.speedUnit);
+    if (shown.fastestShown) {
+        p.RaceInfoLine("Fastest Time", FormatPattern(fastest, u"0.000"), "Secs ");
+        const double s = fastest > 0.000001 ? speedLength / fastest * 3600 / 1000 : 0;
+        p.RaceInfoLine("Fastest Speed", FormatPattern(s, u"0.0"), shown.speedUnit);
+    } else {
+        // No lane has a best lap fit to be a figure: the line says why.
+        p.RaceInfoLine("Fastest Time", shown.fastestLapText, " ");
+        p.RaceInfoLine("Fastest Speed", "-", " ");
+    }
     p.RaceInfoLine("Elapsed Time", r.RecordElapsedText, "H:M:S");
     if (heatLine)
         p.RaceInfoLine("Heat Number", PrintHeatText(r), " ");
@@ -227,23 +234,27 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
         if (r.RecordHasLeadLaps == kTrue)
             p.DriverCell(FormatPattern(r.RecordLeadLaps[i], u"0"));
         if (r.RecordHasReactionTimes == kTrue)
-            p.DriverCell(r.RowReactionTimes[i] < 999 ? FormatPattern(r.RowReactionTimes[i], u"0.000") : QString());
-        if (r.RowAverageTimes[i] >= 999) {
-            p.DriverCell("   ");
-            p.DriverCell("   ");
+            p.DriverCell(IsShownTime(r.RowReactionTimes[i]) ? FormatPattern(r.RowReactionTimes[i], u"0.000") : QString());
+        // A lane that drove laps without a time fit to be a figure prints "-".
+        const QString none = r.RowLaps[i] > 0 ? QStringLiteral("-") : QStringLiteral("   ");
+        if (!IsShownTime(r.RowAverageTimes[i])) {
+            p.DriverCell(none);
+            p.DriverCell(none);
         } else {
             p.DriverCell(FullNumber(r.RowAverageTimes[i]));
             p.DriverCell(SpeedText(speedLength, r.RowAverageTimes[i]));
         }
-        if (r.RowBestTimes[i] >= 999) {
-            p.DriverCell("   ");
-            p.DriverCell("   ");
+        if (!IsShownTime(r.RowBestTimes[i])) {
+            p.DriverCell(none);
+            p.DriverCell(none);
         } else {
             p.DriverCell(FormatPattern(r.RowBestTimes[i], u"0.000"));
             p.DriverCell(SpeedText(speedLength, r.RowBestTimes[i]));
         }
         p.DriverCell(FormatPattern(ToScaleSpeed(r.RowDistances[i]), u"0.0"));
-        p.DriverCell(FormatPattern(r.RowAverageTimes[i] * r.RowLaps[i], u"0.000"));
+        p.DriverCell(IsShownTime(r.RowAverageTimes[i]) || !(r.RowLaps[i] > 0)
+                         ? FormatPattern(r.RowAverageTimes[i] * r.RowLaps[i], u"0.000")
+                         : none);
         if (!freePractice)
             p.DriverCell(shown.LagTexts[size_t(i)]);
         if (r.RecordHasFuel == kTrue) {

@@ -3,6 +3,7 @@
 // the overall places, and the session's fastest lap against the class record.
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/ranking.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
@@ -255,9 +256,11 @@ void Race::ComputeHeatPoints()
         HeatPointInputs in;
         in.laps = LapCounts[lane];
         in.position = RacePositions[lane];
-        in.fastestLap = BestLapTimes[lane] == FastestLapSeconds;
-        in.bestReaction =
-            reactionsCount && st.SessionReactionTimes[lane] == st.SessionBestReaction;
+        // A session without a lap (or a reaction) fit to be a figure has no fastest one:
+        // lanes that share the no-time get no bonus for it.
+        in.fastestLap = IsShownTime(FastestLapSeconds) && BestLapTimes[lane] == FastestLapSeconds;
+        in.bestReaction = reactionsCount && IsShownTime(st.SessionBestReaction) &&
+                          st.SessionReactionTimes[lane] == st.SessionBestReaction;
         in.leadLaps = st.LeadLaps[lane];
         in.mostLeadLaps = st.LeadLaps[lane] == st.MostLeadLaps;
         HeatPoints[lane] = HeatPointsFor(in);

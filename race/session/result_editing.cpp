@@ -5,6 +5,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/ranking.h"
 #include "core/rounding.h"
 #include "core/shared.h"
@@ -427,7 +428,7 @@ void Race::Updatebox_Click()
     if (SessionType != 2)
         RefreshLagTimes(0);
     // 5
-    FastestLapSeconds = 10000.0;
+    FastestLapSeconds = kNoTimeSeconds;
     int fastestLane = 0;
     for (int i = 0; i < LanesShown(); ++i) {
         if (BestLapTimes[i] < FastestLapSeconds) {
@@ -450,8 +451,14 @@ void Race::Updatebox_Click()
     }
     // 8
     Picture2->SetForeColor(WinColourToQColor(LaneColour(fastestLane, 0)));
-    DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
-    DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
+    // Without a best lap fit to be a figure the fastest lap stays blank, never the
+    // no-time value.
+    if (IsShownTime(FastestLapSeconds)) {
+        DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
+        DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
+    } else {
+        FastestLapSeconds = kNoTimeSeconds;
+    }
     Picture2->SetForeColor(Qt::black);
     // 9, 10
     AccumulateSequenceTotals(0);

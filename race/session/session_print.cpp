@@ -1,6 +1,7 @@
 #include "race/session/session_print.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "platform/print_surface.h"
 
 #include <algorithm>
@@ -88,8 +89,17 @@ private:
             InfoRow("Practice Time", QString::number(d_.practiceTimeMinutes), "Mins");
             sectionY_ += 350;
         }
-        InfoRow("Fastest Time", Pattern(d_.fastestLap, u"0.000"), "Secs ");
-        InfoRow("Fastest Speed", Pattern(d_.fastestSpeed, u"0.0"), d_.speedUnitText);
+        if (IsShownTime(d_.fastestLap)) {
+            InfoRow("Fastest Time", Pattern(d_.fastestLap, u"0.000"), "Secs ");
+            InfoRow("Fastest Speed", Pattern(d_.fastestSpeed, u"0.0"), d_.speedUnitText);
+        } else {
+            // No lane has a best lap fit to be a figure: the line says why.
+            bool lapsDriven = false;
+            for (int i = 0; i < std::clamp(d_.lanes, 0, 8); ++i)
+                lapsDriven = lapsDriven || d_.lane[i].laps > 0;
+            InfoRow("Fastest Time", lapsDriven ? "-  no sure lap" : "-  no lap timed", " ");
+            InfoRow("Fastest Speed", "-", " ");
+        }
         InfoRow("Elapsed Time", d_.elapsedTimeText, "H:M:S");
         if (d_.heatNumber != 0 && d_.heatNumber != 100) {
             const int heat = d_.sequenceComplete ? d_.heatNumber : d_.heatNumber - 1;
@@ -233,14 +243,18 @@ private:
             Cell(Pattern(l.laps, u"0.00"));
             if (race)
                 Cell(Pattern(l.leadLaps, u"0"));
+            // A time none was fit for: "-" where the lane drove laps, else blank.
+            const QString none = l.laps > 0 ? QStringLiteral("-") : QString();
+            const auto time = [&](double t) { return IsShownTime(t) ? Pattern(t, u"0.000") : none; };
+            const auto speedOf = [&](double t) { return IsShownTime(t) ? Pattern(speed(t), u"0.0") : none; };
             if (d_.reactionTimesUsed)
-                Cell(Pattern(l.reaction, u"0.000"));
-            Cell(Pattern(l.average, u"0.000"));
-            Cell(Pattern(speed(l.average), u"0.0"));
-            Cell(Pattern(l.best, u"0.000"));
-            Cell(Pattern(speed(l.best), u"0.0"));
+                Cell(IsShownTime(l.reaction) ? Pattern(l.reaction, u"0.000") : QString());
+            Cell(time(l.average));
+            Cell(speedOf(l.average));
+            Cell(time(l.best));
+            Cell(speedOf(l.best));
             Cell(Pattern(l.distance, u"0.0"));
-            Cell(Pattern(l.laps * l.average, u"0.000"));
+            Cell(IsShownTime(l.average) || !(l.laps > 0) ? Pattern(l.laps * l.average, u"0.000") : none);
             if (!practiceFree)
                 Cell(l.gap);
             if (d_.totalsShown) {

@@ -9,7 +9,10 @@
 #    SIGTSTP (as Ctrl+Z in its terminal), each continued by SIGCONT; then for 1 s by
 #    SIGSTOP once lane 1 has crossed after its second lap (5 s);
 #  - hold: the card holds one read of the sensors 3 s (a board whose bus stalls), 5.7 s
-#    after the green light; then the control race, which nothing stops.
+#    after the green light; then the control race, which nothing stops;
+#  - usb: the same race on the stand-in USB module, the program stopped for 3 s by
+#    SIGSTOP as in "stops": the module's reports wait in its queue meanwhile, so the
+#    link is not lost, and the race goes on, tells the stop and is stored.
 # A lane armed when its timing stops keeps the first crossing it makes meanwhile in its
 # latch, and the first read after the stop sees it late; a lane still latched then
 # (within its lock-out), or one that crosses twice, loses what came meanwhile: the
@@ -22,10 +25,11 @@
 # and its lanes on standard error and in the race window (read from a picture of it
 # while the race runs and again at its end, before Store). The control race tells
 # nothing, and its laps are judged against the card's reads to the millisecond
-# (race_checks.sh). Usage: timing_stop_e2e.sh <build folder> stops|hold. Skips (77)
+# (race_checks.sh). Usage: timing_stop_e2e.sh <build folder> stops|hold|usb. Skips (77)
 # without Xvfb, openbox, xdotool, import, tesseract or FUSE.
 build=${1:?build folder}
-set_name=${2:?stops or hold}
+set_name=${2:?stops, hold or usb}
+[ "$set_name" = usb ] && board=usb
 
 for tool in import convert tesseract; do
     command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
@@ -242,6 +246,11 @@ stops)
 hold)
     race stalled_read_3s 3000 hold ""
     race control 0 none ""
+    ;;
+usb)
+    race usb_sigstop_3s 3000 STOP "seen lane 4 crossing 2 "
+    # The owner's own stop is no lost link.
+    window_shown '^USB Communication Lost$' && fail "the stop was taken for a lost link"
     ;;
 *) fail "no set '$set_name'" ;;
 esac

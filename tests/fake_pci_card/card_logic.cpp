@@ -169,25 +169,28 @@ uint8_t CardLogic::Read(int offset, int64_t now)
         // to be logged with the access after it.
         const auto& times = crossings_[lane];
         while (seen_[lane] < times.size() && times[seen_[lane]] <= now) {
-            // Lost to the latch: an earlier crossing held it when this one came (no
-            // clear between them), or a clear after this one wiped it before this read.
             const std::size_t k = seen_[lane];
-            const int64_t at = times[k];
-            int64_t clearBefore = INT64_MIN;
-            bool wiped = false;
-            for (int64_t c : clears_[lane]) {
-                if (c <= at)
-                    clearBefore = std::max(clearBefore, c);
-                else if (c >= at + dwellNs_ && c <= now)
-                    wiped = true;
-            }
-            const bool merged = wiped || (k > 0 && times[k - 1] + dwellNs_ > clearBefore);
-            unlogged_.push_back({lane, k, lastSensorRead_, now, merged});
+            unlogged_.push_back({lane, k, lastSensorRead_, now, LostToLatch(lane, k, now)});
             ++seen_[lane];
         }
     }
     lastSensorRead_ = now;
     return bits;
+}
+
+bool CardLogic::LostToLatch(int lane, std::size_t k, int64_t now) const
+{
+    const std::vector<int64_t>& times = crossings_[lane];
+    const int64_t at = times[k];
+    int64_t clearBefore = INT64_MIN;
+    bool wiped = false;
+    for (int64_t c : clears_[lane]) {
+        if (c <= at)
+            clearBefore = std::max(clearBefore, c);
+        else if (c >= at + dwellNs_ && c <= now)
+            wiped = true;
+    }
+    return wiped || (k > 0 && times[k - 1] + dwellNs_ > clearBefore);
 }
 
 int64_t CardLogic::TakeHold(int64_t now)

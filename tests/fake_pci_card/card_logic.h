@@ -98,6 +98,10 @@ public:
     // The crossing times of a lane (0 to 7) in the race of the last green light: the
     // start crossing first.
     const std::vector<int64_t>& Crossings(int lane) const { return crossings_[lane]; }
+    // Whether crossing k of a lane, seen first at `now`, was lost to the latch: an
+    // earlier crossing held it when this one came (no clear between them), or a clear
+    // after this one wiped it before now.
+    bool LostToLatch(int lane, std::size_t k, int64_t now) const;
 
 private:
     bool CarOn(int lane, int64_t now) const;

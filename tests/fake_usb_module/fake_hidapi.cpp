@@ -18,7 +18,13 @@
 //                               is no longer listed
 //
 // The reports come from a thread of the library's own that sleeps to each tick, at the
-// priority of the program's thread that opened the module.
+// priority of the program's thread that opened the module. A real module goes on
+// sending while the program is stopped (SIGSTOP, a debugger), and the system queues
+// its reports; this thread stops with the program. So the reports of the ticks it was
+// held past are made up at their own ticks, with the sensors as they stood then, by
+// whichever comes first after the stop: the thread, or a call of the program's (which
+// then finds them queued, the first 64 kept and the rest lost as the system loses
+// them).
 #include "fake_usb_module/module_logic.h"
 
 #include <QFile>
@@ -76,6 +82,7 @@ class Module {
 public:
     Module()
         : start_(NowNanos()),
+          nextTick_(start_),
           periodNs_(EnvNumber("KESTRUN_FAKE_USB_PERIOD_MS", 4) * 1'000'000),
           unplugFile_(std::getenv("KESTRUN_FAKE_USB_UNPLUG") ? std::getenv("KESTRUN_FAKE_USB_UNPLUG")
                                                              : "")
@@ -118,7 +125,9 @@ public:
     std::unique_lock<std::mutex> Enter()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        logic_->Call(NowNanos());
+        const int64_t now = NowNanos();
+        SendDue(now);
+        logic_->Call(now);
         return lock;
     }
 
@@ -180,32 +189,42 @@ private:
         std::fflush(log_);
     }
 
-    // The module's reports: one at every tick, the ticks counted from the start; a
-    // tick the thread was held past is not made up for.
+    // Under the module's lock: the report of every tick due by now, each sent at its
+    // own tick (the unplug file looked for once).
+    void SendDue(int64_t now)
+    {
+        if (nextTick_ > now)
+            return;
+        if (!unplugFile_.empty() && logic_->Plugged() && access(unplugFile_.c_str(), F_OK) == 0)
+            logic_->Unplug(now);
+        for (; nextTick_ <= now; nextTick_ += periodNs_)
+            logic_->Send(nextTick_);
+    }
+
+    // The module's reports: one at every tick, the ticks counted from the start.
     void Run()
     {
-        int64_t tick = NowNanos();
         for (;;) {
-            tick += periodNs_;
+            int64_t tick = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                tick = nextTick_;
+            }
             const timespec at{time_t(tick / 1'000'000'000), long(tick % 1'000'000'000)};
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
             }
-            const int64_t now = NowNanos();
-            if (now - tick >= periodNs_)
-                tick = now - (now - tick) % periodNs_;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (stop_)
                     return;
-                if (!unplugFile_.empty() && logic_->Plugged() && access(unplugFile_.c_str(), F_OK) == 0)
-                    logic_->Unplug(now);
-                logic_->Send(now);
+                SendDue(NowNanos());
             }
             reportOrChange_.notify_all();
         }
     }
 
     const int64_t start_;
+    int64_t nextTick_;  // the next report's tick (the module's lock)
     const int64_t periodNs_;
     const std::string unplugFile_;
     FILE* log_ = nullptr;

@@ -79,8 +79,8 @@ void UsbModuleLogic::Send(int64_t now)
     for (int lane = 0; lane < 8; ++lane) {
         const std::vector<int64_t>& times = card_.Crossings(lane);
         shown_[lane] = std::min(shown_[lane], times.size());
-        while (shown_[lane] < times.size() && times[shown_[lane]] <= now)
-            report.shown.push_back({lane, shown_[lane]++});
+        for (; shown_[lane] < times.size() && times[shown_[lane]] <= now; ++shown_[lane])
+            report.shown.push_back({lane, shown_[lane], card_.LostToLatch(lane, shown_[lane], now)});
     }
     Log(now, QString("input %1:").arg(n) + Bytes(report.bytes.data(), report.bytes.size()));
     queue_.push_back(std::move(report));
@@ -127,9 +127,10 @@ void UsbModuleLogic::Call(int64_t now)
     for (const Report& report : taken_)
         for (const Shown& s : report.shown)
             Log(report.sentAt,
-                QString("seen lane %1 crossing %2 between -0.000 +%3")
+                QString("seen lane %1 crossing %2 between -0.000 +%3%4")
                     .arg(s.lane + 1)
                     .arg(s.crossing)
-                    .arg(QLocale::c().toString(double(now - report.sentAt) / kNanosPerMs, 'f', 3)));
+                    .arg(QLocale::c().toString(double(now - report.sentAt) / kNanosPerMs, 'f', 3))
+                    .arg(s.lost ? " on a set latch" : ""));
     taken_.clear();
 }

@@ -17,7 +17,9 @@
 // for each crossing, the report that showed it first: "seen lane L crossing N
 // between -0.000 +A" at that report's time, A the ms from it to the program's next
 // call after the report was taken (the program stamps a report as it takes it, so
-// its stamp lies in that span). The green lights, plans and lights are logged as the
+// its stamp lies in that span), followed by " on a set latch" where the crossing came
+// while the lane's latch held an earlier one, or was cleared unseen (lost, as on the
+// fake card). The green lights, plans and lights are logged as the
 // fake card logs them (card_logic.h), a green light with the program's next call after
 // it ("green N: next access +A").
 //
@@ -64,6 +66,7 @@ private:
     struct Shown {
         int lane;
         std::size_t crossing;
+        bool lost;  // it came while the lane's latch held an earlier one (CardLogic)
     };
     struct Report {
         int64_t sentAt;

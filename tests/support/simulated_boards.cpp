@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 // ---------------------------------------------------------------- SimulatedLanes
 
@@ -430,6 +431,15 @@ void SimulatedUsbModule::DelayReports(int64_t nanos, std::function<void(int64_t)
     passTime_ = std::move(passTime);
 }
 
+void SimulatedUsbModule::StopAfterAnEmptyReadAt(int64_t clockMs, int64_t nanos,
+                                                std::function<void(int64_t)> passTime)
+{
+    At(clockMs, [this, nanos, passTime = std::move(passTime)] {
+        stopAfterEmpty_ = nanos;
+        stopPassTime_ = passTime;
+    });
+}
+
 int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
 {
     if (timeoutMs > 0 && stale_ == 0 && reportDelay_ > 0 && passTime_)
@@ -445,6 +455,11 @@ int SimulatedUsbModule::Read(uint8_t* data, std::size_t length, int timeoutMs)
     }
 
     std::array<uint8_t, 64> report{};
+    if (stopAfterEmpty_ > 0 && timeoutMs > 0 && stale_ == 0) {
+        const int64_t stop = std::exchange(stopAfterEmpty_, 0);
+        stopPassTime_(stop);
+        return 0;
+    }
     if (stale_ > 0) {
         --stale_;
         report[0] = 0xFF;

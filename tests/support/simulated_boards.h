@@ -308,6 +308,11 @@ public:
     // A read that waits for a report gets it this long after it began, the time passed
     // on by passTime (the test's clock): what happens meanwhile is in the report.
     void DelayReports(int64_t nanos, std::function<void(int64_t nanos)> passTime);
+    // The first read that waits for a report from clockMs on finds none yet, and the
+    // reader stops for nanos (passed on by passTime) before it looks at its clock: a
+    // program stopped just after a read came back empty. The reads after it get the
+    // reports as before.
+    void StopAfterAnEmptyReadAt(int64_t clockMs, int64_t nanos, std::function<void(int64_t nanos)> passTime);
 
     // ---- What the program did ----
     const std::vector<UsbReportWrite>& Writes() const { return writes_; }
@@ -350,4 +355,6 @@ private:
     int64_t costNanos_ = 0;
     int64_t reportDelay_ = 0;
     std::function<void(int64_t)> passTime_;
+    int64_t stopAfterEmpty_ = 0;
+    std::function<void(int64_t)> stopPassTime_;
 };

@@ -118,6 +118,7 @@ private slots:
     void wideNamesShowWholeWhereTheWindowHasRoom();
     void lapRecordTimeFollowsItsHoldersName_data();
     void lapRecordTimeFollowsItsHoldersName();
+    void aRaceWithoutATimeShowsNoneAndSaysWhy();
 
 private:
     void WriteFile(const QList<QByteArray>& records);
@@ -764,6 +765,35 @@ void DispViewTest::lettersInANumberCellAreNamed()
     w.editbox->setText("18,5");
     QVERIFY(messages_->boxes.isEmpty());
     QCOMPARE(w.disp_box->TextMatrix(4, 1), ShortestNumber(18.5));
+}
+
+// A race whose laps were driven but none was fit to be a figure (its timing stopped
+// across them) stores the no-time value 1000 as its fastest and best laps: the window
+// shows "-" and says why, never "1000 Secs" or the speed of 1000 s.
+void DispViewTest::aRaceWithoutATimeShowsNoneAndSaysWhy()
+{
+    QByteArray r = Race("01/03/2024 10:00", "Ann", "Bob");
+    r.replace("FT 3.900", "FT 1000.000");
+    r.replace("BT 3.900", "BT 1000.000");
+    r.replace("BT 4.100", "BT 1000.000");
+    WriteFile({r, Race("02/03/2024 10:00", "Cy", "Di")});
+    disp_view w;
+    QVERIFY(w.RecordFound());
+    QCOMPARE(w.fst_time->text(), QString("-  no sure lap"));
+    QCOMPARE(w.fst_speed->text(), QString("-"));
+    QCOMPARE(w.fst_units->text(), QString());
+    QCOMPARE(w.fst_secs->text(), QString());
+    for (int lane = 0; lane < 2; ++lane) {
+        QCOMPARE(w.disp_box->TextMatrix(7, lane), QString("-"));
+        QCOMPARE(w.disp_box->TextMatrix(8, lane), QString("-"));
+    }
+    QCOMPARE(w.disp_box->TextMatrix(5, 0), QString("4.000"));  // the average lap stays
+    // The next record has its fastest lap again, with its unit.
+    w.Next_rec->click();
+    QCOMPARE(w.fst_time->text(), QString("3.9"));
+    QCOMPARE(w.fst_secs->text(), QString("Secs"));
+    QCOMPARE(w.fst_units->text(), QString("MPH"));
+    QVERIFY(w.fst_speed->text() != "-");
 }
 
 KESTRUN_UI_TEST(DispViewTest)

@@ -32,6 +32,7 @@
 #include "ui/ui_test.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@ private slots:
     void exportDialogButtons();
     void timeDisplayListsTheFastestEntries();
     void timeDisplayFileCommandsByMode();
+    void timeDisplaySaysHowManyEntriesWithLapsItLeftOut();
     void timeDisplayHandicapFileIsNamedAfterTheClassNotItsShownText();
     void timeDisplayWithoutItsFile();
     void timeDisplayGeneratesAFinal();
@@ -274,6 +276,29 @@ void ResultDisplaysTest::timeDisplayListsTheFastestEntries()
     QVERIFY(kit_->printer.Last().FindText("have recorded the fastest lap time"));
     QVERIFY(kit_->printer.Last().FindText("Corvexa"));
     QVERIFY(kit_->printer.Last().FindText("on 17/12/2023 10:30"));
+}
+
+// Entries that drove laps with no best lap fit to rank are not listed, and the display
+// says how many, inside its settings frame and clear of its boxes; none, nothing said.
+void ResultDisplaysTest::timeDisplaySaysHowManyEntriesWithLapsItLeftOut()
+{
+    TimeSort(0);
+    {
+        disp_time w;
+        QVERIFY(w.leftOutNote->isHidden());
+    }
+    TimesLeftOut = 2;
+    disp_time w;
+    w.show();
+    QVERIFY(w.leftOutNote->isVisible());
+    QCOMPARE(w.leftOutNote->text(), QString("2 entries with laps not listed: no sure best lap"));
+    QVERIFY(w.Frame1->rect().contains(w.leftOutNote->geometry()));
+    for (QWidget* box : {static_cast<QWidget*>(w.racebox), static_cast<QWidget*>(w.Timedbox),
+                         static_cast<QWidget*>(w.freebox)})
+        QVERIFY(!box->geometry().intersects(w.leftOutNote->geometry()));
+    QVERIFY(QFontMetrics(w.leftOutNote->font()).horizontalAdvance(w.leftOutNote->text()) <= w.leftOutNote->width());
+    QCOMPARE(LeftOutNoteText(1, true), QString("1 entry with laps not listed: no sure average lap"));
+    TimesLeftOut = 0;
 }
 
 void ResultDisplaysTest::timeDisplayFileCommandsByMode()

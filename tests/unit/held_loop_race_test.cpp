@@ -685,12 +685,15 @@ namespace {
 // stall), is counted too, and is not sure either. The race knows how long its timing
 // stopped, from when, and which lanes it touched. Without a stall nothing is marked
 // and nothing is told. (A lane still latched when a stall begins loses a crossing
-// that comes in it: the end-to-end races meet that.)
+// that comes in it: the end-to-end races meet that.) The USB module's owner stopped
+// just after a read that found no report is the same stop, and no lost link: the
+// module's reports go on after it.
 struct StallCase {
     const char* name;
     RaceBoard board;
     int64_t atMs;      // from the go; negative: no stall
     int64_t lengthMs;
+    bool afterEmptyRead = false;  // the owner stops after a read that found no report
 };
 
 void PrintTo(const StallCase& c, std::ostream* os)
@@ -733,9 +736,11 @@ TEST_P(StalledReadRaceTest, LapsAroundTheStallAreNoFigureAndEveryCrossingCounts)
         for (int lane = 0; lane < kStallLanes; ++lane)
             for (int64_t t : crossings[lane])
                 card.CarPassesAt(lane, zeroMs + t, 3);
-        if (c.atMs >= 0)
-            card.HoldAccessAt(zeroMs + c.atMs, c.lengthMs * 1'000'000,
-                              [&clock](int64_t nanos) { clock.AdvanceNanos(nanos); });
+        const auto passTime = [&clock](int64_t nanos) { clock.AdvanceNanos(nanos); };
+        if (c.atMs >= 0 && c.afterEmptyRead)
+            h.usb()->StopAfterAnEmptyReadAt(zeroMs + c.atMs, c.lengthMs * 1'000'000, passTime);
+        else if (c.atMs >= 0)
+            card.HoldAccessAt(zeroMs + c.atMs, c.lengthMs * 1'000'000, passTime);
     });
     h.SetSafetyLimitMs(3'600'000);
     clock.NoteReadingsOfThisThread();
@@ -743,6 +748,7 @@ TEST_P(StalledReadRaceTest, LapsAroundTheStallAreNoFigureAndEveryCrossingCounts)
     card.OnEveryAccess(nullptr);
 
     ASSERT_TRUE(goSeen);
+    EXPECT_TRUE(h.messages.boxes.empty()) << h.messages.boxes[0].text.toStdString();
     EXPECT_EQ(SessionStateText, "Completed");
     const bool stalled = c.atMs >= 0;
     double fastest = 1000;
@@ -792,6 +798,7 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StalledReadRaceTest,
                                            StallCase{"PciOneSecond", RaceBoard::Pci, 4000, 1000},
                                            StallCase{"PciNone", RaceBoard::Pci, -1, 0},
                                            StallCase{"UsbLong", RaceBoard::Usb, 3200, 2900},
+                                           StallCase{"UsbStopAfterAnEmptyRead", RaceBoard::Usb, 3200, 2900, true},
                                            StallCase{"UsbNone", RaceBoard::Usb, -1, 0}),
                          [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 

@@ -8,6 +8,8 @@
 #include "core/shared.h"
 #include "platform/clock.h"
 #include "race/engine/race_engine_state.h"
+#include "support/lap_watch.h"
+#include "support/plain_usb_link.h"
 #include "support/race_harness.h"
 #include "support/simulated_boards.h"
 #include "track/board_owner.h"
@@ -49,12 +51,7 @@ TEST(OwnerPacing, TheBoardsOwnerReadsAtItsPeriodAndSleepsBetween)
             card.CarPassesAt(lane, startMs + 100 * k + 7 * lane, 3);
     {
         BoardOwner owner(0);
-        LapWatch watch;
-        watch.lanes = 8;
-        watch.zeroCount = Clock().Counter();
-        watch.frequency = Clock().Frequency();
-        watch.lockoutTenths = 200;  // 20 ms
-        owner.WatchLaps(watch);
+        owner.WatchLaps(WatchFromNow(8, 200));  // lock-out 20 ms
         const uint64_t readsBefore = owner.Latest().reads;
         const auto since = steady_clock::now();
         // The window's side sleeps until an event or the next millisecond, as the run
@@ -79,13 +76,9 @@ TEST(OwnerPacing, TheBoardsOwnerReadsAtItsPeriodAndSleepsBetween)
 
 // A link that has a report every 50 ms and answers every other read at once with
 // nothing, whatever its time-limit: a loop of reads that does not sleep spins on it.
-class EmptyAtOnceLink final : public UsbLink {
+class EmptyAtOnceLink final : public PlainUsbLink {
 public:
-    bool Open(uint16_t, uint16_t) override { return open_ = true; }
-    bool IsOpen() const override { return open_; }
-    void Close() override { open_ = false; }
-    QString DevicePath() const override { return "empty"; }
-    UsbReportLengths ReportLengths() override { return {9, 9}; }
+    EmptyAtOnceLink() : PlainUsbLink("empty") {}
     int Read(uint8_t* data, std::size_t length, int) override
     {
         reads.fetch_add(1);
@@ -101,18 +94,13 @@ public:
     std::atomic<int64_t> reads{0};
 
 private:
-    bool open_ = true;
     int64_t last_ = 0;
 };
 
 TEST(OwnerPacing, TheUsbOwnerSleepsOutAReadThatComesBackEmptyAtOnce)
 {
-    ClearTrackInterfaceState();
     EmptyAtOnceLink link;
-    SetUsbLink(&link);
-    UsbInUse = kTrue;
-    UsbInputReportLength = 9;
-    UsbOutputReportLength = 9;
+    InstalledUsbLink installed(link);
     {
         UsbModuleOwner owner;
         const int64_t before = link.reads.load();
@@ -125,8 +113,6 @@ TEST(OwnerPacing, TheUsbOwnerSleepsOutAReadThatComesBackEmptyAtOnce)
             << "the owner read " << reads << " times in " << ms << " ms: it does not sleep";
         EXPECT_FALSE(owner.LinkLost());
     }
-    SetUsbLink(nullptr);
-    ClearTrackInterfaceState();
 }
 
 TEST(OwnerPacing, TheRunLoopMakesAboutOnePassAMillisecond)

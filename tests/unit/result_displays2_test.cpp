@@ -225,6 +225,11 @@ TEST_F(Displays2, CellTextsKeepTheirLeadingBlanks)
         {PositionRaceTimeCell(25, 9.876), " 246.900"},
         {PositionRaceTimeCell(2, 9.5), "   19.000"},
         {PositionRaceTimeCell(1, 9.5), "     9.500"},
+        // The no-time value: no time, never 1000 or laps times it.
+        {PositionTimeCell("1000.000"), "    -"},
+        {PositionTimeCell("999.5"), "    -"},
+        {PositionRaceTimeCell(8, 1000), "     -"},
+        {PositionRaceTimeCell(0, 1000), "     0.000"},
         {TotalsLapsCell(7), "    7"},
         {TotalsLapsCell(42), "  42"},
         {TotalsLapsCell(120), " 120"},

@@ -370,3 +370,45 @@ TEST(SessionPrint, FirstDriverCertificateForTheLeader)
     EXPECT_NE(printer.Last().FindText("is the race winner"), nullptr);
     EXPECT_EQ(RowDrivers[1], "Bob");
 }
+
+// A lane, or the whole race, without a time fit to be a figure prints "-" (blank for a
+// lane that drove no lap, as its other times), and the fastest lap says why; the
+// no-time value is never printed as a time or turned into a speed.
+TEST(SessionPrint, NoTimeIsNeverPrintedAsATime)
+{
+    const struct {
+        const char* name;
+        double fastest;
+        double laps[2];
+        double best[2];
+        const char* fastestText;
+        QStringList laneTexts;  // printed on the lanes' page
+    } cases[] = {
+        {"laps driven, none sure", 1000, {8, 7}, {1000, 1000}, "-  no sure lap", {"-"}},
+        {"no lap driven", 1000, {0, 0}, {1000, 1000}, "-  no lap timed", {}},
+        {"one lane sure", 4.5, {8, 7}, {4.5, 1000}, "4.500", {"4.500", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionPrintData d = Race8(2);
+        d.fastestLap = c.fastest;
+        d.fastestSpeed = c.fastest < 999 ? 22.2 : 0.1;
+        d.reactionTimesUsed = true;
+        for (int i = 0; i < 2; ++i) {
+            d.lane[i].laps = c.laps[i];
+            d.lane[i].best = c.best[i];
+            d.lane[i].average = c.best[i];
+            d.lane[i].reaction = 1000;
+        }
+        PrintRecorder printer;
+        const RecordedPrintJob& job = Print(printer, d);
+        ASSERT_TRUE(job.ended);
+        EXPECT_NE(job.FindText(c.fastestText), nullptr) << job.Texts(1).join('|').toStdString();
+        for (const QString& text : c.laneTexts)
+            EXPECT_NE(job.FindText(text), nullptr) << text.toStdString();
+        for (const QString& text : job.Texts()) {
+            EXPECT_FALSE(text.contains("1000")) << text.toStdString();
+            EXPECT_NE(text.trimmed(), "0.1") << "a speed from the no-time";
+        }
+    }
+}

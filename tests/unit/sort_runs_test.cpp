@@ -239,14 +239,16 @@ TEST_F(SortRunsTest, TimeSortModes)
     other.trackLength = 404;
     Write({r1, r2, tp, other});
     ViewCount = 24;
-    struct Case { int16_t mode; Flag tp; std::vector<double> times; };
+    // Cy drove 9 laps with no best lap fit to rank: never listed, but counted as left
+    // out where nothing else of his key (his driver-heat, himself) is listed.
+    struct Case { int16_t mode; Flag tp; std::vector<double> times; int leftOut; };
     const Case cases[] = {
-        {0, kFalse, {4.9, 4.7, 4.7}},
-        {1, kFalse, {4.7, 4.7}},         // one per driver, capitals joined, first of equal times stays
-        {2, kFalse, {4.7, 4.7}},         // lane 1: 4.9 then 4.7; lane 2: 4.7
-        {3, kFalse, {4.7, 4.7}},
-        {4, kFalse, {4.7}},
-        {0, kTrue, {4.9, 4.7, 4.7, 4.1}},  // practice passes "No Handicaps" below
+        {0, kFalse, {4.9, 4.7, 4.7}, 1},
+        {1, kFalse, {4.7, 4.7}, 1},         // one per driver, capitals joined, first of equal times stays
+        {2, kFalse, {4.7, 4.7}, 0},         // lane 1: 4.9 then 4.7; lane 2: 4.7
+        {3, kFalse, {4.7, 4.7}, 0},
+        {4, kFalse, {4.7}, 0},
+        {0, kTrue, {4.9, 4.7, 4.7, 4.1}, 1},  // practice passes "No Handicaps" below
     };
     for (const Case& c : cases) {
         TimeSortMode = c.mode;
@@ -254,7 +256,14 @@ TEST_F(SortRunsTest, TimeSortModes)
         HandicapSelection = 1;
         ASSERT_TRUE(RunTimeSort().rows) << c.mode;
         EXPECT_EQ(std::vector<double>(RowTimes.begin(), RowTimes.begin() + RowCount), c.times) << c.mode;
+        EXPECT_EQ(TimesLeftOut, c.leftOut) << c.mode;
     }
+    // By average lap Cy has a time: nothing is left out.
+    TimeSortMode = 0;
+    TimeSortKind = 1;
+    ASSERT_TRUE(RunTimeSort().rows);
+    EXPECT_EQ(TimesLeftOut, 0);
+    TimeSortKind = 0;
     TimeSortMode = 1;
     IncludeTimedPractice = kFalse;
     ASSERT_TRUE(RunTimeSort().rows);

@@ -355,7 +355,7 @@ TEST(ViewDisplay, LagsPositionsAndWinner)
     EXPECT_EQ(d.cells[11][0], " ");
     EXPECT_EQ(d.cells[11][1], "4.000");  // same lap: 20 x 4.2 - 20 x 4
     EXPECT_EQ(d.cells[11][2], "2 Laps");
-    EXPECT_EQ(d.cells[7][2], " ");       // no best time
+    EXPECT_EQ(d.cells[7][2], "-");       // laps driven, no best time fit to be a figure
     EXPECT_EQ(d.WinnerColumn, 0);
     EXPECT_EQ(d.WinnerDriverName, "Ann");
     r.RowLaps = {20, 19, 18};
@@ -393,11 +393,81 @@ TEST(ViewDisplay, TimesOf999SecondsOrMoreAreBlank)
     r.RowReactionTimes = {0.512, 1000, 999};  // lanes 2 and 3 never finished a lap
     r.RowBestTimes = {3.9, 1000, 999};
     r.RowAverageTimes = {4, 1000, 999};
+    r.RowLaps = {20, 0, 0};
     const ViewDisplay d = ComputeViewDisplay(r, {});
     EXPECT_EQ(d.cells[13][0], "0.512");
     for (int lane : {1, 2}) {
         for (int row : {5, 7, 13})
             EXPECT_EQ(d.cells[size_t(row)][size_t(lane)].trimmed(), "") << "row " << row << " lane " << lane;
+    }
+}
+
+// Where a lane or the whole record has no time fit to be a figure, the no-time value
+// (1000 s, or anything from 999 s) is shown as no time: "-" in a lane that drove laps,
+// blank in one that drove none, and the fastest lap says why; never "1000 Secs", a
+// speed worked out from it, a lag against it, or a bonus for sharing it.
+TEST(ViewDisplay, NoTimeIsNeverShownAsATime)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    const struct {
+        const char* name;
+        int16_t sessionType;
+        std::array<double, 3> laps, best, average;
+        double storedFastest;
+        const char* fastestLap;
+        const char* fastestSpeed;  // nullptr: the speed of the stored fastest lap
+        std::array<const char*, 3> bestCells;
+        const char* lane2Lag;
+    } cases[] = {
+        {"race, laps driven, none sure", 0, {8, 7, 0}, {1000, 1000, 1000}, {1000, 1000, 1000}, 1000,
+         "-  no sure lap", "-", {"-", "-", " "}, "1 Lap"},
+        {"race, no lap driven", 0, {0, 0, 0}, {1000, 1000, 1000}, {1000, 1000, 1000}, 1000,
+         "-  no lap timed", "-", {" ", " ", " "}, "-"},
+        {"race, one lane sure", 0, {8, 8, 0}, {2.5, 1000, 1000}, {2.6, 1000, 1000}, 2.5,
+         "2.5", nullptr, {"2.5", "-", " "}, "-"},
+        {"timed practice, one lane sure", 1, {8, 8, 0}, {2.5, 1000, 1000}, {2.6, 1000, 1000}, 2.5,
+         "2.5", nullptr, {"2.5", "-", " "}, "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRecord r = TwoLaneRace();
+        r.RecordSessionType = c.sessionType;
+        r.RecordTypeText = c.sessionType == 0 ? "RACE" : "TP";
+        r.RecordSessionName = c.sessionType == 0 ? "Race" : "Timed Practice";
+        r.RecordHasReactionTimes = kTrue;
+        r.RecordFastestLap = c.storedFastest;
+        for (int i = 0; i < 3; ++i) {
+            r.RowLaps[size_t(i)] = c.laps[size_t(i)];
+            r.RowBestTimes[size_t(i)] = c.best[size_t(i)];
+            r.RowAverageTimes[size_t(i)] = c.average[size_t(i)];
+            r.RowReactionTimes[size_t(i)] = 1000;
+        }
+        const ViewDisplay d = ComputeViewDisplay(r, {});
+        EXPECT_EQ(d.fastestLapText, c.fastestLap);
+        // A speed from the fastest lap where there is one.
+        EXPECT_EQ(d.fastestSpeedText, c.fastestSpeed ? QString(c.fastestSpeed) : FormatPattern(d.fastestSpeed, u"0.0"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(d.cells[7][size_t(i)], c.bestCells[size_t(i)]) << "lane " << i + 1;
+            EXPECT_EQ(d.cells[8][size_t(i)] == "-", QString(c.bestCells[size_t(i)]) == "-") << "lane " << i + 1;
+        }
+        EXPECT_EQ(d.cells[11][1], c.lane2Lag);
+        for (const auto& row : d.cells)
+            for (const QString& cell : row)
+                EXPECT_FALSE(cell.contains("1000") || cell.contains("999") || cell == "1.1" || cell == "0.3")
+                    << cell.toStdString();
+        // No lane shares a fastest lap or a best reaction that is none.
+        if (c.sessionType == 0) {
+            const auto points = LeagueLanePoints(r, MarkFastestLap(r).time);
+            BestLapBonus = 7;
+            BestReactionBonus = 11;
+            const auto bonused = LeagueLanePoints(r, MarkFastestLap(r).time);
+            BestLapBonus = 0;
+            BestReactionBonus = 0;
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(bonused[size_t(i)] - points[size_t(i)],
+                          i == 0 && c.best[0] < 999 ? 7 : 0) << "lane " << i + 1;
+        }
     }
 }
 
