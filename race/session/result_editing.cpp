@@ -450,8 +450,7 @@ void Race::Updatebox_Click()
     }
     // 8
     Picture2->SetForeColor(WinColourToQColor(LaneColour(fastestLane, 0)));
-    DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
-    DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
+    DrawFastestLapFigures();
     Picture2->SetForeColor(Qt::black);
     // 9, 10
     AccumulateSequenceTotals(0);
