@@ -13,16 +13,15 @@
 
 // The doubt (how far off a lap may be) over which a lap is no figure: it stays in the
 // lap table as counted, marked "?", but is no best, worst or fastest lap, no record
-// (class or track: both are taken from the heat's best laps, the stored format holds
-// one best lap a driver-heat), no captured lap. A lap's doubt is the larger span of the
-// two crossings that bound it. At normal priority a busy PC holds the lap timing a few
-// milliseconds now and then: laps are then in doubt by 6 to 12 ms, and up to two or
-// three of the system's time slices (some 30 ms) where the program shares its processor
-// with busy programs; those laps are timed, a little less finely, and the director is
-// told how finely. A stop of a tenth of a second or more (the program stopped, a read
-// that stalled) leaves the laps across it off by that much, far beyond the differences
-// that decide a best lap or a record. The bound lies between the two, with room above
-// the busy PC's holds.
+// (class or track: both are taken from the heat's best laps, and the stored format
+// holds one best lap a driver-heat, so a tighter bound for records would store a best
+// lap that could never be one), no captured lap. A lap's doubt is the larger span of
+// the two crossings that bound it. At normal priority a busy PC holds the lap timing a
+// few milliseconds now and then: its laps are in doubt by some 6 to 12 ms, more where
+// the program shares its processor with busy programs. Those laps are timed, a little
+// less finely, and the director is told how finely. A stop of a tenth of a second or
+// more (the program stopped, a read that stalled) leaves the laps across it off by
+// that much. The bound lies between the two, with room above the busy PC's holds.
 constexpr int64_t kFigureDoubtMicros = 50'000;
 
 // A stop of at least this long is told on its own; shorter holds are told together.
