@@ -397,7 +397,7 @@ void Race::ShowTimingStopNotice()
         TimingStopNotice->setObjectName("TimingStopNotice");
         TimingStopNotice->setWordWrap(true);
         TimingStopNotice->setFrameShape(QFrame::Box);
-        TimingStopNotice->setMargin(2);
+        TimingStopNotice->setMargin(4);
         TimingStopNotice->setAutoFillBackground(true);
         TimingStopNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // It only tells: a click on it goes to whatever lies under it.
