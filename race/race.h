@@ -427,14 +427,20 @@ public:
     void ShowDuePriorityNotice();
     void ShowPriorityNotice(const QString& notice);
     // Tells the director where the lap timing stopped (st.TimingStopsSeen): on the
-    // window, in a notice that stays until the next session, and on standard error.
+    // window, in a notice of a few lines in its own band between the lane table and the
+    // lower panels, that stays until the next heat or session, and on standard error.
     // The run loop shows it as a stop is found (ShowDueTimingStopNotice, at a pass's
     // end) and again at the run's end.
     void ShowDueTimingStopNotice();
     void ShowTimingStopNotice();
     void HideTimingStopNotice();
-    // The last lap's figure as the lane fields show it: marked "?" when it is not sure.
+    void PlaceTimingStopNotice(const QString& message);
+    // The last lap's figure as the lane fields show it: marked "?" when it is no figure.
     QString LastLapFieldText(int lane, double value, int decimals) const;
+    // The information panel's fastest lap and its speed; "-" where none was a figure.
+    void DrawFastestLapFigures();
+    // "?" where the lane's last lap is no figure, else nothing.
+    QString LastLapMark(int lane) const;
     // The lane power boxes show their lanes' names, whole where the frame has room.
     void FitPowerBoxNames();
     void SetupRaceScreen();
@@ -575,8 +581,12 @@ private:
     void TakeOwnerEvents();
     // A stop of the timing the owner found, and the lanes it may have cost a crossing.
     void NoteTimingStop(const LaneEvent& stop);
-    // A crossing whose stamp is not sure names its lane in the stop it came from.
+    // A crossing in too much doubt for its laps to be figures names its lane in the
+    // stop it came from.
     void NoteUnsureCrossing(int lane, const LaneEvent& crossing);
+    // The crossing being taken came after a hold of the owner (its lock-out counts from
+    // the earliest moment it can have happened).
+    bool CrossingLate(int lane) const;
     // The work of a new crossing of the stamped lane (counted or not).
     void TakeCrossing(int lane);
     // Whether the owner thread keeps the lanes' latches (the loop takes its queue).

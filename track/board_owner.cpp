@@ -148,10 +148,10 @@ void LaneLatches::Begin()
             latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
     }
     // The owner read the sensors before the watch, and reads on: the first read of the
-    // watch counts as sure, and its span is measured from then on.
+    // watch has no span of its own, and its span is measured from then on.
     readsBefore_ = 0;
-    sureSpan_ = watch_.frequency * kSureStampMicros / 1'000'000;
-    unsureLockout_.fill(false);
+    holdSpan_ = watch_.frequency * kHoldMicros / 1'000'000;
+    lateDoubtMicros_.fill(0);
     atWrite_ = false;
     watching_ = true;
 }
@@ -169,6 +169,31 @@ bool LaneLatches::Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsC
         return failedReadsAsCar;
     const bool bit = (*byte >> lane) & 1u;
     return watch_.pciMap ? bit : !bit;
+}
+
+int64_t LaneLatches::Micros(int64_t counts) const
+{
+    // (A suspend of days overflows 64 bits in microseconds x counts.)
+    return watch_.frequency > 0 ? int64_t(__int128(counts) * 1'000'000 / watch_.frequency) : 0;
+}
+
+uint8_t LaneLatches::MayHaveLost(int64_t from, int64_t length) const
+{
+    // A lane armed when the owner stopped reading takes one crossing: it loses one only
+    // where its car can cross twice, in a stop as long as the lock-out (the shortest lap
+    // the race accepts) at least. A latched lane takes none until its lock-out, counted
+    // from its last crossing, has passed and the owner has reset it: a stop that lasts
+    // past that deadline may have cost it one.
+    const int64_t lengthTenths = Micros(length) / 100;
+    const int64_t endTenths = int64_t(SessionMs(from)) * 10 + lengthTenths;
+    uint8_t lost = 0;
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        if (!(seen_.load(std::memory_order_relaxed) & (1u << lane)))
+            continue;
+        if (latched_[lane] ? endTenths > deadlines_[lane] : lengthTenths >= watch_.lockoutTenths)
+            lost = uint8_t(lost | (1u << lane));
+    }
+    return lost;
 }
 
 void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before)
@@ -208,17 +233,21 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
     secondLastSuspended_ = lastSuspended_;
     lastRead_ = now;
     lastSuspended_ = suspended;
-    // (The first read of the watch counts as sure: the owner read before it too.)
-    if (stop > sureSpan_)
-        Queue({LaneEvent::Kind::Stopped, -1, now, true, stopFrom, stop});
-    const bool late = blind > sureSpan_;
+    // (The first read of the watch has no span: the owner read before it too.)
+    if (stop > holdSpan_) {
+        Queue({LaneEvent::Kind::Stopped, -1, now, stopFrom, stop, Micros(stop), MayHaveLost(stopFrom, stop)});
+    }
+    const bool late = blind > holdSpan_;
+    const int64_t doubtMicros = Micros(blind);
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (latched_[lane] || !Car(byte, lane, false))
             continue;
         const int32_t stampTenths = int32_t(int64_t(SessionMs(now)) * 10);
         // A car seen within the lock-out of a late stamp may be that same car.
-        const bool sure = !late && !(unsureLockout_[lane] && stampTenths <= unsureUntil_[lane]);
-        Queue({LaneEvent::Kind::Crossing, lane, now, sure, before, blind});
+        const bool afterLate = lateDoubtMicros_[lane] && stampTenths <= lateUntil_[lane];
+        const LaneEvent crossing{LaneEvent::Kind::Crossing, lane, now, before, blind,
+                                 afterLate ? std::max(doubtMicros, lateDoubtMicros_[lane]) : doubtMicros};
+        Queue(crossing);
         latched_[lane] = true;
         latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
         // After a stop the lock-out counts from the earliest moment the crossing can
@@ -226,8 +255,8 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
         // real crossing.
         const int32_t fromTenths = late ? int32_t(int64_t(SessionMs(before)) * 10) : stampTenths;
         deadlines_[lane] = fromTenths + watch_.lockoutTenths;
-        unsureLockout_[lane] = !sure;
-        unsureUntil_[lane] = stampTenths + watch_.lockoutTenths;
+        lateDoubtMicros_[lane] = late || afterLate ? crossing.doubtMicros : 0;
+        lateUntil_[lane] = stampTenths + watch_.lockoutTenths;
     }
 }
 
@@ -243,8 +272,8 @@ void LaneLatches::Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt,
     // a little longer. But where the timing stopped between the reset and the read
     // after it, a car the read shows may have crossed meanwhile, its latch set again
     // after the reset: the lane is re-armed at the reset, and the car is stamped as a
-    // crossing of that read (not sure: the stop lies in its span).
-    const bool stoppedSinceReset = readAt - resetAt > sureSpan_ && byte;
+    // crossing of that read (the stop lies in its span).
+    const bool stoppedSinceReset = readAt - resetAt > holdSpan_ && byte;
     if (Car(byte, lane, true) && !stoppedSinceReset) {
         deadlines_[lane] += watch_.extensionTenths;
     } else {

@@ -55,32 +55,37 @@ struct SensorReading {
 // What the owner saw of a lane, in the order it saw it. A crossing happened between
 // the moment the read before looked at the sensors without it and the read that saw
 // it (count); the read before looked at some moment from its own start, which came
-// after the read before it had ended (after). The stamp is sure when that span is at
-// most kSureStampMicros. Where the owner
-// could not read for longer (the program stopped or starved, the machine suspended,
-// a read that stalled), the crossing may have happened at any moment of that span: its
-// stamp is not sure, and neither are the laps on either side of it. Such a span is
-// also queued on its own (Stopped, lane -1: after and count the reads around it,
-// blind its length), ahead of the crossings its last read saw, so the director can be
-// told even where no crossing was seen (a latch that held one while a second came).
+// after the read before it had ended (after). That span is the crossing's doubt: its
+// stamp is late by at most that much, a fraction of a millisecond where the owner reads
+// at its period, a few milliseconds where a busy machine held it, seconds where the
+// program stopped or starved, the machine suspended, or a read stalled. A crossing the
+// owner saw within the lock-out of a late stamp may be that same car: it carries the
+// late stamp's doubt too. A span of more than kHoldMicros between two reads is also
+// queued on its own (Stopped, lane -1: after and count the reads around it, blind its
+// length), ahead of the crossings its last read saw, with the lanes that may have lost
+// a crossing in it, so the director can be told even where no crossing was seen (a
+// latch that held one while a second came).
 struct LaneEvent {
     enum class Kind : uint8_t { Crossing, Rearmed, Stopped };
     Kind kind = Kind::Crossing;
     int lane = 0;       // slot: 0 is lane 1
     int64_t count = 0;  // Clock().Counter() just after the read that saw it
-    bool sure = true;   // a crossing: its stamp is sure
     int64_t after = 0;  // a crossing or a stop: Clock().Counter() just after the read before
     int64_t blind = 0;  // counts from that read to this one, the machine's suspends included
+    // A crossing: how late its stamp may be; a stop: its length.
+    int64_t doubtMicros = 0;
+    // A stop: the lanes (bit 0 lane 1) whose latch could have lost a crossing in it.
+    uint8_t mayHaveLost = 0;
 };
 
-// The longest span between two reads of the sensors over which a crossing's stamp is
-// still sure. The owner reads every quarter of a millisecond; a busy machine delays a
-// real-time thread's wake-up by a time slice or two now and then (the stamp table
-// counts those of over 2 ms in tens a minute at worst, over 5 ms a few times a
-// minute). A span beyond this is no such delay but a stop: the program stopped,
-// starved or suspended, or a read of the board that stalled. Up to it a lap is at
-// most this much off, which no lap figure is told apart by in practice.
-constexpr int64_t kSureStampMicros = 5000;
+// The longest span between two reads of the sensors that is no hold of the owner. It
+// reads every quarter of a millisecond; a busy machine delays a real-time thread's
+// wake-up by a time slice or two now and then (the stamp table counts those of over
+// 2 ms in tens a minute at worst, over 5 ms a few times a minute). A longer span is
+// queued as a stop, so the race can judge which lanes it may have cost a crossing.
+// Whether it makes a lap unfit to be a figure is the race's judgement, by the lap's
+// doubt.
+constexpr int64_t kHoldMicros = 5000;
 
 // An unbounded queue of lane events from one producer thread to one consumer thread.
 // It holds a whole session's events if nobody takes them, and the producer never
@@ -158,7 +163,7 @@ public:
     // is the latest moment at which the sensors were seen without those crossings:
     // kReadBefore for the latches' own record of the read before (a board's register,
     // read at will); a module whose reports may wait in a queue says when it last
-    // found that queue empty. A span longer than kSureStampMicros is a stop.
+    // found that queue empty. A span longer than kHoldMicros is a stop.
     static constexpr int64_t kReadBefore = INT64_MIN;
     void Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before = kReadBefore);
     // Each latched lane whose lock-out has passed at the clock's present reading (read
@@ -192,6 +197,10 @@ private:
     void Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt, int64_t readAt);
     int32_t SessionMs(int64_t count) const;
     bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
+    // The lanes whose latch could have lost a crossing in a stop of `length` counts
+    // from the read at `from`.
+    uint8_t MayHaveLost(int64_t from, int64_t length) const;
+    int64_t Micros(int64_t counts) const;  // on the watch's clock
     void Queue(const LaneEvent& event);
 
     bool watching_ = false;
@@ -202,12 +211,12 @@ private:
     int64_t lastSuspended_ = 0;
     int64_t secondLastRead_ = 0;
     int64_t secondLastSuspended_ = 0;
-    int64_t sureSpan_ = 0;  // kSureStampMicros in counts
-    // Per lane, after a crossing whose stamp was not sure: the end (session ms x 10)
-    // of the lock-out counted from that late stamp. A crossing seen before it may be
-    // the same car still, so its stamp is not sure either.
-    std::array<int32_t, 8> unsureUntil_{};
-    std::array<bool, 8> unsureLockout_{};
+    int64_t holdSpan_ = 0;  // kHoldMicros in counts
+    // Per lane, after a crossing whose stamp was late (its span a hold): the end
+    // (session ms x 10) of the lock-out counted from that late stamp, and its doubt. A
+    // crossing seen before that end may be the same car still, so it has that doubt too.
+    std::array<int32_t, 8> lateUntil_{};
+    std::array<int64_t, 8> lateDoubtMicros_{};
     bool atWrite_ = false;
     LapWatch watch_;
     std::array<bool, 8> latched_{};

@@ -56,6 +56,14 @@ bool SteppedDown(OwnerPriorityLack lack)
     return lack == OwnerPriorityLack::SteppedDown || lack == OwnerPriorityLack::TakenBack;
 }
 
+// How late the laps may be: the race's largest doubt where it is known.
+QString LateText(const PriorityVerdict& notice)
+{
+    if (notice.largestDoubtMicros <= 0)
+        return "a few milliseconds late";
+    return QString("up to %1 ms off").arg((notice.largestDoubtMicros + 999) / 1000);
+}
+
 QString AdviceText(OwnerPriorityLack lack)
 {
     return SteppedDown(lack) ? QString() : RealTimeHelpPointer();
@@ -71,23 +79,25 @@ QString PriorityNoticeText(const PriorityVerdict& notice)
         if (notice.lack == OwnerPriorityLack::Unknown)
             return OwnerPriorityNotice();
         if (SteppedDown(notice.lack))
-            return QString("Lap times of this race may be a few milliseconds late on a busy PC: the lap timing "
-                           "ran without real-time priority, which the system took from it in an earlier race") +
+            return "Lap times of this race may be " + LateText(notice) +
+                   " on a busy PC: the lap timing ran without real-time priority, which the system took from it "
+                   "in an earlier race" +
                    (notice.lack == OwnerPriorityLack::SteppedDown
                         ? ": it held the processor too long without a pause."
                         : ".");
-        return "Lap times may be a few milliseconds late on a busy PC: this PC gives the lap timing no "
-               "real-time priority." +
+        return "Lap times may be " + LateText(notice) +
+               " on a busy PC: this PC gives the lap timing no real-time priority." +
                LackText(notice.lack) + AdviceText(notice.lack);
     case PriorityNoticeKind::GrantedLate:
-        return QString("Lap times of this race may be a few milliseconds late on a busy PC: it started before "
-                       "the lap timing had real-time priority, which came during the race.") +
+        return "Lap times of this race may be " + LateText(notice) +
+               " on a busy PC: it started before the lap timing had real-time priority, which came during "
+               "the race." +
                (notice.promise ? " The races that follow have it." : "");
     case PriorityNoticeKind::Lost:
         break;
     }
-    return QString("Lap times of this race may be a few milliseconds late on a busy PC: the lap timing "
-                   "lost its real-time priority, and the race ran%1 without it.")
+    return "Lap times of this race may be " + LateText(notice) +
+           QString(" on a busy PC: the lap timing lost its real-time priority, and the race ran%1 without it.")
                .arg(notice.partly ? " partly" : "") +
            LackText(notice.lack) + AdviceText(notice.lack);
 }

@@ -6,6 +6,7 @@
 #include "track/owner_priority.h"
 
 #include <QString>
+#include <cstdint>
 
 enum class PriorityNoticeKind {
     Nothing,       // real-time priority all through the race
@@ -30,6 +31,8 @@ struct PriorityVerdict {
     bool partly = false;  // Lost: the race ran part of its time with it
     OwnerPriorityLack lack = OwnerPriorityLack::Unknown;
     bool promise = false;  // GrantedLate: the races that follow have it
+    // How far off the race's laps may be at most, where known (else "a few milliseconds").
+    int64_t largestDoubtMicros = 0;
 };
 
 PriorityVerdict JudgeRacePriority(const RacePriority& race);

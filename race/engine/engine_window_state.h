@@ -143,15 +143,17 @@ struct RaceEngineWindowState {
     TimingStops TimingStopsSeen;
     // The director has not been shown the stops as they stand now.
     bool TimingStopNoticeDue = false;
-    // The crossing being taken: its stamp is not sure, and the session clock at the
-    // earliest moment it can have happened (its lock-out counts from there).
-    LaneTable<bool> CrossingUnsure{};
+    // The crossing being taken: how late its stamp may be, and the session clock at
+    // the earliest moment it can have happened (its lock-out counts from there).
+    LaneTable<int64_t> CrossingDoubtMicros{};
     LaneTable<double> CrossingEarliestMs{};
-    // The lane's crossing before: its stamp was not sure.
-    LaneTable<bool> PreviousCrossingUnsure{};
-    // The lane's last lap is not sure: never a figure (best, worst, fastest, a record,
-    // a captured lap), shown marked.
+    // The lane's crossing before: how late its stamp may have been.
+    LaneTable<int64_t> PreviousCrossingDoubtMicros{};
+    // The lane's last lap: how far off it may be, and whether that is over
+    // kFigureDoubtMicros: then it is never a figure (best, worst, fastest, a record, a
+    // captured lap), and shown marked.
+    LaneTable<int64_t> LastLapDoubtMicros{};
     LaneTable<bool> LastLapUnsure{};
-    // Per lap row as LapTimeTable: the lap is not sure.
+    // Per lap row as LapTimeTable: the lap is marked, no figure.
     std::vector<LaneTable<bool>> LapUnsureTable = std::vector<LaneTable<bool>>(5002);
 };

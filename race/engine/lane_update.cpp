@@ -278,9 +278,9 @@ void Race::UpdateLanePosition(int lane)
     }
     const double last = LastLapTimes[lane];
     switch (PrimaryViewField) {
-    case 0: DrawLaneNumber(last, column, row, 7, 3); break;
+    case 0: DrawLaneText(LastLapFieldText(lane, last, 3), column, row); break;
     case 1:
-        if (!st.AwaitingFirstCrossing[lane] || st.FirstCrossingRule == kTrue)
+        if ((!st.AwaitingFirstCrossing[lane] || st.FirstCrossingRule == kTrue) && BestLapTimes[lane] < 1000.0)
             DrawLaneNumber(BestLapTimes[lane], column, row, 7, 3);
         break;
     case 2: DrawLaneNumber(LapCounts[lane], column, row, 7, 0); break;

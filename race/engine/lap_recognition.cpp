@@ -227,8 +227,8 @@ void Race::TakeCrossing(int i)
             st.CutAtCrossing[i] = kTrue;
             StopGoCutLane(i);
         }
-        st.PreviousCrossingUnsure[i] = st.CrossingUnsure[i];
-        LapDeadlines[i] = DeadlineAfter(st.CrossingUnsure[i] ? st.CrossingEarliestMs[i] : st.CrossingStampMs[i],
+        st.PreviousCrossingDoubtMicros[i] = st.CrossingDoubtMicros[i];
+        LapDeadlines[i] = DeadlineAfter(CrossingLate(i) ? st.CrossingEarliestMs[i] : st.CrossingStampMs[i],
                                         MinLapTenthsMs);
         return;
     }
@@ -326,12 +326,13 @@ void Race::TakeOwnerEvents()
         st.LastStampMs = passClockMs;
         if (st.ManualLapFlag[i] || !SensorLatched[i]) {
             StandingClock at(*this, stampMs);
-            st.CrossingUnsure[i] = !e.sure;
-            st.CrossingEarliestMs[i] = e.sure ? stampMs : SessionMsAt(e.after);
-            if (!e.sure)
+            st.CrossingDoubtMicros[i] = e.doubtMicros;
+            st.CrossingEarliestMs[i] = CrossingLate(i) ? SessionMsAt(e.after) : stampMs;
+            // A crossing in too much doubt leaves both laps it bounds marked.
+            if (e.doubtMicros > kFigureDoubtMicros)
                 NoteUnsureCrossing(i, e);
             TakeCrossing(i);
-            st.CrossingUnsure[i] = false;
+            st.CrossingDoubtMicros[i] = 0;
         }
     }
     // A session that ended here ended at the moment judged last; otherwise the rest of
@@ -377,58 +378,54 @@ void Race::ProcessLatchedLanes()
     }
 }
 
+bool Race::CrossingLate(int lane) const
+{
+    return st.CrossingDoubtMicros[lane] > kHoldMicros;
+}
+
 void Race::CaptureLapTime(int lane)
 {
     LastCrossingTimes[lane] = st.CrossingStampMs[lane] / 1000.0;
     LastLapTimes[lane] = (st.CrossingStampMs[lane] - st.PreviousCrossingMs[lane]) / 1000.0;
     st.PreviousCrossingMs[lane] = st.CrossingStampMs[lane];
-    // A crossing whose stamp is not sure leaves both laps it bounds not sure.
-    st.LastLapUnsure[lane] = st.CrossingUnsure[lane] || st.PreviousCrossingUnsure[lane];
-    st.PreviousCrossingUnsure[lane] = st.CrossingUnsure[lane];
+    // A lap is as far off as the later of its two stamps may be.
+    st.LastLapDoubtMicros[lane] = std::max(st.CrossingDoubtMicros[lane], st.PreviousCrossingDoubtMicros[lane]);
+    st.LastLapUnsure[lane] = st.LastLapDoubtMicros[lane] > kFigureDoubtMicros;
+    if (!st.LastLapUnsure[lane])
+        st.TimingStopsSeen.NoteFigureDoubt(st.LastLapDoubtMicros[lane]);
+    st.PreviousCrossingDoubtMicros[lane] = st.CrossingDoubtMicros[lane];
     // The lock-out counts from the earliest moment the crossing can have happened.
-    LapDeadlines[lane] = DeadlineAfter(st.CrossingUnsure[lane] ? st.CrossingEarliestMs[lane]
-                                                               : st.CrossingStampMs[lane],
+    LapDeadlines[lane] = DeadlineAfter(CrossingLate(lane) ? st.CrossingEarliestMs[lane] : st.CrossingStampMs[lane],
                                        MinLapTenthsMs);
 }
 
 void Race::NoteTimingStop(const LaneEvent& stop)
 {
-    const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : 1'000'000'000;
-    TimingStop& noted = st.TimingStopsSeen.Note(stop.after, SessionMsAt(stop.after),
-                                                stop.blind * 1'000'000 / frequency);
-    // The lanes still racing whose latch could not take a crossing at some moment of
-    // the stop, as they stood at the read before it (the events are taken in order).
-    std::array<bool, 8> latched{};
-    std::array<int32_t, 8> deadlines{};
-    const int lanes = std::clamp<int>(LanesInUse, 0, 8);
-    for (int lane = 0; lane < lanes; ++lane) {
-        latched[lane] = SensorLatched[lane] != kFalse;
-        deadlines[lane] = LapDeadlines[lane];
-    }
-    const uint8_t lost = TimingStops::LanesThatMayHaveLost(noted, MinLapTenthsMs, uint8_t(LanesInUseMask & 255),
-                                                           latched.data(), deadlines.data(), lanes);
-    if (st.TimingStopsSeen.AddLanes(stop.after, lost))
+    // The owner judged which lanes' latches could have lost a crossing in it, from how
+    // each stood as it stopped reading.
+    st.TimingStopsSeen.Note(stop.after, SessionMsAt(stop.after), stop.doubtMicros);
+    if (st.TimingStopsSeen.AddLost(stop.after, uint8_t(stop.mayHaveLost & LanesInUseMask & 255)))
         st.TimingStopNoticeDue = true;
 }
 
 void Race::NoteUnsureCrossing(int lane, const LaneEvent& crossing)
 {
     // The stop within the crossing's span, or, where the span is long over two reads
-    // with no long gap between any two, a stop of its own. A crossing made unsure only
-    // by a late stamp's lock-out belongs to the stop before it.
+    // with no long gap between any two, a stop of its own. A crossing in doubt only as
+    // it came within the lock-out of a late stamp belongs to the stop before it.
     const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : 1'000'000'000;
     int64_t from = crossing.after;
     if (const TimingStop* stop = st.TimingStopsSeen.Within(crossing.after, crossing.count)) {
         from = stop->fromCount;
-    } else if (crossing.blind * 1'000'000 > kSureStampMicros * frequency) {
-        st.TimingStopsSeen.Note(from, SessionMsAt(from), crossing.blind * 1'000'000 / frequency);
+    } else if (crossing.blind * 1'000'000 > kFigureDoubtMicros * frequency) {
+        st.TimingStopsSeen.Note(from, SessionMsAt(from), crossing.doubtMicros);
     } else {
         const std::vector<TimingStop>& stops = st.TimingStopsSeen.Stops();
         if (stops.empty())
             return;
         from = stops.back().fromCount;
     }
-    if (st.TimingStopsSeen.AddLanes(from, uint8_t(1u << lane)))
+    if (st.TimingStopsSeen.AddMarked(from, lane, crossing.doubtMicros))
         st.TimingStopNoticeDue = true;
 }
 

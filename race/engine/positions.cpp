@@ -319,10 +319,7 @@ void Race::ShowFastestLap()
     if (!(record > FastestLapSeconds)) {
         DrawInfoCaption("Fastest Lap  ", 4);
         Picture2->SetForeColor(holderColour);
-        if (FastestLapSeconds < 1000) {
-            DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
-            DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
-        }
+        DrawFastestLapFigures();
         Picture2->SetForeColor(Qt::black);
         st.SavedRecordTime = st.ClassRecordTime;
         st.SavedRecordDriver = st.ClassRecordDriver;

@@ -149,8 +149,9 @@ void Race::PrepareSessionScreen()
         row.fill(false);
     st.TimingStopsSeen.Clear();
     st.TimingStopNoticeDue = false;
-    st.CrossingUnsure.fill(false);
-    st.PreviousCrossingUnsure.fill(false);
+    st.CrossingDoubtMicros.fill(0);
+    st.PreviousCrossingDoubtMicros.fill(0);
+    st.LastLapDoubtMicros.fill(0);
     st.LastLapUnsure.fill(false);
     HideTimingStopNotice();
     st.StartDelaysPending = kFalse;

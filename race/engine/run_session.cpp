@@ -178,9 +178,12 @@ void Race::RunSession()
             if (race->st.HighPriorityOn != kTrue)
                 SetProcessPriorityClass(kNormalPriorityClass);
             race->ShowDuePriorityNotice();
-            // At the run's end, before anything is stored: where the timing stopped.
+            // At the run's end, before anything is stored: where the timing stopped, and
+            // on standard error the rest of the notice once.
             race->st.TimingStopNoticeDue = false;
             race->ShowTimingStopNotice();
+            for (const QString& line : race->st.TimingStopsSeen.Summary())
+                std::fprintf(stderr, "Kestrun: %s\n", qPrintable(line));
         }
     } owner{this};
     if (PriorityNotice)

@@ -1,8 +1,38 @@
 #include "race/engine/timing_stops.h"
 
 #include <QLocale>
-#include <QStringList>
 #include <algorithm>
+
+namespace {
+bool Touched(const TimingStop& stop)
+{
+    return stop.lost || stop.marked;
+}
+
+bool Long(const TimingStop& stop)
+{
+    return stop.lengthMicros >= kLongStopMicros;
+}
+
+// Seconds to the tenth, rounded.
+QString Tenths(int64_t micros)
+{
+    return QLocale::c().toString(double((micros + 50'000) / 100'000) / 10.0, 'f', 1);
+}
+
+// What a stop (or the holds together) did to the lanes: "lane 4 may have lost a
+// crossing; laps of lanes 1 and 4 across it may be off by up to 3.0 s (marked ?)".
+QString LanesText(uint8_t lost, uint8_t marked, int64_t markedDoubtMicros, const QString& across)
+{
+    QStringList parts;
+    if (lost)
+        parts.append(LaneListText(lost) + " may have lost a crossing");
+    if (marked)
+        parts.append("laps of " + LaneListText(marked) + across + " may be off by up to " +
+                     DoubtText(markedDoubtMicros) + " (marked ?)");
+    return parts.join("; ");
+}
+}  // namespace
 
 TimingStop* TimingStops::Find(int64_t fromCount)
 {
@@ -18,7 +48,7 @@ TimingStop& TimingStops::Note(int64_t fromCount, int32_t atMs, int64_t lengthMic
         stop->lengthMicros = std::max(stop->lengthMicros, lengthMicros);
         return *stop;
     }
-    stops_.push_back({fromCount, atMs, lengthMicros, 0});
+    stops_.push_back({fromCount, atMs, lengthMicros});
     return stops_.back();
 }
 
@@ -30,29 +60,36 @@ const TimingStop* TimingStops::Within(int64_t from, int64_t to) const
     return nullptr;
 }
 
-bool TimingStops::AddLanes(int64_t fromCount, uint8_t lanes)
+bool TimingStops::AddLost(int64_t fromCount, uint8_t lanes)
 {
     TimingStop* stop = Find(fromCount);
-    if (!stop || (stop->lanes | lanes) == stop->lanes)
+    if (!stop || (stop->lost | lanes) == stop->lost)
         return false;
-    stop->lanes = uint8_t(stop->lanes | lanes);
+    stop->lost = uint8_t(stop->lost | lanes);
     return true;
 }
 
-uint8_t TimingStops::LanesThatMayHaveLost(const TimingStop& stop, int32_t lockoutTenths, uint8_t inRace,
-                                          const bool* latched, const int32_t* deadlines, int lanes)
+bool TimingStops::AddMarked(int64_t fromCount, int lane, int64_t doubtMicros)
 {
-    const int64_t lengthTenths = stop.lengthMicros / 100;
-    const int64_t endTenths = int64_t(stop.atMs) * 10 + lengthTenths;
-    uint8_t lost = 0;
-    for (int lane = 0; lane < std::min(lanes, 8); ++lane) {
-        if (!(inRace & (1u << lane)))
-            continue;
-        const bool may = latched[lane] ? endTenths > deadlines[lane] : lengthTenths >= lockoutTenths;
-        if (may)
-            lost = uint8_t(lost | (1u << lane));
-    }
-    return lost;
+    TimingStop* stop = Find(fromCount);
+    if (!stop || lane < 0 || lane > 7)
+        return false;
+    stop->markedDoubtMicros = std::max(stop->markedDoubtMicros, doubtMicros);
+    const uint8_t bit = uint8_t(1u << lane);
+    if (stop->marked & bit)
+        return false;
+    stop->marked = uint8_t(stop->marked | bit);
+    return true;
+}
+
+void TimingStops::NoteFigureDoubt(int64_t doubtMicros)
+{
+    largestFigureDoubtMicros_ = std::max(largestFigureDoubtMicros_, doubtMicros);
+}
+
+bool TimingStops::Told() const
+{
+    return std::any_of(stops_.begin(), stops_.end(), Touched);
 }
 
 QString LaneListText(uint8_t lanes)
@@ -69,30 +106,93 @@ QString LaneListText(uint8_t lanes)
     return "lanes " + numbers.join(", ") + " and " + last;
 }
 
+QString DoubtText(int64_t micros)
+{
+    if (micros >= 95'000)
+        return Tenths(micros) + " s";
+    return QString::number(std::max<int64_t>((micros + 999) / 1000, 1)) + " ms";
+}
+
 QString TimingStops::StopText(const TimingStop& stop)
 {
-    const QLocale c = QLocale::c();
-    // Tenths of a second, rounded: a stop is told to the tenth (a stop of a few
+    // Tenths of a second, rounded: a stop is told to the tenth (a hold of a few
     // milliseconds, a busy machine's, as under a tenth).
-    const QString length = stop.lengthMicros < 50'000
-                               ? QString("under 0.1")
-                               : c.toString(double((stop.lengthMicros + 50'000) / 100'000) / 10.0, 'f', 1);
-    const QString at = c.toString(double((std::max<int64_t>(stop.atMs, 0) + 50) / 100) / 10.0, 'f', 1);
+    const QString length = stop.lengthMicros < 50'000 ? QString("under 0.1") : Tenths(stop.lengthMicros);
+    const QString at = Tenths(int64_t(std::max(stop.atMs, 0)) * 1000);
     QString text = "The lap timing stopped for " + length + " s at race time " + at + " s";
-    if (stop.lanes)
-        text += ": " + LaneListText(stop.lanes) +
-                " may have lost a crossing or have a lap that is not sure (marked ?)";
+    if (Touched(stop))
+        text += ": " + LanesText(stop.lost, stop.marked, stop.markedDoubtMicros, " across it");
     return text + ".";
 }
 
-QString TimingStops::Message() const
+QStringList TimingStops::Notice(bool listStops) const
 {
     QStringList lines;
-    for (const TimingStop& stop : stops_)
-        if (stop.lanes)
-            lines.append(StopText(stop));
-    if (lines.isEmpty())
-        return {};
-    lines.append("Laps may be missing; positions follow the laps as counted.");
-    return lines.join(' ');
+    int listed = 0;
+    int longMore = 0;
+    int64_t longMoreLongest = 0;
+    uint8_t moreLost = 0;
+    int holds = 0;
+    int64_t holdsLongest = 0;
+    TimingStop shortOnes;  // the holds' lanes together
+    uint8_t lost = 0;
+    uint8_t marked = 0;
+    for (const TimingStop& stop : stops_) {
+        if (!Touched(stop))
+            continue;
+        lost = uint8_t(lost | stop.lost);
+        marked = uint8_t(marked | stop.marked);
+        if (!Long(stop)) {
+            ++holds;
+            holdsLongest = std::max(holdsLongest, stop.lengthMicros);
+            shortOnes.lost = uint8_t(shortOnes.lost | stop.lost);
+            shortOnes.marked = uint8_t(shortOnes.marked | stop.marked);
+            shortOnes.markedDoubtMicros = std::max(shortOnes.markedDoubtMicros, stop.markedDoubtMicros);
+        } else if (listed < kListedStops) {
+            ++listed;
+            if (listStops)
+                lines.append(StopText(stop));
+        } else {
+            ++longMore;
+            longMoreLongest = std::max(longMoreLongest, stop.lengthMicros);
+            moreLost = uint8_t(moreLost | stop.lost);
+        }
+    }
+    if (longMore)
+        lines.append(QString("And %1 more %2 of 0.1 s or more, the longest %3 s%4.")
+                         .arg(longMore)
+                         .arg(longMore == 1 ? "stop" : "stops")
+                         .arg(Tenths(longMoreLongest))
+                         .arg(moreLost ? ": " + LaneListText(moreLost) + " may have lost a crossing" : QString()));
+    if (holds)
+        lines.append(QString("The lap timing was held %1 %2 for under 0.1 s, the longest %3: %4.")
+                         .arg(holds)
+                         .arg(holds == 1 ? "time" : "times")
+                         .arg(DoubtText(holdsLongest))
+                         .arg(LanesText(shortOnes.lost, shortOnes.marked, shortOnes.markedDoubtMicros, "")));
+    QStringList meaning;
+    if (marked)
+        meaning.append("Laps marked ? are no best, worst or fastest lap and no record.");
+    if (lost)
+        meaning.append("Laps may be missing; positions follow the laps as counted.");
+    if (tellPrecision_ && largestFigureDoubtMicros_ > 0)
+        meaning.append(QString("%1 of this race are timed to within %2: the lap timing ran without real-time "
+                               "priority.")
+                           .arg(marked ? "The other laps" : "The laps", DoubtText(largestFigureDoubtMicros_)));
+    if (!meaning.isEmpty())
+        lines.append(meaning.join(' '));
+    return lines;
+}
+
+QStringList TimingStops::TakeUnwritten()
+{
+    QStringList lines;
+    for (TimingStop& stop : stops_) {
+        if (!Touched(stop) || !Long(stop))
+            continue;
+        const QString text = StopText(stop);
+        if (text != stop.written)
+            lines.append(stop.written = text);
+    }
+    return lines;
 }

@@ -1,27 +1,53 @@
 // What a race knows of the moments its lap timing could not see: the stops the board's
 // owner found between two of its reads (the program stopped, starved or suspended, a
-// read that stalled), the lanes each may have cost a crossing or left with a lap that
-// is not sure, and the director's message about them. No window: the race engine
-// notes, the race window shows.
+// read that stalled), the lanes each may have cost a crossing, the lanes whose laps
+// across it are in too much doubt to be a figure, how precise the other laps were,
+// and the director's notice about them. No window: the race engine notes, the race
+// window shows.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
+
+// The doubt (how far off a lap may be) over which a lap is no figure: it stays in the
+// lap table as counted, marked "?", but is no best, worst or fastest lap, no record
+// (class or track: both are taken from the heat's best laps, and the stored format
+// holds one best lap a driver-heat, so a tighter bound for records would store a best
+// lap that could never be one), no captured lap. A lap's doubt is the larger span of
+// the two crossings that bound it. At normal priority a busy PC holds the lap timing a
+// few milliseconds now and then: its laps are in doubt by some 6 to 12 ms, more where
+// the program shares its processor with busy programs. Those laps are timed, a little
+// less finely, and the director is told how finely. A stop of a tenth of a second or
+// more (the program stopped, a read that stalled) leaves the laps across it off by
+// that much. The bound lies between the two, with room above the busy PC's holds.
+constexpr int64_t kFigureDoubtMicros = 50'000;
+
+// A stop of at least this long is told on its own; shorter holds are told together.
+constexpr int64_t kLongStopMicros = 100'000;
 
 struct TimingStop {
     int64_t fromCount = 0;  // the owner's read before the stop (Clock() counts)
     int32_t atMs = 0;       // the session clock at that read
     int64_t lengthMicros = 0;
-    uint8_t lanes = 0;      // bit n-1: lane n may have lost a crossing or has a lap not sure
+    uint8_t lost = 0;       // bit n-1: lane n may have lost a crossing in it
+    uint8_t marked = 0;     // bit n-1: lane n has a lap across it that is no figure
+    int64_t markedDoubtMicros = 0;  // the largest doubt of those laps
+    QString written;        // as last told on standard error
 };
 
 class TimingStops {
 public:
-    void Clear() { stops_.clear(); }
-    // Whether a stop cost a lane a crossing or a sure lap (a stop that cost none
-    // changed nothing the race stores, and is not told).
-    bool Told() const { return !Message().isEmpty(); }
+    void Clear()
+    {
+        stops_.clear();
+        largestFigureDoubtMicros_ = 0;
+        tellPrecision_ = false;
+    }
+    // Whether a stop may have cost a lane a crossing or left a lap that is no figure (a
+    // stop that did neither changed nothing the race stores, and is not told).
+    bool Told() const;
     const std::vector<TimingStop>& Stops() const { return stops_; }
 
     // A stop the owner found: from the read at fromCount (session clock atMs) for
@@ -32,30 +58,46 @@ public:
     // The latest stop that began within the counts from .. to (a crossing's span);
     // nullptr when none did.
     const TimingStop* Within(int64_t from, int64_t to) const;
-    // Lanes (bit n-1: lane n) the stop from fromCount may have cost a crossing or left
-    // with a lap that is not sure. False when they were named already.
-    bool AddLanes(int64_t fromCount, uint8_t lanes);
-    // Lanes the stop may have cost a crossing: those whose latch could not take one
-    // for some moment of it. A lane armed at its start takes one crossing, so it loses
-    // one only where the car can cross twice, in a stop as long as the lock-out at
-    // least; a latched lane takes none until its lock-out has passed and the owner has
-    // reset it, so any stop that lasts past that deadline may have cost it one.
-    // latched and deadlines per lane (session ms x 10), lanes 0 .. lanes-1 in mask.
-    static uint8_t LanesThatMayHaveLost(const TimingStop& stop, int32_t lockoutTenths, uint8_t inRace,
-                                        const bool* latched, const int32_t* deadlines, int lanes);
+    // Lanes (bit n-1: lane n) the stop from fromCount may have cost a crossing. False
+    // when they were named already.
+    bool AddLost(int64_t fromCount, uint8_t lanes);
+    // A lap of the lane across the stop from fromCount, in doubt by doubtMicros, is no
+    // figure. False when the lane was named already.
+    bool AddMarked(int64_t fromCount, int lane, int64_t doubtMicros);
+    // A lap kept as a figure, in doubt by doubtMicros.
+    void NoteFigureDoubt(int64_t doubtMicros);
+    // The largest doubt of the laps kept as figures (0 without a lap).
+    int64_t LargestFigureDoubtMicros() const { return largestFigureDoubtMicros_; }
+    // The race ran (partly) without real-time priority: its notice says how finely its
+    // laps were timed, the largest doubt of those kept as figures.
+    void TellPrecision(bool on) { tellPrecision_ = on; }
 
-    // The director's message: one sentence a stop that named lanes, e.g. "The lap
-    // timing stopped for 3.0 s at race time 5.2 s: lanes 1, 2 and 4 may have lost a
-    // crossing or have a lap that is not sure (marked ?). Laps may be missing;
-    // positions follow the laps as counted." (a stop of a few milliseconds "for under
-    // 0.1 s"). Empty without such a stop.
-    QString Message() const;
+    // The director's notice, a few lines however many stops: each stop of
+    // kLongStopMicros or more that touched a lane, the first kListedStops of them, then
+    // how many more; the shorter holds that touched a lane in one line, with their
+    // count and the longest; then what the marked laps and lost crossings mean for the
+    // figures; where TellPrecision asks, how finely the other laps were timed. E.g. "The lap timing stopped for 3.0 s at race time 5.2 s: lane 4 may
+    // have lost a crossing; laps of lanes 1, 2 and 4 across it may be off by up to
+    // 3.0 s (marked ?)." Empty without such a stop.
+    QStringList Notice() const { return Notice(true); }
+    QString Message() const { return Notice().join('\n'); }
+    static constexpr int kListedStops = 2;
+    // For standard error: the long stops told or changed since the last call, a line
+    // each; at the run's end the rest of the notice (its lines that are no long stop's).
+    QStringList TakeUnwritten();
+    QStringList Summary() const { return Notice(false); }
     static QString StopText(const TimingStop& stop);
 
 private:
+    QStringList Notice(bool listStops) const;
     TimingStop* Find(int64_t fromCount);
     std::vector<TimingStop> stops_;
+    int64_t largestFigureDoubtMicros_ = 0;
+    bool tellPrecision_ = false;
 };
 
 // Lanes in bit order as "lane 2", "lanes 1 and 3", "lanes 1, 2 and 4".
 QString LaneListText(uint8_t lanes);
+// A length to the tenth of a second from 0.1 s on ("3.0 s"), else in milliseconds
+// ("62 ms").
+QString DoubtText(int64_t micros);

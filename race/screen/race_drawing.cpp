@@ -3,6 +3,8 @@
 // fixed-width number formatters and the large clock. Each lane text, and each
 // information line while the clock runs, is followed by one read of the lane sensors
 // so a car crossing during a long redraw is stamped at its first detection.
+#include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
@@ -98,11 +100,14 @@ void Race::DrawLaneNumber(double value, int column, int row, int /*width*/, int 
                  row);
 }
 
+QString Race::LastLapMark(int lane) const
+{
+    return lane >= 0 && lane < 8 && st.LastLapUnsure[lane] ? QString("?") : QString();
+}
+
 QString Race::LastLapFieldText(int lane, double value, int decimals) const
 {
-    const QString figure = FormatDecimals(value, decimals);
-    const bool unsure = lane >= 0 && lane < 8 && st.LastLapUnsure[lane];
-    return PadBlanks(unsure ? figure + "?" : figure, BigScreen == -1 ? 7 : 8);
+    return PadBlanks(FormatDecimals(value, decimals) + LastLapMark(lane), BigScreen == -1 ? 7 : 8);
 }
 
 void Race::DrawLaneInteger(int32_t value, int column, int row)
@@ -118,6 +123,19 @@ void Race::DrawInfoInteger(int64_t value, int row)
 void Race::DrawInfoNumber(double value, int row, int width, int decimals)
 {
     DrawInfoLine(PadBlanks(FormatDecimals(value, decimals), 8), row, width);
+}
+
+void Race::DrawFastestLapFigures()
+{
+    // No lap of the session fit to be a figure: no fastest lap, no speed (the timing
+    // notice says why).
+    if (!IsShownTime(FastestLapSeconds)) {
+        DrawInfoLine(PadBlanks("-", 8), 4, 8);
+        DrawInfoLine(PadBlanks("-", 8), 5, 8);
+        return;
+    }
+    DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
+    DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
 }
 
 void Race::DrawClockText(int x, int y, const QString& text)

@@ -338,7 +338,10 @@ void Race::ShowDuePriorityNotice()
     PriorityOfRun.nextHasIt = PriorityOfRun.realTimeAtEnd;
     if (!PriorityOfRun.realTimeAtEnd)
         PriorityOfRun.lack = LastOwnerPriorityLack();
-    const PriorityVerdict verdict = JudgeRacePriority(PriorityOfRun);
+    PriorityVerdict verdict = JudgeRacePriority(PriorityOfRun);
+    verdict.largestDoubtMicros = st.TimingStopsSeen.LargestFigureDoubtMicros();
+    // Every such race tells how finely its laps were timed, in its timing notice.
+    st.TimingStopsSeen.TellPrecision(verdict.kind != PriorityNoticeKind::Nothing);
     if (verdict.kind == PriorityNoticeKind::Nothing || (g_priorityNoticesShown & NoticeBit(verdict.kind)))
         return;
     g_priorityNoticesShown |= NoticeBit(verdict.kind);
@@ -382,10 +385,13 @@ void Race::ShowDueTimingStopNotice()
 
 void Race::ShowTimingStopNotice()
 {
+    // Standard error has each long stop once, as it is told (the run's end writes the
+    // rest of the notice once).
+    for (const QString& line : st.TimingStopsSeen.TakeUnwritten())
+        std::fprintf(stderr, "Kestrun: %s\n", qPrintable(line));
     const QString message = st.TimingStopsSeen.Message();
     if (message.isEmpty())
         return;
-    std::fprintf(stderr, "Kestrun: %s\n", qPrintable(message));
     if (!TimingStopNotice) {
         TimingStopNotice = new QLabel(this);
         TimingStopNotice->setObjectName("TimingStopNotice");
@@ -393,23 +399,61 @@ void Race::ShowTimingStopNotice()
         TimingStopNotice->setFrameShape(QFrame::Box);
         TimingStopNotice->setMargin(4);
         TimingStopNotice->setAutoFillBackground(true);
+        TimingStopNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // It only tells: a click on it goes to whatever lies under it.
+        TimingStopNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
         QPalette palette = TimingStopNotice->palette();
         palette.setColor(QPalette::Window, QColor(255, 216, 176));
         palette.setColor(QPalette::WindowText, Qt::black);
         TimingStopNotice->setPalette(palette);
     }
-    TimingStopNotice->setText(message);
-    // Across the window, just above the lower panels (and above the priority notice
-    // where that shows).
-    constexpr int kMargin = 120;
-    const int width = PixelsToTwips(this->width()) - 2 * kMargin;
-    const int height = PixelsToTwips(TimingStopNotice->heightForWidth(TwipsToPixels(width)) + 2);
-    int bottom = std::min({TwipsTop(Label18), TwipsTop(Power_display), TwipsTop(racecontrol)}) - 60;
-    if (PriorityNotice && PriorityNotice->isVisible())
-        bottom = TwipsTop(PriorityNotice) - 60;
-    SetTwipsRect(TimingStopNotice, {kMargin, std::max(0, bottom - height), width, height});
+    PlaceTimingStopNotice(message);
     TimingStopNotice->show();
     TimingStopNotice->raise();
+}
+
+void Race::PlaceTimingStopNotice(const QString& message)
+{
+    // Its own band across the window: below everything above the lower panels (the lane
+    // table, its headings), above the lower panels (the race information, the track
+    // power, the session buttons) and above the priority notice where that shows.
+    constexpr int kMargin = 8;
+    int bottom = std::min({Label18->y(), Power_display->y(), racecontrol->y(), seqcontrols->y(), RaceFrame->y(),
+                           Editcontrol->y()});
+    if (PriorityNotice && PriorityNotice->isVisible())
+        bottom = std::min(bottom, PriorityNotice->y());
+    bottom -= 2;
+    int top = 0;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != TimingStopNotice && w != PriorityNotice && !w->isHidden() && w->geometry().bottom() < bottom)
+            top = std::max(top, w->geometry().bottom() + 2);
+    const int width = this->width() - 2 * kMargin;
+    const int room = std::max(0, bottom - top);
+    // The band's height decides the font: from the window's down to a small one that
+    // still reads; where even that does not hold the whole notice, its last lines give
+    // way to "..." (the whole of it is the tooltip, and on standard error).
+    QFont font = this->font();
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+    QStringList lines = message.split('\n');
+    QString text = message;
+    const auto heightOf = [&](const QString& t) {
+        TimingStopNotice->setText(t);
+        return TimingStopNotice->heightForWidth(width) + 2;
+    };
+    for (qreal size = points; size >= std::min<qreal>(points, 8.0); size -= 0.5) {
+        font.setPointSizeF(size);
+        TimingStopNotice->setFont(font);
+        if (heightOf(text) <= room)
+            break;
+    }
+    while (lines.size() > 1 && heightOf(text) > room) {
+        lines.removeLast();
+        text = lines.join('\n') + " ...";
+    }
+    TimingStopNotice->setText(text);
+    TimingStopNotice->setToolTip(text == message ? QString() : message);
+    const int height = std::min(room, TimingStopNotice->heightForWidth(width) + 2);
+    TimingStopNotice->setGeometry(kMargin, top + std::max(0, (room - height) / 2), width, height);
 }
 
 void Race::HideTimingStopNotice()

@@ -78,14 +78,16 @@ void Race::FillResultsGrid(int16_t whichTimes)
     }
     // 6
     if (whichTimes == 0) {
-        cell(4, Fixed(LastLapTimes[leader], 3));
+        cell(4, Fixed(LastLapTimes[leader], 3) + LastLapMark(leader));
         cell(5, Fixed(SpeedFromLapTime(LastLapTimes[leader]), 1));
     } else if (LapCounts[leader] != 0) {
         cell(4, Fixed(RowAverageTimes[leader], 3));
         cell(5, Fixed(SpeedFromLapTime(RowAverageTimes[leader]), 1));
     }
-    // 7-10
-    cell(6, Fixed(BestLapTimes[leader], 3));
+    // 7-10: a lane with no lap fit to be a figure has no best lap (the timing notice
+    // says why).
+    const bool best = BestLapTimes[leader] < 1000.0;
+    cell(6, best ? Fixed(BestLapTimes[leader], 3) : QString("-"));
     if (SessionType == 0)
         cell(12, st.ReactionRowShown == -1 ? Fixed(st.SessionReactionTimes[leader], 3) : QString());
     if (st.TotalLapsView == -1) {
@@ -95,7 +97,7 @@ void Race::FillResultsGrid(int16_t whichTimes)
         const bool overallShown = timebest->text() == "Overall Position";
         cell(7, Fixed(overallShown ? LaneOverallPositions[leader] : RelativePositions[leader], 0));
     } else
-        cell(7, Fixed(SpeedFromLapTime(BestLapTimes[leader]), 1));
+        cell(7, best ? Fixed(SpeedFromLapTime(BestLapTimes[leader]), 1) : QString("-"));
     cell(9, Fixed(LastCrossingTimes[leader], 3));
     // 11
     if (CrashAndBurnLagLaps > 0)

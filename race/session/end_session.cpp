@@ -213,14 +213,16 @@ void Race::FillPositionsColumn(int lanes, int mode)
         }
         SetResultCell(3, i, RowCars[i]);
         SetResultCell(4, i, ShortestNumber(LapCounts[i]));
-        SetResultCell(5, i, FormatPattern(t, u"0.000"));
+        SetResultCell(5, i, FormatPattern(t, u"0.000") + (mode != 0 ? LastLapMark(i) : QString()));
         SetResultCell(6, i, FormatPattern(SpeedFromLapTime(t), u"0.0"));
-        if (BestLapTimes[i] < 1000.0)
-            SetResultCell(7, i, FormatPattern(BestLapTimes[i], u"0.000"));
+        // A lane with no lap fit to be a figure has no best lap (the timing notice
+        // says why).
+        const bool best = BestLapTimes[i] < 1000.0;
+        SetResultCell(7, i, best ? FormatPattern(BestLapTimes[i], u"0.000") : QString("-"));
         if (st.TotalLapsView == -1)
             SetResultCell(8, i, FormatPattern(RelativePositions[i], u"0"));
         else
-            SetResultCell(8, i, FormatPattern(SpeedFromLapTime(BestLapTimes[i]), u"0.0"));
+            SetResultCell(8, i, best ? FormatPattern(SpeedFromLapTime(BestLapTimes[i]), u"0.0") : QString("-"));
         if (st.TotalLapsView == -1) {
             const double total = BaseLaps[i] + LapCounts[i];
             SetResultCell(9, i, FormatPattern(total, st.PartialLapDisplay == kTrue ? u"0.00" : u"0"));

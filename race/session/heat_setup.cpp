@@ -215,6 +215,8 @@ void Race::ShowHeatSetup()
 void Race::LoadNextHeat()
 {
     const int heatIndex = HeatNumber - 1;
+    // The last heat's notice of its timing stops is not this heat's.
+    HideTimingStopNotice();
     // 1
     ApplyMoveUps();
     // 2

@@ -451,14 +451,7 @@ void Race::Updatebox_Click()
     }
     // 8
     Picture2->SetForeColor(WinColourToQColor(LaneColour(fastestLane, 0)));
-    // Without a best lap fit to be a figure the fastest lap stays blank, never the
-    // no-time value.
-    if (IsShownTime(FastestLapSeconds)) {
-        DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
-        DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
-    } else {
-        FastestLapSeconds = kNoTimeSeconds;
-    }
+    DrawFastestLapFigures();
     Picture2->SetForeColor(Qt::black);
     // 9, 10
     AccumulateSequenceTotals(0);

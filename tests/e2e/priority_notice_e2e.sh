@@ -36,7 +36,7 @@ fi
 card_options="--laps 0"
 . "$(dirname "$0")/card_session.sh"
 
-notice='Lap times may be a few milliseconds late'
+notice='Lap times may be \(a few milliseconds late\|up to [0-9]* ms off\)'
 
 # The text of window $1 as tesseract reads it from a picture of it, twice the size.
 window_text() {

@@ -168,7 +168,7 @@ settings='"RL",5\r\n"PF",1\r\n"HT",3\r\n'
 start_sleeper
 
 # The notice on standard error, any kind; and each kind's own words.
-notice='Kestrun: Lap times .*may be a few milliseconds late'
+notice='Kestrun: Lap times .*may be \(a few milliseconds late\|up to [0-9]* ms off\)'
 notices_told() { grep -c "$notice" "$work/log" 2>/dev/null; }
 kind_words() {
     case $1 in

@@ -677,22 +677,27 @@ namespace {
 
 // A board read that stalls mid-race (the board's bus, or the owner thread stopped for
 // as long): a four-lane race of 8 laps, laps of 2.0, 2.1, 2.2 and 2.3 s, on the board
-// with its owner thread. The stall begins once every lane's lock-out after its first
-// lap has passed, and every lane crosses once during it: its latch holds the crossing,
-// the read after the stall sees it late. The crossing is counted, but the two laps
-// either side of it are not sure: never the best, worst or fastest lap. The car's next
-// crossing, within the lock-out of the late stamp (lanes 1 and 2 after the 2.9 s
-// stall), is counted too, and is not sure either. The race knows how long its timing
-// stopped, from when, and which lanes it touched. Without a stall nothing is marked
-// and nothing is told. (A lane still latched when a stall begins loses a crossing
-// that comes in it: the end-to-end races meet that.) The USB module's owner stopped
-// just after a read that found no report is the same stop, and no lost link: the
-// module's reports go on after it.
+// with its owner thread, its lock-out half a second. A crossing made during the stall
+// stays in its latch, and the read after the stall sees it late: counted, its two laps
+// in doubt by the stall's length. The car's next crossing, within the lock-out of the
+// late stamp (lanes 1 and 2 after the 2.9 s stall), is counted too, in the same doubt.
+// Where that doubt is over kFigureDoubtMicros those laps are marked and no figure
+// (never the best, worst or fastest lap); a busy machine's hold of a few milliseconds
+// leaves them figures, off by no more than the hold. The race knows how long its timing
+// stopped, from when, which lanes it left with marked laps and which lanes could have
+// lost a crossing in it (an armed lane only in a stop as long as its lock-out), and
+// tells only a stop that did either. Without a stall nothing is marked and nothing is
+// told. (A lane still latched when a stall begins loses a crossing that comes in it:
+// the end-to-end races meet that.)
+// The USB module's owner stopped just after a read that found no report is the same
+// stop, and no lost link: the module's reports go on after it.
 struct StallCase {
     const char* name;
     RaceBoard board;
     int64_t atMs;      // from the go; negative: no stall
     int64_t lengthMs;
+    uint8_t marked;    // the lanes left with marked laps
+    uint8_t lost;      // the lanes that could have lost a crossing
     bool afterEmptyRead = false;  // the owner stops after a read that found no report
 };
 
@@ -703,7 +708,7 @@ void PrintTo(const StallCase& c, std::ostream* os)
 
 class StalledReadRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<StallCase> {};
 
-TEST_P(StalledReadRaceTest, LapsAroundTheStallAreNoFigureAndEveryCrossingCounts)
+TEST_P(StalledReadRaceTest, LapsInDoubtOverTheBoundAreNoFigureAndEveryCrossingCounts)
 {
     constexpr int kStallLanes = 4;
     constexpr int kStallLaps = 8;
@@ -754,52 +759,74 @@ TEST_P(StalledReadRaceTest, LapsAroundTheStallAreNoFigureAndEveryCrossingCounts)
     double fastest = 1000;
     for (int lane = 0; lane < kStallLanes; ++lane) {
         const double lap = (2000 + 100 * lane) / 1000.0;
-        // The crossing the stall hid: the first after its start.
+        // The crossing the stall hid, where one came in it: the first after its start.
         int hidden = 0;
         while (stalled && crossings[lane][hidden] <= c.atMs)
             ++hidden;
+        const bool held = stalled && crossings[lane][hidden] <= c.atMs + c.lengthMs;
+        const bool marked = c.marked & (1u << lane);
         // The car's next crossing within the lock-out of the late stamp may be that same
-        // car still: not sure either.
-        const bool nextUnsure = stalled && crossings[lane][hidden + 1] - (c.atMs + c.lengthMs) < 500;
+        // car still: in the same doubt.
+        const bool nextToo = held && crossings[lane][hidden + 1] - (c.atMs + c.lengthMs) < 500;
+        // A lap in doubt is off by the hold at most (and the owner's read periods).
+        const double doubt = held ? c.lengthMs / 1000.0 + 0.0011 : 0.0011;
         EXPECT_EQ(LapCounts[lane], kStallLaps) << "lane " << lane + 1 << ": a crossing was dropped";
         for (int k = 1; k <= kStallLaps; ++k) {
-            const bool unsure = stalled && (k == hidden || k == hidden + 1 || (nextUnsure && k == hidden + 2));
-            EXPECT_EQ(h.st().LapUnsureTable[k][lane], unsure) << "lane " << lane + 1 << " lap " << k;
-            if (!unsure) {
-                EXPECT_NEAR(h.st().LapTimeTable[k][lane], lap, 0.0011) << "lane " << lane + 1 << " lap " << k;
+            const bool inDoubt = held && (k == hidden || k == hidden + 1 || (nextToo && k == hidden + 2));
+            EXPECT_EQ(h.st().LapUnsureTable[k][lane], inDoubt && marked) << "lane " << lane + 1 << " lap " << k;
+            if (!(inDoubt && marked)) {
+                EXPECT_NEAR(h.st().LapTimeTable[k][lane], lap, inDoubt ? doubt : 0.0011)
+                    << "lane " << lane + 1 << " lap " << k;
             }
         }
-        EXPECT_NEAR(BestLapTimes[lane], lap, 0.0011) << "lane " << lane + 1;
-        EXPECT_NEAR(h.st().WorstLapTimes[lane], lap, 0.0011) << "lane " << lane + 1;
+        const double figureDoubt = marked ? 0.0011 : doubt;
+        EXPECT_NEAR(BestLapTimes[lane], lap, figureDoubt) << "lane " << lane + 1;
+        EXPECT_NEAR(h.st().WorstLapTimes[lane], lap, figureDoubt) << "lane " << lane + 1;
         fastest = std::min(fastest, BestLapTimes[lane]);
         EXPECT_EQ(RacePositions[lane], lane + 1);
     }
     EXPECT_NEAR(FastestLapSeconds, fastest, 1e-9);
-    EXPECT_NEAR(FastestLapSeconds, 2.0, 0.0011);
+    EXPECT_NEAR(FastestLapSeconds, 2.0, c.marked ? 0.0011 : c.lengthMs / 1000.0 + 0.0011);
 
     const std::vector<TimingStop>& stops = h.st().TimingStopsSeen.Stops();
+    const QString message = h.st().TimingStopsSeen.Message();
     if (!stalled) {
         EXPECT_TRUE(stops.empty());
-        EXPECT_TRUE(h.st().TimingStopsSeen.Message().isEmpty());
+        EXPECT_TRUE(message.isEmpty());
         return;
     }
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_NEAR(double(stops[0].lengthMicros), c.lengthMs * 1000.0, 1000.0);
     EXPECT_NEAR(double(stops[0].atMs), double(c.atMs), 2.0);
-    EXPECT_EQ(stops[0].lanes, 0x0F);
-    const QString message = h.st().TimingStopsSeen.Message();
-    EXPECT_TRUE(message.contains(QString(" %1 s at race time ").arg(c.lengthMs / 1000.0, 0, 'f', 1)))
+    EXPECT_EQ(stops[0].marked, c.marked);
+    EXPECT_EQ(stops[0].lost, c.lost);
+    if (!c.marked && !c.lost) {
+        EXPECT_FALSE(h.st().TimingStopsSeen.Told());
+        EXPECT_FALSE(message.contains("stopped")) << message.toStdString();
+        return;
+    }
+    EXPECT_TRUE(message.startsWith(QString("The lap timing stopped for %1 s at race time ")
+                                       .arg(std::max<int64_t>(c.lengthMs, 100) / 1000.0, 0, 'f', 1)))
         << message.toStdString();
-    EXPECT_TRUE(message.contains("lanes 1, 2, 3 and 4")) << message.toStdString();
+    EXPECT_EQ(message.contains("may have lost a crossing"), c.lost != 0) << message.toStdString();
+    if (c.lost)
+        EXPECT_TRUE(message.contains(LaneListText(c.lost) + " may have lost a crossing")) << message.toStdString();
+    EXPECT_TRUE(message.contains("laps of " + LaneListText(c.marked) + " across it may be off by up to"))
+        << message.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stalls, StalledReadRaceTest,
-                         ::testing::Values(StallCase{"PciLong", RaceBoard::Pci, 3200, 2900},
-                                           StallCase{"PciOneSecond", RaceBoard::Pci, 4000, 1000},
-                                           StallCase{"PciNone", RaceBoard::Pci, -1, 0},
-                                           StallCase{"UsbLong", RaceBoard::Usb, 3200, 2900},
-                                           StallCase{"UsbStopAfterAnEmptyRead", RaceBoard::Usb, 3200, 2900, true},
-                                           StallCase{"UsbNone", RaceBoard::Usb, -1, 0}),
-                         [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StalledReadRaceTest,
+    ::testing::Values(StallCase{"PciLong", RaceBoard::Pci, 3200, 2900, 0x0F, 0x0F},
+                      StallCase{"PciOneSecond", RaceBoard::Pci, 4000, 1000, 0x0F, 0x0F},
+                      // Over lane 1's crossing at 4.25 s alone, shorter than the lock-out.
+                      StallCase{"PciTenth", RaceBoard::Pci, 4200, 100, 0x01, 0},
+                      // A busy machine's hold over that crossing: its laps stay figures.
+                      StallCase{"PciBusyHold", RaceBoard::Pci, 4245, 12, 0, 0},
+                      StallCase{"PciNone", RaceBoard::Pci, -1, 0, 0, 0},
+                      StallCase{"UsbLong", RaceBoard::Usb, 3200, 2900, 0x0F, 0x0F},
+                      StallCase{"UsbStopAfterAnEmptyRead", RaceBoard::Usb, 3200, 2900, 0x0F, 0x0F, true},
+                      StallCase{"UsbNone", RaceBoard::Usb, -1, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -127,6 +127,12 @@ TEST(PriorityVerdict, TheNoticeSaysWhatTheRaceHadAndWhy)
          "Lap times of this race may be a few milliseconds late on a busy PC: the lap timing ran without "
          "real-time priority, which the system took from it in an earlier race: it held the processor too long "
          "without a pause."},
+        // At a race's end its laps' largest doubt is known: it replaces "a few milliseconds".
+        {"lost, the race's doubt known",
+         {K::Lost, true, L::TakenBack, false, 11'200},
+         "Lap times of this race may be up to 12 ms off on a busy PC: the lap timing lost its real-time "
+         "priority, and the race ran partly without it. The system stepped the lap timing down to normal "
+         "priority."},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
-// How sure a crossing's stamp is: the lanes' latches as the board's owner keeps them,
-// read by read on a clock the test moves, and the race's record of where the timing
-// stopped (which lanes it names, what the director is told).
+// How far off a crossing's stamp may be: the lanes' latches as the board's owner keeps
+// them, read by read on a clock the test moves, the lanes a stop could have cost a
+// crossing, and the race's record of where the timing stopped (which lanes it names,
+// what the director is told, and how often).
 #include "race/engine/timing_stops.h"
 #include "support/manual_clock.h"
 #include "track/board_owner.h"
@@ -29,8 +30,7 @@ struct Read {
 struct CertaintyCase {
     const char* name;
     std::vector<Read> reads;  // the last one shows the car
-    bool sure;
-    int64_t blindMicros;  // the crossing's span
+    int64_t blindMicros;  // the crossing's span, its doubt
     std::vector<int64_t> stopsMicros;  // the stops queued, their lengths
 };
 
@@ -94,7 +94,7 @@ TEST_P(StampCertaintyTest, TheCrossingCarriesTheSpanFromTheReadBefore)
             stops.push_back(e.blind / kMicros);
     }
     ASSERT_EQ(crossings.size(), 1u);
-    EXPECT_EQ(crossings[0].sure, c.sure);
+    EXPECT_EQ(crossings[0].doubtMicros, c.blindMicros);
     EXPECT_EQ(crossings[0].blind / kMicros, c.blindMicros);
     EXPECT_EQ(crossings[0].count - crossings[0].after + clock.SuspendedCount(), crossings[0].blind);
     EXPECT_EQ(stops, c.stopsMicros);
@@ -105,30 +105,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Reads at the owner's period: the span is the two periods back to the end of
         // the read before the read before (the read before looked at some moment after).
-        CertaintyCase{"SteadyReads", {{250, true}}, true, 500, {}},
-        // At the bound and just beyond it, over two gaps none of which is long.
-        CertaintyCase{"AtTheBound", {{4750}, {250, true}}, true, 5000, {}},
-        CertaintyCase{"JustBeyondTheBound", {{4751}, {250, true}}, false, 5001, {}},
+        CertaintyCase{"SteadyReads", {{250, true}}, 500, {}},
+        // A gap at the hold bound is no stop; just beyond it, it is one. Either way the
+        // crossing carries the span as its doubt.
+        CertaintyCase{"GapAtTheHoldBound", {{5000, true}}, 5250, {}},
+        CertaintyCase{"GapJustBeyondTheHoldBound", {{5001, true}}, 5251, {5001}},
+        // A long span over two gaps none of which is beyond the bound: no stop.
+        CertaintyCase{"LongSpanOverShortGaps", {{4751}, {250, true}}, 5001, {}},
         // The owner stopped (the program stopped or starved) for 3 s between two reads.
-        CertaintyCase{"OwnerStopped", {{3'000'000, true}}, false, 3'000'250, {3'000'000}},
+        CertaintyCase{"OwnerStopped", {{3'000'000, true}}, 3'000'250, {3'000'000}},
         // A read that stalled 3 s saw no car: it may have looked at the start of the
         // stall, so the car the read after it sees may have come at any moment of it.
-        CertaintyCase{"ReadAfterAStalledRead", {{3'000'000}, {250, true}}, false, 3'000'250, {3'000'000}},
+        CertaintyCase{"ReadAfterAStalledRead", {{3'000'000}, {250, true}}, 3'000'250, {3'000'000}},
         // Two reads after the stall the span is short again.
-        CertaintyCase{"TwoReadsAfterAStall", {{3'000'000}, {250}, {250, true}}, true, 500, {3'000'000}},
+        CertaintyCase{"TwoReadsAfterAStall", {{3'000'000}, {250}, {250, true}}, 500, {3'000'000}},
         // The machine suspended 3 s: the counter stood still, the span counts it whole.
-        CertaintyCase{"Suspended", {{250, true, false, 3'000'000}}, false, 3'000'500, {3'000'250}},
+        CertaintyCase{"Suspended", {{250, true, false, 3'000'000}}, 3'000'500, {3'000'250}},
         // Failed reads see nothing: the span runs on from the last read that did.
-        CertaintyCase{"FailedReadsShort", {{2000, false, true}, {2000, false, true}, {250, true}}, true, 4500, {}},
+        CertaintyCase{"FailedReadsShort", {{2000, false, true}, {2000, false, true}, {250, true}}, 4500, {}},
         CertaintyCase{"FailedReadsLong",
-                      {{2000, false, true}, {2000, false, true}, {2000, false, true}, {250, true}},
-                      false, 6500, {6250}}),
+                      {{2000, false, true}, {2000, false, true}, {2000, false, true}, {250, true}}, 6500, {6250}}),
     [](const ::testing::TestParamInfo<CertaintyCase>& info) { return std::string(info.param.name); });
 
 // The lock-out after a crossing: counted from a sure stamp it holds a second crossing
 // of the car within it to the first; after a stop it counts from the earliest moment
 // the crossing can have happened, so the car's next real crossing, within the lock-out
-// of the late stamp, is a crossing, not sure either (it may be the same car still).
+// of the late stamp, is a crossing, in the same doubt (it may be the same car still).
 // A car the owner finds on a lane it has just reset, where it stopped between the
 // reset and the read, is a crossing made meanwhile.
 class LockoutAfterAStopTest : public LatchesOnAClock, public ::testing::Test {
@@ -166,11 +168,11 @@ TEST_F(LockoutAfterAStopTest, ASureStampHoldsTheCarWithinTheLockout)
     ReadUntil(1000);
     const std::vector<LaneEvent> crossings = Crossings();
     ASSERT_EQ(crossings.size(), 1u);
-    EXPECT_TRUE(crossings[0].sure);
+    EXPECT_EQ(crossings[0].doubtMicros, 500);
     EXPECT_EQ(SessionMs(crossings[0]), 100);
 }
 
-TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsAndIsNotSure)
+TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsInTheSameDoubt)
 {
     ReadUntil(1000);
     // The owner stops for 3 s; the car crosses at 2000 ms meanwhile, and its latch
@@ -186,13 +188,13 @@ TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsAndIsNotSur
     ReadUntil(7000);
     const std::vector<LaneEvent> crossings = Crossings();
     ASSERT_EQ(crossings.size(), 3u);
-    EXPECT_FALSE(crossings[0].sure);
+    EXPECT_EQ(crossings[0].doubtMicros, 3'000'250);
     EXPECT_EQ(SessionMs(crossings[0]), 4000);
     // The earliest it can have been: the end of the read before the last read before the stop.
     EXPECT_EQ((crossings[0].after - latchesZero) / kMicros, 999'750);
-    EXPECT_FALSE(crossings[1].sure) << "within the lock-out of the late stamp";
+    EXPECT_EQ(crossings[1].doubtMicros, 3'000'250) << "within the lock-out of the late stamp";
     EXPECT_EQ(SessionMs(crossings[1]), 4250);
-    EXPECT_TRUE(crossings[2].sure);
+    EXPECT_EQ(crossings[2].doubtMicros, 500);
     EXPECT_EQ(SessionMs(crossings[2]), 6250);
 }
 
@@ -213,30 +215,79 @@ TEST_F(LockoutAfterAStopTest, ACrossingBetweenAResetAndAStoppedReadCounts)
     ReadUntil(5000);
     const std::vector<LaneEvent> crossings = Crossings();
     ASSERT_EQ(crossings.size(), 2u);
-    EXPECT_TRUE(crossings[0].sure);
-    EXPECT_FALSE(crossings[1].sure);
+    EXPECT_EQ(crossings[0].doubtMicros, 500);
+    EXPECT_GT(crossings[1].doubtMicros, 3'000'000);
     EXPECT_EQ(SessionMs(crossings[1]), 3601);
 }
 
 // ---- The race's record of its stops ----
 
-TEST(TimingStops, NamesTheLanesAStopMayHaveCostACrossing)
+// Which lanes a stop could have cost a crossing, as the owner judges it from its
+// latches: a lock-out of 0.5 s; lane 1 armed since its crossing at 9.0 s (it takes one
+// crossing, and loses one only where its car can cross twice: in a stop as long as the
+// lock-out); lane 2 latched by its crossing at 9.7 s, its lock-out to 10.2 s; lane 3
+// latched by its crossing at 9.95 s, to 10.45 s; lane 4 not in the race (a finished
+// lane released). The stop begins at 10.0 s.
+struct LostCase {
+    const char* name;
+    int64_t stopMicros;
+    uint8_t mayHaveLost;
+};
+
+void PrintTo(const LostCase& c, std::ostream* os)
 {
-    // A stop of 0.3 s from race time 10 s, lock-out 0.5 s: lane 1 armed (it takes one
-    // crossing, and cannot cross twice), lane 2 latched with its deadline inside the
-    // stop (a crossing after it found the latch still set), lane 3 latched with its
-    // deadline at 10.55 s, lane 4 not in the race.
-    TimingStops stops;
-    TimingStop& stop = stops.Note(7, 10'000, 300'000);
-    const bool latched[4] = {false, true, true, true};
-    const int32_t deadlines[4] = {0, 101'000, 105'500, 0};
-    EXPECT_EQ(TimingStops::LanesThatMayHaveLost(stop, 5000, 0x07, latched, deadlines, 4), 0x02);
-    // As long as the lock-out, the armed lane may have crossed twice.
-    stop.lengthMicros = 500'000;
-    EXPECT_EQ(TimingStops::LanesThatMayHaveLost(stop, 5000, 0x07, latched, deadlines, 4), 0x03);
-    stop.lengthMicros = 600'000;
-    EXPECT_EQ(TimingStops::LanesThatMayHaveLost(stop, 5000, 0x07, latched, deadlines, 4), 0x07);
+    *os << c.name;
 }
+
+class StopLanesTest : public ::testing::TestWithParam<LostCase> {};
+
+TEST_P(StopLanesTest, OnlyALaneThatCouldHaveCrossedUnseenIsNamed)
+{
+    const LostCase& c = GetParam();
+    ManualClock clock;
+    LaneLatches latches;
+    LapWatch watch;
+    watch.lanes = 4;
+    watch.zeroCount = clock.Counter();
+    watch.frequency = 1'000'000'000;
+    watch.lockoutTenths = 5000;
+    latches.Ask(watch);
+    latches.SetLanesSeen(0x07);
+    const int64_t zero = clock.Counter();
+    const int64_t crossingMs[3] = {9000, 9700, 9950};
+    while (clock.Counter() < zero + 10'000 * kMs) {
+        clock.AdvanceMicros(250);
+        const int64_t ms = (clock.Counter() - zero) / kMs;
+        uint8_t byte = 0;
+        for (int lane = 0; lane < 3; ++lane)
+            if (ms >= crossingMs[lane] && ms < crossingMs[lane] + 3)
+                byte = uint8_t(byte | (1u << lane));
+        latches.Stamp(byte, clock.Counter());
+        latches.Rearm([&](int) { return std::pair{std::optional<uint8_t>(byte), clock.Counter()}; });
+    }
+    clock.AdvanceMicros(c.stopMicros);
+    latches.Stamp(uint8_t(0), clock.Counter());
+    std::vector<LaneEvent> stops;
+    LaneEvent e;
+    while (latches.TakeEvent(e))
+        if (e.kind == LaneEvent::Kind::Stopped)
+            stops.push_back(e);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].doubtMicros, c.stopMicros);
+    EXPECT_EQ(stops[0].mayHaveLost, c.mayHaveLost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopLanesTest,
+    ::testing::Values(
+        // A busy machine's hold: no lane's car can cross unseen.
+        LostCase{"BusyHold", 12'000, 0},
+        // Past lane 2's deadline only, then past lane 3's too.
+        LostCase{"PastOneDeadline", 300'000, 0x02},
+        LostCase{"PastBothDeadlines", 460'000, 0x06},
+        // As long as the lock-out: the armed lane's car can cross twice.
+        LostCase{"AsLongAsTheLockout", 500'000, 0x07}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 TEST(TimingStops, TellsEachStopThatTouchedALaneOnce)
 {
@@ -246,23 +297,75 @@ TEST(TimingStops, TellsEachStopThatTouchedALaneOnce)
     // Found again from the same read (a module's queued reports), longer: one stop.
     stops.Note(100, 5'230, 3'010'000);
     EXPECT_FALSE(stops.Told()) << "a stop that touched no lane changed nothing";
-    EXPECT_TRUE(stops.AddLanes(100, 0x0B));
-    EXPECT_FALSE(stops.AddLanes(100, 0x01));
+    EXPECT_TRUE(stops.AddLost(100, 0x08));
+    EXPECT_FALSE(stops.AddLost(100, 0x08));
+    for (int lane : {0, 1, 3})
+        EXPECT_TRUE(stops.AddMarked(100, lane, 3'010'250));
+    EXPECT_FALSE(stops.AddMarked(100, 0, 3'010'250));
     ASSERT_EQ(stops.Stops().size(), 1u);
     EXPECT_EQ(stops.Message(),
-              "The lap timing stopped for 3.0 s at race time 5.2 s: lanes 1, 2 and 4 may have lost a "
-              "crossing or have a lap that is not sure (marked ?). Laps may be missing; positions "
+              "The lap timing stopped for 3.0 s at race time 5.2 s: lane 4 may have lost a crossing; laps of "
+              "lanes 1, 2 and 4 across it may be off by up to 3.0 s (marked ?).\n"
+              "Laps marked ? are no best, worst or fastest lap and no record. Laps may be missing; positions "
               "follow the laps as counted.");
+    // Standard error: the stop once, again only where it changed; the rest at the end.
+    EXPECT_EQ(stops.TakeUnwritten(), QStringList{stops.Notice().front()});
+    EXPECT_TRUE(stops.TakeUnwritten().isEmpty());
     stops.Note(900, 61'000, 1'040'000);
-    stops.AddLanes(900, 0x04);
-    EXPECT_TRUE(stops.Message().contains("stopped for 1.0 s at race time 61.0 s: lane 3 may have"));
+    stops.AddMarked(900, 2, 1'040'500);
+    EXPECT_EQ(stops.TakeUnwritten(), QStringList{"The lap timing stopped for 1.0 s at race time 61.0 s: laps of "
+                                                 "lane 3 across it may be off by up to 1.0 s (marked ?)."});
+    EXPECT_EQ(stops.Summary(), QStringList{stops.Notice().back()});
     EXPECT_EQ(stops.Within(101, 2000), &stops.Stops()[1]);
     EXPECT_EQ(stops.Within(50, 800), &stops.Stops()[0]);
     EXPECT_EQ(stops.Within(901, 2000), nullptr);
-    // A few milliseconds (a busy machine held the owner) are told as such.
-    stops.Note(1200, 70'000, 7'000);
-    stops.AddLanes(1200, 0x01);
-    EXPECT_TRUE(stops.Message().contains("stopped for under 0.1 s at race time 70.0 s: lane 1 may have"));
+}
+
+TEST(TimingStops, LapsMarkedOnlyWhereTheirDoubtIsOverTheFigureBound)
+{
+    // The bound keeps a busy machine's holds (laps a few ms to some 30 ms off) and
+    // leaves out a lap across a stop of a tenth of a second.
+    EXPECT_GE(kFigureDoubtMicros, 30'000);
+    EXPECT_LT(kFigureDoubtMicros, 100'000);
+    TimingStops stops;
+    stops.NoteFigureDoubt(6'200);
+    stops.NoteFigureDoubt(11'900);
+    EXPECT_EQ(stops.LargestFigureDoubtMicros(), 11'900);
+    EXPECT_TRUE(stops.Notice().isEmpty()) << "nothing told at real-time priority";
+    stops.TellPrecision(true);
+    EXPECT_EQ(stops.Message(), "The laps of this race are timed to within 12 ms: the lap timing ran without "
+                               "real-time priority.");
+}
+
+// However many stops and holds a race had, its notice is a few lines: the first long
+// stops each, then how many more; the holds under a tenth in one line with their count
+// and the longest.
+TEST(TimingStops, ManyStopsMakeAFewLines)
+{
+    TimingStops stops;
+    int64_t from = 1;
+    // 40 holds of a busy machine that touched nothing, 12 that left a lap marked.
+    for (int k = 0; k < 52; ++k, ++from) {
+        stops.Note(from, 1000 + 200 * k, 6'000 + 1'000 * (k % 60));
+        if (k >= 40)
+            stops.AddMarked(from, k % 4, 6'250 + 1'000 * (k % 60) + 50'000);
+    }
+    // Six long stops, lane 2 losing a crossing in the last.
+    for (int k = 0; k < 6; ++k, ++from) {
+        stops.Note(from, 20'000 + 1000 * k, 200'000 + 100'000 * k);
+        stops.AddMarked(from, 0, 200'250 + 100'000 * k);
+    }
+    stops.AddLost(from - 1, 0x02);
+    const QStringList lines = stops.Notice();
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("The lap timing stopped for 0.2 s at race time 20.0 s: laps of lane 1"));
+    EXPECT_TRUE(lines[1].startsWith("The lap timing stopped for 0.3 s at race time 21.0 s"));
+    EXPECT_EQ(lines[2], "And 4 more stops of 0.1 s or more, the longest 0.7 s: lane 2 may have lost a crossing.");
+    EXPECT_EQ(lines[3], "The lap timing was held 12 times for under 0.1 s, the longest 57 ms: laps of lanes 1, "
+                        "2, 3 and 4 may be off by up to 0.1 s (marked ?).");
+    EXPECT_EQ(lines[4], "Laps marked ? are no best, worst or fastest lap and no record. Laps may be missing; "
+                        "positions follow the laps as counted.");
+    EXPECT_FALSE(lines.mid(0, 2).join(' ').contains("may have lost")) << "lane 2 lost one in the sixth stop only";
 }
 
 }  // namespace
