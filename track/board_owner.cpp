@@ -152,6 +152,8 @@ void LaneLatches::Begin()
     readsBefore_ = 0;
     holdSpan_ = watch_.frequency * kHoldMicros / 1'000'000;
     lateDoubtMicros_.fill(0);
+    fastestLapTenths_.fill(0);
+    lastStampTenths_.fill(-1);
     atWrite_ = false;
     watching_ = true;
 }
@@ -177,20 +179,33 @@ int64_t LaneLatches::Micros(int64_t counts) const
     return watch_.frequency > 0 ? int64_t(__int128(counts) * 1'000'000 / watch_.frequency) : 0;
 }
 
+int32_t LaneLatches::ShortestLapTenths(int lane) const
+{
+    // A car may lap faster than it has so far in the race, but not by a quarter of its
+    // fastest lap; and never faster than the lock-out, the shortest lap the race
+    // accepts (all there is to go by before its first whole lap).
+    const int32_t fastest = fastestLapTenths_[lane];
+    return std::max(watch_.lockoutTenths, int32_t(int64_t(fastest) * 3 / 4));
+}
+
 uint8_t LaneLatches::MayHaveLost(int64_t from, int64_t length) const
 {
     // A lane armed when the owner stopped reading takes one crossing: it loses one only
-    // where its car can cross twice, in a stop as long as the lock-out (the shortest lap
-    // the race accepts) at least. A latched lane takes none until its lock-out, counted
-    // from its last crossing, has passed and the owner has reset it: a stop that lasts
-    // past that deadline may have cost it one.
+    // where its car can cross twice in the stop, one as long as the shortest lap it can
+    // make at least. A latched lane takes none until the owner has reset it after its
+    // lock-out: it may have lost one only where the stop lasts past the moment at which
+    // its car could first cross again, that shortest lap counted from its last
+    // crossing. A hold of a few milliseconds costs no lane a crossing.
     const int64_t lengthTenths = Micros(length) / 100;
     const int64_t endTenths = int64_t(SessionMs(from)) * 10 + lengthTenths;
     uint8_t lost = 0;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (!(seen_.load(std::memory_order_relaxed) & (1u << lane)))
             continue;
-        if (latched_[lane] ? endTenths > deadlines_[lane] : lengthTenths >= watch_.lockoutTenths)
+        const int64_t shortest = ShortestLapTenths(lane);
+        // The lock-out counts from the last crossing (its earliest moment, for a late one).
+        const int64_t crossedTenths = int64_t(deadlines_[lane]) - watch_.lockoutTenths;
+        if (latched_[lane] ? endTenths > crossedTenths + shortest : lengthTenths >= shortest)
             lost = uint8_t(lost | (1u << lane));
     }
     return lost;
@@ -257,6 +272,15 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
         deadlines_[lane] = fromTenths + watch_.lockoutTenths;
         lateDoubtMicros_[lane] = late || afterLate ? crossing.doubtMicros : 0;
         lateUntil_[lane] = stampTenths + watch_.lockoutTenths;
+        // The lane's fastest lap so far, from two stamps that were no holds.
+        const bool thisLate = late || afterLate;
+        if (lastStampTenths_[lane] >= 0 && !thisLate && !lastStampLate_[lane]) {
+            const int32_t lap = stampTenths - lastStampTenths_[lane];
+            if (lap > 0 && (fastestLapTenths_[lane] == 0 || lap < fastestLapTenths_[lane]))
+                fastestLapTenths_[lane] = lap;
+        }
+        lastStampTenths_[lane] = stampTenths;
+        lastStampLate_[lane] = thisLate;
     }
 }
 

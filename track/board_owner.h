@@ -200,6 +200,8 @@ private:
     // The lanes whose latch could have lost a crossing in a stop of `length` counts
     // from the read at `from`.
     uint8_t MayHaveLost(int64_t from, int64_t length) const;
+    // The shortest time in which the lane's car can lap (session ms x 10).
+    int32_t ShortestLapTenths(int lane) const;
     int64_t Micros(int64_t counts) const;  // on the watch's clock
     void Queue(const LaneEvent& event);
 
@@ -217,6 +219,11 @@ private:
     // crossing seen before that end may be the same car still, so it has that doubt too.
     std::array<int32_t, 8> lateUntil_{};
     std::array<int64_t, 8> lateDoubtMicros_{};
+    // Per lane, its fastest lap so far whose stamps were no holds (session ms x 10; 0:
+    // none yet), and its last crossing's stamp (-1: none yet) and whether it was late.
+    std::array<int32_t, 8> fastestLapTenths_{};
+    std::array<int32_t, 8> lastStampTenths_{};
+    std::array<bool, 8> lastStampLate_{};
     bool atWrite_ = false;
     LapWatch watch_;
     std::array<bool, 8> latched_{};

@@ -818,7 +818,9 @@ TEST_P(StalledReadRaceTest, LapsInDoubtOverTheBoundAreNoFigureAndEveryCrossingCo
 INSTANTIATE_TEST_SUITE_P(
     Stalls, StalledReadRaceTest,
     ::testing::Values(StallCase{"PciLong", RaceBoard::Pci, 3200, 2900, 0x0F, 0x0F},
-                      StallCase{"PciOneSecond", RaceBoard::Pci, 4000, 1000, 0x0F, 0x0F},
+                      // Shorter than three quarters of any car's lap so far: each car
+                      // crosses once in it, its latch holds that, and none is named.
+                      StallCase{"PciOneSecond", RaceBoard::Pci, 4000, 1000, 0x0F, 0},
                       // Over lane 1's crossing at 4.25 s alone, shorter than the lock-out.
                       StallCase{"PciTenth", RaceBoard::Pci, 4200, 100, 0x01, 0},
                       // A busy machine's hold over that crossing: its laps stay figures.

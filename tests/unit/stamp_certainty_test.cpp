@@ -252,16 +252,19 @@ TEST_P(StopLanesTest, OnlyALaneThatCouldHaveCrossedUnseenIsNamed)
     watch.frequency = 1'000'000'000;
     watch.lockoutTenths = 5000;
     latches.Ask(watch);
-    latches.SetLanesSeen(0x07);
+    latches.SetLanesSeen(0x0F);
     const int64_t zero = clock.Counter();
-    const int64_t crossingMs[3] = {9000, 9700, 9950};
+    // Lanes 1 to 3 cross once, late in the 10 s before the stop; lane 4's car laps in
+    // 2.0 s and then 2.5 s, and crossed half a second before the stop.
+    const std::vector<int64_t> crossingMs[4] = {{9000}, {9700}, {9950}, {5000, 7000, 9500}};
     while (clock.Counter() < zero + 10'000 * kMs) {
         clock.AdvanceMicros(250);
         const int64_t ms = (clock.Counter() - zero) / kMs;
         uint8_t byte = 0;
-        for (int lane = 0; lane < 3; ++lane)
-            if (ms >= crossingMs[lane] && ms < crossingMs[lane] + 3)
-                byte = uint8_t(byte | (1u << lane));
+        for (int lane = 0; lane < 4; ++lane)
+            for (int64_t at : crossingMs[lane])
+                if (ms >= at && ms < at + 3)
+                    byte = uint8_t(byte | (1u << lane));
         latches.Stamp(byte, clock.Counter());
         latches.Rearm([&](int) { return std::pair{std::optional<uint8_t>(byte), clock.Counter()}; });
     }
@@ -280,13 +283,18 @@ TEST_P(StopLanesTest, OnlyALaneThatCouldHaveCrossedUnseenIsNamed)
 INSTANTIATE_TEST_SUITE_P(
     Stops, StopLanesTest,
     ::testing::Values(
-        // A busy machine's hold: no lane's car can cross unseen.
+        // A busy machine's hold: no lane's car can cross unseen, not even lane 4's, whose
+        // lock-out ends within it: its car laps in 2 s.
         LostCase{"BusyHold", 12'000, 0},
         // Past lane 2's deadline only, then past lane 3's too.
         LostCase{"PastOneDeadline", 300'000, 0x02},
         LostCase{"PastBothDeadlines", 460'000, 0x06},
         // As long as the lock-out: the armed lane's car can cross twice.
-        LostCase{"AsLongAsTheLockout", 500'000, 0x07}),
+        LostCase{"AsLongAsTheLockout", 500'000, 0x07},
+        // Lane 4 only once the stop reaches three quarters of its fastest lap (1.5 s)
+        // from its last crossing.
+        LostCase{"ShortOfTheLappingCar", 990'000, 0x07},
+        LostCase{"PastTheLappingCarsShortestLap", 1'010'000, 0x0F}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 TEST(TimingStops, TellsEachStopThatTouchedALaneOnce)
