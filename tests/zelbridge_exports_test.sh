@@ -1,11 +1,12 @@
 #!/bin/sh
-# Checks that the bridge library exports exactly its 69 Zel functions.
-# ZelMemoryBlockMapping, beside the 68 that stand for the vendor library's calls, gives
-# the mapped register block's address for the crash report's stores.
+# Checks that the bridge library exports exactly its 70 Zel functions.
+# ZelMemoryBlockMapping and ZelRegionFileGet, beside the 68 that stand for the vendor
+# library's calls, give the mapped register block's address and the I/O region's open
+# file, for the crash report's writes.
 # Usage: zelbridge_exports_test.sh path/to/libZelbridge.so
 set -eu
 lib=$1
-expected="ZelMemoryRead ZelMemoryWrite ZelMemoryBlockMapping
+expected="ZelMemoryRead ZelMemoryWrite ZelMemoryBlockMapping ZelRegionFileGet
 ZelSdkVersion ZelDriverVersion ZelChipTypeGet ZelPciBoardReset ZelPciCommonBufferGet
 ZelPciDeviceOpen ZelPciDeviceClose ZelPciDeviceFind ZelPciBusSearch ZelPciBaseAddressesGet
 ZelPciBarRangeGet ZelPciConfigRegisterRead ZelPciConfigRegisterWrite ZelPciConfigRegisterReadAll
@@ -30,13 +31,13 @@ nm -D --defined-only "$lib" | awk 'NF >= 3 { print $3 }' | sed 's/@.*//' | sort 
 nm -D --defined-only "$lib" | awk '$2 == "T" { print $3 }' | sed 's/@.*//' | sort > "$tmp/functions"
 
 count=$(wc -l < "$tmp/expected")
-if [ "$count" -ne 69 ]; then
-    echo "expected list holds $count names, not 69"; exit 1
+if [ "$count" -ne 70 ]; then
+    echo "expected list holds $count names, not 70"; exit 1
 fi
 if ! diff -u "$tmp/expected" "$tmp/actual"; then
-    echo "exports of $lib differ from the 69 Zel functions"; exit 1
+    echo "exports of $lib differ from the 70 Zel functions"; exit 1
 fi
 if ! cmp -s "$tmp/expected" "$tmp/functions"; then
     echo "some Zel exports of $lib are not functions"; exit 1
 fi
-echo "$lib exports the 69 Zel functions"
+echo "$lib exports the 70 Zel functions"
