@@ -139,7 +139,9 @@ race() {
         # And at the end, before Store.
         window_says "stopped for $length s" ||
             fail "$name: the race window did not tell the stop at the race's end; it read: $last_read"
-        echo "$last_read" | grep -q "lanes* [1-4]" ||
+        # (The notice's small letters: the picture's reader may take the "l" of "lane"
+        # for "[", "|", "I" or "J".)
+        echo "$last_read" | grep -q "[lLI|J[]anes* [1-4]" ||
             fail "$name: the race window named no lane; it read: $last_read"
     fi
     results_now=$((results_now + 1))
