@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -160,14 +161,20 @@ bool ThreadEnding(pid_t tid)
 // whatever signal came, so a card that held on would keep the ended program's process
 // (its windows with it) until the hold's end, which a real card's I/O port never does.
 // The kernel interrupts the read for any signal to the reading thread (a SIGSTOP too,
-// after which the program goes on): libfuse then marks the request interrupted and
-// sends SIGUSR1 to this thread (the option "intr"), again each second until the answer,
-// which wakes the sleep here to look whether the reading thread is ending.
+// after which the program goes on), once: libfuse, whose other threads read the
+// interrupt from the device, marks the request interrupted. The hold sleeps in steps of
+// kHoldLookNs to look for that mark, and then whether the reading thread is ending.
+constexpr int64_t kHoldLookNs = 2'000'000;
+
 void HoldRead(int64_t now, int64_t until)
 {
     const pid_t reader = fuse_get_context()->pid;
-    const timespec at{time_t(until / 1'000'000'000), long(until % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    for (int64_t look = std::min(until, now + kHoldLookNs);; look = std::min(until, look + kHoldLookNs)) {
+        const timespec at{time_t(look / 1'000'000'000), long(look % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        if (look >= until)
+            return;
         if (fuse_interrupted() && ThreadEnding(reader)) {
             const int64_t answered = NowNanos();
             Log(answered, QString("interrupted: the held read answered after %1 ms, its thread ending")
@@ -370,13 +377,9 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     ops.write = Write;
     ops.truncate = Truncate;
 
-    // "intr": a request the kernel interrupts is marked so, and its thread woken by a
-    // signal (HoldRead).
     char arg0[] = "fake_pci_card";
-    char arg1[] = "-o";
-    char arg2[] = "intr";
-    char* argv[] = {arg0, arg1, arg2, nullptr};
-    fuse_args args = FUSE_ARGS_INIT(3, argv);
+    char* argv[] = {arg0, nullptr};
+    fuse_args args = FUSE_ARGS_INIT(1, argv);
     fuse* f = fuse_new(&args, &ops, sizeof ops, nullptr);
     if (!f)
         return 1;

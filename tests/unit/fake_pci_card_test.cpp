@@ -233,7 +233,7 @@ TEST_F(FakePciCard, AnswersAHeldReadAtOnceWhenItsReaderIsKilled)
     QProcess reader;  // reads the sensors: held
     reader.start("dd", {"if=" + regs, "bs=1", "count=1", "status=none"});
     ASSERT_TRUE(reader.waitForStarted(5000));
-    ASSERT_TRUE(WaitForText(log_, "hold 600000 ms", 60000)) << ReadAll(log_).toStdString();
+    ASSERT_TRUE(WaitForText(log_, " hold 600000", 60000)) << ReadAll(log_).toStdString();
     ::kill(pid_t(reader.processId()), SIGSTOP);
     ::kill(pid_t(reader.processId()), SIGCONT);
     EXPECT_FALSE(reader.waitForFinished(1500)) << "a stop and a continue ended the hold";
