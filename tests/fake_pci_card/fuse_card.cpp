@@ -262,7 +262,8 @@ int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
         size_t n = 0;
         for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
             buf[n] = char(served->logic->Read(int(offset + off_t(n)), now));
-        // A stalled read: the byte as it stood, answered only after the hold.
+        // A stalled read: the byte as it stood, answered only after the hold (or at
+        // once where the reading thread is ending: HoldRead).
         if (const int64_t hold = served->logic->TakeHold(now)) {
             HoldRead(now, now + hold);
             previousAccess = NowNanos();
@@ -410,7 +411,7 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     // the system grants it, so that a busy machine does not hold the owner's reads in
     // the card's queue (the owner's own schedule is what the tests judge): its threads,
     // started from this one, take this one's priority. They only block on the FUSE
-    // device between requests: they never spin. Refused, they serve at the priority of
+    // device between requests (a held read wakes each kHoldLookNs): they never spin. Refused, they serve at the priority of
     // whoever started the card.
     const bool realTime = SetThreadRealTime(kOwnerRealTimePriority);
     Log(NowNanos(), QString("serving %1 lanes%2").arg(o.lanes).arg(realTime ? " (real-time)" : ""));
