@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <fuse.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <semaphore.h>
 #include <string>
@@ -113,8 +115,12 @@ struct Served {
 };
 
 Served* served = nullptr;
-// When the register access before was served (INT64_MIN before the first); the FUSE
-// loop serves one request at a time, in the order the program asked.
+// The card serves one request at a time, in the order the program asked: the loop's
+// threads take this lock for each (a held read keeps it, as a stalled bus holds every
+// access behind it). The loop has threads to spare only so that the kernel's interrupt
+// of a held read is seen while the read is held.
+std::mutex serving;
+// When the register access before was served (INT64_MIN before the first).
 int64_t previousAccess = INT64_MIN;
 // The time of the program's last access (0 before its first), for the time-out.
 std::atomic<int64_t> lastAccess{0};
@@ -126,6 +132,56 @@ void Log(int64_t nanos, const QString& line)
     std::snprintf(stamp, sizeof stamp, "%lld.%03lld ", static_cast<long long>(us / 1000),
                   static_cast<long long>(us % 1000));
     served->log->Add(stamp + line.toStdString() + "\n");
+}
+
+// Whether the thread `tid` of the program is ending: when a process is killed or ends
+// (exit_group, a signal's default action), the kernel marks each of its threads with a
+// pending SIGKILL, which /proc shows in the thread's SigPnd (or the process's ShdPnd).
+// False where it cannot be read.
+bool ThreadEnding(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(tid));
+    FILE* status = std::fopen(path, "re");
+    if (!status)
+        return false;
+    bool ending = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "SigPnd:", 7) == 0 || std::strncmp(line, "ShdPnd:", 7) == 0)
+            ending = ending || (std::strtoull(line + 7, nullptr, 16) & (1ULL << (SIGKILL - 1)));
+    }
+    std::fclose(status);
+    return ending;
+}
+
+// Holds the read served at `now` until `until`, as a board whose bus stalls. A stalled
+// board stalls a program that lives on; but the read of a program that is being ended
+// is answered at once: the kernel waits for the card's answer to a read it has taken,
+// whatever signal came, so a card that held on would keep the ended program's process
+// (its windows with it) until the hold's end, which a real card's I/O port never does.
+// The kernel interrupts the read for any signal to the reading thread (a SIGSTOP too,
+// after which the program goes on), once: libfuse, whose other threads read the
+// interrupt from the device, marks the request interrupted. The hold sleeps in steps of
+// kHoldLookNs to look for that mark, and then whether the reading thread is ending.
+constexpr int64_t kHoldLookNs = 2'000'000;
+
+void HoldRead(int64_t now, int64_t until)
+{
+    const pid_t reader = fuse_get_context()->pid;
+    for (int64_t look = std::min(until, now + kHoldLookNs);; look = std::min(until, look + kHoldLookNs)) {
+        const timespec at{time_t(look / 1'000'000'000), long(look % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        if (look >= until)
+            return;
+        if (fuse_interrupted() && ThreadEnding(reader)) {
+            const int64_t answered = NowNanos();
+            Log(answered, QString("interrupted: the held read answered after %1 ms, its thread ending")
+                              .arg(double(answered - now) / 1e6, 0, 'f', 1));
+            return;
+        }
+    }
 }
 
 void* Init(fuse_conn_info*, fuse_config* cfg)
@@ -141,6 +197,7 @@ void* Init(fuse_conn_info*, fuse_config* cfg)
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info*)
 {
+    const std::lock_guard<std::mutex> one(serving);
     std::memset(st, 0, sizeof *st);
     const std::string p(path);
     if (p == "/" || p == served->card) {
@@ -166,6 +223,7 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*)
 int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*,
             fuse_readdir_flags)
 {
+    const std::lock_guard<std::mutex> one(serving);
     const std::string p(path);
     fill(buf, ".", nullptr, 0, fuse_fill_dir_flags(0));
     fill(buf, "..", nullptr, 0, fuse_fill_dir_flags(0));
@@ -183,6 +241,7 @@ int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_
 
 int Open(const char* path, fuse_file_info* fi)
 {
+    const std::lock_guard<std::mutex> one(serving);
     const std::string p(path);
     if (p != served->registers && served->files.count(p) == 0)
         return -ENOENT;
@@ -193,6 +252,7 @@ int Open(const char* path, fuse_file_info* fi)
 
 int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*)
 {
+    const std::lock_guard<std::mutex> one(serving);
     lastAccess.store(NowNanos(), std::memory_order_relaxed);
     const std::string p(path);
     if (offset < 0)
@@ -202,11 +262,10 @@ int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
         size_t n = 0;
         for (; n < size && offset + off_t(n) < CardLogic::kLength; ++n)
             buf[n] = char(served->logic->Read(int(offset + off_t(n)), now));
-        // A stalled read: the byte as it stood, answered only after the hold.
+        // A stalled read: the byte as it stood, answered only after the hold (or at
+        // once where the reading thread is ending: HoldRead).
         if (const int64_t hold = served->logic->TakeHold(now)) {
-            const timespec at{time_t((now + hold) / 1'000'000'000), long((now + hold) % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-            }
+            HoldRead(now, now + hold);
             previousAccess = NowNanos();
             return int(n);
         }
@@ -226,6 +285,7 @@ int Read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
 
 int Write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*)
 {
+    const std::lock_guard<std::mutex> one(serving);
     lastAccess.store(NowNanos(), std::memory_order_relaxed);
     const std::string p(path);
     if (offset < 0)
@@ -349,12 +409,13 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     // A board answers the bus at once, whatever else the machine runs. The loop serves
     // each access at the real-time priority the program's board owner asks for, where
     // the system grants it, so that a busy machine does not hold the owner's reads in
-    // the card's queue (the owner's own schedule is what the tests judge). The loop
-    // only blocks on the FUSE device between requests: it never spins. Refused, it
-    // serves at the priority of whoever started the card.
+    // the card's queue (the owner's own schedule is what the tests judge): its threads,
+    // started from this one, take this one's priority. They only block on the FUSE
+    // device between requests (a held read wakes each kHoldLookNs): they never spin. Refused, they serve at the priority of
+    // whoever started the card.
     const bool realTime = SetThreadRealTime(kOwnerRealTimePriority);
     Log(NowNanos(), QString("serving %1 lanes%2").arg(o.lanes).arg(realTime ? " (real-time)" : ""));
-    const int result = fuse_loop(f);
+    const int result = fuse_loop_mt(f, 0);
     const int64_t last = lastAccess.load(std::memory_order_relaxed);
     const bool timedOut = timeoutNs > 0 && last != 0 && NowNanos() - last >= timeoutNs;
     Log(NowNanos(), timedOut ? "timeout: stopped" : "stopped");

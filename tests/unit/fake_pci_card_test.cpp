@@ -9,6 +9,7 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -178,6 +179,76 @@ TEST_F(FakePciCard, TimesOutOnlyAfterTheProgramsFirstWrite)
     const QByteArray log = ReadAll(log_);
     EXPECT_TRUE(log.contains("lights 3\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("timeout: no green light")) << log.toStdString();
+}
+
+// A read the FUSE card holds (a stalled bus) holds a program that lives on, a stop and
+// a continue (SIGSTOP, SIGCONT) of its own included; a reader killed meanwhile is
+// answered at once, as a real card's I/O port would, where the kernel would otherwise
+// keep the killed process until the hold's end.
+TEST_F(FakePciCard, AnswersAHeldReadAtOnceWhenItsReaderIsKilled)
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no FUSE here";
+    const QString mount = dir_.filePath("card");
+    const QString plan = dir_.filePath("plan");
+    ASSERT_TRUE(QDir().mkpath(mount));
+    {
+        QFile f(plan);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hold 0 600000\n");  // the first read of the sensors after the green light: 10 min
+    }
+    card_.start(program_, {"--fuse", mount, "--log", log_, "--lanes", "4", "--plan", plan});
+    ASSERT_TRUE(card_.waitForStarted(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!ReadAll(log_).contains("serving") && card_.state() == QProcess::Running &&
+           waited.elapsed() < 60000)
+        QThread::msleep(10);
+    if (card_.state() != QProcess::Running && card_.exitCode() == 77)
+        GTEST_SKIP() << card_.readAllStandardError().toStdString();
+    ASSERT_TRUE(ReadAll(log_).contains("serving")) << "the card did not start: "
+                                                  << card_.readAllStandardError().toStdString();
+    // Ends the card (and, were a reader still held, frees it: the mount goes with the
+    // card) however the test ends.
+    const auto endCard = [this, &mount] {
+        if (card_.state() != QProcess::NotRunning) {
+            card_.terminate();  // it unmounts the folder itself
+            if (card_.waitForFinished(10000))
+                return;
+            card_.kill();
+            card_.waitForFinished(10000);
+        }
+        if (card_.exitStatus() == QProcess::CrashExit)
+            QProcess::execute("fusermount3", {"-u", "-z", mount});
+    };
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } atEnd{endCard};
+    const QString regs = WaitForRegisters(mount);
+    RegisterFile file(regs);
+    ASSERT_TRUE(file.ok());
+    file.Write(9, 2);  // green
+
+    QProcess reader;  // reads the sensors: held
+    reader.start("dd", {"if=" + regs, "bs=1", "count=1", "status=none"});
+    ASSERT_TRUE(reader.waitForStarted(5000));
+    ASSERT_TRUE(WaitForText(log_, " hold 600000", 60000)) << ReadAll(log_).toStdString();
+    ::kill(pid_t(reader.processId()), SIGSTOP);
+    ::kill(pid_t(reader.processId()), SIGCONT);
+    EXPECT_FALSE(reader.waitForFinished(1500)) << "a stop and a continue ended the hold";
+    EXPECT_FALSE(ReadAll(log_).contains("interrupted")) << ReadAll(log_).toStdString();
+
+    reader.kill();
+    EXPECT_TRUE(reader.waitForFinished(60000)) << "the killed reader was held on";
+    EXPECT_TRUE(WaitForText(log_, "interrupted: the held read answered", 10000))
+        << ReadAll(log_).toStdString();
+    // The card serves on.
+    EXPECT_EQ(file.Read(9), 2);
+    if (reader.state() != QProcess::NotRunning) {
+        card_.kill();  // the mount's end frees the reader
+        reader.waitForFinished(10000);
+    }
 }
 
 }  // namespace
