@@ -153,7 +153,11 @@ void LaneLatches::Begin()
     holdSpan_ = watch_.frequency * kHoldMicros / 1'000'000;
     lateDoubtMicros_.fill(0);
     fastestLapTenths_.fill(0);
-    lastStampTenths_.fill(-1);
+    firstLapTenths_.fill(0);
+    // (-2: a lane latched as the watch begins, whose first crossing came before it.)
+    for (int lane = 0; lane < 8; ++lane)
+        lastStampTenths_[lane] = latched_[lane] ? -2 : -1;
+    lastStampLate_.fill(false);
     atWrite_ = false;
     watching_ = true;
 }
@@ -183,8 +187,11 @@ int32_t LaneLatches::ShortestLapTenths(int lane) const
 {
     // A car may lap faster than it has so far in the race, but not by a quarter of its
     // fastest lap; and never faster than the lock-out, the shortest lap the race
-    // accepts (all there is to go by before its first whole lap).
-    const int32_t fastest = fastestLapTenths_[lane];
+    // accepts. Before its first whole lap, its first crossing timed from the green light
+    // stands for its pace where the watch began there (a first lap, or the part of one
+    // from the grid, which is shorter: never slower than the car); else the lock-out is
+    // all there is.
+    const int32_t fastest = fastestLapTenths_[lane] ? fastestLapTenths_[lane] : firstLapTenths_[lane];
     return std::max(watch_.lockoutTenths, int32_t(int64_t(fastest) * 3 / 4));
 }
 
@@ -205,7 +212,10 @@ uint8_t LaneLatches::MayHaveLost(int64_t from, int64_t length) const
         const int64_t shortest = ShortestLapTenths(lane);
         // The lock-out counts from the last crossing (its earliest moment, for a late one).
         const int64_t crossedTenths = int64_t(deadlines_[lane]) - watch_.lockoutTenths;
-        if (latched_[lane] ? endTenths > crossedTenths + shortest : lengthTenths >= shortest)
+        // A lane held latched from the green light, before its car's first crossing, holds
+        // at most a car on the line: it loses a crossing only as an armed lane would.
+        const bool fromTheGreen = lastStampTenths_[lane] == -2 && watch_.offsetMs == 0;
+        if (latched_[lane] && !fromTheGreen ? endTenths > crossedTenths + shortest : lengthTenths >= shortest)
             lost = uint8_t(lost | (1u << lane));
     }
     return lost;
@@ -272,12 +282,16 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
         deadlines_[lane] = fromTenths + watch_.lockoutTenths;
         lateDoubtMicros_[lane] = late || afterLate ? crossing.doubtMicros : 0;
         lateUntil_[lane] = stampTenths + watch_.lockoutTenths;
-        // The lane's fastest lap so far, from two stamps that were no holds.
-        const bool thisLate = late || afterLate;
+        // The lane's fastest lap so far, from two stamps that were no stops: a busy
+        // machine's hold of some milliseconds moves a lap of a second or more too little
+        // to matter against the quarter's margin (ShortestLapTenths).
+        const bool thisLate = crossing.doubtMicros > kPaceDoubtMicros;
         if (lastStampTenths_[lane] >= 0 && !thisLate && !lastStampLate_[lane]) {
             const int32_t lap = stampTenths - lastStampTenths_[lane];
             if (lap > 0 && (fastestLapTenths_[lane] == 0 || lap < fastestLapTenths_[lane]))
                 fastestLapTenths_[lane] = lap;
+        } else if (lastStampTenths_[lane] == -1 && !thisLate && watch_.offsetMs == 0) {
+            firstLapTenths_[lane] = stampTenths;
         }
         lastStampTenths_[lane] = stampTenths;
         lastStampLate_[lane] = thisLate;

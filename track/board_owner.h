@@ -87,6 +87,11 @@ struct LaneEvent {
 // doubt.
 constexpr int64_t kHoldMicros = 5000;
 
+// The largest doubt of a crossing's stamp that still times the car's pace: the lap it
+// bounds is at most this far off, well inside the quarter of a lap by which a car is
+// held able to lap faster than it has.
+constexpr int64_t kPaceDoubtMicros = 100'000;
+
 // An unbounded queue of lane events from one producer thread to one consumer thread.
 // It holds a whole session's events if nobody takes them, and the producer never
 // waits for the consumer. The producer takes no lock and, in a session, allocates
@@ -220,7 +225,10 @@ private:
     std::array<int32_t, 8> lateUntil_{};
     std::array<int64_t, 8> lateDoubtMicros_{};
     // Per lane, its fastest lap so far whose stamps were no holds (session ms x 10; 0:
-    // none yet), and its last crossing's stamp (-1: none yet) and whether it was late.
+    // none yet), its first crossing's stamp from the session's zero (0: none, or the
+    // watch began after the zero), and its last crossing's stamp (-1: none yet) and
+    // whether it was late.
+    std::array<int32_t, 8> firstLapTenths_{};
     std::array<int32_t, 8> fastestLapTenths_{};
     std::array<int32_t, 8> lastStampTenths_{};
     std::array<bool, 8> lastStampLate_{};

@@ -251,6 +251,8 @@ TEST_P(StopLanesTest, OnlyALaneThatCouldHaveCrossedUnseenIsNamed)
     watch.zeroCount = clock.Counter();
     watch.frequency = 1'000'000'000;
     watch.lockoutTenths = 5000;
+    // Taken up mid-session: no car's first crossing is timed from the zero.
+    watch.offsetMs = 100;
     latches.Ask(watch);
     latches.SetLanesSeen(0x0F);
     const int64_t zero = clock.Counter();
@@ -296,6 +298,42 @@ INSTANTIATE_TEST_SUITE_P(
         LostCase{"ShortOfTheLappingCar", 990'000, 0x07},
         LostCase{"PastTheLappingCarsShortestLap", 1'010'000, 0x0F}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
+
+// A busy machine's hold over a latched lane's lock-out deadline, before the car's
+// second crossing: its first crossing, timed from the green light (the watch's zero),
+// gives its pace. Taken up mid-session there is none, and the lock-out is all there is.
+TEST(StopLanes, ACarsFirstCrossingFromTheGreenLightGivesItsPace)
+{
+    for (const int32_t offsetMs : {0, 100}) {
+        ManualClock clock;
+        LaneLatches latches;
+        LapWatch watch;
+        watch.lanes = 1;
+        watch.zeroCount = clock.Counter();
+        watch.frequency = 1'000'000'000;
+        watch.offsetMs = offsetMs;
+        watch.lockoutTenths = 5000;
+        latches.Ask(watch);
+        const int64_t zero = clock.Counter();
+        // The car crosses 1.0 s after the zero; the owner is held over its deadline.
+        while (clock.Counter() < zero + 1'495 * kMs) {
+            clock.AdvanceMicros(250);
+            const int64_t ms = (clock.Counter() - zero) / kMs;
+            const uint8_t byte = ms >= 1'000 && ms < 1'003 ? 1 : 0;
+            latches.Stamp(byte, clock.Counter());
+            latches.Rearm([&](int) { return std::pair{std::optional<uint8_t>(byte), clock.Counter()}; });
+        }
+        clock.AdvanceMicros(20'000);
+        latches.Stamp(uint8_t(0), clock.Counter());
+        LaneEvent e;
+        std::vector<LaneEvent> stops;
+        while (latches.TakeEvent(e))
+            if (e.kind == LaneEvent::Kind::Stopped)
+                stops.push_back(e);
+        ASSERT_EQ(stops.size(), 1u) << offsetMs;
+        EXPECT_EQ(stops[0].mayHaveLost, offsetMs == 0 ? 0 : 1) << offsetMs;
+    }
+}
 
 TEST(TimingStops, TellsEachStopThatTouchedALaneOnce)
 {
