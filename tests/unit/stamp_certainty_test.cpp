@@ -239,6 +239,18 @@ void PrintTo(const LostCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// A watch from now on the nanosecond clock, with a lock-out of half a second.
+LapWatch HalfSecondLockoutWatch(const ManualClock& clock, int lanes, int32_t offsetMs)
+{
+    LapWatch watch;
+    watch.lanes = lanes;
+    watch.zeroCount = clock.Counter();
+    watch.frequency = 1'000'000'000;
+    watch.offsetMs = offsetMs;
+    watch.lockoutTenths = 5000;
+    return watch;
+}
+
 class StopLanesTest : public ::testing::TestWithParam<LostCase> {};
 
 TEST_P(StopLanesTest, OnlyALaneThatCouldHaveCrossedUnseenIsNamed)
@@ -246,14 +258,8 @@ TEST_P(StopLanesTest, OnlyALaneThatCouldHaveCrossedUnseenIsNamed)
     const LostCase& c = GetParam();
     ManualClock clock;
     LaneLatches latches;
-    LapWatch watch;
-    watch.lanes = 4;
-    watch.zeroCount = clock.Counter();
-    watch.frequency = 1'000'000'000;
-    watch.lockoutTenths = 5000;
     // Taken up mid-session: no car's first crossing is timed from the zero.
-    watch.offsetMs = 100;
-    latches.Ask(watch);
+    latches.Ask(HalfSecondLockoutWatch(clock, 4, 100));
     latches.SetLanesSeen(0x0F);
     const int64_t zero = clock.Counter();
     // Lanes 1 to 3 cross once, late in the 10 s before the stop; lane 4's car laps in
@@ -307,13 +313,7 @@ TEST(StopLanes, ACarsFirstCrossingFromTheGreenLightGivesItsPace)
     for (const int32_t offsetMs : {0, 100}) {
         ManualClock clock;
         LaneLatches latches;
-        LapWatch watch;
-        watch.lanes = 1;
-        watch.zeroCount = clock.Counter();
-        watch.frequency = 1'000'000'000;
-        watch.offsetMs = offsetMs;
-        watch.lockoutTenths = 5000;
-        latches.Ask(watch);
+        latches.Ask(HalfSecondLockoutWatch(clock, 1, offsetMs));
         const int64_t zero = clock.Counter();
         // The car crosses 1.0 s after the zero; the owner is held over its deadline.
         while (clock.Counter() < zero + 1'495 * kMs) {
