@@ -125,18 +125,25 @@ e2e_deadline=
 [ -n "${E2E_TEST_LIMIT_S:-}" ] && e2e_deadline=$(($(date +%s) + E2E_TEST_LIMIT_S - 60))
 out_of_time=
 
-# Runs the command (the rest of the arguments) every 0.1 s until it succeeds, for up
-# to $1 seconds by the wall clock (on a busy machine a round takes longer than its
-# 0.1 s, and a count of rounds would stretch a failing test's wait past CTest's limit,
-# which ends it before it can say what it waited for), and never past the test's own
-# limit; false when it never did.
+# Runs the command (the rest of the arguments) until it succeeds, for up to $1 seconds
+# by the wall clock (on a busy machine a round takes longer than its pause, and a count
+# of rounds would stretch a failing test's wait past CTest's limit, which ends it
+# before it can say what it waited for), and never past the test's own limit; false
+# when it never did. It looks every 0.1 s for the first 2 s, then every 0.2 s, and
+# reads the clock every fifth look: each look, pause and clock reading is a process of
+# its own, and the looks of a dozen tests side by side were half of what the machine
+# did while they ran. Its variables are its own (wu_), so that a wait inside another
+# loop leaves that loop's limit alone.
 wait_until() {
-    end=$(($(date +%s) + $1))
-    [ -n "$e2e_deadline" ] && [ "$end" -gt "$e2e_deadline" ] && end=$e2e_deadline
+    wu_end=$(($(date +%s) + $1))
+    [ -n "$e2e_deadline" ] && [ "$wu_end" -gt "$e2e_deadline" ] && wu_end=$e2e_deadline
     shift
-    while [ "$(date +%s)" -lt "$end" ]; do
+    wu_looks=0
+    while :; do
         "$@" && return 0
-        sleep 0.1
+        wu_looks=$((wu_looks + 1))
+        [ $((wu_looks % 5)) -eq 0 ] && [ "$(date +%s)" -ge "$wu_end" ] && break
+        if [ "$wu_looks" -le 20 ]; then sleep 0.1; else sleep 0.2; fi
     done
     "$@" && return 0
     [ -n "$e2e_deadline" ] && [ "$(date +%s)" -ge "$e2e_deadline" ] && out_of_time=1

@@ -223,18 +223,28 @@ timed_continue() {
 }
 
 # The program's threads named "board owner": "TID CLASS" each (TS, FF, RR: the
-# scheduling policy in the thread's stat).
+# scheduling policy in the thread's stat), each line between $1 and $2 where given.
+# Read with the shell's own builtins: the race's loop reads it every 0.1 s, and a
+# process for each file read was most of what a case cost the machine.
 owner_threads() {
-    for comm in $(grep -lx 'board owner' /proc/"$prog"/task/*/comm 2>/dev/null); do
-        task=${comm%/comm}
-        policy=$(sed 's/.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f39)
-        case $policy in
-        0) echo "${task##*/} TS" ;;
-        1) echo "${task##*/} FF" ;;
-        2) echo "${task##*/} RR" ;;
-        '') ;;
-        *) echo "${task##*/} policy$policy" ;;
+    ot_before=${1:-}
+    ot_after=${2:-}
+    for ot_comm in /proc/"$prog"/task/*/comm; do
+        IFS= read -r ot_name 2>/dev/null <"$ot_comm" || continue
+        [ "$ot_name" = 'board owner' ] || continue
+        ot_task=${ot_comm%/comm}
+        IFS= read -r ot_stat 2>/dev/null <"$ot_task/stat" || continue
+        # The fields after the command's name, whose 39th is the policy.
+        set -- ${ot_stat##*) }
+        [ $# -ge 39 ] || continue
+        shift 38
+        case $1 in
+        0) ot_class=TS ;;
+        1) ot_class=FF ;;
+        2) ot_class=RR ;;
+        *) ot_class=policy$1 ;;
         esac
+        echo "$ot_before${ot_task##*/} $ot_class$ot_after"
     done
 }
 
@@ -261,7 +271,7 @@ run_race() {
         phase=lights
         card_logged " green $n\$" && phase=race
         at=$(now_ms)
-        owner_threads | sed "s/^/$n $phase /; s/\$/ $at/" >>"$work/classes"
+        owner_threads "$n $phase " " $at" >>"$work/classes"
         [ "$phase" = race ] && [ -n "${2:-}" ] && $2
         [ "$(date +%s)" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
         sleep 0.1
@@ -301,7 +311,12 @@ store_race() {
 let_go_ms=
 note_green() { [ -n "$green_seen_ms" ] || green_seen_ms=$(now_ms); }
 set_back=
-owner_set_back() { [ "$(owner_threads | head -1)" = "$set_back TS" ]; }
+# The reading that shows the owner set back is the one recorded: the race can end
+# (and its thread leave the name "board owner") right after it.
+owner_set_back() {
+    set_back_seen=$(owner_threads | head -1)
+    [ "$set_back_seen" = "$set_back TS" ]
+}
 during_race_1() {
     note_green
     case $case_name in
@@ -321,7 +336,7 @@ during_race_1() {
         # the readings of the race's loop past the race's end.
         wait_until "$wait_s" owner_set_back ||
             fail "the owner thread $set_back kept its real-time class: $(owner_threads)"
-        owner_threads | sed "s/^/1 race /; s/\$/ $(now_ms)/" >>"$work/classes"
+        echo "1 race $set_back_seen $(now_ms)" >>"$work/classes"
         return 0
         ;;
     esac
