@@ -164,8 +164,10 @@ settings='"RL",5\r\n"PF",1\r\n"HT",3\r\n'
 . "$(dirname "$0")/race_checks.sh"
 # The real-time sleeper keeps the right the program is refused (the script's, as root):
 # a lap off the card's reads counts as the machine's only where even a real-time
-# thread was held as long.
-start_sleeper
+# thread was held as long. It watches each race from before its "&Race" (the start
+# lights give it seconds before the first crossing) to the end of its lap checks, a
+# sleeper a race: waking 4000 times a second for the whole test, the sleepers of the
+# cases side by side took a fifth of the machine.
 
 # The notice on standard error, any kind; and each kind's own words.
 notice='Kestrun: Lap times .*may be \(a few milliseconds late\|up to [0-9]* ms off\)'
@@ -193,7 +195,7 @@ let_go() { kill_ours -CONT $bus_pid $service_pid; }
 trap 'let_go; cleanup' EXIT
 
 # Continue in the found dialog (open_found_dialog) and the time from the key to the
-# race window being mapped, in $open_ms (polled every 10 ms or so: the figure is a
+# race window being mapped, in $open_ms (polled every 50 ms or so: the figure is a
 # poll late at most). $1, where given, runs after the dialog has the focus and just
 # before the key. A key the dialog did not take (it stays, no race window comes
 # within the usual limit) is pressed again, and the time counted from that press.
@@ -209,7 +211,7 @@ timed_continue() {
         fi
         end=$((pressed + wait_s * 1000))
         until window_shown '^Online Control$' || [ "$(now_ms)" -ge "$end" ]; do
-            sleep 0.01
+            sleep 0.05
         done
         if window_shown '^Online Control$'; then
             open_ms=$(($(now_ms) - pressed))
@@ -266,16 +268,26 @@ run_race() {
     done
     more_reds "$before" || card_fail "Race $n turned no red light on"
     red_ms=$(($(now_ms) - pressed))
-    end=$(($(date +%s) + wait_s + race_s))
-    until red_after_green "$n"; do
+    end=$(($(now_ms) + (wait_s + race_s) * 1000))
+    while :; do
+        state=$(race_state "$n")
+        [ "$state" = over ] && break
         phase=lights
-        card_logged " green $n\$" && phase=race
+        [ "$state" = race ] && phase=race
         at=$(now_ms)
         owner_threads "$n $phase " " $at" >>"$work/classes"
         [ "$phase" = race ] && [ -n "${2:-}" ] && $2
-        [ "$(date +%s)" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
+        [ "$at" -ge "$end" ] && card_fail "gave up waiting for race $n's green and red lights"
         sleep 0.1
     done
+}
+# Where the card is in race $1, in one look at its log: "lights" before its green
+# light, "race" after it, "over" once a red light has followed it.
+race_state() {
+    LC_ALL=C awk -v green=" green $1" '
+        substr($0, length($0) - length(green) + 1) == green { seen = 1; next }
+        seen && / lights 1$/ { over = 1; exit }
+        END { print over ? "over" : seen ? "race" : "lights" }' "$card_log" 2>/dev/null
 }
 more_reds() { [ "$(reds)" -gt "$1" ]; }
 
@@ -470,9 +482,11 @@ race_no=1
 laps_text=
 while [ "$race_no" -le "$races" ]; do
     before_race "$race_no"
+    start_sleeper
     if [ "$race_no" = 1 ]; then run_race 1 during_race_1; else run_race "$race_no"; fi
     reds_text="${reds_text:+$reds_text + }$red_ms"
     store_race "$race_no"
+    stop_sleeper
     laps_text="${laps_text:+$laps_text + }$laps_stored"
     note_told "$race_no"
     race_no=$((race_no + 1))

@@ -121,6 +121,8 @@ held_around_ms=${held_around_ms:-1000}
 sleeper_up() { grep -q ' start ' "$work/sleeper.log" 2>/dev/null || ! kill -0 "$sleeper_pid" 2>/dev/null; }
 start_sleeper() {
     [ -x "$build/tests/rt_sleeper" ] || fail "no $build/tests/rt_sleeper: build the tests first"
+    # An earlier sleeper's log goes first: its start line is not this one's.
+    rm -f "$work/sleeper.log"
     "$build/tests/rt_sleeper" "$work/sleeper.log" >"$work/sleeper.out" 2>&1 &
     sleeper_pid=$!
     pids="$sleeper_pid $pids"
@@ -128,6 +130,14 @@ start_sleeper() {
     grep -q ' start ' "$work/sleeper.log" 2>/dev/null ||
         fail "the real-time sleeper did not start: $(cat "$work/sleeper.out")"
     echo "the real-time sleeper beside the program:$(sed -n 's/^[0-9.]* start / /p' "$work/sleeper.log")"
+}
+
+# Ends the sleeper and waits for its end, its log written out (a test that watches
+# only its races with it; the next start_sleeper writes a new log).
+stop_sleeper() {
+    kill "$sleeper_pid" 2>/dev/null
+    wait "$sleeper_pid" 2>/dev/null
+    return 0
 }
 
 # The sleeper's log on the board's clock (ms from the board log's zero, which its
