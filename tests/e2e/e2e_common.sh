@@ -10,6 +10,28 @@
 for tool in Xvfb openbox xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
+# A race that runs alone (E2E_ALONE, tests/CMakeLists.txt) runs on the pair of cores
+# CTest gave it, its processes with it; where CTest gave it none (no resource spec
+# file), in turn with the other such races, on the whole machine.
+if [ -n "${E2E_ALONE:-}" ]; then
+    # The logic tests (a program of this build's) are over first.
+    alone_limit=$(($(date +%s) + 1200))
+    while pgrep -f "^${build:?}/tests/unit_tests " >/dev/null &&
+        [ "$(date +%s)" -lt "$alone_limit" ]; do
+        sleep 1
+    done
+    alone_pair=${CTEST_RESOURCE_GROUP_0_CORE_PAIR:-}
+    if [ -n "$alone_pair" ]; then
+        alone_cpus=${alone_pair#id:cpus_}
+        alone_cpus=$(echo "${alone_cpus%%,*}" | tr _ ,)
+        taskset -pc "$alone_cpus" $$ >/dev/null ||
+            { echo "FAIL: could not keep the race to cores $alone_cpus"; exit 1; }
+        echo "alone on cores $alone_cpus"
+    else
+        exec 9>"${TMPDIR:-/tmp}/kestrun-e2e-alone-$(id -u).lock"
+        flock 9
+    fi
+fi
 wait_s=${E2E_WAIT_S:-60}
 work=$(mktemp -d)
 e2e_common=1

@@ -77,12 +77,13 @@ window_says() {
 told_since() { tail -n +$((log_mark + 1)) "$work/log"; }
 told() { told_since | grep -q "$1"; }
 
-# The time since boot in ms, to the 10 ms /proc/uptime gives, read by the shell (no
-# program started). The seconds and hundredths are joined as one number: "08" alone
-# would be read as octal.
-uptime_ms() {
+# The time since boot in ms, to the 10 ms /proc/uptime gives, into $uptime_ms: read by
+# the shell itself, with no program started and no subshell, which a busy machine may
+# start a tenth of a second late. The seconds and hundredths are joined as one number:
+# "08" alone would be read as octal.
+uptime_now() {
     read -r up _ </proc/uptime
-    echo $((${up%.*}${up#*.} * 10))
+    uptime_ms=$((${up%.*}${up#*.} * 10))
 }
 
 greens=0
@@ -108,13 +109,17 @@ race() {
         # The stop's moments read by the shell itself (to 10 ms): a process forked to
         # read the clock can take a tenth of a second on a busy machine, which the stop
         # would not have.
-        stopped_at=$(uptime_ms)
+        uptime_now
+        stopped_at=$uptime_ms
         kill -"$how" "$prog"
         # The stop itself: as long as the case says.
         sleep "$(LC_ALL=C awk -v ms="$stop_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
         state=$(ps -o stat= -p "$prog" | cut -c1)
+        # Its end read just before the signal that ends it, so that the stop as made
+        # here holds no wait of the shell's after it.
+        uptime_now
         kill -CONT "$prog"
-        stop_ms=$(($(uptime_ms) - stopped_at))
+        stop_ms=$((uptime_ms - stopped_at))
         [ "$state" = T ] || fail "SIG$how did not stop the program (state '$state')"
         ;;
     esac
