@@ -10,8 +10,8 @@ cd "${KESTRUN_BUILD:-$top/build}"
 # core a third of the machine stood idle while they ran.
 jobs=$(($(nproc) * 3 / 2))
 # The races that run alone (tests/CMakeLists.txt) take two of the cores this run may
-# use each, side by side once every other test has ended: the pairs, written as
-# CTest's resource "core_pair".
+# use each, side by side once every other test has ended: the pairs, written into
+# CTest's resources file as the resource "core_pair".
 cpus=()
 for part in $(taskset -cp $$ | sed 's/.*: //' | tr , ' '); do
     case $part in
@@ -24,7 +24,7 @@ for ((i = 0; i < ${#cpus[@]}; i += 2)); do
     id="cpus_${cpus[i]}${cpus[i + 1]:+_${cpus[i + 1]}}"
     pairs="${pairs:+$pairs,}{\"id\":\"$id\",\"slots\":1}"
 done
-spec=$PWD/core_pairs.json
-printf '{"version":{"major":1,"minor":0},"local":[{"core_pair":[%s]}]}\n' "$pairs" >"$spec"
+core_pairs=$PWD/core_pairs.json
+printf '{"version":{"major":1,"minor":0},"local":[{"core_pair":[%s]}]}\n' "$pairs" >"$core_pairs"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 300 \
-    --resource-spec-file "$spec"
+    --resource-spec-file "$core_pairs"

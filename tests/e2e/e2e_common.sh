@@ -11,8 +11,9 @@ for tool in Xvfb openbox xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
 done
 # A race that runs alone (E2E_ALONE, tests/CMakeLists.txt) runs on the pair of cores
-# CTest gave it, its processes with it; where CTest gave it none (no resource spec
-# file), in turn with the other such races, on the whole machine.
+# CTest gave it, its processes with it; where CTest gave it none (run without the
+# resources file of scripts/test.sh), in turn with the other such races, on the whole
+# machine.
 if [ -n "${E2E_ALONE:-}" ]; then
     # The logic tests (a program of this build's) are over first.
     alone_limit=$(($(date +%s) + 1200))

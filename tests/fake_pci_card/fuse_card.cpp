@@ -411,8 +411,8 @@ int ServeFuseCard(const FuseCardOptions& o, FILE* log)
     // the system grants it, so that a busy machine does not hold the owner's reads in
     // the card's queue (the owner's own schedule is what the tests judge): its threads,
     // started from this one, take this one's priority. They only block on the FUSE
-    // device between requests (a held read wakes each kHoldLookNs): they never spin. Refused, they serve at the priority of
-    // whoever started the card.
+    // device between requests (a held read wakes each kHoldLookNs): they never spin.
+    // Refused, they serve at the priority of whoever started the card.
     const bool realTime = SetThreadRealTime(kOwnerRealTimePriority);
     Log(NowNanos(), QString("serving %1 lanes%2").arg(o.lanes).arg(realTime ? " (real-time)" : ""));
     const int result = fuse_loop_mt(f, 0);
