@@ -32,6 +32,20 @@ QString LanesText(uint8_t lost, uint8_t marked, int64_t markedDoubtMicros, const
                      DoubtText(markedDoubtMicros) + " (marked ?)");
     return parts.join("; ");
 }
+
+// The length of a hold under a tenth of a second, in whole milliseconds rounded down:
+// "99 ms", never "0.1 s" or "100 ms" beside "under 0.1 s".
+QString HoldText(int64_t micros)
+{
+    return QString::number(std::max<int64_t>(micros / 1000, 1)) + " ms";
+}
+
+// A stop told on a line of its own: one that may have cost a lane a crossing (whatever
+// its length), or one of kLongStopMicros or more that touched a lane.
+bool OwnLine(const TimingStop& stop)
+{
+    return stop.lost || (Long(stop) && stop.marked);
+}
 }  // namespace
 
 TimingStop* TimingStops::Find(int64_t fromCount)
@@ -108,16 +122,19 @@ QString LaneListText(uint8_t lanes)
 
 QString DoubtText(int64_t micros)
 {
-    if (micros >= 95'000)
-        return Tenths(micros) + " s";
-    return QString::number(std::max<int64_t>((micros + 999) / 1000, 1)) + " ms";
+    // Whole milliseconds rounded up (a bound), up to 99 ms; a doubt over that is as
+    // long as a long stop and told as one, in tenths.
+    const int64_t ms = std::max<int64_t>((micros + 999) / 1000, 1);
+    if (ms < kLongStopMicros / 1000)
+        return QString::number(ms) + " ms";
+    return Tenths(micros) + " s";
 }
 
 QString TimingStops::StopText(const TimingStop& stop)
 {
-    // Tenths of a second, rounded: a stop is told to the tenth (a hold of a few
-    // milliseconds, a busy machine's, as under a tenth).
-    const QString length = stop.lengthMicros < 50'000 ? QString("under 0.1") : Tenths(stop.lengthMicros);
+    // Tenths of a second, rounded: a stop is told to the tenth (a hold shorter than a
+    // long stop as under a tenth).
+    const QString length = Long(stop) ? Tenths(stop.lengthMicros) : QString("under 0.1");
     const QString at = Tenths(int64_t(std::max(stop.atMs, 0)) * 1000);
     QString text = "The lap timing stopped for " + length + " s at race time " + at + " s";
     if (Touched(stop))
@@ -125,10 +142,31 @@ QString TimingStops::StopText(const TimingStop& stop)
     return text + ".";
 }
 
+std::vector<const TimingStop*> TimingStops::Listed() const
+{
+    std::vector<const TimingStop*> ranked;
+    for (const TimingStop& stop : stops_)
+        if (OwnLine(stop))
+            ranked.push_back(&stop);
+    // Those that may have lost a crossing first, then the longest; the earlier first
+    // of two alike.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const TimingStop* a, const TimingStop* b) {
+        if (bool(a->lost) != bool(b->lost))
+            return bool(a->lost);
+        return a->lengthMicros > b->lengthMicros;
+    });
+    if (ranked.size() > size_t(kListedStops))
+        ranked.resize(kListedStops);
+    return ranked;
+}
+
 QStringList TimingStops::Notice(bool listStops) const
 {
     QStringList lines;
-    int listed = 0;
+    const std::vector<const TimingStop*> listed = Listed();
+    if (listStops)
+        for (const TimingStop* stop : listed)
+            lines.append(StopText(*stop));
     int longMore = 0;
     int64_t longMoreLongest = 0;
     uint8_t moreLost = 0;
@@ -142,16 +180,14 @@ QStringList TimingStops::Notice(bool listStops) const
             continue;
         lost = uint8_t(lost | stop.lost);
         marked = uint8_t(marked | stop.marked);
+        if (std::find(listed.begin(), listed.end(), &stop) != listed.end())
+            continue;
         if (!Long(stop)) {
             ++holds;
             holdsLongest = std::max(holdsLongest, stop.lengthMicros);
             shortOnes.lost = uint8_t(shortOnes.lost | stop.lost);
             shortOnes.marked = uint8_t(shortOnes.marked | stop.marked);
             shortOnes.markedDoubtMicros = std::max(shortOnes.markedDoubtMicros, stop.markedDoubtMicros);
-        } else if (listed < kListedStops) {
-            ++listed;
-            if (listStops)
-                lines.append(StopText(stop));
         } else {
             ++longMore;
             longMoreLongest = std::max(longMoreLongest, stop.lengthMicros);
@@ -168,7 +204,7 @@ QStringList TimingStops::Notice(bool listStops) const
         lines.append(QString("The lap timing was held %1 %2 for under 0.1 s, the longest %3: %4.")
                          .arg(holds)
                          .arg(holds == 1 ? "time" : "times")
-                         .arg(DoubtText(holdsLongest))
+                         .arg(HoldText(holdsLongest))
                          .arg(LanesText(shortOnes.lost, shortOnes.marked, shortOnes.markedDoubtMicros, "")));
     QStringList meaning;
     if (marked)
@@ -188,7 +224,7 @@ QStringList TimingStops::TakeUnwritten()
 {
     QStringList lines;
     for (TimingStop& stop : stops_) {
-        if (!Touched(stop) || !Long(stop))
+        if (!OwnLine(stop))
             continue;
         const QString text = StopText(stop);
         if (text != stop.written)

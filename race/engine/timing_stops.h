@@ -72,24 +72,31 @@ public:
     // laps were timed, the largest doubt of those kept as figures.
     void TellPrecision(bool on) { tellPrecision_ = on; }
 
-    // The director's notice, a few lines however many stops: each stop of
-    // kLongStopMicros or more that touched a lane, the first kListedStops of them, then
-    // how many more; the shorter holds that touched a lane in one line, with their
-    // count and the longest; then what the marked laps and lost crossings mean for the
-    // figures; where TellPrecision asks, how finely the other laps were timed. E.g. "The lap timing stopped for 3.0 s at race time 5.2 s: lane 4 may
-    // have lost a crossing; laps of lanes 1, 2 and 4 across it may be off by up to
-    // 3.0 s (marked ?)." Empty without such a stop.
+    // The director's notice, a few lines however many stops: kListedStops stops a line
+    // each, those that may have lost a crossing first (a hold under a tenth among them),
+    // then the longest of kLongStopMicros or more that touched a lane; how many more
+    // such long stops; the other holds under a tenth that touched a lane in one line,
+    // with their count and the longest; then what the marked laps and lost crossings
+    // mean for the figures; where TellPrecision asks, how finely the other laps were
+    // timed. Each line names only its own stops' lanes and doubt. E.g. "The lap timing
+    // stopped for 3.0 s at race time 5.2 s: lane 4 may have lost a crossing; laps of
+    // lanes 1, 2 and 4 across it may be off by up to 3.0 s (marked ?)." Empty without
+    // such a stop.
     QStringList Notice() const { return Notice(true); }
     QString Message() const { return Notice().join('\n'); }
     static constexpr int kListedStops = 2;
-    // For standard error: the long stops told or changed since the last call, a line
-    // each; at the run's end the rest of the notice (its lines that are no long stop's).
+    // For standard error: the stops that may be told on a line of their own (the long
+    // ones that touched a lane, those that may have lost a crossing) told or changed
+    // since the last call, a line each; at the run's end the rest of the notice (its
+    // lines that are no stop's own).
     QStringList TakeUnwritten();
     QStringList Summary() const { return Notice(false); }
     static QString StopText(const TimingStop& stop);
 
 private:
     QStringList Notice(bool listStops) const;
+    // The stops the notice tells on a line of their own, in its order.
+    std::vector<const TimingStop*> Listed() const;
     TimingStop* Find(int64_t fromCount);
     std::vector<TimingStop> stops_;
     int64_t largestFigureDoubtMicros_ = 0;
@@ -98,6 +105,6 @@ private:
 
 // Lanes in bit order as "lane 2", "lanes 1 and 3", "lanes 1, 2 and 4".
 QString LaneListText(uint8_t lanes);
-// A length to the tenth of a second from 0.1 s on ("3.0 s"), else in milliseconds
-// ("62 ms").
+// A doubt in whole milliseconds rounded up to 99 ms ("62 ms"), over that to the tenth
+// of a second ("3.0 s").
 QString DoubtText(int64_t micros);

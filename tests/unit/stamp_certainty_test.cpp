@@ -383,9 +383,9 @@ TEST(TimingStops, LapsMarkedOnlyWhereTheirDoubtIsOverTheFigureBound)
                                "real-time priority.");
 }
 
-// However many stops and holds a race had, its notice is a few lines: the first long
-// stops each, then how many more; the holds under a tenth in one line with their count
-// and the longest.
+// However many stops and holds a race had, its notice is a few lines: the stop that
+// may have lost a crossing and the longest others each, then how many more; the holds
+// under a tenth in one line with their count and the longest.
 TEST(TimingStops, ManyStopsMakeAFewLines)
 {
     TimingStops stops;
@@ -404,14 +404,14 @@ TEST(TimingStops, ManyStopsMakeAFewLines)
     stops.AddLost(from - 1, 0x02);
     const QStringList lines = stops.Notice();
     ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith("The lap timing stopped for 0.2 s at race time 20.0 s: laps of lane 1"));
-    EXPECT_TRUE(lines[1].startsWith("The lap timing stopped for 0.3 s at race time 21.0 s"));
-    EXPECT_EQ(lines[2], "And 4 more stops of 0.1 s or more, the longest 0.7 s: lane 2 may have lost a crossing.");
+    EXPECT_TRUE(lines[0].startsWith("The lap timing stopped for 0.7 s at race time 25.0 s: lane 2 may have lost"));
+    EXPECT_TRUE(lines[1].startsWith("The lap timing stopped for 0.6 s at race time 24.0 s: laps of lane 1"));
+    EXPECT_EQ(lines[2], "And 4 more stops of 0.1 s or more, the longest 0.5 s.");
     EXPECT_EQ(lines[3], "The lap timing was held 12 times for under 0.1 s, the longest 57 ms: laps of lanes 1, "
                         "2, 3 and 4 may be off by up to 0.1 s (marked ?).");
     EXPECT_EQ(lines[4], "Laps marked ? are no best, worst or fastest lap and no record. Laps may be missing; "
                         "positions follow the laps as counted.");
-    EXPECT_FALSE(lines.mid(0, 2).join(' ').contains("may have lost")) << "lane 2 lost one in the sixth stop only";
+    EXPECT_FALSE(lines.mid(1).join(' ').contains("lane 2 may have lost")) << "lane 2 lost one in the sixth stop only";
 }
 
 }  // namespace
