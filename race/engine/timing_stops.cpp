@@ -62,8 +62,11 @@ TimingStop& TimingStops::Note(int64_t fromCount, int32_t atMs, int64_t lengthMic
         stop->lengthMicros = std::max(stop->lengthMicros, lengthMicros);
         return *stop;
     }
-    stops_.push_back({fromCount, atMs, lengthMicros});
-    return stops_.back();
+    TimingStop& stop = stops_.emplace_back();
+    stop.fromCount = fromCount;
+    stop.atMs = atMs;
+    stop.lengthMicros = lengthMicros;
+    return stop;
 }
 
 const TimingStop* TimingStops::Within(int64_t from, int64_t to) const
