@@ -166,7 +166,10 @@ public:
     // had it late or lost it: each kind shown once a program start, until the window's
     // next session.
     QLabel* PriorityNotice = nullptr;
+    // The notice of the lap timing's stops: its band above the lower panels, and the
+    // rest of it below them where the band does not hold it all.
     QLabel* TimingStopNotice = nullptr;
+    QLabel* TimingStopNoticeRest = nullptr;
     // The run's look at the lap timing's priority: what the owner had at its go (judged:
     // the go came), and the step downs and grants counted from its start and its go.
     RacePriority PriorityOfRun;
@@ -428,7 +431,9 @@ public:
     void ShowPriorityNotice(const QString& notice);
     // Tells the director where the lap timing stopped (st.TimingStopsSeen): on the
     // window, in a notice of a few lines in its own band between the lane table and the
-    // lower panels, that stays until the next heat or session, and on standard error.
+    // lower panels (its last lines below the lower panels where the band cannot hold
+    // them; where even that room is short, cut, the whole notice its tooltip), that
+    // stays until the next heat or session, and on standard error.
     // The run loop shows it as a stop is found (ShowDueTimingStopNotice, at a pass's
     // end) and again at the run's end.
     void ShowDueTimingStopNotice();

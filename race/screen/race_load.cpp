@@ -34,14 +34,18 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int kDesignWidth = 12000;
@@ -383,6 +387,61 @@ void Race::ShowDueTimingStopNotice()
     ShowTimingStopNotice();
 }
 
+namespace {
+// A band of the timing stop notice: it only tells, so a click on it goes to whatever
+// lies under it.
+QLabel* NewNoticeBand(QWidget* window, const char* name)
+{
+    auto* band = new QLabel(window);
+    band->setObjectName(name);
+    band->setWordWrap(true);
+    band->setFrameShape(QFrame::Box);
+    band->setMargin(4);
+    band->setAutoFillBackground(true);
+    band->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, QColor(255, 216, 176));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    band->setPalette(palette);
+    return band;
+}
+
+// Shows the whole notice where the pointer rests on a band that shows it cut: the
+// bands take no mouse event, so the window, under them, gets the tooltip's event.
+class NoticeTip : public QObject {
+public:
+    NoticeTip(QWidget* window, std::vector<QLabel*> bands) : QObject(window), bands_(std::move(bands)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (QLabel* band : bands_)
+            if (band->isVisible() && !band->toolTip().isEmpty() && band->geometry().contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), band->toolTip(), static_cast<QWidget*>(watched),
+                                   band->geometry());
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::vector<QLabel*> bands_;
+};
+
+// The notice as the tooltip shows it: a paragraph a line, wrapped to the tooltip's
+// width (a plain text tooltip is as wide as its longest line).
+QString NoticeTipText(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += "<p>" + line.toHtmlEscaped() + "</p>";
+    return text;
+}
+}  // namespace
+
 void Race::ShowTimingStopNotice()
 {
     // Standard error has each long stop once, as it is told (the run's end writes the
@@ -393,23 +452,13 @@ void Race::ShowTimingStopNotice()
     if (message.isEmpty())
         return;
     if (!TimingStopNotice) {
-        TimingStopNotice = new QLabel(this);
-        TimingStopNotice->setObjectName("TimingStopNotice");
-        TimingStopNotice->setWordWrap(true);
-        TimingStopNotice->setFrameShape(QFrame::Box);
-        TimingStopNotice->setMargin(4);
-        TimingStopNotice->setAutoFillBackground(true);
-        TimingStopNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // It only tells: a click on it goes to whatever lies under it.
-        TimingStopNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QPalette palette = TimingStopNotice->palette();
-        palette.setColor(QPalette::Window, QColor(255, 216, 176));
-        palette.setColor(QPalette::WindowText, Qt::black);
-        TimingStopNotice->setPalette(palette);
+        TimingStopNotice = NewNoticeBand(this, "TimingStopNotice");
+        TimingStopNoticeRest = NewNoticeBand(this, "TimingStopNoticeRest");
+        installEventFilter(new NoticeTip(this, {TimingStopNotice, TimingStopNoticeRest}));
     }
     PlaceTimingStopNotice(message);
-    TimingStopNotice->show();
     TimingStopNotice->raise();
+    TimingStopNoticeRest->raise();
 }
 
 void Race::PlaceTimingStopNotice(const QString& message)
@@ -424,42 +473,99 @@ void Race::PlaceTimingStopNotice(const QString& message)
         bottom = std::min(bottom, PriorityNotice->y());
     bottom -= 2;
     int top = 0;
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != TimingStopNotice && w != PriorityNotice && !w->isHidden() && w->geometry().bottom() < bottom)
+    // Below the lower panels, those shown and those a session shows later, is free room
+    // too: the rest of a notice that the band does not hold goes there.
+    int restTop = bottom;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == TimingStopNotice || w == TimingStopNoticeRest || w == PriorityNotice || w->isWindow())
+            continue;
+        if (!w->isHidden() && w->geometry().bottom() < bottom)
             top = std::max(top, w->geometry().bottom() + 2);
+        if (w->y() >= bottom)
+            restTop = std::max(restTop, w->geometry().bottom() + 2);
+    }
     const int width = this->width() - 2 * kMargin;
     const int room = std::max(0, bottom - top);
-    // The band's height decides the font: from the window's down to a small one that
-    // still reads; where even that does not hold the whole notice, its last lines give
-    // way to "..." (the whole of it is the tooltip, and on standard error).
+    const int restRoom = std::max(0, this->height() - 2 - restTop);
+    const QStringList lines = message.split('\n');
+    const auto heightOf = [&](QLabel* band, const QString& text) {
+        band->setText(text);
+        return band->heightForWidth(width) + 2;
+    };
+    // How many of the lines from `from` on the band holds in `space`, with " ..." after
+    // the last where `cut`.
+    const auto linesIn = [&](QLabel* band, int from, int space, bool cut) {
+        int n = 0;
+        while (from + n < lines.size() &&
+               heightOf(band, lines.mid(from, n + 1).join('\n') + (cut ? " ..." : "")) <= space)
+            ++n;
+        return n;
+    };
+    // The band's font: from the window's down to a small one that still reads, the
+    // largest at which the band holds the whole notice; else the largest at which the
+    // band holds its first lines and the room below the lower panels the rest. Where
+    // even the small font does not hold it all, the last lines give way to " ..." and
+    // the whole notice shows as the bands' tooltip (and is on standard error).
     QFont font = this->font();
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
-    QStringList lines = message.split('\n');
-    QString text = message;
-    const auto heightOf = [&](const QString& t) {
-        TimingStopNotice->setText(t);
-        return TimingStopNotice->heightForWidth(width) + 2;
-    };
-    for (qreal size = points; size >= std::min<qreal>(points, 8.0); size -= 0.5) {
+    const qreal smallest = std::min<qreal>(points, 8.0);
+    const auto useFont = [&](qreal size) {
         font.setPointSizeF(size);
         TimingStopNotice->setFont(font);
-        if (heightOf(text) <= room)
-            break;
+        TimingStopNoticeRest->setFont(font);
+    };
+    int first = -1;  // the lines the band shows; the rest shows below the lower panels
+    for (qreal size = points; size >= smallest && first < 0; size -= 0.5) {
+        useFont(size);
+        if (heightOf(TimingStopNotice, message) <= room)
+            first = int(lines.size());
     }
-    while (lines.size() > 1 && heightOf(text) > room) {
-        lines.removeLast();
-        text = lines.join('\n') + " ...";
+    for (qreal size = points; size >= smallest && first < 0; size -= 0.5) {
+        useFont(size);
+        const int n = linesIn(TimingStopNotice, 0, room, false);
+        if (heightOf(TimingStopNoticeRest, lines.mid(n).join('\n')) <= restRoom)
+            first = n;
     }
-    TimingStopNotice->setText(text);
-    TimingStopNotice->setToolTip(text == message ? QString() : message);
-    const int height = std::min(room, TimingStopNotice->heightForWidth(width) + 2);
-    TimingStopNotice->setGeometry(kMargin, top + std::max(0, (room - height) / 2), width, height);
+    QString shown = message;
+    QString rest;
+    if (first >= 0) {
+        shown = lines.mid(0, first).join('\n');
+        rest = lines.mid(first).join('\n');
+    } else {
+        // Cut: the band's lines, then as many as the room below holds; at least the
+        // first line shows.
+        useFont(smallest);
+        first = linesIn(TimingStopNotice, 0, room, false);
+        const int more = linesIn(TimingStopNoticeRest, first, restRoom, true);
+        if (more > 0) {
+            shown = lines.mid(0, first).join('\n');
+            rest = lines.mid(first, more).join('\n') + " ...";
+        } else {
+            shown = lines.mid(0, std::max(1, linesIn(TimingStopNotice, 0, room, true))).join('\n') + " ...";
+        }
+    }
+    const bool whole = (rest.isEmpty() ? shown : shown + '\n' + rest) == message;
+    const QString tip = whole ? QString() : NoticeTipText(lines);
+    const auto place = [&](QLabel* band, const QString& text, int at, int space, bool centred) {
+        if (text.isEmpty()) {
+            band->hide();
+            return;
+        }
+        band->setText(text);
+        band->setToolTip(tip);
+        const int height = std::min(space, band->heightForWidth(width) + 2);
+        band->setGeometry(kMargin, at + (centred ? std::max(0, (space - height) / 2) : 0), width, height);
+        band->show();
+    };
+    place(TimingStopNotice, shown, top, room, true);
+    place(TimingStopNoticeRest, rest, restTop, restRoom, false);
 }
 
 void Race::HideTimingStopNotice()
 {
-    if (TimingStopNotice)
-        TimingStopNotice->hide();
+    for (QLabel* band : {TimingStopNotice, TimingStopNoticeRest})
+        if (band)
+            band->hide();
 }
 
 void Race::PlaceForFullScreen()
