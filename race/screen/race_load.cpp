@@ -526,9 +526,10 @@ void Race::PlaceTimingStopNotice(const QString& message)
         if (heightOf(TimingStopNoticeRest, lines.mid(n).join('\n')) <= restRoom)
             first = n;
     }
+    const bool whole = first >= 0;
     QString shown = message;
     QString rest;
-    if (first >= 0) {
+    if (whole) {
         shown = lines.mid(0, first).join('\n');
         rest = lines.mid(first).join('\n');
     } else {
@@ -544,7 +545,6 @@ void Race::PlaceTimingStopNotice(const QString& message)
             shown = lines.mid(0, std::max(1, linesIn(TimingStopNotice, 0, room, true))).join('\n') + " ...";
         }
     }
-    const bool whole = (rest.isEmpty() ? shown : shown + '\n' + rest) == message;
     const QString tip = whole ? QString() : NoticeTipText(lines);
     const auto place = [&](QLabel* band, const QString& text, int at, int space, bool centred) {
         if (text.isEmpty()) {
