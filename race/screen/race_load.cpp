@@ -444,8 +444,8 @@ QString NoticeTipText(const QStringList& lines)
 
 void Race::ShowTimingStopNotice()
 {
-    // Standard error has each long stop once, as it is told (the run's end writes the
-    // rest of the notice once).
+    // Standard error has each stop told on a line of its own once, as it is told (the
+    // run's end writes the rest of the notice once).
     for (const QString& line : st.TimingStopsSeen.TakeUnwritten())
         std::fprintf(stderr, "Kestrun: %s\n", qPrintable(line));
     const QString message = st.TimingStopsSeen.Message();
