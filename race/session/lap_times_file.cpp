@@ -1,6 +1,7 @@
 #include "race/session/lap_times_file.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/rounding.h"
 #include "files/text_writer.h"
 
@@ -40,9 +41,9 @@ QString Real(double value)
 
 QString TimeCellText(double value, int16_t decimals)
 {
-    if (value == 0 || value == 1000.0)
+    if (value == 0)
         return " ";
-    return FormatDecimal(value, decimals);
+    return TimeDecimal(MaybeTime::FromStored(value), decimals, " ");
 }
 
 QString LapNumberText(double value)
