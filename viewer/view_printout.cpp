@@ -18,6 +18,10 @@ namespace {
 constexpr int kInfoDivider = 8300;
 constexpr int kInfoRight = 11500;
 constexpr int kInfoUnitX = 10600;
+// The line under the driver table: its distance below the table's bottom rule and the
+// height of its 11-point text.
+constexpr int kUntimedNoteGap = 150;
+constexpr int kNoteHeight = 260;
 
 struct Printer {
     PrintSurface& s;
@@ -155,7 +159,8 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     const int z = top + 500 + 300 * int(captions.size());
     p.tableLeft = left + 50;
     p.tableRight = left + (q > 0 ? columns.LaneRule(q) : labels);
-    p.pageBottom = z;
+    // The line under the table, where there is one, is the page's lowest.
+    p.pageBottom = shown.untimedNote.isEmpty() ? z : z + kUntimedNoteGap + kNoteHeight;
 
     p.Font(24, true, true);
     p.Text(6000, 500, "Lapvane Offline Viewer");
@@ -267,7 +272,7 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     p.Line(p.X(left + 50), top, p.X(left + 50), z);
     if (!shown.untimedNote.isEmpty()) {
         p.Font(11, false);
-        p.Text(p.X(left + 50), z + 200, shown.untimedNote);
+        p.Text(p.X(left + 50), z + kUntimedNoteGap, shown.untimedNote);
     }
 }
 
