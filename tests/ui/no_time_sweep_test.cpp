@@ -58,18 +58,17 @@ namespace {
 
 // ---- The two results files ----
 
-// Drivers and cars of the entries with sure laps, and of those without: every entry of
-// the second kind, in either file, has its times at the no-time value.
+// The drivers with sure laps, and the drivers and cars of the entries without: every
+// entry of the second kind, in either file, has its times at the no-time value.
 const QStringList kSureDrivers = {"Ann", "Bob"};
 const QStringList kUnsureDrivers = {"Nell", "Ned"};
-const QStringList kSureCars = {"Corvexa", "Mako"};
 const QStringList kUnsureCars = {"Nomad", "Nova"};
 const QString kNoTime = QStringLiteral("1000.000");
 
 // Whether a text names an entry (driver or car) that has no sure lap in the mixed file.
 bool NamesAnUnsureEntry(const QString& text)
 {
-    static const QRegularExpression names(QStringLiteral("\\b(nell|ned|nomad|nova)\\b"),
+    static const QRegularExpression names(QStringLiteral("\\b(%1)\\b").arg((kUnsureDrivers + kUnsureCars).join('|')),
                                           QRegularExpression::CaseInsensitiveOption);
     return names.match(text).hasMatch();
 }
@@ -78,7 +77,7 @@ bool NamesAnUnsureEntry(const QString& text)
 // time is none; Nell (Nomad) with laps and no sure lap; Ned (Nova) with laps in the
 // practice sessions only. Places by laps; reaction times in races.
 ResultsSession FixtureSession(const QString& stamp, const QString& type, bool allNone, int heat, int heats,
-                       const QString& kind, int length)
+                              const QString& kind, int length)
 {
     ResultsSession s;
     s.stamp = stamp;
@@ -113,10 +112,10 @@ ResultsSession FixtureSession(const QString& stamp, const QString& type, bool al
         if (!freePractice)
             r.place = l.place;
         r.laps = l.laps;
-        if (race)
+        if (race) {
             r.leadLaps = l.lead;
-        if (race)
             r.reaction = none ? kNoTime : l.reaction;
+        }
         r.average = none ? kNoTime : l.average;
         r.best = none ? kNoTime : l.best;
         s.lanes.push_back(r);
@@ -181,6 +180,10 @@ struct Sheet {
     std::set<int> headingLines;
     // A Part shows no time here as a blank cell: "-" will not do.
     bool blankForNone = false;
+    // Every entry of the sheet is of a driver with no sure lap (the subject of the sort).
+    bool unsureSubject = false;
+    // A line holds caption and value pairs: a text's row caption is the text before it.
+    bool pairs = false;
 };
 
 // A text as it stands in its sheet.
@@ -217,6 +220,12 @@ QString RowCaptionOf(const Sheet& s, int line, int column)
         return own->second;
     if (line < s.rowCaptions.size() && !s.rowCaptions[line].isEmpty())
         return s.rowCaptions[line];
+    if (s.pairs) {
+        for (int c = std::min(column, int(s.cells[line].size())) - 1; c >= 0; --c)
+            if (!Trimmed(s.cells[line][c]).isEmpty())
+                return Trimmed(s.cells[line][c]);
+        return QString();
+    }
     for (int c = 0; c < column && c < s.cells[line].size(); ++c)
         if (!Trimmed(s.cells[line][c]).isEmpty())
             return Trimmed(s.cells[line][c]);
@@ -258,19 +267,6 @@ std::vector<std::vector<Cell>> EntriesOf(const Sheet& s)
     for (auto& column : byColumn)
         entries.push_back(column);
     return entries;
-}
-
-QString PlaceOf(const Cell& c)
-{
-    QString where = c.sheet->place;
-    const QString row = RowCaptionOf(*c.sheet, c.line, c.column);
-    const QString heading = HeadingOf(*c.sheet, c.line, c.column);
-    where += QStringLiteral(", line %1").arg(c.line + 1);
-    if (!row.isEmpty() && row != Trimmed(c.text))
-        where += QStringLiteral(" \"%1\"").arg(row);
-    if (!heading.isEmpty() && heading != Trimmed(c.text))
-        where += QStringLiteral(" under \"%1\"").arg(heading);
-    return where;
 }
 
 // ---- Reading windows, printouts and files ----
@@ -366,6 +362,7 @@ Sheet LabelSheet(QWidget* w)
     s.place = QStringLiteral("window \"%1\" labels").arg(TitleOf(w));
     s.source = TitleOf(w);
     s.headings = false;
+    s.pairs = true;
     struct Placed {
         QPoint at;
         QString text;
@@ -462,10 +459,14 @@ struct Finding {
 
 class Sweep {
 public:
-    Sweep(bool allNone, DisplayWindowKit& kit) : allNone(allNone), kit(kit) { Snapshot(); }
+    Sweep(bool allNone, DisplayWindowKit& kit, RecordingWavePlayer& sounds) : allNone(allNone), kit(kit), sounds(sounds)
+    {
+        Snapshot();
+    }
 
     const bool allNone;
     DisplayWindowKit& kit;
+    RecordingWavePlayer& sounds;  // a refused cell beeps
     // The case's subject (the driver a statistics or class sort is for) has no sure lap.
     bool unsureSubject = false;
     // The sheets a Part shows no time in as blank cells.
@@ -479,7 +480,11 @@ public:
     {
         ++step_;
         covered << what;
+        stepNames_.push_back(what);
     }
+
+    // What step n was ("" before the first).
+    QString StepName(int n) const { return n >= 1 && n <= int(stepNames_.size()) ? stepNames_[size_t(n) - 1] : QString(); }
 
     // A text the step must show: in a window or message, in each list printout, in
     // each export.
@@ -572,6 +577,7 @@ public:
     {
         s.step = step_;
         s.blankForNone = s.blankForNone || (blankForNone && blankForNone(s));
+        s.unsureSubject = s.unsureSubject || unsureSubject;
         sheets.push_back(std::move(s));
     }
 
@@ -582,7 +588,10 @@ public:
     }
 
     // A fault a case finds itself.
-    void Fault(const QString& place, const QString& text, const QString& why) { faults_.append({place, text, why}); }
+    void Fault(const QString& place, const QString& text, const QString& why)
+    {
+        faults_.append({QStringLiteral("[%1] %2").arg(StepName(step_), place), QStringLiteral("\"%1\"").arg(text), why});
+    }
 
     // Every fault the sheets show, and those the case found.
     QList<Finding> Check() const;
@@ -608,6 +617,7 @@ private:
         QString pattern;
     };
     int step_ = 0;
+    std::vector<QString> stepNames_;
     size_t jobsRead_ = 0;
     qsizetype messagesRead_ = 0;
     std::map<QString, QByteArray> files_;
@@ -626,13 +636,15 @@ const QRegularExpression& NoTimeText()
 
 // Captions of figures made from a lap or reaction time: the time itself, a speed, a
 // lag, a handicap, a performance value or rating, the fastest car, class or lane.
-// (The length of the races a lap sort counts, "Race Time =", is no such figure.)
+// (A session's length, "Race Time =" in the lap sort's window, "Race Time" among its
+// printed settings and "Practice Time" on the session's record, is no such figure.)
 bool IsFigureCaption(const QString& caption)
 {
     static const QRegularExpression figure(
         QStringLiteral("time|speed|\\bmph\\b|\\bkph\\b|\\blag\\b|handicap|performance|rating|fastest|\\bbest\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression raceLength(QStringLiteral("race time\\s*="), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression raceLength(QStringLiteral("race time\\s*=|^(race|practice) time\\s*\\|\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
     return figure.match(caption).hasMatch() && !raceLength.match(caption).hasMatch();
 }
 
@@ -689,11 +701,41 @@ std::optional<QString> PairedTime(const std::vector<Cell>& entry, const Cell& sp
 
 QList<Finding> Sweep::Check() const
 {
-    std::map<std::pair<QString, QString>, QStringList> found;
-    const auto flag = [&found](const QString& place, const QString& text, const QString& why) {
-        QStringList& whys = found[{place, text}];
-        if (!whys.contains(why))
-            whys << why;
+    // The faults by place (the sheet, the row caption and heading of a cell) and
+    // reason, each with the steps, lines and texts it was found at: the same fault of
+    // every record or session shown is one finding.
+    struct Group {
+        std::set<std::tuple<int, int, int>> cells;  // step, line, column
+        std::set<int> lines;
+        QStringList steps;
+        QStringList texts;
+    };
+    std::map<std::pair<QString, QString>, Group> found;
+    int step = 0;  // of the sheet being checked
+    const auto note = [&found, &step, this](const QString& place, int line, int column, const QString& text,
+                                            const QString& why) {
+        Group& g = found[{place, why}];
+        if (!g.cells.insert({step, line, column}).second && line >= 0)
+            return;
+        if (line >= 0)
+            g.lines.insert(line + 1);
+        if (!g.steps.contains(StepName(step)))
+            g.steps << StepName(step);
+        if (!g.texts.contains(text))
+            g.texts << text;
+    };
+    const auto flag = [&note](const Cell& c, const QString& why) {
+        QString place = c.sheet->place;
+        const QString row = RowCaptionOf(*c.sheet, c.line, c.column);
+        const QString heading = HeadingOf(*c.sheet, c.line, c.column);
+        if (!row.isEmpty() && row != Trimmed(c.text))
+            place += QStringLiteral(" \"%1\"").arg(row);
+        if (!heading.isEmpty() && heading != Trimmed(c.text))
+            place += QStringLiteral(" under \"%1\"").arg(heading);
+        note(place, c.line, c.column, c.text, why);
+    };
+    const auto flagPlace = [&note](const QString& place, const QString& text, const QString& why) {
+        note(place, -1, -1, text, why);
     };
     const auto allowed = [](const Cell& c, const std::optional<double>& time) {
         for (const Allowance& a : AllowedByTheParts())
@@ -703,6 +745,7 @@ QList<Finding> Sweep::Check() const
     };
 
     for (const Sheet& s : sheets) {
+        step = s.step;
         // Texts of every kind: no no-time value written as a time.
         for (const std::vector<Cell>& entry : EntriesOf(s)) {
             for (const Cell& c : entry) {
@@ -713,13 +756,13 @@ QList<Finding> Sweep::Check() const
                     if (const auto t = PairedTime(entry, c))
                         time = Number(*t);
                 if (!allowed(c, time))
-                    flag(PlaceOf(c), c.text, QStringLiteral("the no-time value shown as a time"));
+                    flag(c, QStringLiteral("the no-time value shown as a time"));
             }
         }
         // Entries: a speed beside a blank time, and the figures of an entry without a
         // sure lap.
         for (const std::vector<Cell>& entry : EntriesOf(s)) {
-            bool unsure = allNone || unsureSubject;
+            bool unsure = allNone || s.unsureSubject;
             for (const Cell& c : entry)
                 unsure = unsure || NamesAnUnsureEntry(c.text);
             for (const Cell& c : entry) {
@@ -727,32 +770,36 @@ QList<Finding> Sweep::Check() const
                     const std::optional<QString> time = PairedTime(entry, c);
                     const std::optional<double> seconds = time ? Number(*time) : std::nullopt;
                     if (time && Blank(*time) && !allowed(c, seconds))
-                        flag(PlaceOf(c), c.text, QStringLiteral("a speed beside a blank time"));
+                        flag(c, QStringLiteral("a speed beside a blank time"));
                     if (Number(c.text) == 0.0 && !allowed(c, seconds))
-                        flag(PlaceOf(c), c.text, QStringLiteral("a speed of 0 (made from no time)"));
+                        flag(c, QStringLiteral("a speed of 0 (made from no time)"));
                 }
                 if (!unsure)
                     continue;
-                if (IsFigureCaption(c.caption) && !MayStandForNone(c.text) && !allowed(c, {}))
-                    flag(PlaceOf(c), c.text, QStringLiteral("a figure of an entry with no sure lap"));
+                if (IsSpeedCaption(c.caption) && !MayStandForNone(c.text) && !NoTimeText().match(c.text).hasMatch() &&
+                    Number(c.text) != 0.0 && !allowed(c, {}))
+                    flag(c, QStringLiteral("a speed of an entry with no sure lap"));
+                if (IsFigureCaption(c.caption) && !MayStandForNone(c.text) && !IsSpeedCaption(c.caption) &&
+                    !NoTimeText().match(c.text).hasMatch() && Number(c.text) != 0.0 && !allowed(c, {}))
+                    flag(c, QStringLiteral("a figure of an entry with no sure lap"));
                 if (s.blankForNone && IsBlankForNoneCaption(c.caption) && !c.text.trimmed().isEmpty() &&
                     MayStandForNone(c.text) && !c.text.trimmed().endsWith(QLatin1Char('?')))
-                    flag(PlaceOf(c), c.text, QStringLiteral("no time shown other than as a blank cell"));
+                    flag(c, QStringLiteral("no time shown other than as a blank cell"));
                 if (IsOfTheFastestLap(c.caption) && !Blank(c.text))
-                    flag(PlaceOf(c), c.text, QStringLiteral("the fastest lap's class, car or lane of a driver "
+                    flag(c, QStringLiteral("the fastest lap's class, car or lane of a driver "
                                                             "with no sure lap"));
                 if (c.caption.contains(QLatin1String("rating"), Qt::CaseInsensitive) && !Blank(c.text) &&
                     !c.text.contains(QLatin1String("no sure"), Qt::CaseInsensitive))
-                    flag(PlaceOf(c), c.text, QStringLiteral("a rating of a driver with no sure lap"));
+                    flag(c, QStringLiteral("a rating of a driver with no sure lap"));
                 if (c.caption.contains(QLatin1String("points"), Qt::CaseInsensitive))
                     if (const auto points = Number(c.text); points && *points >= kBestReactionBonus)
-                        flag(PlaceOf(c), c.text, QStringLiteral("a best-lap or best-reaction bonus of an entry "
+                        flag(c, QStringLiteral("a best-lap or best-reaction bonus of an entry "
                                                                 "with no sure lap or reaction"));
             }
         }
         // Certificates: no fastest or best time claimed for an entry without a sure lap.
         if (s.kind == SheetKind::Certificate) {
-            bool unsure = allNone || unsureSubject;
+            bool unsure = allNone || s.unsureSubject;
             QString claim;
             for (const QStringList& line : s.cells)
                 for (const QString& t : line) {
@@ -762,12 +809,13 @@ QList<Finding> Sweep::Check() const
                         claim = t;
                 }
             if (unsure && !claim.isEmpty())
-                flag(s.place, claim, QStringLiteral("a time claimed for an entry with no sure lap"));
+                flagPlace(s.place, claim, QStringLiteral("a time claimed for an entry with no sure lap"));
         }
     }
 
     // The texts each step must show.
     for (const Expected& e : expected_) {
+        step = e.step;
         const QRegularExpression pattern(e.pattern, QRegularExpression::CaseInsensitiveOption);
         const auto shows = [&pattern](const Sheet& s) {
             for (const QStringList& line : s.cells)
@@ -780,8 +828,7 @@ QList<Finding> Sweep::Check() const
                 return s.step == e.step && (s.kind == SheetKind::Window || s.kind == SheetKind::Message) && shows(s);
             });
             if (!any)
-                flag(QStringLiteral("step %1: %2").arg(e.step).arg(covered.value(0)), e.pattern,
-                     QStringLiteral("the window and its messages do not say it"));
+                flagPlace(QStringLiteral("window and messages"), e.pattern, QStringLiteral("do not say it"));
             continue;
         }
         // Each printout or export of the step (a printout by its pages together).
@@ -791,15 +838,30 @@ QList<Finding> Sweep::Check() const
                 sources[s.source] = sources[s.source] || shows(s);
         for (const auto& [source, says] : sources)
             if (!says)
-                flag(QStringLiteral("%1 %2").arg(e.kind == SheetKind::Printout ? QStringLiteral("printout")
-                                                                               : QStringLiteral("export"),
-                                                 source),
-                     e.pattern, QStringLiteral("does not say it"));
+                flagPlace(QStringLiteral("%1 %2").arg(e.kind == SheetKind::Printout ? QStringLiteral("printout")
+                                                                                    : QStringLiteral("export"),
+                                                      source),
+                          e.pattern, QStringLiteral("does not say it"));
     }
 
+    const auto some = [](const QStringList& items, int shown, bool quoted) {
+        QStringList out;
+        for (const QString& t : items.mid(0, shown))
+            out << (quoted ? QStringLiteral("\"%1\"").arg(t) : t);
+        if (items.size() > shown)
+            out << QStringLiteral("and %1 more").arg(items.size() - shown);
+        return out.join(QStringLiteral(", "));
+    };
     QList<Finding> findings = faults_;
-    for (const auto& [where, whys] : found)
-        findings.append({where.first, where.second, whys.join(QStringLiteral("; "))});
+    for (const auto& [where, g] : found) {
+        QString place = QStringLiteral("[%1] %2").arg(some(g.steps, 2, false), where.first);
+        if (!g.lines.empty()) {
+            const int first = *g.lines.begin(), last = *g.lines.rbegin();
+            place += first == last ? QStringLiteral(", line %1").arg(first)
+                                   : QStringLiteral(", lines %1-%2").arg(first).arg(last);
+        }
+        findings.append({place, some(g.texts, 4, true), where.second});
+    }
     return findings;
 }
 
@@ -838,11 +900,11 @@ void ViewEveryRecord(Sweep& s)
         if (seen.contains(shown))
             break;
         seen.insert(shown);
-        s.Cover(QStringLiteral("record %1").arg(shown));
+        s.Step(QStringLiteral("records viewer: record %1").arg(shown));
         s.Display(&w, captions());
         w.edit_com->click();
         Sheet boxes;
-        boxes.place = QStringLiteral("window \"Display Records\" edit box of record %1").arg(shown);
+        boxes.place = QStringLiteral("window \"Display Records\" edit boxes");
         boxes.source = boxes.place;
         boxes.rowCaptions = captions();
         for (int row = 0; row < w.disp_box->Rows(); ++row) {
@@ -850,8 +912,10 @@ void ViewEveryRecord(Sweep& s)
             for (int col = 0; col < w.disp_box->Cols(); ++col) {
                 w.disp_box->SetRow(row);
                 w.disp_box->SetCol(col);
+                const int beeps = s.sounds.beeps;
                 w.disp_box_Click();
-                line << (w.editbox->isVisibleTo(&w) && w.disp_box->Row() == row ? w.editbox->text() : QString());
+                const bool opened = s.sounds.beeps == beeps && w.disp_box->Row() == row && w.editbox->isVisibleTo(&w);
+                line << (opened ? w.editbox->text() : QString());
             }
             boxes.cells.push_back(line);
         }
@@ -1082,7 +1146,8 @@ void AutomaticHandicaps(Sweep& s)
         w.Lapbox->setEditText(QString::number(kRaceLaps));
         RaceByTime = kFalse;
         RunSort(s, w, what);
-        const double spread = s.allNone ? 0 : 5.340 - 5.120 + 4.655 - 4.508;
+        // The spread of the file's sure best (or average) laps: Ann's and Bob's.
+        const double spread = s.allNone ? 0 : useBest ? 4.655 - 4.508 : 5.340 - 5.120;
         for (int k = 0; k < names.size(); ++k)
             if (std::abs(HandicapValues[size_t(k)]) > kRaceLaps * spread + 1)
                 s.Fault(QStringLiteral("handicap list after the sort by %1, %2").arg(what, names[k]),
@@ -1124,19 +1189,23 @@ void ResultsSummary(Sweep& s)
 // the lane's laps says so.
 void MarkLapRows(Sheet& s, const QString& heading, const std::map<QString, double>& lapsOfDriver)
 {
+    // The file's first line ("ALLTIMES") heads nothing.
+    s.headings = s.kind != SheetKind::Export;
     std::map<int, double> lapsOfColumn;
     for (const QStringList& line : s.cells)
         for (int c = 0; c < line.size(); ++c)
             if (const auto d = lapsOfDriver.find(line[c].trimmed()); d != lapsOfDriver.end())
                 lapsOfColumn[c] = d->second;
-    static const QRegularExpression whole(QStringLiteral("^\\d+$"));
+    static const QRegularExpression lapNumber(QStringLiteral("^(Lap No\\.\\s*)?(\\d+)$"));
     for (int l = 0; l < int(s.cells.size()); ++l) {
         int first = 0;
         while (first < s.cells[l].size() && s.cells[l][first].trimmed().isEmpty())
             ++first;
-        if (first >= s.cells[l].size() || !whole.match(s.cells[l][first].trimmed()).hasMatch())
+        const QRegularExpressionMatch m =
+            first < s.cells[l].size() ? lapNumber.match(s.cells[l][first].trimmed()) : QRegularExpressionMatch();
+        if (!m.hasMatch())
             continue;
-        const int lap = s.cells[l][first].trimmed().toInt();
+        const int lap = m.captured(2).toInt();
         for (const auto& [column, laps] : lapsOfColumn)
             if (column > first)
                 s.cellCaptions[{l, column}] =
@@ -1145,9 +1214,9 @@ void MarkLapRows(Sheet& s, const QString& heading, const std::map<QString, doubl
 }
 
 // The lane values of a stored session as the race window held them when it stored it:
-// the session and its lanes, the winner, and the lap table (sure lanes' laps about
-// their average, the best on lap 3; laps of a lane without a sure lap kept as counted
-// and marked, as the race keeps them).
+// the session and its lanes, the winner, and the lap table (sure lanes' laps at their
+// average, the best on lap 3; every lap of a lane without a sure lap counted, marked,
+// and at the no-time value).
 void LoadStoredSession(Race& r, const ResultsSession& s)
 {
     SessionType = s.type == QLatin1String("RACE") ? 0 : s.type == QLatin1String("TP") ? 1 : 2;
@@ -1184,7 +1253,7 @@ void LoadStoredSession(Race& r, const ResultsSession& s)
         LastCrossingTimes[i] = LapCounts[i] * (sure ? RowAverageTimes[i] : 5.0);
         r.st.WorstLapTimes[i] = sure ? RowAverageTimes[i] + 0.5 : 0;
         for (int lap = 1; lap <= int(LapCounts[i]); ++lap) {
-            r.st.LapTimeTable[size_t(lap)][i] = sure ? (lap == 3 ? BestLapTimes[i] : RowAverageTimes[i]) : 5.0 + lap / 100.0;
+            r.st.LapTimeTable[size_t(lap)][i] = sure ? (lap == 3 ? BestLapTimes[i] : RowAverageTimes[i]) : 1000.0;
             r.st.LapUnsureTable[size_t(lap)][i] = !sure;
         }
     }
@@ -1211,6 +1280,11 @@ void RaceWindow(Sweep& s)
             const std::unique_ptr<QWidget> window = RaceWithEditButton(true, false, 4);
             Race& r = *static_cast<Race*>(window.get());
             LoadStoredSession(r, session);
+            // A race with reaction times shows their row.
+            r.st.ReactionRowShown = SessionType == 0 ? kTrue : kFalse;
+            // The captions of the average's rows as the end of a session leaves them.
+            r.Lap_Lable->setText(QStringLiteral("Av Lap Time"));
+            r.speedav->setText(QStringLiteral("Av Speed (MPH)"));
             StoreLapSpeed = speeds ? kTrue : kFalse;
             if (!speeds) {
                 r.Print_All_Click();
@@ -1221,7 +1295,7 @@ void RaceWindow(Sweep& s)
                     captions << heading->text();
                 r.EnterEditMode();
                 Sheet boxes;
-                boxes.place = QStringLiteral("window \"%1\" results edit box, session %2").arg(TitleOf(&r), session.stamp);
+                boxes.place = QStringLiteral("window \"%1\" results edit boxes").arg(TitleOf(&r));
                 boxes.source = boxes.place;
                 boxes.rowCaptions = captions;
                 for (int row = 0; row < r.disp_box->Rows(); ++row) {
@@ -1229,8 +1303,11 @@ void RaceWindow(Sweep& s)
                     for (int col = 0; col < r.disp_box->Cols(); ++col) {
                         r.disp_box->SetRow(row);
                         r.disp_box->SetCol(col);
+                        const int beeps = s.sounds.beeps;
                         r.disp_box_Click();
-                        line << (r.editbox->isVisibleTo(&r) && r.disp_box->Row() == row ? r.editbox->text() : QString());
+                        const bool opened =
+                            s.sounds.beeps == beeps && r.disp_box->Row() == row && r.editbox->isVisibleTo(&r);
+                        line << (opened ? r.editbox->text() : QString());
                     }
                     boxes.cells.push_back(line);
                 }
@@ -1238,12 +1315,13 @@ void RaceWindow(Sweep& s)
                 s.Cover(QStringLiteral("race window result editing (every cell's edit box)"));
                 r.Cancelbox_Click();
             }
+            const size_t written = s.sheets.size();
             r.WriteLapTimesFile();
             s.Collect();
             const QString heading = speeds ? QStringLiteral("Speed in MPH") : QStringLiteral("Lap Times");
-            for (Sheet& sheet : s.sheets)
-                if (sheet.kind == SheetKind::Export && sheet.source.startsWith(QLatin1String("Lap_Times/")))
-                    MarkLapRows(sheet, heading, lapsOfDriver);
+            for (size_t k = written; k < s.sheets.size(); ++k)
+                if (s.sheets[k].kind == SheetKind::Export)
+                    MarkLapRows(s.sheets[k], heading, lapsOfDriver);
             if (LastLapTimesPath.trimmed().isEmpty() || LapTimesFileWritten != kTrue)
                 continue;
             all_laps history;
@@ -1287,6 +1365,7 @@ const SweepCase kCases[] = {
 class NoTimeSweepTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void noNoTimeValueReachesAWindowPrintoutExportOrSort_data();
@@ -1296,6 +1375,12 @@ private:
     std::unique_ptr<DisplayWindowKit> kit_;
     std::unique_ptr<RecordingWavePlayer> sounds_;
 };
+
+void NoTimeSweepTest::initTestCase()
+{
+    for (const Allowance& a : AllowedByTheParts())
+        qInfo("allowed where a Part asks for it: %s", a.what);
+}
 
 void NoTimeSweepTest::init()
 {
@@ -1343,17 +1428,26 @@ void NoTimeSweepTest::noNoTimeValueReachesAWindowPrintoutExportOrSort()
     QFETCH(bool, allNone);
     QFETCH(int, index);
     kit_->folder.write("results.txt", ResultsFileBytes(ResultsSessions(allNone)));
-    Sweep sweep(allNone, *kit_);
+    Sweep sweep(allNone, *kit_, *sounds_);
     SetSortDisplayOpener([&sweep](SortDisplay d, QWidget*) { SweepDisplay(sweep, d); });
     kCases[index].run(sweep);
     sweep.Collect();
     for (const QString& what : sweep.covered)
         qInfo("covered: %s", qPrintable(what));
+    // KESTRUN_SWEEP_SHOW=1 prints every text read, sheet by sheet, as it was read.
+    if (qEnvironmentVariableIsSet("KESTRUN_SWEEP_SHOW"))
+        for (const Sheet& s : sweep.sheets) {
+            qInfo("read: [%s] %s", qPrintable(sweep.StepName(s.step)), qPrintable(s.place));
+            for (const QStringList& line : s.cells)
+                if (std::any_of(line.begin(), line.end(), [](const QString& t) { return !t.trimmed().isEmpty(); }))
+                    qInfo("read:     %s", qPrintable(line.join(QStringLiteral(" | "))));
+        }
     const QList<Finding> findings = sweep.Check();
-    QStringList lines;
     for (const Finding& f : findings)
-        lines << QStringLiteral("%1: \"%2\": %3").arg(f.place, f.text, f.why);
-    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("\n") + lines.join(QLatin1Char('\n'))));
+        qWarning("found: %s: %s: %s", qPrintable(f.place), qPrintable(f.text), qPrintable(f.why));
+    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 texts that show no time as a figure, or a reason left "
+                                                           "unsaid (each \"found:\" above)")
+                                                .arg(findings.size())));
 }
 
 KESTRUN_UI_TEST(NoTimeSweepTest)
