@@ -178,7 +178,7 @@ struct Sheet {
     // The lines that head columns (a printed page's rows of bold headings); empty: the
     // first text of a column heads it.
     std::set<int> headingLines;
-    // A Part shows no time here as a blank cell: "-" will not do.
+    // The place shows no time as a blank cell: "-" will not do.
     bool blankForNone = false;
     // Every entry of the sheet is of a driver with no sure lap (the subject of the sort).
     bool unsureSubject = false;
@@ -404,7 +404,8 @@ Sheet GridSheet(QWidget* w, const Grid* g, const QStringList& rowCaptions)
 
 // ---- The sweep of one case ----
 
-// The texts allowed where a Part itself asks for the figure. Each takes the cell and
+// The texts the program shows by its own rules where a figure looks like one made from
+// no time, and is not: a zero time's speed and the like. Each takes the cell and
 // the time it stands for (the time cell of its entry, where the cell is a speed).
 struct Allowance {
     const char* what;
@@ -418,7 +419,7 @@ bool IsSpeedCaption(const QString& caption)
     return speed.match(caption).hasMatch();
 }
 
-const std::vector<Allowance>& AllowedByTheParts()
+const std::vector<Allowance>& AllowedByTheirOwnRules()
 {
     static const std::vector<Allowance> allowed = {
         // The records viewer's grid and printout show 1000.0 as the speed of a time of
@@ -429,11 +430,6 @@ const std::vector<Allowance>& AllowedByTheParts()
          [](const Cell& c, const std::optional<double>& time) {
              return IsSpeedCaption(c.caption) && c.text.trimmed() == QLatin1String("1000.0") && time &&
                     *time <= 0.000001;
-         }},
-        // The records viewer's fastest-speed label shows 0 for a fastest lap of 0.
-        {"0 as the fastest speed of a zero fastest lap (records viewer)",
-         [](const Cell& c, const std::optional<double>& time) {
-             return IsSpeedCaption(c.caption) && Number(c.text) == 0.0 && time && *time <= 0.000001;
          }},
         // The lap-times file in speed mode writes 0.0 for the laps a lane did not
         // drive (rows past its lap count, marked so by MarkLapRows).
@@ -469,7 +465,7 @@ public:
     RecordingWavePlayer& sounds;  // a refused cell beeps
     // The case's subject (the driver a statistics or class sort is for) has no sure lap.
     bool unsureSubject = false;
-    // The sheets a Part shows no time in as blank cells.
+    // The sheets that show no time as blank cells.
     std::function<bool(const Sheet&)> blankForNone;
     QStringList covered;
     std::vector<Sheet> sheets;
@@ -648,7 +644,7 @@ bool IsFigureCaption(const QString& caption)
     return figure.match(caption).hasMatch() && !raceLength.match(caption).hasMatch();
 }
 
-// Captions of the time cells a Part shows blank for no time, and of their speeds.
+// Captions of the time cells shown blank for no time, and of their speeds.
 bool IsBlankForNoneCaption(const QString& caption)
 {
     static const QRegularExpression times(QStringLiteral("(average|best|reaction|worst)\\s+times?|\\bav speed|best speed"),
@@ -738,7 +734,7 @@ QList<Finding> Sweep::Check() const
         note(place, -1, -1, text, why);
     };
     const auto allowed = [](const Cell& c, const std::optional<double>& time) {
-        for (const Allowance& a : AllowedByTheParts())
+        for (const Allowance& a : AllowedByTheirOwnRules())
             if (a.allows(c, time))
                 return true;
         return false;
@@ -878,6 +874,31 @@ void Choose(QRadioButton* option)
     option->click();
 }
 
+// What a results grid in edit mode offers for every cell: the text of the edit box the
+// cell opens (click: the window's click on its current cell); nothing for a cell
+// refused (it beeps) or one that opens another row's box.
+Sheet EditBoxes(Sweep& s, QWidget* w, Grid* grid, QLineEdit* box, const std::function<void()>& click,
+                const QStringList& captions)
+{
+    Sheet boxes;
+    boxes.place = QStringLiteral("window \"%1\" results edit boxes").arg(TitleOf(w));
+    boxes.source = boxes.place;
+    boxes.rowCaptions = captions;
+    for (int row = 0; row < grid->Rows(); ++row) {
+        QStringList line;
+        for (int col = 0; col < grid->Cols(); ++col) {
+            grid->SetRow(row);
+            grid->SetCol(col);
+            const int beeps = s.sounds.beeps;
+            click();
+            const bool opened = s.sounds.beeps == beeps && grid->Row() == row && box->isVisibleTo(w);
+            line << (opened ? box->text() : QString());
+        }
+        boxes.cells.push_back(line);
+    }
+    return boxes;
+}
+
 // The viewer's record and its edit: the grid by lanes with the captions beside its
 // rows, the labels, each print, and every cell's edit box, then Cancel.
 void ViewEveryRecord(Sweep& s)
@@ -903,29 +924,20 @@ void ViewEveryRecord(Sweep& s)
         s.Step(QStringLiteral("records viewer: record %1").arg(shown));
         s.Display(&w, captions());
         w.edit_com->click();
-        Sheet boxes;
-        boxes.place = QStringLiteral("window \"Display Records\" edit boxes");
-        boxes.source = boxes.place;
-        boxes.rowCaptions = captions();
-        for (int row = 0; row < w.disp_box->Rows(); ++row) {
-            QStringList line;
-            for (int col = 0; col < w.disp_box->Cols(); ++col) {
-                w.disp_box->SetRow(row);
-                w.disp_box->SetCol(col);
-                const int beeps = s.sounds.beeps;
-                w.disp_box_Click();
-                const bool opened = s.sounds.beeps == beeps && w.disp_box->Row() == row && w.editbox->isVisibleTo(&w);
-                line << (opened ? w.editbox->text() : QString());
-            }
-            boxes.cells.push_back(line);
-        }
-        s.Add(boxes);
+        s.Add(EditBoxes(s, &w, w.disp_box, w.editbox, [&w] { w.disp_box_Click(); }, captions()));
         s.Window(&w, captions());
         w.Cancelbox->click();
         s.Cover(QStringLiteral("records viewer editing (every cell's edit box)"));
         w.Next_rec->click();
     }
     s.Collect();
+}
+
+template <typename W>
+void ShowDisplay(Sweep& s)
+{
+    W w;
+    s.Display(&w);
 }
 
 // Each display as its sort opens it, swept while it is shown.
@@ -939,44 +951,14 @@ void SweepDisplay(Sweep& s, SortDisplay d)
         s.Display(&w);
         break;
     }
-    case SortDisplay::disp_time: {
-        disp_time w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::disp_league: {
-        disp_league w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::disp_cars: {
-        disp_cars w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::disp_Stats: {
-        disp_Stats w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::R_sort: {
-        R_sort w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::disp_laps: {
-        disp_laps w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::Total_st: {
-        Total_st w;
-        s.Display(&w);
-        break;
-    }
-    case SortDisplay::disp_view:
-        ViewEveryRecord(s);
-        break;
+    case SortDisplay::disp_time: ShowDisplay<disp_time>(s); break;
+    case SortDisplay::disp_league: ShowDisplay<disp_league>(s); break;
+    case SortDisplay::disp_cars: ShowDisplay<disp_cars>(s); break;
+    case SortDisplay::disp_Stats: ShowDisplay<disp_Stats>(s); break;
+    case SortDisplay::R_sort: ShowDisplay<R_sort>(s); break;
+    case SortDisplay::disp_laps: ShowDisplay<disp_laps>(s); break;
+    case SortDisplay::Total_st: ShowDisplay<Total_st>(s); break;
+    case SortDisplay::disp_view: ViewEveryRecord(s); break;
     case SortDisplay::Summary: {
         Summary w;
         if (!w.Refused())
@@ -1294,24 +1276,7 @@ void RaceWindow(Sweep& s)
                 for (const QLabel* heading : r.RowHeadings())
                     captions << heading->text();
                 r.EnterEditMode();
-                Sheet boxes;
-                boxes.place = QStringLiteral("window \"%1\" results edit boxes").arg(TitleOf(&r));
-                boxes.source = boxes.place;
-                boxes.rowCaptions = captions;
-                for (int row = 0; row < r.disp_box->Rows(); ++row) {
-                    QStringList line;
-                    for (int col = 0; col < r.disp_box->Cols(); ++col) {
-                        r.disp_box->SetRow(row);
-                        r.disp_box->SetCol(col);
-                        const int beeps = s.sounds.beeps;
-                        r.disp_box_Click();
-                        const bool opened =
-                            s.sounds.beeps == beeps && r.disp_box->Row() == row && r.editbox->isVisibleTo(&r);
-                        line << (opened ? r.editbox->text() : QString());
-                    }
-                    boxes.cells.push_back(line);
-                }
-                s.Add(boxes);
+                s.Add(EditBoxes(s, &r, r.disp_box, r.editbox, [&r] { r.disp_box_Click(); }, captions));
                 s.Cover(QStringLiteral("race window result editing (every cell's edit box)"));
                 r.Cancelbox_Click();
             }
@@ -1378,8 +1343,8 @@ private:
 
 void NoTimeSweepTest::initTestCase()
 {
-    for (const Allowance& a : AllowedByTheParts())
-        qInfo("allowed where a Part asks for it: %s", a.what);
+    for (const Allowance& a : AllowedByTheirOwnRules())
+        qInfo("allowed by its own rule: %s", a.what);
 }
 
 void NoTimeSweepTest::init()
