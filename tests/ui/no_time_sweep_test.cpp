@@ -175,8 +175,8 @@ struct Sheet {
     bool headings = true;  // the first text of a column heads it
     // Row captions of single cells (the lap rows of a lap history), by line and column.
     std::map<std::pair<int, int>, QString> cellCaptions;
-    // The lines that head columns (a printed page's rows of bold headings); empty: the
-    // first text of a column heads it.
+    // The lines that head columns (a printed page's rows of bold headings): the nearest
+    // above a text heads it; empty: the first text of a column heads it.
     std::set<int> headingLines;
     // The place shows no time as a blank cell: "-" will not do.
     bool blankForNone = false;
@@ -236,9 +236,16 @@ QString HeadingOf(const Sheet& s, int line, int column)
 {
     if (!s.headings)
         return QString();
+    const auto heads = [&](int l) { return column < s.cells[l].size() && !Trimmed(s.cells[l][column]).isEmpty(); };
+    if (!s.headingLines.empty()) {
+        // The nearest row of headings above (a printed table's, not the settings box's).
+        for (int l = line - 1; l >= 0; --l)
+            if (s.headingLines.count(l) && heads(l))
+                return Trimmed(s.cells[l][column]);
+        return QString();
+    }
     for (int l = 0; l < line; ++l)
-        if ((s.headingLines.empty() || s.headingLines.count(l)) && column < s.cells[l].size() &&
-            !Trimmed(s.cells[l][column]).isEmpty())
+        if (heads(l))
             return Trimmed(s.cells[l][column]);
     return QString();
 }
@@ -1410,7 +1417,7 @@ void NoTimeSweepTest::noNoTimeValueReachesAWindowPrintoutExportOrSort()
     const QList<Finding> findings = sweep.Check();
     for (const Finding& f : findings)
         qWarning("found: %s: %s: %s", qPrintable(f.place), qPrintable(f.text), qPrintable(f.why));
-    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 texts that show no time as a figure, or a reason left "
+    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 findings: texts that show no time as a figure, or a reason left "
                                                            "unsaid (each \"found:\" above)")
                                                 .arg(findings.size())));
 }
