@@ -448,7 +448,8 @@ const std::vector<Allowance>& AllowedByTheirOwnRules()
         // The automatic handicap sort gives a driver without a time the handicap 0.
         {"handicap 0 for a driver without a time (automatic handicap sort, shown by the handicap editor)",
          [](const Cell& c, const std::optional<double>&) {
-             return c.sheet->source.contains(QLatin1String("Handicap Editor")) && c.text.trimmed() == QLatin1String("0");
+             return c.sheet->source.contains(QLatin1String("Handicap Editor")) &&
+                    c.text.trimmed() == QLatin1String("0");
          }},
     };
     return allowed;
@@ -487,7 +488,10 @@ public:
     }
 
     // What step n was ("" before the first).
-    QString StepName(int n) const { return n >= 1 && n <= int(stepNames_.size()) ? stepNames_[size_t(n) - 1] : QString(); }
+    QString StepName(int n) const
+    {
+        return n >= 1 && n <= int(stepNames_.size()) ? stepNames_[size_t(n) - 1] : QString();
+    }
 
     // A text the step must show: in a window or message, in each list printout, in
     // each export.
@@ -593,7 +597,8 @@ public:
     // A fault a case finds itself.
     void Fault(const QString& place, const QString& text, const QString& why)
     {
-        faults_.append({QStringLiteral("[%1] %2").arg(StepName(step_), place), QStringLiteral("\"%1\"").arg(text), why});
+        faults_.append(
+            {QStringLiteral("[%1] %2").arg(StepName(step_), place), QStringLiteral("\"%1\"").arg(text), why});
     }
 
     // Every fault the sheets show, and those the case found.
@@ -654,8 +659,9 @@ bool IsFigureCaption(const QString& caption)
 // Captions of the time cells shown blank for no time, and of their speeds.
 bool IsBlankForNoneCaption(const QString& caption)
 {
-    static const QRegularExpression times(QStringLiteral("(average|best|reaction|worst)\\s+times?|\\bav speed|best speed"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression times(
+        QStringLiteral("(average|best|reaction|worst)\\s+times?|\\bav speed|best speed"),
+        QRegularExpression::CaseInsensitiveOption);
     return times.match(caption).hasMatch();
 }
 
@@ -673,7 +679,8 @@ bool IsOfTheFastestLap(const QString& caption)
 bool MayStandForNone(const QString& text)
 {
     static const QRegularExpression fine(
-        QStringLiteral("^(\\s*|-|[^\\d]*|\\d+:\\d\\d:\\d\\d|\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d)?|-?\\d+(\\.\\d+)? Laps?|.*no sure.*|.*no lap.*|.*\\?)$"),
+        QStringLiteral("^(\\s*|-|[^\\d]*|\\d+:\\d\\d:\\d\\d|\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d)?"
+                       "|-?\\d+(\\.\\d+)? Laps?|.*no sure.*|.*no lap.*|.*\\?)$"),
         QRegularExpression::CaseInsensitiveOption);
     return fine.match(text.trimmed()).hasMatch();
 }
@@ -685,7 +692,8 @@ std::optional<QString> PairedTime(const std::vector<Cell>& entry, const Cell& sp
     static const QRegularExpression av(QStringLiteral("\\bav(erage)?\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression best(QStringLiteral("\\bbest\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression fastest(QStringLiteral("\\bfastest\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression timeCaption(QStringLiteral("time|\\blap\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression timeCaption(QStringLiteral("time|\\blap\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression* kind = av.match(speed.caption).hasMatch()         ? &av
                                      : best.match(speed.caption).hasMatch()     ? &best
                                      : fastest.match(speed.caption).hasMatch() ? &fastest
@@ -1417,8 +1425,8 @@ void NoTimeSweepTest::noNoTimeValueReachesAWindowPrintoutExportOrSort()
     const QList<Finding> findings = sweep.Check();
     for (const Finding& f : findings)
         qWarning("found: %s: %s: %s", qPrintable(f.place), qPrintable(f.text), qPrintable(f.why));
-    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 findings: texts that show no time as a figure, or a reason left "
-                                                           "unsaid (each \"found:\" above)")
+    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 findings: texts that show no time as a figure, or a "
+                                                           "reason left unsaid (each \"found:\" above)")
                                                 .arg(findings.size())));
 }
 
