@@ -528,9 +528,19 @@ void R_sort::Exportbox_Click()
 
 void R_sort::Print_league_Click()
 {
+    const bool certified = FirstRowCertified();
     RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
-                        {"Print Driver Certificate", [this] { Print_drv_Click(); }},
-                        {"Print Team Certificate", [this] { Print_team_Click(); }}});
+                        {"Print Driver Certificate", [this] { Print_drv_Click(); }, certified},
+                        {"Print Team Certificate", [this] { Print_team_Click(); }, certified}});
+}
+
+bool R_sort::FirstRowCertified() const
+{
+    if (ListRows() < 1)
+        return false;
+    // Ordered by a time, the first row is certified for its time: none is no fastest.
+    const int order = PositionSortOrder >= 0 && PositionSortOrder <= 2 ? PositionSortOrder : 0;
+    return order == 2 || MaybeTime::FromStored(ParseNumber(RowTimeTexts[0])).IsTime();
 }
 
 void R_sort::Print_all_Click()
@@ -542,7 +552,7 @@ void R_sort::PrintCertificateOf(QString& name)
 {
     static const char* const achievements[] = {"has recorded the fastest average time",
                                                "has recorded the fastest time", "has recorded the most laps"};
-    if (ListRows() < 1)
+    if (!FirstRowCertified())
         return;
     const int order = PositionSortOrder >= 0 && PositionSortOrder <= 2 ? PositionSortOrder : 0;
     PrintListCertificate(name, QString::fromLatin1(achievements[order]), RowClasses[0], this);

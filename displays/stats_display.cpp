@@ -30,6 +30,12 @@ constexpr int kHelpContext = 37;
 QString Whole(double v) { return QString::number(RoundToInt(v)); }
 QString WholeOrNone(std::optional<double> v) { return v ? Whole(*v) : QStringLiteral("-"); }
 
+// The class or car of the fastest lap: none without a best time.
+QString FastestLapText(const QString& stored)
+{
+    return MaybeTime::FromStored(BestTime).IsTime() ? stored : QString();
+}
+
 // A time of the parameter grid: three blanks and its three decimals; blank for none.
 QString GridTime(double stored)
 {
@@ -98,9 +104,10 @@ DriverStatsFigures WorkOutStatistics()
     const QString minutes = QString::number(StatsPeriodMinutes);
     f.MaxLapsCaption = QStringLiteral(" Max Laps in ") + minutes + QStringLiteral(" Mins");
     f.LeadLapsCaption = QStringLiteral(" Lead Laps in ") + minutes + QStringLiteral(" Mins");
-    const int lane = int(RoundToInt(ReadNumber(BestTimeLane)));
-    f.FastestLaneName = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
     const std::optional<double> best = MaybeTime::FromStored(BestTime).Seconds();
+    // The fastest lap's lane (its class and car likewise) only with a best time.
+    const int lane = best ? int(RoundToInt(ReadNumber(BestTimeLane))) : 0;
+    f.FastestLaneName = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
     f.speedShown = best && *best > 0.1;
     if (f.speedShown) {
         f.BestSpeed = length / *best * 3600 / 1000;
@@ -129,8 +136,8 @@ std::vector<QString> StatisticsNotes()
 std::vector<std::pair<QString, QString>> StatisticsGridRows(const DriverStatsFigures& f)
 {
     const QString three = QStringLiteral("   ");
-    QString cls = BestTimeClass;
-    QString car = BestTimeCar;
+    QString cls = FastestLapText(BestTimeClass);
+    QString car = FastestLapText(BestTimeCar);
     return {
         {QStringLiteral(" Parameter"), QStringLiteral(" Value")},
         {QStringLiteral(" Overall League Points"), PaddedCount(RowPoints.empty() ? 0 : RowPoints[0])},
@@ -182,8 +189,8 @@ std::vector<std::pair<QString, QString>> StatisticsPrintRows(const DriverStatsFi
     };
     if (MaybeTime::FromStored(BestReactionTime).IsTime())
         rows.push_back({QStringLiteral("Best Reaction Time"), TimeDecimal(MaybeTime::FromStored(BestReactionTime), 3)});
-    QString cls = BestTimeClass;
-    QString car = BestTimeCar;
+    QString cls = FastestLapText(BestTimeClass);
+    QString car = FastestLapText(BestTimeCar);
     const std::pair<QString, QString> rest[] = {
         {QStringLiteral("Fastest Class"), ProperName(cls)},
         {QStringLiteral("Fastest Car"), ProperName(car)},
@@ -378,13 +385,17 @@ void disp_Stats::ShowNotes()
     if (notes.empty())
         return;
     notesLabel->setText(QStringList(notes.begin(), notes.end()).join(QLatin1Char('\n')));
-    // Under the parameter grid, or under the placings grid where that lies below it.
+    // Under the parameter grid, or under the placings grid where that lies below it;
+    // where the window has no room left below, beside the parameter grid at its top.
     const bool placingsBelow = Pos_box->y() >= Disp_box->y() + Disp_box->height();
     const QWidget* above = placingsBelow ? Pos_box : Disp_box;
-    const int top = above->y() + above->height() + TwipsToPixels(60);
-    const int height = QFontMetrics(notesLabel->font()).lineSpacing() * int(notes.size()) + 4;
-    notesLabel->setGeometry(above->x(), top, 1, height);
-    notesLabel->resize(std::max(RoomRightOf(notesLabel) - above->x(), 1), height);
+    const int gap = TwipsToPixels(60);
+    const int lines = QFontMetrics(notesLabel->font()).lineSpacing() * int(notes.size()) + 4;
+    QPoint at(above->x(), above->y() + above->height() + gap);
+    if (at.y() + lines > height() - gap)
+        at = QPoint(Disp_box->x() + Disp_box->width() + TwipsToPixels(120), Disp_box->y());
+    notesLabel->setGeometry(at.x(), at.y(), 1, lines);
+    notesLabel->resize(std::max(RoomRightOf(notesLabel) - at.x(), 1), lines);
 }
 
 int disp_Stats::RoomRightOf(const QWidget* grid) const

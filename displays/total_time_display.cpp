@@ -338,9 +338,16 @@ void Total_st::FillTotalsGrid()
 
 void Total_st::Print_league_Click()
 {
+    const bool certified = FirstRowCertified();
     RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
-                        {"Print Driver Certificate", [this] { Print_drv_Click(); }},
-                        {"Print Team Certificate", [this] { Print_team_Click(); }}});
+                        {"Print Driver Certificate", [this] { Print_drv_Click(); }, certified},
+                        {"Print Team Certificate", [this] { Print_team_Click(); }, certified}});
+}
+
+bool Total_st::FirstRowCertified() const
+{
+    // The best total race time is a time: a first row with none has no best to certify.
+    return TotalsRowCount() > 0 && TotalTime(RowTotalTimes[0]).has_value();
 }
 
 void Total_st::Print_all_Click()
@@ -350,14 +357,14 @@ void Total_st::Print_all_Click()
 
 void Total_st::Print_drv_Click()
 {
-    if (TotalsRowCount() > 0)
+    if (FirstRowCertified())
         PrintListCertificate(RowDrivers[0], QStringLiteral("has recorded the best total race time"),
                              CurrentClassName, this);
 }
 
 void Total_st::Print_team_Click()
 {
-    if (TotalsRowCount() > 0)
+    if (FirstRowCertified())
         PrintListCertificate(RowCars[0], QStringLiteral("has recorded the best total race time"),
                              CurrentClassName, this);
 }

@@ -378,6 +378,7 @@ SortOutcome RunDriverStatistics()
     StatsMaxLeadLaps = 0;
     BestTimeClass.clear();
     BestTimeCar.clear();
+    BestTimeLane.clear();  // no best lap, no lane of one (an earlier driver's stays out)
     RowCount = 0;
     RowPoints.assign(3, 0);
     if (DriverFilter.trimmed().isEmpty())

@@ -106,9 +106,10 @@ QByteArray BuildLapTimesFile(const LapTimesInput& in)
             const double value = n < tableRows ? (*in.table)[n][i] : 0.0;
             QString cell;
             if (in.lapSpeeds) {
-                // A first-lap-marked lap: the speed of its own time, marked.
+                // A first-lap-marked lap: the speed of its own time, marked. A lap whose
+                // time is none has no speed: " ", as its time would be.
                 cell = value > 6000 ? FormatDecimal(SpeedFromLapTime(value - 6000), 1) + "*    "
-                                    : MarkedValueText(SpeedFromLapTime(value), 1);
+                                    : FigureDecimal(LapSpeed(MaybeTime::FromStored(value)), 1, " ");
             } else {
                 cell = value > 6000 ? MarkedValueText(value, 3) : TimeCellText(value, 3);
             }
