@@ -527,11 +527,14 @@ TEST_F(ResultDisplays, BestLapListSaysWhichEntriesItLeftOut)
         const QByteArray csv = TimesCsv();
         EXPECT_TRUE(csv.startsWith(heading));
         EXPECT_EQ(csv.count("\r\n"), 1 + c.listed + (c.note.isEmpty() ? 0 : 1));
-        if (!c.note.isEmpty())
+        if (!c.note.isEmpty()) {
             EXPECT_TRUE(csv.endsWith("\"" + c.note.toUtf8() + "\",,,,,,\r\n")) << csv.toStdString();
-        for (const QByteArray& line : csv.split('\n'))
-            if (!line.isEmpty())
+        }
+        for (const QByteArray& line : csv.split('\n')) {
+            if (!line.isEmpty()) {
                 EXPECT_EQ(line.count(','), 6) << line.toStdString();
+            }
+        }
         EXPECT_FALSE(csv.contains("1000") || csv.contains("999"));
 
         PrintRecorder printer;
@@ -542,8 +545,9 @@ TEST_F(ResultDisplays, BestLapListSaysWhichEntriesItLeftOut)
             tableBottom = std::max(tableBottom, l.y);
         const PrintCall* noteLine = c.note.isEmpty() ? nullptr : job.FindText(c.note);
         EXPECT_EQ(noteLine != nullptr, !c.note.isEmpty());
-        if (noteLine)
+        if (noteLine) {
             EXPECT_GT(noteLine->y, tableBottom);
+        }
         for (const QString& text : job.Texts())
             EXPECT_FALSE(text.contains("1000") || text.contains("999")) << text.toStdString();
     }
@@ -1048,9 +1052,17 @@ TEST_F(Statistics, NoFigureFromNone)
         MinimumFound = c.minimum;
         MaximumFound = c.maximum;
         StatsLapEntries = c.lapEntries;
+        BestTimeClass = "gt";
+        BestTimeCar = "corvexa";
+        BestTimeLane = "2";
         const DriverStatsFigures f = WorkOutStatistics();
         const auto rows = StatisticsGridRows(f);
         EXPECT_EQ(rows[4].second, c.bestCell);
+        // The fastest lap's class, car and lane only with a best time.
+        const bool best = QString(c.bestCell) != "";
+        EXPECT_EQ(rows[8].second.trimmed().isEmpty(), !best);
+        EXPECT_EQ(rows[9].second.trimmed().isEmpty(), !best);
+        EXPECT_EQ(rows[10].second.trimmed().isEmpty(), !best);
         EXPECT_EQ(rows[14].second, QString("  ") + c.handicap);
         EXPECT_EQ(rows[15].second, QString("  ") + c.performance);
         EXPECT_EQ(rows[16].second, QString(" ") + c.rating);

@@ -411,9 +411,11 @@ TEST(SessionPrint, NoTimeIsNeverPrintedAsATime)
         EXPECT_EQ(note != nullptr, c.note);
         if (note) {
             EXPECT_EQ(note->page, 2);
-            for (const PrintCall& line : job.Calls(PrintCallKind::Line))
-                if (line.page == 2)
+            for (const PrintCall& line : job.Calls(PrintCallKind::Line)) {
+                if (line.page == 2) {
                     EXPECT_GT(note->y, std::max(line.y, line.y2));
+                }
+            }
         }
         EXPECT_TRUE(job.TextsOffThePage().isEmpty());
         for (const QString& text : job.Texts()) {

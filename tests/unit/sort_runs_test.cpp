@@ -313,10 +313,11 @@ TEST_F(SortRunsTest, BestLapSortCountsEntriesWithNoSureLapWhenNoneHasOne)
         TimeSortMode = c.mode;
         const SortOutcome outcome = RunTimeSort();
         EXPECT_EQ(outcome.rows, c.rows);
-        if (!c.rows)
-            EXPECT_EQ(outcome.message, "No Driver's Found");
+        EXPECT_EQ(outcome.message, c.rows ? QString() : QString("No Driver's Found"));
         EXPECT_EQ(RowCount, c.listed);
-        EXPECT_EQ(RowsFound, c.rows ? c.listed : RowsFound);
+        if (c.rows) {
+            EXPECT_EQ(RowsFound, c.listed);
+        }
         EXPECT_EQ(TimesLeftOut, c.leftOut);
     }
     // Reaction times: an entry without one is not "left out for want of a sure lap".
