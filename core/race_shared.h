@@ -78,7 +78,7 @@ extern LaneTable<Flag> CaptureBufferSelect;
 extern LaneTable<int32_t> CaptureSampleIndexes;
 
 // Per lane, lane n at slot n-1.
-extern LaneTable<double> BestLapTimes;        // seconds, 1000.0 none
+extern LaneTable<double> BestLapTimes;        // seconds as stored (MaybeTime reads none)
 extern LaneTable<double> BestLapNumbers;
 extern LaneTable<double> LaneFuelLevels;
 extern LaneTable<int16_t> LanePitStops;

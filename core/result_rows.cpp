@@ -1,5 +1,6 @@
 #include "core/result_rows.h"
 
+#include "core/no_time.h"
 #include "core/race_shared.h"
 
 int16_t HeatSelect{};
@@ -66,6 +67,7 @@ int32_t NonFinishes{};
 int32_t FinalWins{};
 int16_t StatsPeriodMinutes{};
 int32_t StatsMaxLeadLaps{};
+int32_t StatsLapEntries{};
 double StatsMaxPeriodLaps{};
 double TrackLengthOfRecord{};
 
@@ -132,9 +134,9 @@ void SetResultRowDefaults()
     SelectedRecordStamp.clear();
     SequenceBoxText.clear();
 
-    BestTime = 1000.0;
-    BestAverageTime = 1000.0;
-    BestReactionTime = 1000.0;
+    BestTime = kNoTimeSeconds;
+    BestAverageTime = kNoTimeSeconds;
+    BestReactionTime = kNoTimeSeconds;
     BestTimeClass.clear();
     BestTimeCar.clear();
     BestTimeLane.clear();
@@ -144,6 +146,7 @@ void SetResultRowDefaults()
     FinalWins = 0;
     StatsPeriodMinutes = 0;
     StatsMaxLeadLaps = 0;
+    StatsLapEntries = 0;
     StatsMaxPeriodLaps = 0.0;
     TrackLengthOfRecord = 0.0;
 

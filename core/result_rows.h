@@ -50,6 +50,7 @@ extern std::vector<QString> RowSessionTypes;
 extern std::vector<QString> ClassRecordTimes;
 extern std::vector<int32_t> RowPoints;
 extern std::vector<double> RowLaps;
+// Total race times: NaN where laps of the row had no average time (no total to show).
 extern std::vector<double> RowTotalTimes;
 extern int32_t ClassRowCount;
 extern int32_t TeamRowCount;
@@ -84,6 +85,7 @@ extern QString SelectedRecordStamp;
 extern QString SequenceBoxText;
 
 // ---- Driver statistics ----
+// Stored times (1000: none), read through MaybeTime.
 extern double BestTime;
 extern double BestAverageTime;
 extern double BestReactionTime;
@@ -102,6 +104,9 @@ extern int32_t NonFinishes;
 extern int32_t FinalWins;
 extern int16_t StatsPeriodMinutes;
 extern int32_t StatsMaxLeadLaps;
+// The driver's entries the statistics took in that drove laps: with no best or
+// average time among them, their laps had none sure enough to be a figure.
+extern int32_t StatsLapEntries;
 extern double StatsMaxPeriodLaps;
 extern double TrackLengthOfRecord;
 

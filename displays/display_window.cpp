@@ -143,9 +143,12 @@ void RunPrintMenu(QWidget* parent, std::initializer_list<PrintMenuEntry> entries
 {
     PopupMenuRequest menu;
     menu.menuName = QStringLiteral("Print_menu");
-    for (const PrintMenuEntry& e : entries)
-        menu.entries.push_back(PopupEntry{QString::fromLatin1(e.caption)});
+    for (const PrintMenuEntry& e : entries) {
+        PopupEntry entry{QString::fromLatin1(e.caption)};
+        entry.enabled = e.enabled;
+        menu.entries.push_back(entry);
+    }
     const int chosen = ShowPopupMenu(menu, parent);
-    if (chosen >= 0 && chosen < int(entries.size()))
+    if (chosen >= 0 && chosen < int(entries.size()) && (entries.begin() + chosen)->enabled)
         (entries.begin() + chosen)->action();
 }

@@ -59,6 +59,7 @@ void MoveAll(std::initializer_list<QWidget*> controls, int dx, int dy);
 struct PrintMenuEntry {
     const char* caption;
     std::function<void()> action;
+    bool enabled = true;  // greyed out when false (a certificate with nothing to certify)
 };
 void RunPrintMenu(QWidget* parent, std::initializer_list<PrintMenuEntry> entries);
 

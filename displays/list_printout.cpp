@@ -121,6 +121,23 @@ void ListPrinter::PrintResultTable()
         PrintTableHeadings();
     }
     DrawTableRules();
+    PrintNotes();
+}
+
+void ListPrinter::PrintNotes()
+{
+    if (out_.notes.empty())
+        return;
+    p_.SetFont(Font(11));
+    PrintY = TableBottom + 200;
+    if (PrintY + 250 * int(out_.notes.size()) > p_.PageHeight()) {
+        p_.NewPage(out_.orientation);
+        PrintY = 1300;
+    }
+    for (const QString& note : out_.notes) {
+        ColumnText(p_, PageX(out_.ruleLeft), PrintY, note, p_.PageWidth());
+        PrintY += 250;
+    }
 }
 
 void ListPrinter::PrintTableHeadings()

@@ -51,6 +51,9 @@ struct ListPrintout {
     int ruleLeft = 1300;
     int ruleRight = 13250;
     std::vector<int> verticalRules;
+    // Lines under the table (11 pt, at the table's left rule): what the list leaves
+    // out and why, e.g. the entries that drove laps with no time fit to be listed.
+    std::vector<QString> notes;
     int firstPageRows = 16;           // rows on page 1, then rowsPerPage on each page;
                                       // the largest int keeps the list on one page.
     int rowsPerPage = 30;             // Fewer go on a page that cannot hold them.
@@ -73,6 +76,9 @@ public:
     void PrintSortParameters();
     void PrintParameterLine(const ParameterLine& line);
     void PrintResultTable();
+    // The layout's notes under the table's bottom rule, on a new page where this one
+    // has no room for them.
+    void PrintNotes();
     void PrintTableHeadings();
     void DrawTableRules();
     // A row's cells, each cut at the right edge of its column (the first rule to its

@@ -110,10 +110,10 @@ QString PlaceWord(int64_t place)
 QString PositionTimeCell(const QString& timeText)
 {
     // The stored no-time value is no time: "-", padded as a short time.
-    const double time = ParseNumber(timeText);
-    if (!IsShownTime(time))
+    const std::optional<double> time = MaybeTime::FromStored(ParseNumber(timeText)).Seconds();
+    if (!time)
         return Padded(0, QStringLiteral("-"), 1, 2, 4);
-    return Padded(time, timeText, 1, 2, 4);
+    return Padded(*time, timeText, 1, 2, 4);
 }
 
 QString PositionLapsCell(double laps)
@@ -123,10 +123,12 @@ QString PositionLapsCell(double laps)
 
 QString PositionRaceTimeCell(double laps, double averageTime)
 {
-    if (laps > 0 && !IsShownTime(averageTime))
+    // Laps with no average time have no race time ("-"); no laps, no time.
+    const std::optional<double> total =
+        laps > 0 ? MaybeTime::FromStored(averageTime).Map([laps](double a) { return laps * a; }) : 0.0;
+    if (!total)
         return Padded(0, QStringLiteral("-"), 1, 3, 5);
-    const double total = laps * averageTime;
-    return Padded(total, FormatDecimal(total, 3), 1, 3, 5);
+    return Padded(*total, FormatDecimal(*total, 3), 1, 3, 5);
 }
 
 int32_t ReadGroupResults(ItemReader& reader, const std::vector<int32_t>& positions, int32_t start)
@@ -195,9 +197,10 @@ void OrderGroupByLaps(int32_t first, int32_t end)
 
 void OrderGroupByTime(int32_t first, int32_t end)
 {
-    std::vector<double> times(size_t(std::max(end, 0)), 0.0);
+    // None after every time.
+    std::vector<MaybeTime> times(size_t(std::max(end, 0)));
     for (int32_t r = first; r < end; ++r)
-        times[r] = ParseNumber(RowTimeTexts[r]);
+        times[r] = MaybeTime::FromStored(ParseNumber(RowTimeTexts[r]));
     SelectionOrder(
         first, end - first, end, [&](int a, int b) { return times[a] < times[b]; },
         [&](int a, int b) {
@@ -525,9 +528,19 @@ void R_sort::Exportbox_Click()
 
 void R_sort::Print_league_Click()
 {
+    const bool certified = FirstRowCertified();
     RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
-                        {"Print Driver Certificate", [this] { Print_drv_Click(); }},
-                        {"Print Team Certificate", [this] { Print_team_Click(); }}});
+                        {"Print Driver Certificate", [this] { Print_drv_Click(); }, certified},
+                        {"Print Team Certificate", [this] { Print_team_Click(); }, certified}});
+}
+
+bool R_sort::FirstRowCertified() const
+{
+    if (ListRows() < 1)
+        return false;
+    // Ordered by a time, the first row is certified for its time: none is no fastest.
+    const int order = PositionSortOrder >= 0 && PositionSortOrder <= 2 ? PositionSortOrder : 0;
+    return order == 2 || MaybeTime::FromStored(ParseNumber(RowTimeTexts[0])).IsTime();
 }
 
 void R_sort::Print_all_Click()
@@ -539,7 +552,7 @@ void R_sort::PrintCertificateOf(QString& name)
 {
     static const char* const achievements[] = {"has recorded the fastest average time",
                                                "has recorded the fastest time", "has recorded the most laps"};
-    if (ListRows() < 1)
+    if (!FirstRowCertified())
         return;
     const int order = PositionSortOrder >= 0 && PositionSortOrder <= 2 ? PositionSortOrder : 0;
     PrintListCertificate(name, QString::fromLatin1(achievements[order]), RowClasses[0], this);

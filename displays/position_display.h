@@ -102,6 +102,9 @@ public:
 
 private:
     void PrintCertificateOf(QString& name);
+    // Whether the list's first row has the figure a certificate names for it: ordered by
+    // a time, a time that is not none.
+    bool FirstRowCertified() const;
     // Widens the settings frame's first column for the driver, car and class it shows.
     void WidenSettingsForNames();
 };

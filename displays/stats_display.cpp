@@ -1,6 +1,7 @@
 #include "displays/stats_display.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
 #include "core/shared.h"
@@ -26,9 +27,20 @@ namespace {
 
 constexpr int kHelpContext = 37;
 
-bool Below999(double t) { return t < 999; }
-
 QString Whole(double v) { return QString::number(RoundToInt(v)); }
+QString WholeOrNone(std::optional<double> v) { return v ? Whole(*v) : QStringLiteral("-"); }
+
+// The class or car of the fastest lap: none without a best time.
+QString FastestLapText(const QString& stored)
+{
+    return MaybeTime::FromStored(BestTime).IsTime() ? stored : QString();
+}
+
+// A time of the parameter grid: three blanks and its three decimals; blank for none.
+QString GridTime(double stored)
+{
+    return MaybeTime::FromStored(stored).Map([](double t) { return QStringLiteral("   ") + FormatDecimal(t, 3); }).value_or(QString());
+}
 
 PrintFont Font(double points, bool bold = false)
 {
@@ -45,13 +57,27 @@ QString PaddedCount(int32_t n)
     return QStringLiteral("   ") + QString::number(n);
 }
 
+namespace {
+
+// The driver's best average and the field's fastest, as times.
+MaybeTime DriverAverage() { return MaybeTime::FromStored(BestAverageTime); }
+MaybeTime FieldFastest() { return MaybeTime::FromStored(MinimumFound); }
+
+}  // namespace
+
 void RateDriver(DriverStatsFigures& f)
 {
     f.PerformanceValue = 0;
+    const std::optional<double> average = DriverAverage().Seconds();
+    if (!average || FieldFastest().IsNone()) {
+        f.PerformanceText = QStringLiteral("-");
+        f.RatingText = QStringLiteral("-");
+        return;
+    }
     f.RatingText = QStringLiteral("Undefined");
     const double d = MaximumFound - MinimumFound;
     if (d > 0) {
-        f.PerformanceValue = 100 - (BestAverageTime - MinimumFound) / d * 100;
+        f.PerformanceValue = 100 - (*average - MinimumFound) / d * 100;
         const double v = f.PerformanceValue;
         f.RatingText = v > 99   ? QStringLiteral("Ace")
                        : v > 80 ? QStringLiteral("Excellent")
@@ -78,42 +104,57 @@ DriverStatsFigures WorkOutStatistics()
     const QString minutes = QString::number(StatsPeriodMinutes);
     f.MaxLapsCaption = QStringLiteral(" Max Laps in ") + minutes + QStringLiteral(" Mins");
     f.LeadLapsCaption = QStringLiteral(" Lead Laps in ") + minutes + QStringLiteral(" Mins");
-    const int lane = int(RoundToInt(ReadNumber(BestTimeLane)));
+    const std::optional<double> best = MaybeTime::FromStored(BestTime).Seconds();
+    // The fastest lap's lane (its class and car likewise) only with a best time.
+    const int lane = best ? int(RoundToInt(ReadNumber(BestTimeLane))) : 0;
     f.FastestLaneName = lane >= 1 && lane <= 8 ? LaneNames[lane - 1] : QStringLiteral(" ");
-    f.speedShown = Below999(BestTime) && BestTime > 0.1;
+    f.speedShown = best && *best > 0.1;
     if (f.speedShown) {
-        f.BestSpeed = length / BestTime * 3600 / 1000;
+        f.BestSpeed = length / *best * 3600 / 1000;
         f.BestSpeedCaption = QStringLiteral("Best Speed in ") + unit;
     }
-    f.TenLapHandicap = MaximumFound * 10 - BestAverageTime * 10;
+    if (FieldFastest().IsTime())
+        f.TenLapHandicap = DriverAverage().Map([](double average) { return MaximumFound * 10 - average * 10; });
     RateDriver(f);
     return f;
+}
+
+std::vector<QString> StatisticsNotes()
+{
+    // Laps among the driver's entries, none with a time fit to be a figure, or no lap.
+    const QString why = StatsLapEntries > 0 ? NoSureLapText() : QStringLiteral("no lap timed");
+    std::vector<QString> notes;
+    if (MaybeTime::FromStored(BestTime).IsNone())
+        notes.push_back(QStringLiteral("No best time or speed: ") + why);
+    if (DriverAverage().IsNone())
+        notes.push_back(QStringLiteral("No average time, handicap or rating: ") + why);
+    else if (FieldFastest().IsNone())
+        notes.push_back(QStringLiteral("No handicap or rating: no average time in the field"));
+    return notes;
 }
 
 std::vector<std::pair<QString, QString>> StatisticsGridRows(const DriverStatsFigures& f)
 {
     const QString three = QStringLiteral("   ");
-    QString cls = BestTimeClass;
-    QString car = BestTimeCar;
+    QString cls = FastestLapText(BestTimeClass);
+    QString car = FastestLapText(BestTimeCar);
     return {
         {QStringLiteral(" Parameter"), QStringLiteral(" Value")},
         {QStringLiteral(" Overall League Points"), PaddedCount(RowPoints.empty() ? 0 : RowPoints[0])},
         {f.MaxLapsCaption, three + FormatDecimal(StatsMaxPeriodLaps, 0)},
         {f.LeadLapsCaption, PaddedCount(StatsMaxLeadLaps)},
-        {QStringLiteral("  Overall Best Time"), Below999(BestTime) ? three + FormatDecimal(BestTime, 3) : QString()},
+        {QStringLiteral("  Overall Best Time"), GridTime(BestTime)},
         f.speedShown ? std::pair{f.BestSpeedCaption, three + FormatDecimal(f.BestSpeed, 1)}
                      : std::pair{QString(), QString()},
-        {QStringLiteral("  Best Average Time"),
-         Below999(BestAverageTime) ? three + FormatDecimal(BestAverageTime, 3) : QString()},
-        {QStringLiteral("  Best Reaction Time"),
-         Below999(BestReactionTime) ? three + FormatDecimal(BestReactionTime, 3) : QString()},
+        {QStringLiteral("  Best Average Time"), GridTime(BestAverageTime)},
+        {QStringLiteral("  Best Reaction Time"), GridTime(BestReactionTime)},
         {QStringLiteral("  Fastest Class"), QLatin1Char(' ') + ProperName(cls)},
         {QStringLiteral("  Fastest Car"), QLatin1Char(' ') + ProperName(car)},
         {QStringLiteral("  Fastest Lane"), QLatin1Char(' ') + f.FastestLaneName},
         {QStringLiteral("  Final Wins"), PaddedCount(FinalWins)},
         {QStringLiteral("  Total Wins"), PaddedCount(TotalWins)},
         {QStringLiteral("  No. of Non Finishes"), PaddedCount(NonFinishes)},
-        {QStringLiteral("10 Lap Handicap Time"), QStringLiteral("  ") + Whole(f.TenLapHandicap)},
+        {QStringLiteral("10 Lap Handicap Time"), QStringLiteral("  ") + WholeOrNone(f.TenLapHandicap)},
         {QStringLiteral("  Performance Value"), QStringLiteral("  ") + f.PerformanceText},
         {QStringLiteral("  Rating"), QLatin1Char(' ') + f.RatingText},
     };
@@ -140,14 +181,16 @@ std::vector<std::pair<QString, QString>> StatisticsPrintRows(const DriverStatsFi
         {QStringLiteral("Overall League Points"), QString::number(RowPoints.empty() ? 0 : RowPoints[0])},
         {f.MaxLapsCaption, FormatPattern(StatsMaxPeriodLaps, u"0.00")},
         {f.LeadLapsCaption, QString::number(StatsMaxLeadLaps)},
-        {QStringLiteral("Overall Best Time"), FormatDecimal(BestTime, 3)},
-        {f.BestSpeedCaption, FormatDecimal(f.BestSpeed, 1)},
-        {QStringLiteral("Best Average Time"), FormatDecimal(BestAverageTime, 3)},
+        {QStringLiteral("Overall Best Time"), TimeDecimal(MaybeTime::FromStored(BestTime), 3)},
+        // No speed from none; a best time of 0.1 s or less keeps the speed of 0.0.
+        {f.BestSpeedCaption,
+         FigureDecimal(MaybeTime::FromStored(BestTime).Map([&](double) { return f.BestSpeed; }), 1)},
+        {QStringLiteral("Best Average Time"), TimeDecimal(DriverAverage(), 3)},
     };
-    if (Below999(BestReactionTime))
-        rows.push_back({QStringLiteral("Best Reaction Time"), FormatDecimal(BestReactionTime, 3)});
-    QString cls = BestTimeClass;
-    QString car = BestTimeCar;
+    if (MaybeTime::FromStored(BestReactionTime).IsTime())
+        rows.push_back({QStringLiteral("Best Reaction Time"), TimeDecimal(MaybeTime::FromStored(BestReactionTime), 3)});
+    QString cls = FastestLapText(BestTimeClass);
+    QString car = FastestLapText(BestTimeCar);
     const std::pair<QString, QString> rest[] = {
         {QStringLiteral("Fastest Class"), ProperName(cls)},
         {QStringLiteral("Fastest Car"), ProperName(car)},
@@ -162,7 +205,7 @@ std::vector<std::pair<QString, QString>> StatisticsPrintRows(const DriverStatsFi
         {QStringLiteral("Seventh Place Total"), QString::number(SeventhPlaces)},
         {QStringLiteral("Eighth Place Total"), QString::number(EighthPlaces)},
         {QStringLiteral("Number of Non Finishes"), QString::number(NonFinishes)},
-        {QStringLiteral("10 Lap Handicap Time"), Whole(f.TenLapHandicap)},
+        {QStringLiteral("10 Lap Handicap Time"), WholeOrNone(f.TenLapHandicap)},
         {QStringLiteral("Performance Value"), f.PerformanceText},
         {QStringLiteral("Rating"), f.RatingText},
     };
@@ -197,6 +240,7 @@ void DrawStatistics(PrintSurface& p, const DriverStatsFigures& f)
     out.ruleRight = 7500;
     out.verticalRules = {3000, 7500, 5700};
     out.firstPageRows = std::numeric_limits<int>::max();
+    out.notes = StatisticsNotes();
     ListPrinter printer(p, out);
     printer.PrintPageHead();
     const int boxBottom = printer.ParameterBoxBottom;
@@ -254,6 +298,10 @@ disp_Stats::disp_Stats(QWidget* parent) : QDialog(parent)
     Pos_box->setObjectName("Pos_box");
     SetGridBorder(Pos_box);
     PlaceTwips(Pos_box, 5400, 2640, 3375, 2985);
+    notesLabel = MakeNamedLabel(this, "notesLabel", QString(), 240, 6170, 4900, 500);
+    notesLabel->setFont(small);
+    notesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notesLabel->hide();
     Print_league = MakeCommandButton(this, "Print_league", QStringLiteral("&Print"),
                                      QStringLiteral("Print the Statistics"), 5400, 5880, 1215, 495);
     Exitbox = MakeCommandButton(this, "Exitbox", QStringLiteral("&Exit"), QString(), 5400, 6600, 1215, 495);
@@ -327,6 +375,27 @@ void disp_Stats::disp_Stats_Load()
         Pos_box->SetTextMatrix(r, 1, places[r].second);
     }
     FitGrids();
+    ShowNotes();
+}
+
+void disp_Stats::ShowNotes()
+{
+    const std::vector<QString> notes = StatisticsNotes();
+    notesLabel->setVisible(!notes.empty());
+    if (notes.empty())
+        return;
+    notesLabel->setText(QStringList(notes.begin(), notes.end()).join(QLatin1Char('\n')));
+    // Under the parameter grid, or under the placings grid where that lies below it;
+    // where the window has no room left below, beside the parameter grid at its top.
+    const bool placingsBelow = Pos_box->y() >= Disp_box->y() + Disp_box->height();
+    const QWidget* above = placingsBelow ? Pos_box : Disp_box;
+    const int gap = TwipsToPixels(60);
+    const int lines = QFontMetrics(notesLabel->font()).lineSpacing() * int(notes.size()) + 4;
+    QPoint at(above->x(), above->y() + above->height() + gap);
+    if (at.y() + lines > height() - gap)
+        at = QPoint(Disp_box->x() + Disp_box->width() + TwipsToPixels(120), Disp_box->y());
+    notesLabel->setGeometry(at.x(), at.y(), 1, lines);
+    notesLabel->resize(std::max(RoomRightOf(notesLabel) - at.x(), 1), lines);
 }
 
 int disp_Stats::RoomRightOf(const QWidget* grid) const

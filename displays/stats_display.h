@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,19 +22,26 @@ struct DriverStatsFigures {
     QString MaxLapsCaption;
     QString LeadLapsCaption;
     QString FastestLaneName;
-    double TenLapHandicap = 0;
+    // None where the driver or the field has no average time: never worked out from
+    // the no-time value.
+    std::optional<double> TenLapHandicap;
     double PerformanceValue = 0;
     QString PerformanceText;
     QString RatingText;
-    bool speedShown = false;   // the speed row: a best time above 0.1 and below 999
+    bool speedShown = false;   // the speed row: a best time above 0.1
 };
 
 // The figures from the shared statistics (speed, captions, lane, handicap, rating).
 DriverStatsFigures WorkOutStatistics();
 // PerformanceValue and RatingText from the driver's best average against the field's
 // fastest and slowest (MinimumFound, MaximumFound); "Undefined" and 0 when the field
-// has no spread. Thresholds are strict: exactly 80 rates "Very Good".
+// has no spread. Thresholds are strict: exactly 80 rates "Very Good". Without an
+// average time of the driver's or of the field's there is no figure and no rating:
+// both texts are "-" (StatisticsNotes says why).
 void RateDriver(DriverStatsFigures& figures);
+// What the window and the printout leave blank or "-" for want of a time, and why: one
+// line each, none when every figure is there.
+std::vector<QString> StatisticsNotes();
 // A count as the grid shows it: three blanks, then its digits.
 QString PaddedCount(int32_t n);
 
@@ -63,6 +71,8 @@ public:
     QLabel* Exclude_value = nullptr;
     QLabel* Hand_label = nullptr;
     Grid* Pos_box = nullptr;
+    // StatisticsNotes under the grids; hidden when there are none.
+    QLabel* notesLabel = nullptr;
     QPushButton* Print_league = nullptr;
     QPushButton* Exitbox = nullptr;
 
@@ -81,4 +91,6 @@ private:
     // The class in its frame: a name longer than its label widens the frame into the
     // room on its right first, so the name shows whole wherever the window has room.
     void ShowClassName();
+    // The notes under the lower of the grids, as wide as the room beside them allows.
+    void ShowNotes();
 };

@@ -398,6 +398,8 @@ ListPrintout TimePrintout()
         break;
     }
     out.verticalRules = {200, 2000, 3500, 5300, 6700, 8200, 9700, 11300};
+    if (const QString note = TimesLeftOutNote(); !note.isEmpty())
+        out.notes.push_back(note);
     const int n = ListRows();
     for (int i = 1; i <= n; ++i) {
         const int typeX = RowSessionTypes[i] == QLatin1String("Race") ? 4000 : 3700;
@@ -420,7 +422,18 @@ QByteArray TimesCsv()
             text += CsvText(item) + QLatin1Char(',');
         text += FormatDecimal(RowTimeValues[i], 0) + QStringLiteral("\r\n");
     }
+    // Under the list, in its first column with the other six left empty so every line
+    // keeps the seven items: the entries left out and why.
+    if (const QString note = TimesLeftOutNote(); !note.isEmpty())
+        text += CsvText(note) + QStringLiteral(",,,,,,\r\n");
     return text.toUtf8();
+}
+
+QString TimesLeftOutNote()
+{
+    if (TimesLeftOut <= 0 || TimeSortKind == 2)
+        return QString();
+    return LeftOutNoteText(TimesLeftOut, TimeSortKind == 1);
 }
 
 QString LeftOutNoteText(int32_t count, bool averageLaps)
@@ -651,8 +664,8 @@ void disp_time::disp_time_Load()
     const QString heats = HeatSelectText(HeatSelect);
     if (!heats.isEmpty())
         heatname->setText(heats);
-    if (TimesLeftOut > 0 && TimeSortKind != 2) {
-        leftOutNote->setText(LeftOutNoteText(TimesLeftOut, TimeSortKind == 1));
+    if (const QString note = TimesLeftOutNote(); !note.isEmpty()) {
+        leftOutNote->setText(note);
         leftOutNote->show();
     }
     racebox->setChecked(IncludeRaces == kTrue);
@@ -672,6 +685,11 @@ void disp_time::disp_time_Load()
     // scrolling sideways: its rows stay above the scroll bar.
     KeepRowsAboveScrollBar(disp_box);
     SetFileCommandsEnabled(RowCount > 0);
+    // A list of none with entries left out still prints and exports, to say so.
+    if (RowCount == 0 && !TimesLeftOutNote().isEmpty()) {
+        Printbox->setEnabled(true);
+        Exportbox->setEnabled(true);
+    }
     FillNumberList(*ht_box, 20);
     FillNumberList(*OF_box, 10);
 }
@@ -703,6 +721,8 @@ void disp_time::Printbox_Click()
     menu.menuName = QStringLiteral("Print_menu");
     menu.entries = {PopupEntry{QStringLiteral("All Results")}, PopupEntry{QStringLiteral("First Driver Certificate")},
                     PopupEntry{QStringLiteral("First Team Certificate")}};
+    // No certificate without a listed entry.
+    menu.entries[1].enabled = menu.entries[2].enabled = ListRows() > 0;
     switch (ShowPopupMenu(menu, this)) {
     case 0:
         Print_all_Click();

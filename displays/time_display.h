@@ -47,6 +47,10 @@ QString TimeCellText(double value, const QString& text);
 // best (or average) lap fit to be a figure, e.g. "2 entries with laps not listed: no
 // sure best lap".
 QString LeftOutNoteText(int32_t count, bool averageLaps);
+// The note of the last time sort (TimesLeftOut, TimeSortKind) as the window, the
+// printout (a line under the list) and the export (a last line) give it; empty when no
+// entry was left out.
+QString TimesLeftOutNote();
 
 ListPrintout TimePrintout();
 QByteArray TimesCsv();

@@ -2,6 +2,7 @@
 
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -46,6 +49,12 @@ void SwapRows(int a, int b)
 bool Teams()
 {
     return ShowTeams == kTrue;
+}
+
+// A row's total time; none (NaN) where laps of its had no average time.
+std::optional<double> TotalTime(double total)
+{
+    return std::isnan(total) ? std::nullopt : std::optional<double>(total);
 }
 
 }  // namespace
@@ -77,7 +86,12 @@ void SortRunByTotalTime(int32_t first, int32_t last)
 {
     SelectionOrder(
         first, last - first + 1, last + 1,
-        [](int a, int b) { return RowTotalTimes[a] < RowTotalTimes[b]; }, SwapRows);
+        // None after every total time.
+        [](int a, int b) {
+            const std::optional<double> ta = TotalTime(RowTotalTimes[a]), tb = TotalTime(RowTotalTimes[b]);
+            return ta && (!tb || *ta < *tb);
+        },
+        SwapRows);
 }
 
 void SortLapTies()
@@ -102,6 +116,8 @@ QString TotalsLapsCell(double laps)
 
 QString TotalsTimeCell(double seconds)
 {
+    if (!TotalTime(seconds))
+        return QStringLiteral("      -");
     const int blanks = seconds < 10 ? 6 : seconds < 100 ? 4 : seconds < 1000 ? 2 : 1;
     return QString(blanks, QLatin1Char(' ')) + FormatDecimal(seconds, 2);
 }
@@ -117,8 +133,16 @@ QByteArray TotalsCsv()
                             QStringLiteral("TotalTimes")})
                        .Line();
     const int32_t n = TotalsRowCount();
-    for (int32_t i = 0; i < n; ++i)
-        text += CsvLine().Text(TotalsName(i)).Number(RowLaps[i]).Number(RowTotalTimes[i]).Line();
+    for (int32_t i = 0; i < n; ++i) {
+        CsvLine line;
+        line.Text(TotalsName(i)).Number(RowLaps[i]);
+        // A total that is none is an empty item.
+        if (const std::optional<double> total = TotalTime(RowTotalTimes[i]))
+            line.Number(*total);
+        else
+            line.Text(QString());
+        text += line.Line();
+    }
     return text.toUtf8();
 }
 
@@ -138,7 +162,9 @@ ListPrintout TotalsPrintout()
     for (int32_t i = 0; i < n; ++i) {
         out.rows.push_back({{5500, TotalsName(i)},
                             {kLapsPointX, FormatDecimal(RowLaps[i], 0), true},
-                            {kTimePointX, FormatDecimal(RowTotalTimes[i], 2), true}});
+                            {kTimePointX, FigureDecimal(TotalTime(RowTotalTimes[i]), 2, QStringLiteral("-")), true}});
+        if (!TotalTime(RowTotalTimes[i]) && out.notes.empty())
+            out.notes.push_back(QStringLiteral("-  no total time: laps with no average time"));
     }
     return out;
 }
@@ -312,9 +338,16 @@ void Total_st::FillTotalsGrid()
 
 void Total_st::Print_league_Click()
 {
+    const bool certified = FirstRowCertified();
     RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
-                        {"Print Driver Certificate", [this] { Print_drv_Click(); }},
-                        {"Print Team Certificate", [this] { Print_team_Click(); }}});
+                        {"Print Driver Certificate", [this] { Print_drv_Click(); }, certified},
+                        {"Print Team Certificate", [this] { Print_team_Click(); }, certified}});
+}
+
+bool Total_st::FirstRowCertified() const
+{
+    // The best total race time is a time: a first row with none has no best to certify.
+    return TotalsRowCount() > 0 && TotalTime(RowTotalTimes[0]).has_value();
 }
 
 void Total_st::Print_all_Click()
@@ -324,14 +357,14 @@ void Total_st::Print_all_Click()
 
 void Total_st::Print_drv_Click()
 {
-    if (TotalsRowCount() > 0)
+    if (FirstRowCertified())
         PrintListCertificate(RowDrivers[0], QStringLiteral("has recorded the best total race time"),
                              CurrentClassName, this);
 }
 
 void Total_st::Print_team_Click()
 {
-    if (TotalsRowCount() > 0)
+    if (FirstRowCertified())
         PrintListCertificate(RowCars[0], QStringLiteral("has recorded the best total race time"),
                              CurrentClassName, this);
 }

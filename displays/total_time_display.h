@@ -80,4 +80,8 @@ public:
     void Exportbox_Click();
     void Seq_Box_Click();
     void Exitbox_Click();
+
+private:
+    // Whether the first row has a total race time to certify.
+    bool FirstRowCertified() const;
 };

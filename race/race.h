@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <optional>
 #include <vector>
 
 class BoardOwner;
@@ -446,6 +447,16 @@ public:
     void DrawFastestLapFigures();
     // "?" where the lane's last lap is no figure, else nothing.
     QString LastLapMark(int lane) const;
+    // The speed of the lane's last lap (SpeedFromLapTime of lapSeconds); none for a lap
+    // marked "?": a lap in doubt gives no speed, and its field shows "-".
+    std::optional<double> LastLapSpeed(int lane, double lapSeconds) const;
+    // The timed-practice gap of a lane's best lap behind the leader's; none where either
+    // has no best lap fit to be a figure.
+    std::optional<double> BestLapGap(int lane, int leader) const;
+    // What a lane's LapsBehindLeader holds for a gap that is none (no gap is below 0).
+    static constexpr double kNoGapShown = -1;
+    // A lane field's figure as DrawLaneNumber draws it, or "-" for none.
+    void DrawLaneFigure(std::optional<double> value, int column, int row, int decimals);
     // The lane power boxes show their lanes' names, whole where the frame has room.
     void FitPowerBoxNames();
     void SetupRaceScreen();

@@ -1,6 +1,7 @@
 #include "results/results_scan.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
@@ -293,7 +294,9 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 if (entryOpen && testRead) {
                     entry.hasReaction = true;
                     entry.reaction = testValue;
-                    entry.reactionIsBest = rec.hasBestReaction && ValueFrom(text, 4) == rec.bestReaction;
+                    // No bonus for sharing a best reaction that is none.
+                    entry.reactionIsBest = rec.hasBestReaction && ValueFrom(text, 4) == rec.bestReaction &&
+                                           MaybeTime::FromStored(testValue).IsTime();
                 }
                 if (testAtReaction)
                     break;
@@ -441,7 +444,9 @@ void RunResultsScan(ItemReader& reader, const ScanFilter& filter, const ScanRule
                 if (entryOpen && testRead) {
                     entry.hasBest = true;
                     entry.best = testValue;
-                    entry.bestIsFastest = rec.hasFastestLap && ValueFrom(text, 4) == rec.fastestLap;
+                    // No bonus for sharing a fastest lap that is none.
+                    entry.bestIsFastest = rec.hasFastestLap && ValueFrom(text, 4) == rec.fastestLap &&
+                                          MaybeTime::FromStored(testValue).IsTime();
                 }
                 if (testAtBest)
                     break;

@@ -123,12 +123,12 @@ struct ScanEntry {
     int32_t leadLaps = 0;
     bool hasReaction = false;
     double reaction = 0;
-    bool reactionIsBest = false;     // the RT text equals the record's XT text
+    bool reactionIsBest = false;     // the RT text equals the record's XT text, a time
     bool hasAverage = false;
     double average = 0;
     bool hasBest = false;
     double best = 0;
-    bool bestIsFastest = false;      // the BT text equals the record's FT text
+    bool bestIsFastest = false;      // the BT text equals the record's FT text, a time
     double testValue = 0;            // ParseNumber of the test item
     uint32_t failed = 0;             // ScanTest bits of the tests that failed
 

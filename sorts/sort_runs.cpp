@@ -1,6 +1,7 @@
 #include "sorts/sort_runs.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
@@ -13,6 +14,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,10 +22,12 @@ constexpr uint32_t kCommonTests = kTestDate | kTestFinals | kTestHeat | kTestSeq
                                   | kTestHandicap | kTestTrackLength | kTestSessionType
                                   | kTestLane;
 
-// A time that ranks: above 0 and below 999 seconds.
-bool IsTime(double t)
+// A stored time as it ranks: a time above 0; 0 and below, like the no-time value,
+// are none.
+MaybeTime RankedTime(double stored)
 {
-    return t > 0 && t < 999;
+    const MaybeTime time = MaybeTime::FromStored(stored);
+    return time.IsPositiveTime() ? time : MaybeTime::None();
 }
 
 QString Proper(const QString& text)
@@ -227,7 +231,7 @@ SortOutcome RunTimeSort()
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
         if (!e.Passes(tests))
             return;
-        if (!IsTime(e.testValue)) {
+        if (RankedTime(e.testValue).IsNone()) {
             if (TimeSortKind != 2 && e.hasLaps && e.laps > 0)
                 untimedKeys.push_back(mode == 0 ? QString() : keyOf(rec, e));
             return;
@@ -273,7 +277,9 @@ SortOutcome RunTimeSort()
             untimed.insert(key);
     }
     TimesLeftOut = mode == 0 ? untimedEntries : int32_t(untimed.size());
-    if (times.empty())
+    // Entries that drove laps, none with a time fit to rank: the display opens on an
+    // empty list that says how many and why, on screen, on paper and in the export.
+    if (times.empty() && TimesLeftOut == 0)
         return NoDriversFound();
     ClearResultRows();
     const int rows = int(times.size());
@@ -349,16 +355,16 @@ SortOutcome RunConstructorsSort()
 void GetAverageTimeRange()
 {
     MaximumFound = 0;
-    MinimumFound = 1000.0;
+    MinimumFound = kNoTimeSeconds;
     const int n = std::min<int>(RowCount, int(RowTimes.size()));
     for (int i = 0; i < n; ++i) {
-        const double t = RowTimes[i];
-        if (!IsTime(t))
+        const std::optional<double> t = RankedTime(RowTimes[i]).Seconds();
+        if (!t)
             continue;
-        if (t > MaximumFound)
-            MaximumFound = t;
-        if (t < MinimumFound)
-            MinimumFound = t;
+        if (*t > MaximumFound)
+            MaximumFound = *t;
+        if (*t < MinimumFound)
+            MinimumFound = *t;
     }
 }
 
@@ -372,6 +378,7 @@ SortOutcome RunDriverStatistics()
     StatsMaxLeadLaps = 0;
     BestTimeClass.clear();
     BestTimeCar.clear();
+    BestTimeLane.clear();  // no best lap, no lane of one (an earlier driver's stays out)
     RowCount = 0;
     RowPoints.assign(3, 0);
     if (DriverFilter.trimmed().isEmpty())
@@ -386,9 +393,8 @@ SortOutcome RunDriverStatistics()
     filter.heatNumber = 0;
     filter.sequenceNumber = 0;
     filter.laneFilter = 0;
-    BestAverageTime = 1000.0;
-    BestTime = 1000.0;
-    BestReactionTime = 1000.0;
+    StatsLapEntries = 0;
+    MaybeTime best, bestAverage, bestReaction;
 
     const uint32_t statsTests = kTestDriver | kTestFinals | kTestDate | kTestTrackLength
                                 | kTestHandicap | kTestClass;
@@ -399,24 +405,26 @@ SortOutcome RunDriverStatistics()
     std::vector<int64_t> racePoints;
     RowIndex index;
     std::vector<QString> drivers;
-    std::vector<double> bestAverages;
+    std::vector<MaybeTime> bestAverages;
     std::array<int32_t*, 8> placeCounts = {&TotalWins, &SecondPlaces, &ThirdPlaces, &FourthPlaces,
                                            &FifthPlaces, &SixthPlaces, &SeventhPlaces, &EighthPlaces};
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord& rec, const ScanEntry& e) {
-        const double average = e.hasAverage && IsTime(e.average) ? e.average : 1000.0;
+        const MaybeTime average = e.hasAverage ? RankedTime(e.average) : MaybeTime::None();
         if (e.Passes(statsTests)) {
-            if (IsTime(e.testValue) && e.testValue < BestTime) {
-                BestTime = e.testValue;
+            const MaybeTime lap = RankedTime(e.testValue);
+            if (lap < best) {
+                best = lap;
                 BestTimeClass = rec.classText;
                 BestTimeCar = e.car;
                 BestTimeLane = QString::number(e.lane);
                 TrackLengthOfRecord = rec.trackLength;
             }
-            if (IsTime(average) && average < BestAverageTime)
-                BestAverageTime = average;
-            if (e.hasReaction && IsTime(e.reaction) && e.reaction < BestReactionTime)
-                BestReactionTime = e.reaction;
+            bestAverage = std::min(bestAverage, average);
+            if (e.hasReaction)
+                bestReaction = std::min(bestReaction, RankedTime(e.reaction));
+            if (e.hasLaps && e.laps > 0)
+                ++StatsLapEntries;
             ++entriesFound;
         }
         if (e.Passes(raceTests)) {
@@ -446,11 +454,14 @@ SortOutcome RunDriverStatistics()
                 bestAverages.push_back(average);
                 added = true;
             });
-            if (!added && bestAverages[row] > average)
+            if (!added && average < bestAverages[row])
                 bestAverages[row] = average;
         }
     };
     RunResultsScan(reader, filter, ScanRules(), hooks);
+    BestTime = best.Stored();
+    BestAverageTime = bestAverage.Stored();
+    BestReactionTime = bestReaction.Stored();
 
     if (entriesFound == 0)
         return SortOutcome::Fail(QStringLiteral("Driver Not Found"), QStringLiteral("Sort Error"));
@@ -471,7 +482,7 @@ SortOutcome RunDriverStatistics()
     RowTimes.assign(rows + 2, 0.0);
     for (int i = 0; i < rows; ++i) {
         RowDrivers[i] = drivers[i];
-        RowTimes[i] = bestAverages[i];
+        RowTimes[i] = bestAverages[i].Stored();
     }
     RowCount = rows;
     GetAverageTimeRange();
@@ -700,7 +711,14 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
             return;
         const double stored = e.hasLaps ? e.laps : 0.0;
         const double counted = segmented && rec.heat != rec.hq ? std::trunc(stored) : stored;
-        const double total = e.testValue * stored;
+        // Laps with no average time have no time of their own: the row's total time is
+        // then none (NaN, which every later sum keeps), never laps x the no-time value.
+        // An entry without laps adds nothing, whatever its average.
+        const double total =
+            stored != 0 ? MaybeTime::FromStored(e.testValue)
+                              .Map([&](double average) { return average * stored; })
+                              .value_or(std::numeric_limits<double>::quiet_NaN())
+                        : 0.0;
         lastClass = rec.classText;
         anyAccepted = true;
         bool added = false;
@@ -753,28 +771,30 @@ constexpr int kAutoHandicapNames = 88;
 double FindMidTime()
 {
     MaximumFound = 0;
-    double fastest = 1000.0;
+    double fastest = kNoTimeSeconds;
     const int n = std::min<int>(RowCount, int(RowTimes.size()));
     for (int i = 0; i < n; ++i) {
-        const double t = RowTimes[i];
-        if (!IsTime(t))
+        const std::optional<double> t = RankedTime(RowTimes[i]).Seconds();
+        if (!t)
             continue;
-        if (t > MaximumFound)
-            MaximumFound = t;
-        if (t < fastest)
-            fastest = t;
+        if (*t > MaximumFound)
+            MaximumFound = *t;
+        if (*t < fastest)
+            fastest = *t;
     }
     return (MaximumFound + fastest) / 2;
 }
 
 double HandicapFromTime(double time, int32_t raceLaps, double midTime)
 {
-    if (!IsTime(time))
+    // No time gives no handicap (0), never one worked out from the no-time value.
+    const std::optional<double> seconds =
+        RankedTime(time).Map([&](double t) { return double(raceLaps) * MaximumFound - t * double(raceLaps); });
+    if (!seconds)
         return 0;
-    const double seconds = double(raceLaps) * MaximumFound - time * double(raceLaps);
     if (HandicapAsStartDelay == kTrue)
-        return seconds;
-    return midTime != 0 ? seconds / midTime : 0;
+        return *seconds;
+    return midTime != 0 ? *seconds / midTime : 0;
 }
 
 void SetAutoHandicaps(int32_t raceLaps, double midTime)
@@ -835,7 +855,7 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
 
     RowIndex index;
     std::vector<QString> drivers;
-    std::vector<double> times;
+    std::vector<MaybeTime> times;
     ScanHooks hooks;
     hooks.onEntry = [&](const ScanRecord&, const ScanEntry& e) {
         if (!e.Passes(tests))
@@ -848,7 +868,7 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
                 return;
         }
         // A stored time of 0 or less, or of 999 or more, is no time: it never hides a real one.
-        const double time = IsTime(e.testValue) ? e.testValue : 1000.0;
+        const MaybeTime time = RankedTime(e.testValue);
         bool added = false;
         const int row = index.Row(e.driver, false, [&](int, const QString& name) {
             drivers.push_back(name);
@@ -872,7 +892,7 @@ SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly)
     RowTimes.assign(rows + 1, 0.0);
     for (int i = 0; i < rows; ++i) {
         RowDrivers[i] = drivers[i];
-        RowTimes[i] = times[i];
+        RowTimes[i] = times[i].Stored();
     }
     RowCount = rows;
     const double mid = FindMidTime();

@@ -64,13 +64,14 @@ SortOutcome RunTotalTimeSort(bool raceForTime, bool carTest, const QString& carF
 // only the drivers of the handicap list; carTest with CarFilter.
 SortOutcome RunAutoHandicapSort(int32_t raceLaps, bool namedOnly);
 
-// The mid time of the rows' times (0 < t < 999), and MaximumFound the slowest of them;
-// 500 without any time.
+// The mid time of the rows' times (above 0 and not none), and MaximumFound the slowest
+// of them; 500 without any time.
 double FindMidTime();
 // The handicap of a row time over raceLaps laps against the slowest time
 // (MaximumFound): seconds with HandicapAsStartDelay, else laps through midTime.
 double HandicapFromTime(double time, int32_t raceLaps, double midTime);
 // HandicapValues 0 to 87 := 0, then every list name matching a row gets its handicap.
 void SetAutoHandicaps(int32_t raceLaps, double midTime);
-// MaximumFound and MinimumFound of RowTimes 0 to RowCount - 1 (times 0 < t < 999).
+// MaximumFound and MinimumFound of RowTimes 0 to RowCount - 1 (times above 0 and not
+// none); without one, 0 and the no-time value.
 void GetAverageTimeRange();

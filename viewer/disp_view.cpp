@@ -199,6 +199,9 @@ disp_view::disp_view(QWidget* parent) : QDialog(parent)
         lap_rec[size_t(i)]->hide();
     }
     lap_rec[0]->setText("Lap Record   =  ");
+    untimedNote = MakeNamedLabel(this, "untimedNote", QString(), 1800, 5000, 6000, 240);
+    SetWidgetFontPoints(untimedNote, 9.75);
+    untimedNote->hide();
     lap_rec[2]->setText("Secs");
 
     Next_rec = MakeCommandButton(this, "Next_rec", "&Next Record", "Get the Next Result Stored", 10200, 6480, 1335, 495);
@@ -426,6 +429,42 @@ void disp_view::PlaceLapRecordLine()
     ShowWholeOrElided(lap_rec[3], lapRecord.LapRecordHolder);
 }
 
+void disp_view::PlaceUntimedNote()
+{
+    const QFontMetrics metrics(untimedNote->font());
+    const int need = metrics.horizontalAdvance(untimedNote->text()) + 2;
+    const int height = metrics.height();
+    const int margin = TwipsToPixels(120);
+    const int top = disp_box->y() + disp_box->height() + 2;
+    std::vector<std::pair<int, int>> blocked;
+    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != untimedNote && w->isVisibleTo(this) && w->y() < top + height && w->y() + w->height() > top)
+            blocked.push_back({w->x() - margin, w->x() + w->width() + margin});
+    std::sort(blocked.begin(), blocked.end());
+    int from = disp_box->x();
+    int x = from;
+    int room = 0;
+    bool placed = false;
+    const auto consider = [&](int left, int right) {
+        if (placed || right <= left)
+            return;
+        if (right - left >= need) {
+            x = left;
+            room = right - left;
+            placed = true;
+        } else if (right - left > room) {
+            x = left;
+            room = right - left;
+        }
+    };
+    for (const auto& [left, right] : blocked) {
+        consider(from, left);
+        from = std::max(from, right);
+    }
+    consider(from, width() - margin);
+    untimedNote->setGeometry(x, top, std::min(need, std::max(room, 1)), height);
+}
+
 void disp_view::PlaceLaneNameBoxes()
 {
     // All eight boxes over the heading row, whatever the record's lanes; the last one
@@ -638,6 +677,10 @@ void disp_view::ShowViewRecord()
             disp_box->SetCellBackColor(row, col, col == shown.WinnerColumn ? kWinnerBack : QColor(Qt::white));
         }
     FitLaneColumns();
+    untimedNote->setText(shown.untimedNote);
+    untimedNote->setVisible(!shown.untimedNote.isEmpty());
+    if (!shown.untimedNote.isEmpty())
+        PlaceUntimedNote();
     // Lap-record mark.
     for (int i = 0; i < 4; ++i)
         lap_rec[size_t(i)]->setVisible(lapRecord.LapRecordFound);

@@ -69,6 +69,9 @@ public:
     QCheckBox* Timedbox = nullptr;
     QCheckBox* freebox = nullptr;
     std::array<QLabel*, 4> lap_rec{};
+    // Under the grid: the lanes that drove laps with blank times, and why; hidden when
+    // every lane with laps has its times.
+    QLabel* untimedNote = nullptr;
     QPushButton* Next_rec = nullptr;
     QPushButton* Print_league = nullptr;
     QPushButton* Exitbox = nullptr;
@@ -120,6 +123,9 @@ private:
     void FitLaneColumns();
     // Lays the lap record's caption, holder, time and unit side by side (see the code).
     void PlaceLapRecordLine();
+    // The untimed note just under the grid, in the first stretch of its row free of
+    // other controls that holds it (else the widest).
+    void PlaceUntimedNote();
     // Stands each row caption level with its grid row, as the grid draws it.
     void StandCaptionsOnRows();
     void SetGridHeight(int twips);

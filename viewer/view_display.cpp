@@ -17,6 +17,19 @@ QString General(double value)
     return ShortestNumber(value);
 }
 
+// "No time for Red, Blue: no sure lap" for the lanes (by index) that drove laps with
+// times that are none; empty for no lane.
+QString UntimedLanesNote(const std::vector<int>& lanes)
+{
+    if (lanes.empty())
+        return QString();
+    QStringList names;
+    for (int i : lanes)
+        names.append(LaneNames[size_t(i)].trimmed().isEmpty() ? QStringLiteral("Lane %1").arg(i + 1)
+                                                               : LaneNames[size_t(i)].trimmed());
+    return QStringLiteral("No time for ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") + NoSureLapText();
+}
+
 }  // namespace
 
 LapRecordEntry LookUpLapRecord(const QString& className)
@@ -74,11 +87,11 @@ ViewLengths ViewLengthsOf(double tl)
     return l;
 }
 
-double ViewSpeed(double speedLength, double seconds)
+std::optional<double> ViewSpeed(double speedLength, MaybeTime time)
 {
-    if (!(seconds > 0.000001))
-        return 1000;
-    return speedLength / seconds * 3600 / 1000;
+    return time.Map([speedLength](double seconds) {
+        return seconds > 0.000001 ? speedLength / seconds * 3600 / 1000 : 1000.0;
+    });
 }
 
 FastestLap MarkFastestLap(const ViewRecord& r)
@@ -103,8 +116,8 @@ std::array<int32_t, 9> LeagueLanePoints(const ViewRecord& r, double fastest)
         for (int i = 0; i < n; ++i)
             bestReaction = std::min(bestReaction, r.RowReactionTimes[i]);
     // No bonus goes to a no-time, however many lanes share it.
-    const bool fastestIsTime = IsShownTime(fastest);
-    const bool reactionIsTime = IsShownTime(bestReaction);
+    const bool fastestIsTime = MaybeTime::FromStored(fastest).IsTime();
+    const bool reactionIsTime = MaybeTime::FromStored(bestReaction).IsTime();
     int32_t mostLead = 0;
     if (r.RecordHasLeadLaps == kTrue)
         for (int i = 0; i < n; ++i)
@@ -218,26 +231,32 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
     d.speedUnit = MetricUnits != kFalse ? QStringLiteral("KPH") : QStringLiteral("MPH");
     d.lengths = ViewLengthsOf(r.TrackLengthOfRecord);
     const double speedLength = d.lengths.SpeedLengthOfRecord;
-    d.fastestSpeed = r.RecordFastestLap > 0.000001 ? speedLength / r.RecordFastestLap * 3600 / 1000 : 0;
-    d.fastestSpeedText = IsShownTime(r.RecordFastestLap) ? FormatPattern(d.fastestSpeed, u"0.0") : QStringLiteral("-");
+    // The fastest speed from the stored fastest lap: 0 for a time not above 0.000001 s,
+    // none (and "-") for none.
+    const MaybeTime storedFastest = MaybeTime::FromStored(r.RecordFastestLap);
+    const std::optional<double> fastestSpeed =
+        storedFastest.Map([speedLength](double t) { return t > 0.000001 ? speedLength / t * 3600 / 1000 : 0.0; });
+    d.fastestSpeed = fastestSpeed.value_or(0);
+    d.fastestSpeedText = FigureText(fastestSpeed, u"0.0", QStringLiteral("-"));
     d.trackLengthText = FormatPattern(d.lengths.ShownLengthOfRecord / 1000,
                                       ScaleDistances != kFalse ? u"0.000" : u"0.0");
     d.GridLastRow = ViewGridLastRow(r);
     const FastestLap fastest = MarkFastestLap(r);
     d.fastestLap = fastest.time;
     d.fastestLane = fastest.lane;
-    d.fastestShown = IsShownTime(fastest.time);
-    d.fastestLapText = d.fastestShown ? ShortestNumber(fastest.time) : QStringLiteral("-");
+    d.fastestShown = MaybeTime::FromStored(fastest.time).IsTime();
+    d.fastestLapText = TimeShortest(MaybeTime::FromStored(fastest.time), QStringLiteral("-"));
     d.heat = HeatLineOf(r);
     for (auto& row : d.cells)
         row.fill(QStringLiteral(" "));
 
     const int n = std::clamp<int>(r.RecordLaneCount, 0, 8);
+    std::vector<int> untimedLanes;
     if (!d.fastestShown) {
         // Said where the director reads the blank: laps driven, none fit to be a
         // figure (its timing stopped across them), or no lap at all.
         const bool lapsDriven = std::any_of(r.RowLaps.begin(), r.RowLaps.begin() + n, [](double l) { return l > 0; });
-        d.fastestLapText = lapsDriven ? QStringLiteral("-  no sure lap") : QStringLiteral("-  no lap timed");
+        d.fastestLapText = lapsDriven ? QStringLiteral("-  ") + NoSureLapText() : QStringLiteral("-  no lap timed");
         d.fastestSpeedText = QStringLiteral("-");
     }
     bool fractional = false;
@@ -270,29 +289,25 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
         cell(1) = r.RowDrivers[i];
         cell(3) = r.RowCars[i];
         cell(4) = fractional ? FormatPattern(r.RowLaps[i], u"0.00") : General(r.RowLaps[i]);
-        // A lane that drove laps without a time fit to be a figure shows "-"; one that
-        // drove none stays blank.
-        const QString none = r.RowLaps[i] > 0 ? QStringLiteral("-") : QStringLiteral(" ");
-        const double avg = r.RowAverageTimes[i];
-        if (IsShownTime(avg)) {
-            cell(5) = FormatPattern(avg, u"0.000");
-            cell(6) = FormatPattern(ViewSpeed(speedLength, avg), u"0.0");
-        } else {
-            cell(5) = cell(6) = none;
+        // A time of none and what is worked out from it are blank cells; a lane that
+        // drove laps with them is named in the note under the grid.
+        const QString none = QStringLiteral(" ");
+        const MaybeTime avg = MaybeTime::FromStored(r.RowAverageTimes[i]);
+        const MaybeTime best = MaybeTime::FromStored(r.RowBestTimes[i]);
+        cell(5) = TimeText(avg, u"0.000", none);
+        cell(6) = FigureText(ViewSpeed(speedLength, avg), u"0.0", none);
+        cell(7) = TimeShortest(best, none);
+        cell(8) = FigureText(ViewSpeed(speedLength, best), u"0.0", none);
+        if (best.IsTime() && lapRecord.LapRecordFound && recordTime == best.Stored()) {
+            d.lapRecordLanes[size_t(i)] = true;
+            d.anyLapRecordLane = true;
         }
-        const double best = r.RowBestTimes[i];
-        if (!IsShownTime(best)) {
-            cell(7) = cell(8) = none;
-        } else {
-            cell(7) = General(best);
-            cell(8) = FormatPattern(ViewSpeed(speedLength, best), u"0.0");
-            if (lapRecord.LapRecordFound && recordTime == best) {
-                d.lapRecordLanes[size_t(i)] = true;
-                d.anyLapRecordLane = true;
-            }
-        }
+        if (r.RowLaps[i] > 0 && (avg.IsNone() || best.IsNone()))
+            untimedLanes.push_back(i);
         cell(9) = FormatPattern(ToScaleSpeed(r.RowDistances[i]), u"0.0");
-        cell(10) = IsShownTime(avg) || !(r.RowLaps[i] > 0) ? FormatPattern(r.RowLaps[i] * avg, u"0.000") : none;
+        const double laps = r.RowLaps[i];
+        cell(10) = laps > 0 ? FigureText(avg.Map([laps](double a) { return laps * a; }), u"0.000", none)
+                            : FormatPattern(0, u"0.000");
         if (race || timed) {
             const int32_t p = r.RowPositions[i];
             QString lag;
@@ -303,18 +318,18 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             } else if (p >= 2 && p <= 8) {
                 write = true;
                 if (timed) {
-                    lag = IsShownTime(r.RowBestTimes[i]) && IsShownTime(r.RowBestTimes[winner])
-                              ? FormatPattern(r.RowBestTimes[i] - r.RowBestTimes[winner], u"0.000")
-                              : QStringLiteral("-");
+                    lag = FigureText(TimeDifference(best, MaybeTime::FromStored(r.RowBestTimes[winner])), u"0.000",
+                                     none);
                 } else {
                     const double diff = r.RowLaps[winner] - r.RowLaps[i];
+                    const MaybeTime winnerAvg = MaybeTime::FromStored(r.RowAverageTimes[winner]);
                     if (std::fabs(diff) >= 0.999)
                         lag = General(diff) + (diff > 1 ? QStringLiteral(" Laps") : QStringLiteral(" Lap"));
-                    else if (IsShownTime(avg) && IsShownTime(r.RowAverageTimes[winner]))
-                        lag = FormatPattern(r.RowLaps[i] * avg - r.RowLaps[winner] * r.RowAverageTimes[winner],
+                    else if (avg.IsTime() && winnerAvg.IsTime())
+                        lag = FormatPattern(r.RowLaps[i] * avg.Stored() - r.RowLaps[winner] * winnerAvg.Stored(),
                                             u"0.000");
                     else
-                        lag = QStringLiteral("-");
+                        lag = none;
                 }
             }
             if (write) {
@@ -325,10 +340,10 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
         if (race) {
             if (r.RecordHasLeadLaps != kFalse)
                 cell(12) = General(r.RecordLeadLaps[i]);
-            // A lane that never crossed keeps the race's "no time" (1000): blank, as
-            // its other times are.
-            if (r.RecordHasReactionTimes != kFalse && IsShownTime(r.RowReactionTimes[i]))
-                cell(13) = General(r.RowReactionTimes[i]);
+            // A lane that never crossed keeps the race's no-time: blank, as its other
+            // times are.
+            if (r.RecordHasReactionTimes != kFalse)
+                cell(13) = TimeShortest(MaybeTime::FromStored(r.RowReactionTimes[i]), none);
             if (r.RecordHasFuel != kFalse) {
                 cell(15) = FormatPattern(r.RecordFuelUsed[i], u"0");
                 cell(16) = r.LaneFuelLevels[i] == 0 ? QStringLiteral("Fuel Out") : FormatPattern(r.LaneFuelLevels[i], u"0");
@@ -336,6 +351,7 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             }
         }
     }
+    d.untimedNote = UntimedLanesNote(untimedLanes);
     if (race) {
         const auto points = LeagueLanePoints(r, fastest.time);
         for (int i = 0; i < n; ++i)

@@ -3,11 +3,13 @@
 // winner, the fastest lap and the league points; and the class lap record lookup.
 #pragma once
 
+#include "core/no_time.h"
 #include "viewer/view_record.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The class lap record of a record (from the lap records file).
 struct LapRecordEntry {
@@ -30,8 +32,8 @@ struct ViewLengths {
 ViewLengths ViewLengthsOf(double trackLength);
 
 // A speed in the grid: length / time x 3600 / 1000, 1000 for a time not above
-// 0.000001 s.
-double ViewSpeed(double speedLength, double seconds);
+// 0.000001 s; none for none.
+std::optional<double> ViewSpeed(double speedLength, MaybeTime time);
 
 // The smallest best time of the record's lanes and the lane that set it (the lowest
 // lane of equal times); 100000 and lane 0 when the record has no lanes.
@@ -78,6 +80,9 @@ struct ViewDisplay {
     HeatLine heat;
     std::array<bool, 8> lapRecordLanes{};  // lanes whose best time equals the lap record
     bool anyLapRecordLane = false;
+    // Under the grid and the printed table: the lanes that drove laps and show blank
+    // times, and why ("No time for Red, Blue: no sure lap"); empty when there are none.
+    QString untimedNote;
 };
 
 // lagTexts are the lag texts shown before: a free-practice record has no lags of its

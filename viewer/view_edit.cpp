@@ -1,6 +1,7 @@
 #include "viewer/view_edit.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "core/typed_number.h"
@@ -12,9 +13,25 @@
 
 namespace {
 
-double Speed(const ViewEditContext& ctx, double t)
+// A speed cell: blank for a time that is none.
+QString SpeedCell(const ViewEditContext& ctx, double stored)
 {
-    return ViewSpeed(ctx.SpeedLengthOfRecord, t);
+    return FigureText(ViewSpeed(ctx.SpeedLengthOfRecord, MaybeTime::FromStored(stored)), u"0.0", QStringLiteral(" "));
+}
+
+// A time cell or box: blank for none.
+QString TimeCell(double stored, QStringView pattern)
+{
+    return TimeText(MaybeTime::FromStored(stored), pattern, QStringLiteral(" "));
+}
+
+// The elapsed time of laps at an average: blank where laps have no average time.
+QString ElapsedCell(double laps, double average, QStringView pattern)
+{
+    if (!(laps > 0))
+        return FormatPattern(0, pattern);
+    return FigureText(MaybeTime::FromStored(average).Map([laps](double a) { return laps * a; }), pattern,
+                      QStringLiteral(" "));
 }
 
 QString PlainPositionWord(int32_t p)
@@ -64,7 +81,10 @@ ViewEditCopies StartEdit(const ViewRecord& r)
         e.EditAverageTimes[i] = r.RowAverageTimes[i];
         e.EditBestTimes[i] = r.RowBestTimes[i];
         e.EditDistances[i] = r.RowDistances[i];
-        e.EditRaceTimes[i] = r.RowLaps[i] * r.RowAverageTimes[i];
+        // The race time the laps of a fractional timed race divide: none's is no time.
+        e.EditRaceTimes[i] = MaybeTime::FromStored(r.RowAverageTimes[i])
+                                 .Map([&](double a) { return r.RowLaps[i] * a; })
+                                 .value_or(std::nan(""));
         if (r.RecordHasReactionTimes != 0)
             e.EditReactionTimes[i] = r.RowReactionTimes[i];
         if (r.RecordHasLeadLaps != 0)
@@ -124,15 +144,16 @@ BoxFill FillViewBox(const ViewEditContext& ctx, const ViewEditCopies& e, int row
     case 4:
         f.text = ctx.FractionalTimedRace ? FormatPattern(e.EditLaps[c], u"0.00") : ShortestNumber(e.EditLaps[c]);
         break;
-    case 5: f.text = ShortestNumber(e.EditAverageTimes[c]); break;
-    case 7: f.text = FormatPattern(e.EditBestTimes[c], u"0.000"); break;
+    // A time that is none starts blank.
+    case 5: f.text = TimeShortest(MaybeTime::FromStored(e.EditAverageTimes[c])); break;
+    case 7: f.text = TimeText(MaybeTime::FromStored(e.EditBestTimes[c]), u"0.000"); break;
     case 12:
         if (r.RecordHasLeadLaps != 0)
             f.text = QString::number(e.EditLeadLaps[c]);
         else
             f.keep = true;
         break;
-    case 13: f.text = FormatPattern(e.EditReactionTimes[c], u"0.000"); break;
+    case 13: f.text = TimeText(MaybeTime::FromStored(e.EditReactionTimes[c]), u"0.000"); break;
     case 15: f.text = FormatPattern(e.EditFuelUsed[c], u"0"); break;
     case 16: f.text = FormatPattern(e.EditFuelLeft[c], u"0"); break;
     case 17: f.text = QString::number(e.EditPitStops[c]); break;
@@ -162,6 +183,14 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         }
         out = v;
         return true;
+    };
+    // An empty box keeps a time that is none as none.
+    auto timeOr = [&](double current, double& out) {
+        if (empty && MaybeTime::FromStored(current).IsNone()) {
+            out = current;
+            return true;
+        }
+        return parsedOr(0.1, out);
     };
     auto put = [&](int at, const QString& t) { o.cells.emplace_back(at, t); };
     switch (row) {
@@ -200,7 +229,9 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         // laps: a lap count that would make either of them no number is refused.
         const double distance = r.TrackLengthOfRecord * v / 1000;
         const bool averageFollows = ctx.FractionalTimedRace && v > 0.5;
-        const double average = averageFollows ? e.EditRaceTimes[c] / v : 0.0;
+        // Laps with no race time keep an average of none.
+        const double average =
+            !averageFollows ? 0.0 : std::isnan(e.EditRaceTimes[c]) ? kNoTimeSeconds : e.EditRaceTimes[c] / v;
         if (!std::isfinite(distance) || !std::isfinite(average)) {
             o.refused = true;
             return o;
@@ -212,31 +243,31 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         if (ctx.FractionalTimedRace) {
             if (averageFollows) {
                 e.EditAverageTimes[c] = average;
-                put(5, FormatPattern(e.EditAverageTimes[c], u"0.000"));
-                put(6, FormatPattern(Speed(ctx, e.EditAverageTimes[c]), u"0.0"));
+                put(5, TimeCell(e.EditAverageTimes[c], u"0.000"));
+                put(6, SpeedCell(ctx, e.EditAverageTimes[c]));
             }
         } else {
-            put(10, FormatPattern(v * e.EditAverageTimes[c], u"0.000"));
+            put(10, ElapsedCell(v, e.EditAverageTimes[c], u"0.000"));
         }
         break;
     }
     case 5: {
         double v = 0;
-        if (!parsedOr(0.1, v))
+        if (!timeOr(e.EditAverageTimes[c], v))
             return o;
         e.EditAverageTimes[c] = v;
-        put(5, ShortestNumber(v));
-        put(6, FormatPattern(Speed(ctx, v), u"0.0"));
-        put(10, FormatPattern(e.EditLaps[c] * v, u"0.00"));
+        put(5, TimeShortest(MaybeTime::FromStored(v), QStringLiteral(" ")));
+        put(6, SpeedCell(ctx, v));
+        put(10, ElapsedCell(e.EditLaps[c], v, u"0.00"));
         break;
     }
     case 7: {
         double v = 0;
-        if (!parsedOr(0.1, v))
+        if (!timeOr(e.EditBestTimes[c], v))
             return o;
         e.EditBestTimes[c] = v;
-        put(7, ShortestNumber(v));
-        put(8, FormatPattern(Speed(ctx, v), u"0.0"));
+        put(7, TimeShortest(MaybeTime::FromStored(v), QStringLiteral(" ")));
+        put(8, SpeedCell(ctx, v));
         break;
     }
     case 9: {
@@ -263,10 +294,10 @@ ChangeOutcome ChangeViewCell(const ViewEditContext& ctx, ViewEditCopies& e, int 
         if (r.RecordHasReactionTimes == 0 || c > 8)
             return o;
         double v = 0;
-        if (!parsedOr(0.1, v))
+        if (!timeOr(e.EditReactionTimes[c], v))
             return o;
         e.EditReactionTimes[c] = v;
-        put(13, ShortestNumber(v));
+        put(13, TimeShortest(MaybeTime::FromStored(v), QStringLiteral(" ")));
         break;
     }
     case 15:

@@ -18,6 +18,10 @@ namespace {
 constexpr int kInfoDivider = 8300;
 constexpr int kInfoRight = 11500;
 constexpr int kInfoUnitX = 10600;
+// The line under the driver table: its distance below the table's bottom rule and the
+// height of its 11-point text.
+constexpr int kUntimedNoteGap = 150;
+constexpr int kNoteHeight = 260;
 
 struct Printer {
     PrintSurface& s;
@@ -81,9 +85,10 @@ QString FullNumber(double value)
     return ShortestNumber(value);
 }
 
-QString SpeedText(double speedLength, double seconds)
+// A speed as the table prints it; "   " for a time that is none.
+QString SpeedText(double speedLength, MaybeTime time)
 {
-    return FormatPattern(ViewSpeed(speedLength, seconds), u"0.0");
+    return FigureText(ViewSpeed(speedLength, time), u"0.0", QStringLiteral("   "));
 }
 
 }  // namespace
@@ -154,7 +159,8 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     const int z = top + 500 + 300 * int(captions.size());
     p.tableLeft = left + 50;
     p.tableRight = left + (q > 0 ? columns.LaneRule(q) : labels);
-    p.pageBottom = z;
+    // The line under the table, where there is one, is the page's lowest.
+    p.pageBottom = shown.untimedNote.isEmpty() ? z : z + kUntimedNoteGap + kNoteHeight;
 
     p.Font(24, true, true);
     p.Text(6000, 500, "Lapvane Offline Viewer");
@@ -177,9 +183,10 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
     const double speedLength = shown.lengths.SpeedLengthOfRecord;
     const double fastest = shown.fastestLap;
     if (shown.fastestShown) {
-        p.RaceInfoLine("Fastest Time", FormatPattern(fastest, u"0.000"), "Secs ");
-        const double s = fastest > 0.000001 ? speedLength / fastest * 3600 / 1000 : 0;
-        p.RaceInfoLine("Fastest Speed", FormatPattern(s, u"0.0"), shown.speedUnit);
+        const MaybeTime time = MaybeTime::FromStored(fastest);
+        p.RaceInfoLine("Fastest Time", TimeText(time, u"0.000"), "Secs ");
+        const auto speed = [speedLength](double t) { return t > 0.000001 ? speedLength / t * 3600 / 1000 : 0; };
+        p.RaceInfoLine("Fastest Speed", FigureText(time.Map(speed), u"0.0"), shown.speedUnit);
     } else {
         // No lane has a best lap fit to be a figure: the line says why.
         p.RaceInfoLine("Fastest Time", shown.fastestLapText, " ");
@@ -234,27 +241,20 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
         if (r.RecordHasLeadLaps == kTrue)
             p.DriverCell(FormatPattern(r.RecordLeadLaps[i], u"0"));
         if (r.RecordHasReactionTimes == kTrue)
-            p.DriverCell(IsShownTime(r.RowReactionTimes[i]) ? FormatPattern(r.RowReactionTimes[i], u"0.000") : QString());
-        // A lane that drove laps without a time fit to be a figure prints "-".
-        const QString none = r.RowLaps[i] > 0 ? QStringLiteral("-") : QStringLiteral("   ");
-        if (!IsShownTime(r.RowAverageTimes[i])) {
-            p.DriverCell(none);
-            p.DriverCell(none);
-        } else {
-            p.DriverCell(FullNumber(r.RowAverageTimes[i]));
-            p.DriverCell(SpeedText(speedLength, r.RowAverageTimes[i]));
-        }
-        if (!IsShownTime(r.RowBestTimes[i])) {
-            p.DriverCell(none);
-            p.DriverCell(none);
-        } else {
-            p.DriverCell(FormatPattern(r.RowBestTimes[i], u"0.000"));
-            p.DriverCell(SpeedText(speedLength, r.RowBestTimes[i]));
-        }
+            p.DriverCell(TimeText(MaybeTime::FromStored(r.RowReactionTimes[i]), u"0.000"));
+        // A time that is none prints as blanks, as what is worked out from it; the line
+        // under the table names the lanes that drove laps with them.
+        const QString none = QStringLiteral("   ");
+        const MaybeTime average = MaybeTime::FromStored(r.RowAverageTimes[i]);
+        const MaybeTime best = MaybeTime::FromStored(r.RowBestTimes[i]);
+        p.DriverCell(average.Map(FullNumber).value_or(none));
+        p.DriverCell(SpeedText(speedLength, average));
+        p.DriverCell(TimeText(best, u"0.000", none));
+        p.DriverCell(SpeedText(speedLength, best));
         p.DriverCell(FormatPattern(ToScaleSpeed(r.RowDistances[i]), u"0.0"));
-        p.DriverCell(IsShownTime(r.RowAverageTimes[i]) || !(r.RowLaps[i] > 0)
-                         ? FormatPattern(r.RowAverageTimes[i] * r.RowLaps[i], u"0.000")
-                         : none);
+        const double laps = r.RowLaps[i];
+        p.DriverCell(laps > 0 ? FigureText(average.Map([laps](double a) { return a * laps; }), u"0.000", none)
+                              : FormatPattern(0, u"0.000"));
         if (!freePractice)
             p.DriverCell(shown.LagTexts[size_t(i)]);
         if (r.RecordHasFuel == kTrue) {
@@ -270,6 +270,10 @@ void PrintViewRecord(PrintSurface& surface, const ViewRecord& r, const ViewDispl
         p.Line(p.X(left + 50), y, p.X(left + labels), y);
     p.Line(p.X(left + labels), top, p.X(left + labels), z);
     p.Line(p.X(left + 50), top, p.X(left + 50), z);
+    if (!shown.untimedNote.isEmpty()) {
+        p.Font(11, false);
+        p.Text(p.X(left + 50), z + kUntimedNoteGap, shown.untimedNote);
+    }
 }
 
 void PrintViewerMenu(disp_view* window)

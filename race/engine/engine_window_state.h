@@ -2,6 +2,7 @@
 // tables have nine slots (lane n at slot n-1); flags hold -1 for true and 0 for false.
 #pragma once
 
+#include "core/no_time.h"
 #include "core/shared.h"
 #include "race/engine/timing_stops.h"
 
@@ -91,7 +92,7 @@ struct RaceEngineWindowState {
     // ---- Positions and layout flags ----
     int16_t LeaderLane = 10;           // 10: no leader
     int32_t MostLeadLaps = 0;
-    double SessionBestReaction = 1000.0;
+    double SessionBestReaction = kNoTimeSeconds;
     int16_t FirstCrossingCount = 0;
     std::array<int16_t, 8> FirstCrossingOrder{1, 2, 3, 4, 5, 6, 7, 8};
     Flag FewLanesLayout = kFalse;

@@ -3,6 +3,7 @@
 // lane's fields on the normal and the big screen, by field code.
 #include "core/lists.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/rounding.h"
 #include "core/session_clock.h"
 #include "platform/picture_panel.h"
@@ -192,7 +193,7 @@ void Race::UpdateLaneLastLap(int lane)
 
     if (!BigScreen) {
         DrawLaneText(LastLapFieldText(lane, last, 3), lane, 5);
-        DrawLaneNumber(SpeedFromLapTime(last), lane, 6, 7, 1);
+        DrawLaneFigure(LastLapSpeed(lane, last), lane, 6, 1);
         if (newBest) {
             DrawLaneNumber(BestLapTimes[lane], lane, 7, 7, 3);
             if (!st.TotalLapsView)
@@ -218,10 +219,10 @@ void Race::UpdateLaneLastLap(int lane)
         }
         if (last > 0.5) {
             if (PrimaryViewField == 5 && !st.FuelEnabled)
-                DrawLaneNumber(SpeedFromLapTime(last), column, row, 7, 1);
+                DrawLaneFigure(LastLapSpeed(lane, last), column, row, 1);
             if (st.FewLanesLayout && SecondaryViewField == 4 && !st.FuelEnabled) {
                 SetNormalStyle(lane);
-                DrawLaneNumber(SpeedFromLapTime(last), lane, 1, 7, 1);
+                DrawLaneFigure(LastLapSpeed(lane, last), lane, 1, 1);
                 StyleLaneByAlert(lane);
             }
         }
@@ -280,14 +281,15 @@ void Race::UpdateLanePosition(int lane)
     switch (PrimaryViewField) {
     case 0: DrawLaneText(LastLapFieldText(lane, last, 3), column, row); break;
     case 1:
-        if ((!st.AwaitingFirstCrossing[lane] || st.FirstCrossingRule == kTrue) && BestLapTimes[lane] < 1000.0)
-            DrawLaneNumber(BestLapTimes[lane], column, row, 7, 3);
+        if (!st.AwaitingFirstCrossing[lane] || st.FirstCrossingRule == kTrue)
+            if (const std::optional<double> best = MaybeTime::FromStored(BestLapTimes[lane]).Seconds())
+                DrawLaneNumber(*best, column, row, 7, 3);
         break;
     case 2: DrawLaneNumber(LapCounts[lane], column, row, 7, 0); break;
     case 4: DrawLaneInteger(RacePositions[lane], column, row); break;
     case 5:
         if (!st.FuelEnabled)
-            DrawLaneNumber(SpeedFromLapTime(last), column, row, 7, 1);
+            DrawLaneFigure(LastLapSpeed(lane, last), column, row, 1);
         break;
     default: break;
     }
@@ -334,11 +336,11 @@ void Race::UpdateLaneGaps(int lane)
             if (RacePositions[i] == 0 || i == leader || RacePositions[i] == 9) {
                 DrawLaneText(kSevenBlanks, i, 11);
             } else if (practice) {
-                const double gap = BestLapTimes[i] - BestLapTimes[leader];
-                st.LapsBehindLeader[i] = gap;
-                if (gap != st.ShownLapsBehind[i]) {
-                    DrawLaneNumber(gap, i, 11, 7, 3);
-                    st.ShownLapsBehind[i] = gap;
+                const std::optional<double> gap = BestLapGap(i, leader);
+                st.LapsBehindLeader[i] = gap.value_or(kNoGapShown);
+                if (st.LapsBehindLeader[i] != st.ShownLapsBehind[i]) {
+                    DrawLaneFigure(gap, i, 11, 3);
+                    st.ShownLapsBehind[i] = st.LapsBehindLeader[i];
                 }
             } else if (LapCounts[leader] != LapCounts[i]) {
                 const double behind = LapCounts[leader] - LapCounts[i];
@@ -356,11 +358,11 @@ void Race::UpdateLaneGaps(int lane)
         return;
     }
     if (practice) {
-        const double gap = BestLapTimes[lane] - BestLapTimes[leader];
-        st.LapsBehindLeader[lane] = gap;
-        if (gap != st.ShownLapsBehind[lane]) {
-            DrawLaneNumber(gap, lane, 11, 7, 3);
-            st.ShownLapsBehind[lane] = gap;
+        const std::optional<double> gap = BestLapGap(lane, leader);
+        st.LapsBehindLeader[lane] = gap.value_or(kNoGapShown);
+        if (st.LapsBehindLeader[lane] != st.ShownLapsBehind[lane]) {
+            DrawLaneFigure(gap, lane, 11, 3);
+            st.ShownLapsBehind[lane] = st.LapsBehindLeader[lane];
         }
     } else if (LapCounts[leader] != LapCounts[lane]) {
         const double behind = LapCounts[leader] - LapCounts[lane];

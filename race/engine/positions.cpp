@@ -258,9 +258,11 @@ void Race::ComputeHeatPoints()
         in.position = RacePositions[lane];
         // A session without a lap (or a reaction) fit to be a figure has no fastest one:
         // lanes that share the no-time get no bonus for it.
-        in.fastestLap = IsShownTime(FastestLapSeconds) && BestLapTimes[lane] == FastestLapSeconds;
-        in.bestReaction = reactionsCount && IsShownTime(st.SessionBestReaction) &&
-                          st.SessionReactionTimes[lane] == st.SessionBestReaction;
+        const MaybeTime fastest = MaybeTime::FromStored(FastestLapSeconds);
+        const MaybeTime bestReaction = MaybeTime::FromStored(st.SessionBestReaction);
+        in.fastestLap = fastest.IsTime() && MaybeTime::FromStored(BestLapTimes[lane]) == fastest;
+        in.bestReaction = reactionsCount && bestReaction.IsTime() &&
+                          MaybeTime::FromStored(st.SessionReactionTimes[lane]) == bestReaction;
         in.leadLaps = st.LeadLaps[lane];
         in.mostLeadLaps = st.LeadLaps[lane] == st.MostLeadLaps;
         HeatPoints[lane] = HeatPointsFor(in);
@@ -316,7 +318,9 @@ void Race::ShowFastestLap()
     }
     const double record = ParseNumber(st.ClassRecordTime);
     const QColor holderColour = WinColourToQColor(LaneColour(holder, 1));
-    if (!(record > FastestLapSeconds)) {
+    const std::optional<double> fastest = MaybeTime::FromStored(FastestLapSeconds).Seconds();
+    // No fastest lap fit to be a figure is no new record.
+    if (!fastest || !(record > *fastest)) {
         DrawInfoCaption("Fastest Lap  ", 4);
         Picture2->SetForeColor(holderColour);
         DrawFastestLapFigures();
@@ -325,13 +329,11 @@ void Race::ShowFastestLap()
         st.SavedRecordDriver = st.ClassRecordDriver;
         return;
     }
-    st.SavedRecordTime = FormatPattern(FastestLapSeconds, u"0.000");
+    st.SavedRecordTime = FormatPattern(*fastest, u"0.000");
     Picture2->SetForeColor(holderColour);
     WriteGridCell(Racegrid, 5, 1, QString());
     DrawInfoCaption("  New Record", 4);
-    DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
-    DrawInfoLine(FormatPattern(SpeedFromLapTime(FastestLapSeconds), u"0.0") + "  " +
-                     RowDrivers[holder].left(9),
-                 5);
+    DrawInfoNumber(*fastest, 4, 8, 3);
+    DrawInfoLine(FormatPattern(SpeedFromLapTime(*fastest), u"0.0") + "  " + RowDrivers[holder].left(9), 5);
     Picture2->SetForeColor(Qt::black);
 }

@@ -1,6 +1,7 @@
 // Run preparation: the race engine and the race window put into the state of a
 // session that has not started; every per-lane table reset.
 #include "core/menu_state.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/rounding.h"
 #include "core/session_clock.h"
@@ -99,8 +100,8 @@ void Race::PrepareSessionScreen()
     st.RaceTimeLimitSeconds = RaceTimeMinutes * 60;
     ColourSwitchDelaySeconds =
         static_cast<int32_t>(RoundToInt(MinLapTenthsMs / 10000.0 + ColourSwitchSeconds));
-    FastestLapSeconds = 1000.0;
-    st.SessionBestReaction = 1000.0;
+    FastestLapSeconds = kNoTimeSeconds;
+    st.SessionBestReaction = kNoTimeSeconds;
     dummy->hide();
     ElapsedSeconds = 0;
     st.StopClockMs = 0;
@@ -191,7 +192,7 @@ void Race::PrepareSessionScreen()
             (*values)[i] = 0;
         for (auto* values : {&BestLapTimes, &RankedBestLapTimes, &RowAverageTimes,
                              &st.SessionReactionTimes})
-            (*values)[i] = 1000.0;
+            (*values)[i] = kNoTimeSeconds;
         st.PreviousPositions[i] = 9;
         st.ShownPositions[i] = 9;
         st.LaneGapTexts[i] = " ";

@@ -1,5 +1,7 @@
 #include "race/engine/race_engine_state.h"
 
+#include "core/no_time.h"
+
 Flag ResumingSession = kFalse;
 Flag ClockRunning = kFalse;
 Flag CrossingSeen = kFalse;
@@ -20,7 +22,7 @@ int32_t ElapsedSecondsPart = 0;
 int32_t MinutesLeft = 0;
 Flag ChequeredFlagShown = kFalse;
 Flag FalseStartPenaltyActive = kFalse;
-double FastestLapSeconds = 1000.0;
+double FastestLapSeconds = kNoTimeSeconds;
 int32_t LeaderLapCount = 0;
 int16_t LeaderLampMask = 0;
 int16_t FlashingLightsMask = 0;
@@ -71,7 +73,7 @@ void ResetRaceEngineState()
     MinutesLeft = 0;
     ChequeredFlagShown = kFalse;
     FalseStartPenaltyActive = kFalse;
-    FastestLapSeconds = 1000.0;
+    FastestLapSeconds = kNoTimeSeconds;
     LeaderLapCount = 0;
     LeaderLampMask = 0;
     FlashingLightsMask = 0;

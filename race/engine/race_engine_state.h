@@ -36,7 +36,7 @@ extern int32_t ElapsedSecondsPart;
 extern int32_t MinutesLeft;
 extern Flag ChequeredFlagShown;
 extern Flag FalseStartPenaltyActive;
-extern double FastestLapSeconds;     // 1000.0: none yet
+extern double FastestLapSeconds;     // kNoTimeSeconds: none yet
 extern int32_t LeaderLapCount;
 extern int16_t LeaderLampMask;
 extern int16_t FlashingLightsMask;

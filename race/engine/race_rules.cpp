@@ -1,6 +1,7 @@
 #include "race/engine/race_rules.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/rounding.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ int PracticePlace(int lane, int lanes, const LaneTable<double>& bestLaps)
     const int n = LaneCount(lanes);
     int slower = 0;
     for (int j = 0; j < n; ++j)
-        if (bestLaps[j] > bestLaps[lane])
+        if (MaybeTime::FromStored(bestLaps[j]) > MaybeTime::FromStored(bestLaps[lane]))
             ++slower;
     return PlaceFromBeaten(n, slower);
 }
@@ -189,11 +190,14 @@ void AddHeatToTotals(int entrant, double laps, int16_t points, double averageLap
     if (entrant < 0 || entrant >= kEntrantSlots)
         return;
     const int j = entrant;
+    // The heat's race time: laps x average lap; an average that is none (a damaged
+    // recovery file: the race always has one for its laps) adds none to the total.
+    const double raceTime = MaybeTime::FromStored(averageLap).Map([laps](double a) { return a * laps; }).value_or(0);
     if (!takeOut) {
         FractionalLapTotals[j] = std::floor(FractionalLapTotals[j]) + laps;
         EntrantTotalLaps[j] += laps;
         EntrantTotalPoints[j] = Hold16(int64_t(EntrantTotalPoints[j]) + points);
-        EntrantTotalTimes[j] += averageLap * laps;
+        EntrantTotalTimes[j] += raceTime;
         return;
     }
     EntrantTotalLaps[j] -= laps;
@@ -203,7 +207,7 @@ void AddHeatToTotals(int entrant, double laps, int16_t points, double averageLap
         fraction = whole;
     FractionalLapTotals[j] = fraction;
     EntrantTotalPoints[j] = Hold16(int64_t(EntrantTotalPoints[j]) - points);
-    EntrantTotalTimes[j] -= averageLap * laps;
+    EntrantTotalTimes[j] -= raceTime;
 }
 
 // ---- Texts ----

@@ -63,7 +63,7 @@ int LiveRelativePlace(int lane, int lanes, const LiveRelativeInputs& in);
 // lanes keep their shown places), else the place (more laps first).
 std::optional<int> CarriedLapsPlace(int lane, int lanes, const LaneTable<double>& baseLaps);
 
-// Timed-practice place by best lap (1000.0: none, slower than any lap).
+// Timed-practice place by best lap (none, as MaybeTime reads it, slower than any lap).
 int PracticePlace(int lane, int lanes, const LaneTable<double>& bestLaps);
 
 // Overall place of an entrant among `entrants`: more total laps, equal laps and a

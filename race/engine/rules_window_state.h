@@ -2,6 +2,7 @@
 // stops, the overall places of the sequence and the summary's best value.
 #pragma once
 
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/shared.h"
 
@@ -13,7 +14,7 @@ struct RaceRulesWindowState {
     LaneTable<int32_t> PitRefuelStartMs{};          // refuelling begins at this clock
     std::array<int16_t, kEntrantSlots> DriverOverallPositions{};  // 0: no laps
     std::array<double, kEntrantSlots> RankTotals{};               // totals ranked
-    double SequenceBestLap = 1000.0;                // best value while the summary is built
+    double SequenceBestLap = kNoTimeSeconds;                // best value while the summary is built
     Flag Timer2Fired = kFalse;
     int32_t FinishOverrunEndMs = 0;                 // clock at which the finish over-run ends                      // the one-shot wait has run out
 };

@@ -2,6 +2,7 @@
 // far by the chosen basis (best lap, best average, most laps in a heat, total laps,
 // total points).
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/ranking.h"
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
@@ -9,9 +10,6 @@
 #include "sequences/sequence_model.h"
 
 namespace {
-// The time of a lane or a sequence without a timed lap.
-constexpr double kNoLapTime = 1000.0;
-
 QString WholeNumber(double value)
 {
     return FormatPattern(value, u"0");
@@ -36,7 +34,7 @@ void Race::ShowSequenceSummary(int kind)
         st.SequenceBestLap = SequenceBestTime;
         if (kind == 0) {
             for (int lane = 0; lane < lanes; ++lane) {
-                // A lane without a lap has no time: its 1000 s is the no-lap mark.
+                // A lane without a lap has no time: its stored no-time is the no-lap mark.
                 if (basis != 2 && !(LapCounts[lane] > 0))
                     continue;
                 const double value = basis == 0   ? BestLapTimes[lane]
@@ -52,10 +50,9 @@ void Race::ShowSequenceSummary(int kind)
         }
         // No lap timed in the sequence yet (an aborted first heat): no fastest
         // driver to name, so the caption stays as it is.
-        const bool noTime = basis != 2 && !(st.SequenceBestLap < kNoLapTime);
-        if (!noTime) {
-            const QString value =
-                basis == 2 ? lapsText(st.SequenceBestLap) : FormatDecimal(st.SequenceBestLap, 3);
+        const MaybeTime bestTime = MaybeTime::FromStored(st.SequenceBestLap);
+        if (basis == 2 || bestTime.IsTime()) {
+            const QString value = basis == 2 ? lapsText(st.SequenceBestLap) : TimeDecimal(bestTime, 3);
             caption = SummaryCaption(basis, SequenceBestDriver, value);
         }
     } else if (basis == 3) {

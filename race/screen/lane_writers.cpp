@@ -4,6 +4,7 @@
 #include "core/lists.h"
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/rounding.h"
 #include "core/shared.h"
 #include "platform/grid.h"
@@ -388,7 +389,7 @@ void Race::ShowSecondaryField(int lane, int /*row*/, int column)
         if (manual) {
             DrawOveride(column, 1);
         } else {
-            DrawLaneNumber(SpeedFromLapTime(LastLapTimes[lane]), column, 1, 6, 1);
+            DrawLaneFigure(LastLapSpeed(lane, LastLapTimes[lane]), column, 1, 1);
         }
         break;
     default: break;
@@ -429,12 +430,12 @@ void Race::DrawLaneGapsToLeader(int lane)
             if (PrimaryViewField == 3)
                 st.LaneRedrawPending[b] = -1;
             if (Practice()) {
-                const double gap = BestLapTimes[b] - BestLapTimes[leader];
-                st.LapsBehindLeader[b] = gap;
-                st.LaneGapTexts[b] = FormatDecimals(gap, 3);
-                if (gap != st.ShownLapsBehind[b]) {
-                    DrawLaneNumber(gap, b % 3, b / 3, 6, 3);
-                    st.ShownLapsBehind[b] = gap;
+                const std::optional<double> gap = BestLapGap(b, leader);
+                st.LapsBehindLeader[b] = gap.value_or(kNoGapShown);
+                st.LaneGapTexts[b] = FigureText(gap, u"0.000", QStringLiteral("-"));
+                if (st.LapsBehindLeader[b] != st.ShownLapsBehind[b]) {
+                    DrawLaneFigure(gap, b % 3, b / 3, 3);
+                    st.ShownLapsBehind[b] = st.LapsBehindLeader[b];
                 }
             } else if (LapCounts[leader] != LapCounts[b]) {
                 const double gap = LapCounts[leader] - LapCounts[b];
@@ -463,14 +464,14 @@ void Race::DrawLaneGapsToLeader(int lane)
     } else if (lane >= 0 && lane < 8) {
         SetNormalStyle(lane);
         if (Practice()) {
-            const double gap = BestLapTimes[lane] - BestLapTimes[leader];
-            st.LapsBehindLeader[lane] = gap;
-            if (gap != st.ShownLapsBehind[lane]) {
-                DrawLaneNumber(gap, lane % 3, lane / 3, 6, 3);
-                st.LaneGapTexts[lane] = FormatDecimals(gap, 3);
-                st.ShownLapsBehind[lane] = gap;
+            const std::optional<double> gap = BestLapGap(lane, leader);
+            st.LapsBehindLeader[lane] = gap.value_or(kNoGapShown);
+            if (st.LapsBehindLeader[lane] != st.ShownLapsBehind[lane]) {
+                DrawLaneFigure(gap, lane % 3, lane / 3, 3);
+                st.LaneGapTexts[lane] = FigureText(gap, u"0.000", QStringLiteral("-"));
+                st.ShownLapsBehind[lane] = st.LapsBehindLeader[lane];
             } else if (PrimaryMultiplexField > 0) {
-                DrawLaneNumber(gap, lane % 3, lane / 3, 6, 3);
+                DrawLaneFigure(gap, lane % 3, lane / 3, 3);
             }
         } else if (LapCounts[leader] != LapCounts[lane]) {
             const double gap = LapCounts[leader] - LapCounts[lane];

@@ -105,6 +105,27 @@ QString Race::LastLapMark(int lane) const
     return lane >= 0 && lane < 8 && st.LastLapUnsure[lane] ? QString("?") : QString();
 }
 
+std::optional<double> Race::LastLapSpeed(int lane, double lapSeconds) const
+{
+    if (!LastLapMark(lane).isEmpty())
+        return std::nullopt;
+    return SpeedFromLapTime(lapSeconds);
+}
+
+std::optional<double> Race::BestLapGap(int lane, int leader) const
+{
+    return TimeDifference(MaybeTime::FromStored(BestLapTimes[lane]), MaybeTime::FromStored(BestLapTimes[leader]));
+}
+
+void Race::DrawLaneFigure(std::optional<double> value, int column, int row, int decimals)
+{
+    if (!value) {
+        DrawLaneText(PadBlanks(QStringLiteral("-"), BigScreen == -1 ? 7 : 8), column, row);
+        return;
+    }
+    DrawLaneNumber(*value, column, row, 7, decimals);
+}
+
 QString Race::LastLapFieldText(int lane, double value, int decimals) const
 {
     return PadBlanks(FormatDecimals(value, decimals) + LastLapMark(lane), BigScreen == -1 ? 7 : 8);
@@ -129,13 +150,9 @@ void Race::DrawFastestLapFigures()
 {
     // No lap of the session fit to be a figure: no fastest lap, no speed (the timing
     // notice says why).
-    if (!IsShownTime(FastestLapSeconds)) {
-        DrawInfoLine(PadBlanks("-", 8), 4, 8);
-        DrawInfoLine(PadBlanks("-", 8), 5, 8);
-        return;
-    }
-    DrawInfoNumber(FastestLapSeconds, 4, 8, 3);
-    DrawInfoNumber(SpeedFromLapTime(FastestLapSeconds), 5, 8, 1);
+    const MaybeTime fastest = MaybeTime::FromStored(FastestLapSeconds);
+    DrawInfoLine(PadBlanks(TimeText(fastest, u"0.000", QStringLiteral("-")), 8), 4, 8);
+    DrawInfoLine(PadBlanks(FigureText(LapSpeed(fastest), u"0.0", QStringLiteral("-")), 8), 5, 8);
 }
 
 void Race::DrawClockText(int x, int y, const QString& text)

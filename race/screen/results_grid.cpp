@@ -1,6 +1,7 @@
 // The results grid after a session: the leader's column shown again in the
 // light-yellow overlay grid, the position and league-points rows, and the gap row.
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/ranking.h"
 #include "core/shared.h"
 #include "platform/grid.h"
@@ -79,17 +80,19 @@ void Race::FillResultsGrid(int16_t whichTimes)
     // 6
     if (whichTimes == 0) {
         cell(4, Fixed(LastLapTimes[leader], 3) + LastLapMark(leader));
-        cell(5, Fixed(SpeedFromLapTime(LastLapTimes[leader]), 1));
+        cell(5, FigureText(LastLapSpeed(leader, LastLapTimes[leader]), u"0.0", "-"));
     } else if (LapCounts[leader] != 0) {
-        cell(4, Fixed(RowAverageTimes[leader], 3));
-        cell(5, Fixed(SpeedFromLapTime(RowAverageTimes[leader]), 1));
+        const MaybeTime average = MaybeTime::FromStored(RowAverageTimes[leader]);
+        cell(4, TimeText(average, u"0.000", "-"));
+        cell(5, FigureText(LapSpeed(average), u"0.0", "-"));
     }
     // 7-10: a lane with no lap fit to be a figure has no best lap (the timing notice
     // says why).
-    const bool best = BestLapTimes[leader] < 1000.0;
-    cell(6, best ? Fixed(BestLapTimes[leader], 3) : QString("-"));
+    const MaybeTime best = MaybeTime::FromStored(BestLapTimes[leader]);
+    cell(6, TimeText(best, u"0.000", "-"));
     if (SessionType == 0)
-        cell(12, st.ReactionRowShown == -1 ? Fixed(st.SessionReactionTimes[leader], 3) : QString());
+        cell(12, st.ReactionRowShown == -1 ? TimeText(MaybeTime::FromStored(st.SessionReactionTimes[leader]), u"0.000")
+                                           : QString());
     if (st.TotalLapsView == -1) {
         // The overlay repeats the place the row beneath it shows: the relative place
         // on the live screen, the overall place once the end of the heat has ranked
@@ -97,7 +100,7 @@ void Race::FillResultsGrid(int16_t whichTimes)
         const bool overallShown = timebest->text() == "Overall Position";
         cell(7, Fixed(overallShown ? LaneOverallPositions[leader] : RelativePositions[leader], 0));
     } else
-        cell(7, best ? Fixed(SpeedFromLapTime(BestLapTimes[leader]), 1) : QString("-"));
+        cell(7, FigureText(LapSpeed(best), u"0.0", "-"));
     cell(9, Fixed(LastCrossingTimes[leader], 3));
     // 11
     if (CrashAndBurnLagLaps > 0)

@@ -3,6 +3,7 @@
 // and the writers of the results grid's columns.
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/shared.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
@@ -118,7 +119,7 @@ void Race::EndSession()
                 SetResultCell(6, i, FormatPattern(SpeedFromLapTime(average), u"0.0"));
         } else {
             // No lap: no average either (the no-value, not the last session's).
-            RowAverageTimes[i] = 1000.0;
+            RowAverageTimes[i] = kNoTimeSeconds;
             for (int row : {9, 2, 4, 5, 6})
                 SetResultCell(row, i, kNineBlanks);
             RacePositions[i] = 0;
@@ -213,16 +214,19 @@ void Race::FillPositionsColumn(int lanes, int mode)
         }
         SetResultCell(3, i, RowCars[i]);
         SetResultCell(4, i, ShortestNumber(LapCounts[i]));
-        SetResultCell(5, i, FormatPattern(t, u"0.000") + (mode != 0 ? LastLapMark(i) : QString()));
-        SetResultCell(6, i, FormatPattern(SpeedFromLapTime(t), u"0.0"));
+        // The last lap (mode 1) marked "?" where it is no figure, with no speed then; or
+        // the average lap.
+        const MaybeTime lap = MaybeTime::FromStored(t);
+        SetResultCell(5, i, TimeText(lap, u"0.000", "-") + (mode != 0 ? LastLapMark(i) : QString()));
+        SetResultCell(6, i, FigureText(mode != 0 ? LastLapSpeed(i, t) : LapSpeed(lap), u"0.0", "-"));
         // A lane with no lap fit to be a figure has no best lap (the timing notice
         // says why).
-        const bool best = BestLapTimes[i] < 1000.0;
-        SetResultCell(7, i, best ? FormatPattern(BestLapTimes[i], u"0.000") : QString("-"));
+        const MaybeTime best = MaybeTime::FromStored(BestLapTimes[i]);
+        SetResultCell(7, i, TimeText(best, u"0.000", "-"));
         if (st.TotalLapsView == -1)
             SetResultCell(8, i, FormatPattern(RelativePositions[i], u"0"));
         else
-            SetResultCell(8, i, best ? FormatPattern(SpeedFromLapTime(BestLapTimes[i]), u"0.0") : QString("-"));
+            SetResultCell(8, i, FigureText(LapSpeed(best), u"0.0", "-"));
         if (st.TotalLapsView == -1) {
             const double total = BaseLaps[i] + LapCounts[i];
             SetResultCell(9, i, FormatPattern(total, st.PartialLapDisplay == kTrue ? u"0.00" : u"0"));

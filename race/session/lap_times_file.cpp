@@ -1,6 +1,7 @@
 #include "race/session/lap_times_file.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/rounding.h"
 #include "files/text_writer.h"
 
@@ -40,9 +41,9 @@ QString Real(double value)
 
 QString TimeCellText(double value, int16_t decimals)
 {
-    if (value == 0 || value == 1000.0)
+    if (value == 0)
         return " ";
-    return FormatDecimal(value, decimals);
+    return TimeDecimal(MaybeTime::FromStored(value), decimals, " ");
 }
 
 QString LapNumberText(double value)
@@ -105,9 +106,10 @@ QByteArray BuildLapTimesFile(const LapTimesInput& in)
             const double value = n < tableRows ? (*in.table)[n][i] : 0.0;
             QString cell;
             if (in.lapSpeeds) {
-                // A first-lap-marked lap: the speed of its own time, marked.
+                // A first-lap-marked lap: the speed of its own time, marked. A lap whose
+                // time is none has no speed: " ", as its time would be.
                 cell = value > 6000 ? FormatDecimal(SpeedFromLapTime(value - 6000), 1) + "*    "
-                                    : MarkedValueText(SpeedFromLapTime(value), 1);
+                                    : FigureDecimal(LapSpeed(MaybeTime::FromStored(value)), 1, " ");
             } else {
                 cell = value > 6000 ? MarkedValueText(value, 3) : TimeCellText(value, 3);
             }

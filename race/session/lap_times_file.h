@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-// " " for 0 and for the no-value 1000.0, else the value with that many decimals.
+// " " for 0 and for none (the stored no-time value, MaybeTime), else the value with
+// that many decimals.
 QString TimeCellText(double value, int16_t decimals);
 // " " for 0, else the plain number with a leading blank when not negative (" 12").
 QString LapNumberText(double value);

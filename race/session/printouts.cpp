@@ -1,6 +1,7 @@
 // The Print button: the complete record of the session and the winner's certificate.
 #include "core/menu_state.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/shared.h"
 #include "platform/popup_menu.h"
 #include "platform/print_surface.h"
@@ -35,7 +36,7 @@ SessionPrintData Race::CollectPrintData()
     d.raceLengthLaps = RaceLengthLaps;
     d.practiceTimeMinutes = PracticeTimeMinutes;
     d.fastestLap = FastestLapSeconds;
-    d.fastestSpeed = SpeedFromLapTime(FastestLapSeconds);
+    d.fastestSpeed = LapSpeed(MaybeTime::FromStored(FastestLapSeconds));
     d.speedUnitText = st.SpeedUnitText;
     d.elapsedTimeText = st.ElapsedTimeText;
     d.heatNumber = HeatNumber;

@@ -1,6 +1,7 @@
 #include "race/session/recovery_files.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/rounding.h"
@@ -337,7 +338,7 @@ std::optional<StoredBest> ReadStoredBest(const QString& path, int basis)
     const QString key = basis == 0 ? "BT " : basis == 1 ? "AT " : "LAPS";
     const int column = basis == 2 ? 6 : 4;
     StoredBest best;
-    best.value = basis == 2 ? 0.0 : 1000.0;
+    best.value = basis == 2 ? 0.0 : kNoTimeSeconds;
     std::optional<QString> driver;  // the driver of the lane group being read
     while (!in.AtEnd()) {
         const QString item = in.Read();

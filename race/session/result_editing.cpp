@@ -170,10 +170,11 @@ void Race::disp_box_Click()
         start = st.PartialLapsApplied == kTrue ? FormatPattern(st.EditLaps[c], u"0.00")
                                                : NumberWithSignBlank(st.EditLaps[c]);
         break;
-    case 5: start = NumberWithSignBlank(st.EditAverageTimes[c]); break;
-    case 7: start = FormatPattern(st.EditBestTimes[c], u"0.000"); break;
+    // A time that is none starts blank, never as the no-time value.
+    case 5: start = MaybeTime::FromStored(st.EditAverageTimes[c]).Map(NumberWithSignBlank).value_or(QString()); break;
+    case 7: start = TimeText(MaybeTime::FromStored(st.EditBestTimes[c]), u"0.000"); break;
     case 12: start = NumberWithSignBlank(st.EditLeadLaps[c]); break;
-    case 13: start = FormatPattern(st.EditReactionTimes[c], u"0.000"); break;
+    case 13: start = TimeText(MaybeTime::FromStored(st.EditReactionTimes[c]), u"0.000"); break;
     case 15: start = FormatPattern(st.EditFuelUsed[c], u"0"); break;
     case 16: start = FormatPattern(st.EditFuelLeft[c], u"0"); break;
     case 17: start = NumberWithSignBlank(st.EditPitStops[c]); break;
@@ -218,6 +219,10 @@ void Race::editbox_Change()
         return;
     }
     const auto number = [&text, &typed](double empty) { return text.isEmpty() ? empty : *typed; };
+    // A time's box left empty keeps a time that is none as none.
+    const auto time = [&text, &number](double empty, double current) {
+        return text.isEmpty() && MaybeTime::FromStored(current).IsNone() ? current : number(empty);
+    };
     switch (row) {
     case 1:
         st.EditDrivers[c] = EditedName(text);
@@ -263,29 +268,37 @@ void Race::editbox_Change()
         if (st.PartialLapsApplied == kTrue) {
             if (laps > 0.5) {
                 st.EditAverageTimes[c] = st.EditElapsedTimes[c] / laps;
-                cell(5, FormatPattern(st.EditAverageTimes[c], u"0.000"));
-                cell(6, FormatPattern(SpeedFromLapTime(st.EditAverageTimes[c]), u"0.0"));
+                const MaybeTime average = MaybeTime::FromStored(st.EditAverageTimes[c]);
+                cell(5, TimeText(average, u"0.000"));
+                cell(6, FigureText(LapSpeed(average), u"0.0"));
             }
         } else {
-            cell(10, FormatPattern(st.EditAverageTimes[c] * laps, u"0.000"));
+            const MaybeTime average = MaybeTime::FromStored(st.EditAverageTimes[c]);
+            cell(10, laps != 0 ? FigureText(average.Map([laps](double a) { return a * laps; }), u"0.000")
+                               : FormatPattern(0, u"0.000"));
         }
         disp_box->SetRow(4);
         break;
     }
-    case 5:
-        st.EditAverageTimes[c] = number(0.1);
-        cell(5, ShortestNumber(st.EditAverageTimes[c]));
-        cell(6, FormatPattern(SpeedFromLapTime(st.EditAverageTimes[c]), u"0.0"));
-        cell(10, FormatPattern(st.EditLaps[c] * st.EditAverageTimes[c], u"0.000"));
+    case 5: {
+        st.EditAverageTimes[c] = time(0.1, st.EditAverageTimes[c]);
+        const MaybeTime average = MaybeTime::FromStored(st.EditAverageTimes[c]);
+        const double laps = st.EditLaps[c];
+        cell(5, TimeShortest(average));
+        cell(6, FigureText(LapSpeed(average), u"0.0"));
+        cell(10, laps != 0 ? FigureText(average.Map([laps](double a) { return laps * a; }), u"0.000")
+                           : FormatPattern(0, u"0.000"));
         disp_box->SetRow(5);
         break;
+    }
     case 7: {
-        const double best = number(0.1);
-        st.EditBestTimes[c] = best;
-        cell(7, ShortestNumber(best));
+        st.EditBestTimes[c] = time(0.1, st.EditBestTimes[c]);
+        const MaybeTime best = MaybeTime::FromStored(st.EditBestTimes[c]);
+        cell(7, TimeShortest(best));
         if (st.TotalLapsView != -1) {
-            const double speed = best > 0.000001 ? st.EditLapLength / best * 3600 / 1000 : 1000.0;
-            cell(8, FormatPattern(speed, u"0.0"));
+            const double length = st.EditLapLength;
+            const auto speed = [length](double t) { return t > 0.000001 ? length / t * 3600 / 1000 : 1000.0; };
+            cell(8, FigureText(best.Map(speed), u"0.0"));
         }
         disp_box->SetRow(7);
         break;
@@ -304,8 +317,8 @@ void Race::editbox_Change()
         break;
     case 13:
         if (st.ReactionRowShown == kTrue) {
-            st.EditReactionTimes[c] = number(0.1);
-            cell(13, ShortestNumber(st.EditReactionTimes[c]));
+            st.EditReactionTimes[c] = time(0.1, st.EditReactionTimes[c]);
+            cell(13, TimeShortest(MaybeTime::FromStored(st.EditReactionTimes[c])));
         }
         break;
     case 15:
@@ -439,7 +452,7 @@ void Race::Updatebox_Click()
     // 6
     st.ReactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType) ? kTrue : kFalse;
     if (st.ReactionTimesUsed == kTrue) {
-        st.SessionBestReaction = 1000.0;
+        st.SessionBestReaction = kNoTimeSeconds;
         for (int i = 0; i < LanesShown(); ++i)
             st.SessionBestReaction = std::min(st.SessionBestReaction, st.SessionReactionTimes[i]);
     }

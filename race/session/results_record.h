@@ -3,6 +3,7 @@
 // record reaches its file in one safe write or not at all.
 #pragma once
 
+#include "core/no_time.h"
 #include "core/shared.h"
 
 #include <QByteArray>
@@ -21,8 +22,8 @@ struct RecordLane {
     double laps = 0;
     int32_t leadLaps = 0;
     double reactionTime = 0;     // seconds
-    double averageLap = 1000.0;  // seconds
-    double bestLap = 1000.0;     // seconds
+    double averageLap = kNoTimeSeconds;  // seconds
+    double bestLap = kNoTimeSeconds;     // seconds
     double distanceMiles = 0;    // scale miles
     double fuelLeftLitres = 0;
     double fuelUsedLitres = 0;
@@ -46,9 +47,9 @@ struct RecordInput {
     int32_t raceTimeMinutes = 0;
     int32_t raceLengthLaps = 0;
     int32_t mostLeadLaps = 0;
-    double fastestLap = 1000.0;
+    double fastestLap = kNoTimeSeconds;
     bool reactionTimesUsed = false;
-    double bestReaction = 1000.0;
+    double bestReaction = kNoTimeSeconds;
     QString elapsedTimeText;
     std::vector<RecordLane> lanes;  // lanes 1 to LanesInUse in order
 };

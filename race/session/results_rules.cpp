@@ -1,6 +1,7 @@
 #include "race/session/results_rules.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 
 #include <cmath>
 
@@ -46,7 +47,10 @@ LagColumn LagTexts(const LagInputs& in, LaneTable<QString>& gapTexts, SameLap on
         if (in.sessionType == 1) {
             // Timed practice: best lap against the leader's best.
             if ((*in.laps)[i] != 0 && leader >= 0) {
-                column[i] = FormatPattern((*in.bestLaps)[i] - (*in.bestLaps)[leader], u"0.000");
+                // No gap from a lane (or a leader) without a best lap fit to be a figure.
+                column[i] = FigureText(TimeDifference(MaybeTime::FromStored((*in.bestLaps)[i]),
+                                                      MaybeTime::FromStored((*in.bestLaps)[leader])),
+                                       u"0.000", QStringLiteral("-"));
                 gapTexts[i] = *column[i];
             }
             continue;
@@ -77,9 +81,12 @@ LagColumn TotalsColumnTexts(const LagInputs& in, LaneTable<QString>& gapTexts)
 LagColumn RefreshedLagTexts(const LagInputs& in, LaneTable<QString>& gapTexts)
 {
     return LagTexts(in, gapTexts, [&in](int lane, int leader) {
-        const double lane_total = (*in.averages)[lane] * (*in.laps)[lane];
-        const double leader_total = (*in.averages)[leader] * (*in.laps)[leader];
-        return FormatPattern(lane_total - leader_total, u"0.000");
+        // The elapsed times as average x laps; none without an average time.
+        const auto total = [&in](int i) {
+            return MaybeTime::FromStored((*in.averages)[i]).Map([&](double a) { return a * (*in.laps)[i]; });
+        };
+        const std::optional<double> laneTotal = total(lane), leaderTotal = total(leader);
+        return laneTotal && leaderTotal ? FormatPattern(*laneTotal - *leaderTotal, u"0.000") : QStringLiteral("-");
     });
 }
 

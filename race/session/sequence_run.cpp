@@ -2,6 +2,7 @@
 // Continue through the heats, Rerun, Abort, Leave and the running standings.
 #include "core/alert.h"
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/ranking.h"
 #include "core/rounding.h"
 #include "core/setup_shared.h"
@@ -171,7 +172,7 @@ void Race::Seqbox_Click()
     if (SequenceBestTime > 0.1)
         ShowSequenceSummary(1);
     else if (BestDriverBasis < 2)
-        SequenceBestTime = 1000.0;
+        SequenceBestTime = kNoTimeSeconds;
     st.SequenceBestLap = SequenceBestTime;
 }
 
@@ -207,7 +208,7 @@ void Race::ResetAfterSequenceEdit()
     ShowLapRecord();
     // 5
     if (TempRaceFileExists == 0)
-        SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
+        SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? kNoTimeSeconds : 0.0;
     else if (SequencePending == kTrue)
         RecoverSequence(0);
     // 6
@@ -454,7 +455,7 @@ void Race::abortbox_Click()
     WriteGridCell(Racegrid, 7, 1, " " + QString::number(HeatNumber));
     repaint();
     st.HeatResultsStored = kTrue;
-    SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
+    SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? kNoTimeSeconds : 0.0;
 }
 
 void Race::leavebox_Click()

@@ -89,15 +89,15 @@ private:
             InfoRow("Practice Time", QString::number(d_.practiceTimeMinutes), "Mins");
             sectionY_ += 350;
         }
-        if (IsShownTime(d_.fastestLap)) {
-            InfoRow("Fastest Time", Pattern(d_.fastestLap, u"0.000"), "Secs ");
-            InfoRow("Fastest Speed", Pattern(d_.fastestSpeed, u"0.0"), d_.speedUnitText);
+        if (const MaybeTime fastest = MaybeTime::FromStored(d_.fastestLap); fastest.IsTime()) {
+            InfoRow("Fastest Time", TimeText(fastest, u"0.000"), "Secs ");
+            InfoRow("Fastest Speed", FigureText(d_.fastestSpeed, u"0.0", "-"), d_.speedUnitText);
         } else {
             // No lane has a best lap fit to be a figure: the line says why.
             bool lapsDriven = false;
             for (int i = 0; i < std::clamp(d_.lanes, 0, 8); ++i)
                 lapsDriven = lapsDriven || d_.lane[i].laps > 0;
-            InfoRow("Fastest Time", lapsDriven ? "-  no sure lap" : "-  no lap timed", " ");
+            InfoRow("Fastest Time", lapsDriven ? "-  " + NoSureLapText() : QString("-  no lap timed"), " ");
             InfoRow("Fastest Speed", "-", " ");
         }
         InfoRow("Elapsed Time", d_.elapsedTimeText, "H:M:S");
@@ -243,18 +243,21 @@ private:
             Cell(Pattern(l.laps, u"0.00"));
             if (race)
                 Cell(Pattern(l.leadLaps, u"0"));
-            // A time none was fit for: "-" where the lane drove laps, else blank.
+            // A time none was fit for: "-" where the lane drove laps (the line under
+            // the table says why), else blank.
             const QString none = l.laps > 0 ? QStringLiteral("-") : QString();
-            const auto time = [&](double t) { return IsShownTime(t) ? Pattern(t, u"0.000") : none; };
-            const auto speedOf = [&](double t) { return IsShownTime(t) ? Pattern(speed(t), u"0.0") : none; };
+            const MaybeTime average = MaybeTime::FromStored(l.average);
+            const MaybeTime best = MaybeTime::FromStored(l.best);
             if (d_.reactionTimesUsed)
-                Cell(IsShownTime(l.reaction) ? Pattern(l.reaction, u"0.000") : QString());
-            Cell(time(l.average));
-            Cell(speedOf(l.average));
-            Cell(time(l.best));
-            Cell(speedOf(l.best));
+                Cell(TimeText(MaybeTime::FromStored(l.reaction), u"0.000"));
+            Cell(TimeText(average, u"0.000", none));
+            Cell(FigureText(average.Map(speed), u"0.0", none));
+            Cell(TimeText(best, u"0.000", none));
+            Cell(FigureText(best.Map(speed), u"0.0", none));
             Cell(Pattern(l.distance, u"0.0"));
-            Cell(IsShownTime(l.average) || !(l.laps > 0) ? Pattern(l.laps * l.average, u"0.000") : none);
+            // Elapsed time: laps x average; no laps, no time.
+            Cell(l.laps > 0 ? FigureText(average.Map([&](double a) { return l.laps * a; }), u"0.000", none)
+                            : Pattern(0, u"0.000"));
             if (!practiceFree)
                 Cell(l.gap);
             if (d_.totalsShown) {
@@ -276,6 +279,17 @@ private:
         s_.Line(X(l + labels), top, X(l + labels), bottom);
         s_.Line(X(l + 50), top, X(l + 50), bottom);
         s_.Line(X(l + 50), top + 420, X(l + labels), top + 420);
+        // Under the table, why a lane that drove laps has "-" for its times.
+        bool untimed = false;
+        for (int i = 0; i < lanes; ++i) {
+            const SessionPrintLane& lane = d_.lane[i];
+            untimed = untimed || (lane.laps > 0 && (MaybeTime::FromStored(lane.average).IsNone() ||
+                                                    MaybeTime::FromStored(lane.best).IsNone()));
+        }
+        if (untimed) {
+            Bold(false);
+            ColumnText(s_, X(l + 50), bottom + 200, NoSureLapNote(), s_.PageWidth());
+        }
     }
 
     PrintSurface& s_;

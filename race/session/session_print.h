@@ -2,10 +2,12 @@
 // portrait page, every lane's results on a landscape page. Positions in twips.
 #pragma once
 
+#include "core/no_time.h"
 #include "core/shared.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class PrintSurface;
 
@@ -16,6 +18,7 @@ struct SessionPrintLane {
     QString car;
     double laps = 0;
     int32_t leadLaps = 0;
+    // As stored (kNoTimeSeconds: none): every text of them goes through MaybeTime.
     double reaction = 0;
     double average = 0;
     double best = 0;
@@ -41,8 +44,8 @@ struct SessionPrintData {
     int32_t raceTimeMinutes = 0;
     int32_t raceLengthLaps = 0;
     int32_t practiceTimeMinutes = 0;
-    double fastestLap = 1000.0;
-    double fastestSpeed = 0;
+    double fastestLap = kNoTimeSeconds;          // as stored: read through MaybeTime
+    std::optional<double> fastestSpeed;           // none without a fastest lap
     QString speedUnitText;
     QString elapsedTimeText;
     int16_t heatNumber = 100;

@@ -2,6 +2,7 @@
 // totals and the elimination back-up of a running sequence, and Store All.
 #include "core/alert.h"
 #include "core/menu_state.h"
+#include "core/no_time.h"
 #include "core/shared.h"
 #include "files/file_access.h"
 #include "files/text_writer.h"
@@ -272,5 +273,5 @@ void Race::storeallbox_Click()
     st.HeatResultsStored = kTrue;
     if (!storesLastHeat)
         RetryUnwrittenLapTimes();  // the last heat's store tried them already
-    SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? 1000.0 : 0.0;
+    SequenceBestTime = BestDriverBasis == 0 || BestDriverBasis == 1 ? kNoTimeSeconds : 0.0;
 }

@@ -768,8 +768,9 @@ void DispViewTest::lettersInANumberCellAreNamed()
 }
 
 // A race whose laps were driven but none was fit to be a figure (its timing stopped
-// across them) stores the no-time value 1000 as its fastest and best laps: the window
-// shows "-" and says why, never "1000 Secs" or the speed of 1000 s.
+// across them) stores the no-time value 1000 as its fastest and best laps: the grid
+// shows blank cells, the note under it names the lanes and says why, the fastest lap
+// says why; never "1000 Secs" or the speed of 1000 s.
 void DispViewTest::aRaceWithoutATimeShowsNoneAndSaysWhy()
 {
     QByteArray r = Race("01/03/2024 10:00", "Ann", "Bob");
@@ -784,16 +785,28 @@ void DispViewTest::aRaceWithoutATimeShowsNoneAndSaysWhy()
     QCOMPARE(w.fst_units->text(), QString());
     QCOMPARE(w.fst_secs->text(), QString());
     for (int lane = 0; lane < 2; ++lane) {
-        QCOMPARE(w.disp_box->TextMatrix(7, lane), QString("-"));
-        QCOMPARE(w.disp_box->TextMatrix(8, lane), QString("-"));
+        QCOMPARE(w.disp_box->TextMatrix(7, lane), QString(" "));
+        QCOMPARE(w.disp_box->TextMatrix(8, lane), QString(" "));
     }
     QCOMPARE(w.disp_box->TextMatrix(5, 0), QString("4.000"));  // the average lap stays
+    // The note just under the grid, whole, clear of every other control.
+    w.show();
+    QVERIFY(w.untimedNote->isVisible());
+    QCOMPARE(w.untimedNote->text(), "No time for " + LaneNames[0] + ", " + LaneNames[1] + ": no sure lap");
+    const QRect note = w.untimedNote->geometry();
+    QVERIFY(note.top() >= w.disp_box->geometry().bottom());
+    QVERIFY(w.rect().contains(note));
+    QVERIFY(w.untimedNote->fontMetrics().horizontalAdvance(w.untimedNote->text()) <= note.width());
+    for (const QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != w.untimedNote && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(note), qPrintable(other->objectName()));
     // The next record has its fastest lap again, with its unit.
     w.Next_rec->click();
     QCOMPARE(w.fst_time->text(), QString("3.9"));
     QCOMPARE(w.fst_secs->text(), QString("Secs"));
     QCOMPARE(w.fst_units->text(), QString("MPH"));
     QVERIFY(w.fst_speed->text() != "-");
+    QVERIFY(w.untimedNote->isHidden());
 }
 
 KESTRUN_UI_TEST(DispViewTest)

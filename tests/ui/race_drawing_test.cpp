@@ -115,6 +115,9 @@ private slots:
     void fuelLevels_data();
     void fuelLevels();
     void gapsToTheLeader();
+    void aLapInDoubtHasNoSpeed_data();
+    void aLapInDoubtHasNoSpeed();
+    void noPracticeGapFromALaneWithoutABestLap();
     void bigScreenHeadingsAndSmallFields();
     void informationPanelBySession();
     void lapRecord();
@@ -426,6 +429,80 @@ void RaceDrawingTest::fuelLevels()
     QCOMPARE(FlashingLightsMask, int16_t(0));
     QCOMPARE(race().st.FlashEnableMask & 4, 0);
     LaneFinished[2] = kFalse;
+}
+
+// A lap marked "?" (no figure) shows no speed: "-" in its lane's speed field, where a
+// sure lap shows its speed, on the normal screen and on the big one.
+void RaceDrawingTest::aLapInDoubtHasNoSpeed_data()
+{
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<double>("lap");
+    QTest::addColumn<bool>("unsure");
+    QTest::addColumn<QString>("lapText");
+    QTest::addColumn<QString>("speedText");
+    QTest::newRow("sure") << false << 0.873 << false << "0.873   " << "1249.5  ";
+    QTest::newRow("in doubt") << false << 0.873 << true << "0.873?  " << "-       ";
+    QTest::newRow("short lap in doubt") << false << 0.364 << true << "0.364?  " << "-       ";
+    QTest::newRow("short sure lap") << false << 0.364 << false << "0.364   " << "0.0     ";
+    QTest::newRow("big, sure") << true << 0.873 << false << QString() << "1249.5 ";
+    QTest::newRow("big, in doubt") << true << 0.873 << true << QString() << "-      ";
+}
+
+void RaceDrawingTest::aLapInDoubtHasNoSpeed()
+{
+    QFETCH(bool, big);
+    QFETCH(double, lap);
+    QFETCH(bool, unsure);
+    QFETCH(QString, lapText);
+    QFETCH(QString, speedText);
+    BigScreen = big ? kTrue : kFalse;
+    Geometry();
+    SessionType = 0;
+    SpeedLapLength = 303;
+    PrimaryViewField = 5;
+    race().st.FuelEnabled = kFalse;
+    const int lane = 2;
+    LapCounts[lane] = 3;
+    BestLapTimes[lane] = 0.2;  // no new best: only the lap's own fields are drawn
+    LastLapTimes[lane] = lap;
+    race().st.LastLapUnsure[lane] = unsure;
+    PanelLog log(race().Picture1);
+    race().UpdateLaneDisplay(lane, 3);
+    const QStringList texts = log.Texts();
+    if (!big)
+        QCOMPARE(texts, (QStringList{lapText, speedText}));
+    QVERIFY2(texts.contains(speedText), qPrintable(texts.join('|')));
+    for (const QString& t : texts)
+        QVERIFY2(!t.contains(unsure ? "1249" : "-"), qPrintable(t));
+    race().st.LastLapUnsure[lane] = false;
+    BigScreen = kFalse;
+}
+
+// Timed practice: a lane without a best lap fit to be a figure has no gap to the
+// leader's best ("-"), never the no-time value less the leader's best.
+void RaceDrawingTest::noPracticeGapFromALaneWithoutABestLap()
+{
+    Geometry();
+    BigScreen = kTrue;
+    SessionType = 1;
+    LanesInUse = 3;
+    PrimaryViewField = 3;
+    LapCounts = {10, 8, 9, 0, 0, 0, 0, 0, 0};
+    RacePositions = {1, 3, 2, 0, 0, 0, 0, 0, 0};
+    BestLapTimes = {4.0, 1000.0, 4.5, 1000.0, 1000.0, 1000.0, 1000.0, 1000.0, 1000.0};
+    race().st.LeaderLane = 0;
+    PanelLog log(race().Picture1);
+    race().DrawLaneGapsToLeader(0);
+    QCOMPARE(log.Texts(), (QStringList{"-      ", "0.500  ", " Best  "}));
+    QCOMPARE(race().st.LaneGapTexts[1], QString("-"));
+    QCOMPARE(race().st.LaneGapTexts[2], QString("0.500"));
+    // The lane's own pass: its gap is still none, shown already.
+    log.texts.clear();
+    PrimaryMultiplexField = 0;
+    race().DrawLaneGapsToLeader(1);
+    QCOMPARE(log.Texts(), QStringList{});
+    BigScreen = kFalse;
+    SessionType = 0;
 }
 
 void RaceDrawingTest::gapsToTheLeader()

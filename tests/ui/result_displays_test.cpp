@@ -67,10 +67,15 @@ private slots:
     void classDisplayPrintsAtOnce();
     void constructorsDisplayCertifiesTheFirstTeam();
     void statisticsDisplay();
+    void statisticsWithoutASureLapSayWhy_data();
+    void statisticsWithoutASureLapSayWhy();
+    void bestLapListOfNoSureLapSaysSoOnScreenPaperAndExport();
 
 private:
     void DriverRows();
     void TimeSort(int16_t mode);
+    // The best-lap (or other, by TimeSortKind) sort of every entry of a results file.
+    SortOutcome RunTimeSortOver(const QByteArray& results, int16_t mode = 0);
     std::unique_ptr<DisplayWindowKit> kit_;
 };
 
@@ -229,7 +234,13 @@ void ResultDisplaysTest::TimeSort(int16_t mode)
     ResultsSession b = a;
     b.stamp = "18/12/2023 11:00";
     b.lanes[0].best = "12.5";
-    kit_->folder.write("results.txt", ResultsFileBytes({a, b}));
+    ClassFilterSet = kTrue;
+    QVERIFY(RunTimeSortOver(ResultsFileBytes({a, b}), mode).rows);
+}
+
+SortOutcome ResultDisplaysTest::RunTimeSortOver(const QByteArray& results, int16_t mode)
+{
+    kit_->folder.write("results.txt", results);
     ActiveResultsPath = kit_->folder.file("results.txt");
     TrackLength = 303;
     IncludeRaces = kTrue;
@@ -243,8 +254,7 @@ void ResultDisplaysTest::TimeSort(int16_t mode)
     HeatNumber = 0;
     DriverFilter.clear();
     CarFilter.clear();
-    ClassFilterSet = kTrue;
-    QVERIFY(RunTimeSort().rows);
+    return RunTimeSort();
 }
 
 void ResultDisplaysTest::timeDisplayListsTheFastestEntries()
@@ -478,6 +488,103 @@ void ResultDisplaysTest::statisticsDisplay()
     QCOMPARE(kit_->printer.jobs.size(), size_t(1));
     QCOMPARE(kit_->printer.Last().pages, 1);
     QVERIFY(!kit_->printer.Last().FindText("Best Reaction Time"));
+}
+
+// A driver whose races have no sure lap: no best time, speed, handicap, performance
+// value or rating from none, and the notes under the grids say why, clear of every other
+// control, in both layouts; the printout says it the same way.
+void ResultDisplaysTest::statisticsWithoutASureLapSayWhy_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("designed layout") << false;
+    QTest::newRow("full screen") << true;
+}
+
+void ResultDisplaysTest::statisticsWithoutASureLapSayWhy()
+{
+    QFETCH(bool, wide);
+    ScreenAtLeast1024 = wide ? kTrue : kFalse;
+    FullScreenLayout = wide ? kTrue : kFalse;
+    SetScreenSizeForTest(wide ? QSize(1024, 768) : QSize(800, 600));
+    RowPoints = {12};
+    BestTime = 1000;
+    BestAverageTime = 1000;
+    BestReactionTime = 1000;
+    MinimumFound = 1000;
+    MaximumFound = 0;
+    StatsLapEntries = 3;
+    BestTimeLane = "2";
+    SelectExcludeCount = 0;
+    disp_Stats w;
+    w.show();
+    QCOMPARE(w.Disp_box->TextMatrix(4, 1), QString());
+    QCOMPARE(w.Disp_box->TextMatrix(5, 0), QString());
+    QCOMPARE(w.Disp_box->TextMatrix(6, 1), QString());
+    QCOMPARE(w.Disp_box->TextMatrix(14, 1), QString("  -"));
+    QCOMPARE(w.Disp_box->TextMatrix(15, 1), QString("  -"));
+    QCOMPARE(w.Disp_box->TextMatrix(16, 1), QString(" -"));
+    QVERIFY(w.notesLabel->isVisible());
+    QCOMPARE(w.notesLabel->text(), QString("No best time or speed: no sure lap\n"
+                                           "No average time, handicap or rating: no sure lap"));
+    const QRect note = w.notesLabel->geometry();
+    QVERIFY(w.rect().contains(note));
+    for (const QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != w.notesLabel && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(note), qPrintable(other->objectName()));
+    const QFontMetrics metrics(w.notesLabel->font());
+    for (const QString& line : w.notesLabel->text().split('\n'))
+        QVERIFY2(metrics.horizontalAdvance(line) <= note.width(), qPrintable(line));
+    QVERIFY(note.height() >= 2 * metrics.height());
+
+    w.Print_league->click();
+    const RecordedPrintJob& job = kit_->printer.Last();
+    QVERIFY(job.FindText("No best time or speed: no sure lap"));
+    QVERIFY(job.FindText("No average time, handicap or rating: no sure lap"));
+    for (const QString& text : job.Texts())
+        QVERIFY2(!text.contains("1000") && !text.contains("999") && text != "0.0" && text != "0%" &&
+                     text != "Ace" && text != "Undefined",
+                 qPrintable(text));
+    ScreenAtLeast1024 = kFalse;
+    FullScreenLayout = kFalse;
+    SetScreenSizeForTest(QSize());
+}
+
+// The best-lap sort over entries that all drove laps without a sure lap opens its
+// display on an empty list that says how many and why; the list prints and exports with
+// that line under it, and offers no certificate.
+void ResultDisplaysTest::bestLapListOfNoSureLapSaysSoOnScreenPaperAndExport()
+{
+    ResultsSession a;
+    a.stamp = "17/12/2023 10:30";
+    a.lanes = {{"Ann", "Corvexa", 1, "10", {}, "", "1000.000", "1000.000"},
+               {"Bob", "Mako", 2, "9", {}, "", "1000.000", "1000.000"},
+               {"Cat", "Zed", 3, "0", {}, "", "1000.000", "1000.000"}};
+    QVERIFY(RunTimeSortOver(ResultsFileBytes({a})).rows);
+    disp_time w;
+    w.show();
+    const QString note = "2 entries with laps not listed: no sure best lap";
+    QCOMPARE(RowCount, 0);
+    QCOMPARE(w.disp_box->Rows(), 1);
+    QVERIFY(w.leftOutNote->isVisible());
+    QCOMPARE(w.leftOutNote->text(), note);
+    QVERIFY(w.Printbox->isEnabled());
+    QVERIFY(w.Exportbox->isEnabled());
+    QVERIFY(!w.Seq_Box->isEnabled());
+
+    kit_->popups.Answer(0);
+    w.Printbox->click();
+    QVERIFY(!kit_->popups.requests.back().entries[1].enabled);
+    QVERIFY(!kit_->popups.requests.back().entries[2].enabled);
+    const RecordedPrintJob& job = kit_->printer.Last();
+    QVERIFY(job.FindText("Lapvane Offline Time Sort"));
+    QVERIFY(job.FindText(note));
+
+    SetExportResponder([](const QString&) { return ExportReply{}; });
+    w.Exportbox->click();
+    QCOMPARE(kit_->folder.read("times.csv"),
+             QByteArray("\"Dates\",\"Drivers\",\"Types\",\"Cars\",\"Lanes\",\"Classes\",\"Times\"\r\n\"") +
+                 note.toUtf8() + "\",,,,,,\r\n");
+    QVERIFY(kit_->messages.boxes.isEmpty());
 }
 
 KESTRUN_UI_TEST(ResultDisplaysTest)

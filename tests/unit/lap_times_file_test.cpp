@@ -110,6 +110,14 @@ TEST(LapTimesFile, SpeedRowsAndPractice)
     EXPECT_TRUE(bytes.contains("\"Lap Number\",\"Speed in KPH\"\r\n"));
     EXPECT_TRUE(bytes.contains("*    \"\r\n2,"));           // the marked first lap
     EXPECT_TRUE(bytes.endsWith(",\"0.0\"\r\n"));            // no lap: 0.0
+    // A lap whose time is none (from 999 s) has no speed: blank, as its time would be.
+    table[3][1] = 1000.0;
+    table[4][1] = 999.5;
+    const QByteArray none = BuildLapTimesFile(in);
+    EXPECT_TRUE(none.contains("\r\n3,\"") && none.contains("\",\" \"\r\n4,\"")) << none.toStdString();
+    EXPECT_TRUE(none.contains("\r\n4,\"") && none.contains("\",\" \"\r\n5,\"")) << none.toStdString();
+    EXPECT_FALSE(none.contains("\"1.1\"") || none.contains("\"1.0\""));
+    EXPECT_EQ(TimeCellText(999.5, 3), " ");
 }
 
 TEST(LapTimesFile, RowsHeldAt5000AndFewLapsGiveNone)

@@ -296,6 +296,7 @@ std::vector<RegisteredPrintout> Registry()
              DriverFilter = Drivers()[1];
              CurrentClassName = kClass;
              BestTimeCar = Cars()[0];
+             BestTime = 4.5;  // the fastest lap's car comes with its time
              DriverStatsFigures f;
              f.FastestLaneName = TestLaneNames()[3];
              f.BestSpeedCaption = QStringLiteral("Best Speed (MPH)");

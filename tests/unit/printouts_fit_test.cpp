@@ -340,6 +340,7 @@ TEST_F(PrintoutsFit, WideNamesPrintWhole)
              DriverFilter = kWideDrivers[0];
              CurrentClassName = kWideClass;
              BestTimeCar = kWideCars[0];
+             BestTime = 4.5;  // the fastest lap's car comes with its time
              DriverStatsFigures f;
              f.FastestLaneName = kWideLaneNames[3];
              f.BestSpeedCaption = QStringLiteral("Best Speed (MPH)");

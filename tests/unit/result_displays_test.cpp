@@ -495,6 +495,64 @@ TEST_F(ResultDisplays, TimesExportFromAMonthFirstRecord)
                                      "\"17/12/2023 10:30\",\"BOB\",\"H/Cap Race\",\"Mako\",\"White\",\"GT\",10.25\r\n")) << TimesCsv().toStdString();
 }
 
+// The best-lap sort's list says how many entries drove laps with no sure best lap,
+// under the list on paper and as the export's last line (its text in the first item,
+// the other six empty), whether some entries are listed beside them or none.
+TEST_F(ResultDisplays, BestLapListSaysWhichEntriesItLeftOut)
+{
+    const QByteArray heading = "\"Dates\",\"Drivers\",\"Types\",\"Cars\",\"Lanes\",\"Classes\",\"Times\"\r\n";
+    const struct {
+        const char* name;
+        std::vector<ResultsLane> lanes;
+        int listed;
+        QString note;
+    } cases[] = {
+        {"none sure",
+         {{"Ann", "Red", 1, "8", {}, "", "1000.000", "1000.000"}, {"Bob", "Blue", 2, "7", {}, "", "1000.000", "1000.000"}},
+         0, "2 entries with laps not listed: no sure best lap"},
+        {"one sure beside one",
+         {{"Ann", "Red", 1, "8", {}, "", "5.000", "4.500"}, {"Bob", "Blue", 2, "7", {}, "", "1000.000", "1000.000"}},
+         1, "1 entry with laps not listed: no sure best lap"},
+        {"all sure", {{"Ann", "Red", 1, "8", {}, "", "5.000", "4.500"}}, 1, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultsSession race;
+        race.stamp = "17/12/2023 10:30";
+        race.lanes = c.lanes;
+        ASSERT_TRUE(SortTimesOf(ResultsFileBytes({race})));
+        ASSERT_TRUE(BuildTimeList());
+        ASSERT_EQ(RowCount, c.listed);
+        EXPECT_EQ(TimesLeftOutNote(), c.note);
+        const QByteArray csv = TimesCsv();
+        EXPECT_TRUE(csv.startsWith(heading));
+        EXPECT_EQ(csv.count("\r\n"), 1 + c.listed + (c.note.isEmpty() ? 0 : 1));
+        if (!c.note.isEmpty()) {
+            EXPECT_TRUE(csv.endsWith("\"" + c.note.toUtf8() + "\",,,,,,\r\n")) << csv.toStdString();
+        }
+        for (const QByteArray& line : csv.split('\n')) {
+            if (!line.isEmpty()) {
+                EXPECT_EQ(line.count(','), 6) << line.toStdString();
+            }
+        }
+        EXPECT_FALSE(csv.contains("1000") || csv.contains("999"));
+
+        PrintRecorder printer;
+        ASSERT_TRUE(PrintListJob(TimePrintout(), nullptr));
+        const RecordedPrintJob& job = printer.Last();
+        int tableBottom = 0;
+        for (const PrintCall& l : job.Calls(PrintCallKind::Line))
+            tableBottom = std::max(tableBottom, l.y);
+        const PrintCall* noteLine = c.note.isEmpty() ? nullptr : job.FindText(c.note);
+        EXPECT_EQ(noteLine != nullptr, !c.note.isEmpty());
+        if (noteLine) {
+            EXPECT_GT(noteLine->y, tableBottom);
+        }
+        for (const QString& text : job.Texts())
+            EXPECT_FALSE(text.contains("1000") || text.contains("999")) << text.toStdString();
+    }
+}
+
 TEST_F(ResultDisplays, RowsNoLongerInTheFileAreDropped)
 {
     ResultsSession s;
@@ -949,9 +1007,90 @@ TEST_F(Statistics, SpeedRowOnlyForAPlausibleBestTime)
     EXPECT_EQ(rows[4].second, "");
     EXPECT_EQ(rows[5].first, "");
     EXPECT_EQ(rows[10].second, "  ");
+    // The printout leaves them blank too: no best time, no speed from none.
     const auto printed = StatisticsPrintRows(f);
-    EXPECT_EQ(printed[3], std::make_pair(QString("Overall Best Time"), QString("999.000")));
-    EXPECT_EQ(printed[4], std::make_pair(QString("  Best Speed in MPH"), QString("0.0")));
+    EXPECT_EQ(printed[3], std::make_pair(QString("Overall Best Time"), QString()));
+    EXPECT_EQ(printed[4], std::make_pair(QString("  Best Speed in MPH"), QString()));
+    // A best time of 0.1 s or less is a time: the printout keeps its speed of 0.0.
+    BestTime = 0.1;
+    EXPECT_EQ(StatisticsPrintRows(WorkOutStatistics())[4].second, "0.0");
+}
+
+// A driver or a field without a time fit to be a figure: no time, speed, handicap,
+// performance value or rating is worked out from none, on screen or on paper, and the
+// notes say which are missing and why.
+TEST_F(Statistics, NoFigureFromNone)
+{
+    const struct {
+        const char* name;
+        double best, average, reaction, minimum, maximum;
+        int32_t lapEntries;
+        const char* bestCell;
+        const char* handicap;
+        const char* performance;
+        const char* rating;
+        std::vector<QString> notes;
+    } cases[] = {
+        {"every figure there", 5, 5.5, 0.4, 5, 6, 3, "   5.000", "5", "50%", "Average", {}},
+        {"no sure lap, an average", 1000, 5.5, 1000, 5, 6, 2, "", "5", "50%", "Average",
+         {"No best time or speed: no sure lap"}},
+        {"no sure lap, no average", 1000, 1000, 1000, 5, 6, 2, "", "-", "-", "-",
+         {"No best time or speed: no sure lap", "No average time, handicap or rating: no sure lap"}},
+        {"nothing in the field", 1000, 1000, 1000, 1000, 0, 2, "", "-", "-", "-",
+         {"No best time or speed: no sure lap", "No average time, handicap or rating: no sure lap"}},
+        {"no lap at all", 1000, 1000, 1000, 1000, 0, 0, "", "-", "-", "-",
+         {"No best time or speed: no lap timed", "No average time, handicap or rating: no lap timed"}},
+        {"an average, none in the field", 5, 5.5, 1000, 1000, 0, 1, "   5.000", "-", "-", "-",
+         {"No handicap or rating: no average time in the field"}},
+        {"the fastest of the field", 5, 5, 1000, 5, 6, 1, "   5.000", "10", "100%", "Ace", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BestTime = c.best;
+        BestAverageTime = c.average;
+        BestReactionTime = c.reaction;
+        MinimumFound = c.minimum;
+        MaximumFound = c.maximum;
+        StatsLapEntries = c.lapEntries;
+        BestTimeClass = "gt";
+        BestTimeCar = "corvexa";
+        BestTimeLane = "2";
+        const DriverStatsFigures f = WorkOutStatistics();
+        const auto rows = StatisticsGridRows(f);
+        EXPECT_EQ(rows[4].second, c.bestCell);
+        // The fastest lap's class, car and lane only with a best time.
+        const bool best = QString(c.bestCell) != "";
+        EXPECT_EQ(rows[8].second.trimmed().isEmpty(), !best);
+        EXPECT_EQ(rows[9].second.trimmed().isEmpty(), !best);
+        EXPECT_EQ(rows[10].second.trimmed().isEmpty(), !best);
+        EXPECT_EQ(rows[14].second, QString("  ") + c.handicap);
+        EXPECT_EQ(rows[15].second, QString("  ") + c.performance);
+        EXPECT_EQ(rows[16].second, QString(" ") + c.rating);
+        EXPECT_EQ(StatisticsNotes(), c.notes);
+        const auto printed = StatisticsPrintRows(f);
+        EXPECT_EQ(printed.back(), std::make_pair(QString("Rating"), QString(c.rating)));
+        EXPECT_EQ(printed[printed.size() - 2], std::make_pair(QString("Performance Value"), QString(c.performance)));
+        EXPECT_EQ(printed[printed.size() - 3], std::make_pair(QString("10 Lap Handicap Time"), QString(c.handicap)));
+        for (const auto& [label, value] : printed)
+            EXPECT_FALSE(value.contains("1000") || value.contains("999")) << label.toStdString();
+
+        // On paper: the notes under the statistics box, in order, and nothing else new.
+        PrintRecorder printer;
+        ASSERT_TRUE(PrintStatistics(f, nullptr));
+        const RecordedPrintJob& job = printer.Last();
+        EXPECT_EQ(job.pages, 1);
+        int boxBottom = 0;
+        for (const PrintCall& l : job.Calls(PrintCallKind::Line))
+            boxBottom = std::max(boxBottom, l.y);
+        int y = 0;
+        for (const QString& note : c.notes) {
+            const PrintCall* line = job.FindText(note);
+            ASSERT_TRUE(line) << note.toStdString();
+            EXPECT_GT(line->y, std::max(boxBottom, y));
+            y = line->y;
+        }
+        EXPECT_TRUE(job.TextsOffThePage().isEmpty());
+    }
 }
 
 TEST_F(Statistics, OnePagePrintoutEndsAt11850)

@@ -383,10 +383,11 @@ TEST(SessionPrint, NoTimeIsNeverPrintedAsATime)
         double best[2];
         const char* fastestText;
         QStringList laneTexts;  // printed on the lanes' page
+        bool note;              // the line under the table that says why a lane has "-"
     } cases[] = {
-        {"laps driven, none sure", 1000, {8, 7}, {1000, 1000}, "-  no sure lap", {"-"}},
-        {"no lap driven", 1000, {0, 0}, {1000, 1000}, "-  no lap timed", {}},
-        {"one lane sure", 4.5, {8, 7}, {4.5, 1000}, "4.500", {"4.500", "-"}},
+        {"laps driven, none sure", 1000, {8, 7}, {1000, 1000}, "-  no sure lap", {"-"}, true},
+        {"no lap driven", 1000, {0, 0}, {1000, 1000}, "-  no lap timed", {}, false},
+        {"one lane sure", 4.5, {8, 7}, {4.5, 1000}, "4.500", {"4.500", "-"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,6 +407,17 @@ TEST(SessionPrint, NoTimeIsNeverPrintedAsATime)
         EXPECT_NE(job.FindText(c.fastestText), nullptr) << job.Texts(1).join('|').toStdString();
         for (const QString& text : c.laneTexts)
             EXPECT_NE(job.FindText(text), nullptr) << text.toStdString();
+        const PrintCall* note = job.FindText("-  no sure lap: laps driven, none fit to be a figure");
+        EXPECT_EQ(note != nullptr, c.note);
+        if (note) {
+            EXPECT_EQ(note->page, 2);
+            for (const PrintCall& line : job.Calls(PrintCallKind::Line)) {
+                if (line.page == 2) {
+                    EXPECT_GT(note->y, std::max(line.y, line.y2));
+                }
+            }
+        }
+        EXPECT_TRUE(job.TextsOffThePage().isEmpty());
         for (const QString& text : job.Texts()) {
             EXPECT_FALSE(text.contains("1000")) << text.toStdString();
             EXPECT_NE(text.trimmed(), "0.1") << "a speed from the no-time";

@@ -1,6 +1,7 @@
 // The sorts' scans and totals on small fixtures, with the worked examples and the
 // messages of each sort.
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/result_rows.h"
 #include "core/setup_shared.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -278,6 +280,86 @@ TEST_F(SortRunsTest, TimeSortModes)
     // Reaction times: races only, and no RT line means no entry.
     TimeSortKind = 2;
     EXPECT_EQ(RunTimeSort().message, "No Driver's Found");
+}
+
+// Entries that drove laps with no best lap fit to rank are counted and said also when
+// no entry has one: the display then opens on an empty list that says how many and why,
+// never "No Driver's Found". Entries without laps and without a time stay unfound.
+TEST_F(SortRunsTest, BestLapSortCountsEntriesWithNoSureLapWhenNoneHasOne)
+{
+    const struct {
+        const char* name;
+        std::vector<ResultsLane> lanes;
+        int16_t mode;
+        bool rows;
+        int listed;
+        int leftOut;
+    } cases[] = {
+        {"every entry drove laps, none sure",
+         {Lane("Ann", "Red", 1, "8", "1000.000", "1000.000"), Lane("Bob", "Blue", 2, "7", "1000.000", "1000.000"),
+          Lane("Cy", "Gold", 3, "7", "1000.000", "999.500")},
+         0, true, 0, 3},
+        {"the same per driver", {Lane("Ann", "Red", 1, "8", "5.0", "1000.000"), Lane("ann", "Red", 2, "7", "5.0", "1000.000")},
+         1, true, 0, 1},
+        {"one sure beside them",
+         {Lane("Ann", "Red", 1, "8", "5.0", "4.5"), Lane("Bob", "Blue", 2, "7", "5.0", "1000.000")}, 0, true, 1, 1},
+        {"no laps and no time", {Lane("Ann", "Red", 1, "0", "1000.000", "1000.000")}, 0, false, 0, 0},
+    };
+    ViewCount = 24;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write({Race(1, c.lanes)});
+        TimeSortKind = 0;
+        TimeSortMode = c.mode;
+        const SortOutcome outcome = RunTimeSort();
+        EXPECT_EQ(outcome.rows, c.rows);
+        EXPECT_EQ(outcome.message, c.rows ? QString() : QString("No Driver's Found"));
+        EXPECT_EQ(RowCount, c.listed);
+        if (c.rows) {
+            EXPECT_EQ(RowsFound, c.listed);
+        }
+        EXPECT_EQ(TimesLeftOut, c.leftOut);
+    }
+    // Reaction times: an entry without one is not "left out for want of a sure lap".
+    Write({Race(1, {Lane("Ann", "Red", 1, "8", "1000.000", "1000.000")})});
+    TimeSortKind = 2;
+    EXPECT_EQ(RunTimeSort().message, "No Driver's Found");
+    TimeSortKind = 0;
+}
+
+// A results file whose every figure is none: the statistics hold none for every time
+// (read back as the no-time value), count the entries that drove laps, and the field
+// has no average time; the total race time sort gives no total for laps without an
+// average time, never laps x 1000.
+TEST_F(SortRunsTest, EveryFigureNone)
+{
+    ResultsSession r = Race(1, {Lane("Ann", "Red", 1, "8", "1000.000", "1000.000"),
+                                Lane("Bob", "Blue", 2, "0", "1000.000", "1000.000")});
+    r.lanes[0].reaction = "1000.000";
+    r.fastest = "1000.000";
+    r.bestReaction = "1000.000";
+    ResultsSession timed = Race(2, {Lane("Ann", "Red", 1, "9", "5.000", "4.500")});
+    Write({r});
+    DriverFilter = "Ann";
+    StatsPeriodMinutes = 5;
+    ASSERT_TRUE(RunDriverStatistics().rows);
+    EXPECT_TRUE(MaybeTime::FromStored(BestTime).IsNone());
+    EXPECT_TRUE(MaybeTime::FromStored(BestAverageTime).IsNone());
+    EXPECT_TRUE(MaybeTime::FromStored(BestReactionTime).IsNone());
+    EXPECT_TRUE(MaybeTime::FromStored(MinimumFound).IsNone());
+    EXPECT_EQ(StatsLapEntries, 1);
+
+    DriverFilter = " ";
+    ASSERT_TRUE(RunTotalTimeSort(true, false, {}).rows);
+    ASSERT_EQ(RowCount, 2);
+    EXPECT_DOUBLE_EQ(RowLaps[0], 8);
+    EXPECT_TRUE(std::isnan(RowTotalTimes[0]));  // no total: laps with no average time
+    EXPECT_EQ(RowTotalTimes[1], 0);             // no laps: nothing to add
+    // Another race with an average keeps the total none: part of it is not known.
+    Write({r, timed});
+    ASSERT_TRUE(RunTotalTimeSort(true, false, {}).rows);
+    EXPECT_DOUBLE_EQ(RowLaps[0], 17);
+    EXPECT_TRUE(std::isnan(RowTotalTimes[0]));
 }
 
 TEST_F(SortRunsTest, ClassLeague)

@@ -84,3 +84,52 @@ TEST_F(ViewPrintout, LongNamesAreCutAtTheirColumn)
             ADD_FAILURE() << "a rule off the page at " << c.x << " to " << c.x2;
     }
 }
+
+// Times that are none print as blank cells, as what is worked out from them (speeds,
+// elapsed times, lags), and a line under the table names the lanes that drove laps
+// with them and says why; the fastest lap says why where no lane has one.
+TEST_F(ViewPrintout, TimesThatAreNonePrintBlankAndTheLineUnderTheTableSaysWhy)
+{
+    const struct {
+        const char* name;
+        int untimedLanes;  // the first lanes drive laps with every time none
+    } cases[] = {{"every lane", 8}, {"two lanes", 2}, {"none", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRecord r = ViewedRaceOfEightLanes();
+        r.RecordFastestLap = c.untimedLanes == 8 ? 1000 : 6.9;
+        for (int i = 0; i < c.untimedLanes; ++i) {
+            r.RowAverageTimes[size_t(i)] = 1000;
+            r.RowBestTimes[size_t(i)] = 1000;
+            r.RowReactionTimes[size_t(i)] = 1000;
+        }
+        const ViewDisplay shown = ComputeViewDisplay(r, {});
+        PrintRecorder printer;
+        ASSERT_TRUE(RunPrintJob(QStringLiteral("Complete Record"), PageOrientation::Landscape,
+                                [&](PrintSurface& s) { PrintViewRecord(s, r, shown); }));
+        const RecordedPrintJob& job = printer.Last();
+        QStringList lanes;
+        for (int i = 0; i < c.untimedLanes; ++i)
+            lanes << LaneNames[size_t(i)];
+        const QString note = "No time for " + lanes.join(", ") + ": no sure lap";
+        const PrintCall* line = job.FindText(note);
+        EXPECT_EQ(line != nullptr, c.untimedLanes > 0) << job.Texts().join('|').toStdString();
+        if (line) {
+            for (const PrintCall& rule : job.Calls(PrintCallKind::Line))
+                EXPECT_GT(line->y, std::max(rule.y, rule.y2));
+        }
+        EXPECT_EQ(job.FindText("-  no sure lap") != nullptr, c.untimedLanes == 8);
+        int marks = 0;
+        for (const QString& text : job.Texts()) {
+            EXPECT_FALSE(text.contains("1000") || text.contains("999")) << text.toStdString();
+            marks += text.trimmed() == "-";
+        }
+        // Blank cells, not marks: only the fastest speed of a record without a fastest lap.
+        EXPECT_EQ(marks, c.untimedLanes == 8 ? 1 : 0);
+        // Every lane's sure best lap still prints, and the fastest one above them.
+        EXPECT_EQ(job.Texts().count("6.900"), 8 - c.untimedLanes + (c.untimedLanes < 8 ? 1 : 0));
+        for (const PrintCall& off : job.TextsOffThePage())
+            ADD_FAILURE() << "off the page: \"" << off.text.toStdString() << "\" at " << off.x << "," << off.y
+                          << " of " << off.pageSize.width() << "x" << off.pageSize.height();
+    }
+}

@@ -1,5 +1,6 @@
 // The records viewer's reader, display values, editing rules and rewrite.
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/result_rows.h"
 #include "core/shared.h"
 #include "files/text_items.h"
@@ -338,8 +339,9 @@ TEST(ViewDisplay, LengthsFollowTheFourUnitSettings)
     }
     ScaleDistances = kTrue;
     MetricUnits = kFalse;
-    EXPECT_EQ(FormatPattern(ViewSpeed(ViewLengthsOf(303).SpeedLengthOfRecord, 4), u"0.0"), "272.7");
-    EXPECT_EQ(ViewSpeed(303, 0), 1000);
+    EXPECT_EQ(FigureText(ViewSpeed(ViewLengthsOf(303).SpeedLengthOfRecord, MaybeTime::FromStored(4)), u"0.0"), "272.7");
+    EXPECT_EQ(ViewSpeed(303, MaybeTime::FromStored(0)), 1000);
+    EXPECT_FALSE(ViewSpeed(303, MaybeTime::FromStored(1000)).has_value());
 }
 
 TEST(ViewDisplay, LagsPositionsAndWinner)
@@ -355,7 +357,8 @@ TEST(ViewDisplay, LagsPositionsAndWinner)
     EXPECT_EQ(d.cells[11][0], " ");
     EXPECT_EQ(d.cells[11][1], "4.000");  // same lap: 20 x 4.2 - 20 x 4
     EXPECT_EQ(d.cells[11][2], "2 Laps");
-    EXPECT_EQ(d.cells[7][2], "-");       // laps driven, no best time fit to be a figure
+    EXPECT_EQ(d.cells[7][2], " ");       // laps driven, no best time fit to be a figure
+    EXPECT_EQ(d.untimedNote, "No time for " + LaneNames[2] + ": no sure lap");
     EXPECT_EQ(d.WinnerColumn, 0);
     EXPECT_EQ(d.WinnerDriverName, "Ann");
     r.RowLaps = {20, 19, 18};
@@ -403,9 +406,9 @@ TEST(ViewDisplay, TimesOf999SecondsOrMoreAreBlank)
 }
 
 // Where a lane or the whole record has no time fit to be a figure, the no-time value
-// (1000 s, or anything from 999 s) is shown as no time: "-" in a lane that drove laps,
-// blank in one that drove none, and the fastest lap says why; never "1000 Secs", a
-// speed worked out from it, a lag against it, or a bonus for sharing it.
+// (1000 s, or anything from 999 s) is shown as no time: a blank cell, the lanes that
+// drove laps with them named under the grid, and the fastest lap says why; never "1000
+// Secs", a speed worked out from it, a lag against it, or a bonus for sharing it.
 TEST(ViewDisplay, NoTimeIsNeverShownAsATime)
 {
     TempProgramFolder folder;
@@ -419,15 +422,16 @@ TEST(ViewDisplay, NoTimeIsNeverShownAsATime)
         const char* fastestSpeed;  // nullptr: the speed of the stored fastest lap
         std::array<const char*, 3> bestCells;
         const char* lane2Lag;
+        std::vector<int> untimedLanes;  // named in the note under the grid
     } cases[] = {
         {"race, laps driven, none sure", 0, {8, 7, 0}, {1000, 1000, 1000}, {1000, 1000, 1000}, 1000,
-         "-  no sure lap", "-", {"-", "-", " "}, "1 Lap"},
+         "-  no sure lap", "-", {" ", " ", " "}, "1 Lap", {0, 1}},
         {"race, no lap driven", 0, {0, 0, 0}, {1000, 1000, 1000}, {1000, 1000, 1000}, 1000,
-         "-  no lap timed", "-", {" ", " ", " "}, "-"},
+         "-  no lap timed", "-", {" ", " ", " "}, " ", {}},
         {"race, one lane sure", 0, {8, 8, 0}, {2.5, 1000, 1000}, {2.6, 1000, 1000}, 2.5,
-         "2.5", nullptr, {"2.5", "-", " "}, "-"},
+         "2.5", nullptr, {"2.5", " ", " "}, " ", {1}},
         {"timed practice, one lane sure", 1, {8, 8, 0}, {2.5, 1000, 1000}, {2.6, 1000, 1000}, 2.5,
-         "2.5", nullptr, {"2.5", "-", " "}, "-"},
+         "2.5", nullptr, {"2.5", " ", " "}, " ", {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,9 +453,18 @@ TEST(ViewDisplay, NoTimeIsNeverShownAsATime)
         EXPECT_EQ(d.fastestSpeedText, c.fastestSpeed ? QString(c.fastestSpeed) : FormatPattern(d.fastestSpeed, u"0.0"));
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(d.cells[7][size_t(i)], c.bestCells[size_t(i)]) << "lane " << i + 1;
-            EXPECT_EQ(d.cells[8][size_t(i)] == "-", QString(c.bestCells[size_t(i)]) == "-") << "lane " << i + 1;
+            // The speed, the average and its speed blank with the time.
+            for (int row : {5, 6, 8}) {
+                if (QString(c.bestCells[size_t(i)]) == " ") {
+                    EXPECT_EQ(d.cells[size_t(row)][size_t(i)], " ") << "row " << row << " lane " << i + 1;
+                }
+            }
         }
         EXPECT_EQ(d.cells[11][1], c.lane2Lag);
+        QStringList named;
+        for (int i : c.untimedLanes)
+            named.append(LaneNames[size_t(i)]);
+        EXPECT_EQ(d.untimedNote, named.isEmpty() ? QString() : "No time for " + named.join(", ") + ": no sure lap");
         for (const auto& row : d.cells)
             for (const QString& cell : row)
                 EXPECT_FALSE(cell.contains("1000") || cell.contains("999") || cell == "1.1" || cell == "0.3")
@@ -890,7 +903,6 @@ TEST(ViewEdit, ATypedValueThatWouldStoreNoNumberIsRefused)
         const char* typed;
     } cases[] = {
         {"laps whose distance overflows", false, false, 4, 0, "1e308"},
-        {"laps whose average overflows", true, false, 4, 1, "20"},   // race time 19.5 x 1e308
         {"fuel left beyond litres", false, true, 16, 0, "1e308"},
         {"fuel used beyond litres", false, true, 15, 1, "1e308"},
         {"no number at all", false, false, 5, 0, "1e999"},
@@ -911,6 +923,16 @@ TEST(ViewEdit, ATypedValueThatWouldStoreNoNumberIsRefused)
         EXPECT_EQ(e.EditPositions, before.EditPositions) << c.name;
     }
     FuelInGallons = kFalse;
+    // An average of 1e308 is none: the laps of a fractional timed race keep it none (a
+    // blank cell), never an average worked out from it.
+    ctx.FractionalTimedRace = true;
+    ViewEditCopies laps = before;
+    const ChangeOutcome o = ChangeViewCell(ctx, laps, 4, 1, "20");
+    EXPECT_FALSE(o.refused);
+    EXPECT_EQ(laps.EditLaps[1], 20);
+    EXPECT_TRUE(MaybeTime::FromStored(laps.EditAverageTimes[1]).IsNone());
+    for (const auto& [row, text] : o.cells)
+        EXPECT_TRUE(row != 5 && row != 6 ? true : text == " ") << row << " " << text.toStdString();
     // What was refused never reaches the file.
     ctx.FractionalTimedRace = false;
     ViewEditCopies e = StartEdit(r);

@@ -1,6 +1,7 @@
 #include "viewer/performance/performance_report.h"
 
 #include "core/names_numbers.h"
+#include "core/no_time.h"
 #include "core/race_shared.h"
 #include "core/rounding.h"
 #include "core/shared.h"
@@ -175,7 +176,7 @@ std::vector<std::vector<std::pair<double, double>>> GraphLines(const Performance
 
 QString FormatBestTime(double value, int decimals)
 {
-    return value == 1000 || value == 0 ? QStringLiteral(" ") : FormatDecimal(value, int16_t(decimals));
+    return value == 0 ? QStringLiteral(" ") : TimeDecimal(MaybeTime::FromStored(value), int16_t(decimals), QStringLiteral(" "));
 }
 
 QString FormatBestLapNumber(double value)
