@@ -43,6 +43,18 @@ void PrintTo(const CertaintyCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Every event the latches queued since the last call, in order (of one kind only,
+// where given).
+std::vector<LaneEvent> TakeEvents(LaneLatches& latches, std::optional<LaneEvent::Kind> kind = std::nullopt)
+{
+    std::vector<LaneEvent> events;
+    LaneEvent e;
+    while (latches.TakeEvent(e))
+        if (!kind || e.kind == *kind)
+            events.push_back(e);
+    return events;
+}
+
 class LatchesOnAClock {
 protected:
     LatchesOnAClock()
@@ -62,14 +74,7 @@ protected:
             return std::pair{std::optional<uint8_t>(carThere ? 1 : 0), clock.Counter()};
         });
     }
-    std::vector<LaneEvent> Events()
-    {
-        std::vector<LaneEvent> events;
-        LaneEvent e;
-        while (latches.TakeEvent(e))
-            events.push_back(e);
-        return events;
-    }
+    std::vector<LaneEvent> Events() { return TakeEvents(latches); }
     ManualClock clock;
     LaneLatches latches;
 };
@@ -174,14 +179,17 @@ protected:
             Rearm(car);
         }
     }
-    std::vector<LaneEvent> Crossings()
+    // Reads up to 1.0 s; then the owner stops for 3 s, the car crossing meanwhile (at
+    // 2.0 s), its latch holding it: the read after the stop sees it, and the lane is
+    // re-armed as the car has left.
+    void StopThreeSecondsOverACrossing()
     {
-        std::vector<LaneEvent> crossings;
-        for (const LaneEvent& e : Events())
-            if (e.kind == LaneEvent::Kind::Crossing)
-                crossings.push_back(e);
-        return crossings;
+        ReadUntil(1000);
+        clock.AdvanceMicros(3'000'000);
+        ReadNow(uint8_t(1));
+        Rearm(false);
     }
+    std::vector<LaneEvent> Crossings() { return TakeEvents(latches, LaneEvent::Kind::Crossing); }
     int64_t SessionMs(const LaneEvent& e) const { return (e.count - latchesZero) / kMs; }
     const int64_t latchesZero = clock.Counter();
 };
@@ -201,12 +209,7 @@ TEST_F(LockoutAfterAStopTest, ASureStampHoldsTheCarWithinTheLockout)
 
 TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsInTheSameDoubt)
 {
-    ReadUntil(1000);
-    // The owner stops for 3 s; the car crosses at 2000 ms meanwhile, and its latch
-    // holds it: the read after the stop sees it.
-    clock.AdvanceMicros(3'000'000);
-    ReadNow(uint8_t(1));
-    Rearm(false);
+    StopThreeSecondsOverACrossing();
     // The car's next crossing 250 ms after that late stamp, then one well after.
     ReadUntil(4250);
     ReadUntil(4253, 4250, 4253);
@@ -230,10 +233,7 @@ TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsInTheSameDo
 // hold, which lies in its own span and is later).
 TEST_F(LockoutAfterAStopTest, ACrossingInALateStampsDoubtBelongsToThatStampsStop)
 {
-    ReadUntil(1000);
-    clock.AdvanceMicros(3'000'000);
-    ReadNow(uint8_t(1));
-    Rearm(false);
+    StopThreeSecondsOverACrossing();
     ReadUntil(4242);
     clock.AdvanceMicros(8'000);
     ReadNow(uint8_t(1));
@@ -485,22 +485,8 @@ public:
         clock.AdvanceMicros(micros);
         Read(rearms);
     }
-    std::vector<LaneEvent> Events()
-    {
-        std::vector<LaneEvent> events;
-        LaneEvent e;
-        while (latches.TakeEvent(e))
-            events.push_back(e);
-        return events;
-    }
-    std::vector<LaneEvent> Stops()
-    {
-        std::vector<LaneEvent> stops;
-        for (const LaneEvent& e : Events())
-            if (e.kind == LaneEvent::Kind::Stopped)
-                stops.push_back(e);
-        return stops;
-    }
+    std::vector<LaneEvent> Events() { return TakeEvents(latches); }
+    std::vector<LaneEvent> Stops() { return TakeEvents(latches, LaneEvent::Kind::Stopped); }
     ManualClock clock;
     LaneLatches latches;
     LatchedCard card;
