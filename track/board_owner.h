@@ -80,8 +80,9 @@ struct LaneEvent {
     // A stop: the lanes (bit 0 lane 1) whose latch could have lost a crossing in it.
     uint8_t mayHaveLost = 0;
     // A crossing: the stop its doubt comes from, named by that stop's `after` (the
-    // latest stop queued within its span, else the span's start); for a crossing whose
-    // doubt is that of a late stamp within whose lock-out it came, that stamp's stop.
+    // latest stop queued, where that stop's span reaches into the crossing's, else the
+    // span's start); for a crossing whose doubt is that of a late stamp within whose
+    // lock-out it came, that stamp's stop.
     int64_t stopFrom = 0;
 };
 
