@@ -152,6 +152,11 @@ void LaneLatches::Begin()
     readsBefore_ = 0;
     holdSpan_ = watch_.frequency * kHoldMicros / 1'000'000;
     lateDoubtMicros_.fill(0);
+    lateStopFrom_.fill(0);
+    lastStopFrom_ = 0;
+    lastStopTo_ = INT64_MIN;
+    named_.fill(Named::No);
+    namedStopFrom_.fill(0);
     fastestLapTenths_.fill(0);
     firstLapTenths_.fill(0);
     // (-2: a lane latched as the watch begins, whose first crossing came before it.)
@@ -195,30 +200,63 @@ int32_t LaneLatches::ShortestLapTenths(int lane) const
     return std::max(watch_.lockoutTenths, int32_t(int64_t(fastest) * 3 / 4));
 }
 
-uint8_t LaneLatches::MayHaveLost(int64_t from, int64_t length) const
+uint8_t LaneLatches::MayHaveLost(int64_t from, int64_t toNow, int64_t blind) const
 {
     // A lane armed when the owner stopped reading takes one crossing: it loses one only
-    // where its car can cross twice in the stop, one as long as the shortest lap it can
-    // make at least. A latched lane takes none until the owner has reset it after its
-    // lock-out: it may have lost one only where the stop lasts past the moment at which
-    // its car could first cross again, that shortest lap counted from its last
-    // crossing. A hold of a few milliseconds costs no lane a crossing.
-    const int64_t lengthTenths = Micros(length) / 100;
-    const int64_t endTenths = int64_t(SessionMs(from)) * 10 + lengthTenths;
+    // where its car can cross twice in what the reads left unseen, a span as long as
+    // the shortest lap it can make at least (a read that stalled may have looked at
+    // its sensors at the stall's start, so the span runs from the read before it). A
+    // latched lane takes none until the owner has reset it after its lock-out: it may
+    // have lost one only where the stop lasts past the moment at which its car could
+    // first cross again, that shortest lap counted from its last crossing. A hold of a
+    // few milliseconds costs no lane a crossing.
+    //
+    // A lane an earlier stop named is not named again for what lies in the lap that
+    // stop named, unless this stop could have cost it a crossing on its own: named
+    // while latched and latched since (the owner has not reset it yet), or named while
+    // armed and not seen since (the span runs back into that stop), only a stop as
+    // long as its shortest lap names it; where the lane's last crossing was the first
+    // after the stop that named it while armed, a second crossing that could have come
+    // only because that one came early in the stop lies in that stop's lap, so the
+    // shortest lap counts from its stamp.
+    const int64_t blindTenths = Micros(blind) / 100;
+    const int64_t gapTenths = Micros(toNow) / 100;
+    const int64_t endTenths = int64_t(SessionMs(from)) * 10 + gapTenths;
     uint8_t lost = 0;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (!(seen_.load(std::memory_order_relaxed) & (1u << lane)))
             continue;
         const int64_t shortest = ShortestLapTenths(lane);
-        // The lock-out counts from the last crossing (its earliest moment, for a late one).
-        const int64_t crossedTenths = int64_t(deadlines_[lane]) - watch_.lockoutTenths;
-        // A lane held latched from the green light, before its car's first crossing, holds
-        // at most a car on the line: it loses a crossing only as an armed lane would.
-        const bool fromTheGreen = lastStampTenths_[lane] == -2 && watch_.offsetMs == 0;
-        if (latched_[lane] && !fromTheGreen ? endTenths > crossedTenths + shortest : lengthTenths >= shortest)
+        bool may = false;
+        if (latched_[lane]) {
+            // A lane latched from the green light, before its car's first crossing,
+            // holds at most a car on the line: it loses a crossing only as an armed
+            // lane would.
+            const bool fromTheGreen = lastStampTenths_[lane] == -2 && watch_.offsetMs == 0;
+            // The lock-out counts from the last crossing (its earliest moment, for a
+            // late one).
+            const int64_t crossedTenths = named_[lane] == Named::FromFirstAfter
+                                              ? int64_t(lastStampTenths_[lane])
+                                              : int64_t(deadlines_[lane]) - watch_.lockoutTenths;
+            may = fromTheGreen ? blindTenths >= shortest : endTenths > crossedTenths + shortest;
+            may = may && (named_[lane] != Named::Latched || gapTenths >= shortest);
+        } else {
+            may = blindTenths >= shortest && (named_[lane] != Named::Armed || gapTenths >= shortest);
+        }
+        if (may)
             lost = uint8_t(lost | (1u << lane));
     }
     return lost;
+}
+
+void LaneLatches::NoteNamed(uint8_t lanes, int64_t stopFrom)
+{
+    for (int lane = 0; lane < watch_.lanes; ++lane) {
+        if (!(lanes & (1u << lane)))
+            continue;
+        named_[lane] = latched_[lane] ? Named::Latched : Named::Armed;
+        namedStopFrom_[lane] = stopFrom;
+    }
 }
 
 void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before)
@@ -231,9 +269,8 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
     // look at the clock's suspended time a read.
     const int64_t suspended = Clock().SuspendedCount();
     // The gap since the read before: a stop of the timing where it is long.
-    const int64_t gap = readsBefore_ ? now - lastRead_ + suspended - lastSuspended_ : 0;
+    int64_t gap = readsBefore_ ? now - lastRead_ + suspended - lastSuspended_ : 0;
     int64_t stopFrom = lastRead_;
-    int64_t stop = gap;
     int64_t blind = gap;
     if (before == kReadBefore) {
         // What this read shows new happened after the read before looked at the
@@ -249,7 +286,7 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
         // The caller knows: what the byte shows happened after `before`.
         blind = now - before + suspended - lastSuspended_;
         stopFrom = before;
-        stop = blind;
+        gap = blind;
     } else {
         before = now;
     }
@@ -259,19 +296,36 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
     lastRead_ = now;
     lastSuspended_ = suspended;
     // (The first read of the watch has no span: the owner read before it too.)
-    if (stop > holdSpan_) {
-        Queue({LaneEvent::Kind::Stopped, -1, now, stopFrom, stop, Micros(stop), MayHaveLost(stopFrom, stop)});
+    // A long gap between two reads is a stop, from the read before it (which lies
+    // within the span of the crossings this read and the next one see). It is told as
+    // long as the span its reads left unseen, the doubt of the laps across it. One
+    // whose span begins within the latest stop's (a read that stalled, then a gap) is
+    // that stop found again, told as long as the longer.
+    if (gap > holdSpan_) {
+        const uint8_t lost = MayHaveLost(stopFrom, gap, blind);
+        if (lastStopTo_ > before)
+            stopFrom = lastStopFrom_;
+        Queue({LaneEvent::Kind::Stopped, -1, now, stopFrom, blind, Micros(blind), lost, stopFrom});
+        NoteNamed(lost, stopFrom);
+        lastStopFrom_ = stopFrom;
+        lastStopTo_ = now;
     }
     const bool late = blind > holdSpan_;
     const int64_t doubtMicros = Micros(blind);
+    // The stop a late stamp's doubt comes from: the latest one, where its span reaches
+    // into the crossing's.
+    const int64_t ownStop = lastStopTo_ > before ? lastStopFrom_ : before;
     for (int lane = 0; lane < watch_.lanes; ++lane) {
         if (latched_[lane] || !Car(byte, lane, false))
             continue;
         const int32_t stampTenths = int32_t(int64_t(SessionMs(now)) * 10);
-        // A car seen within the lock-out of a late stamp may be that same car.
+        // A car seen within the lock-out of a late stamp may be that same car: it has
+        // that stamp's doubt, and its stop, where that doubt is the larger.
         const bool afterLate = lateDoubtMicros_[lane] && stampTenths <= lateUntil_[lane];
+        const bool lateDoubt = afterLate && lateDoubtMicros_[lane] > doubtMicros;
         const LaneEvent crossing{LaneEvent::Kind::Crossing, lane, now, before, blind,
-                                 afterLate ? std::max(doubtMicros, lateDoubtMicros_[lane]) : doubtMicros};
+                                 lateDoubt ? lateDoubtMicros_[lane] : doubtMicros, 0,
+                                 lateDoubt ? lateStopFrom_[lane] : ownStop};
         Queue(crossing);
         latched_[lane] = true;
         latchedMask_ = uint8_t(latchedMask_ | (1u << lane));
@@ -281,7 +335,12 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
         const int32_t fromTenths = late ? int32_t(int64_t(SessionMs(before)) * 10) : stampTenths;
         deadlines_[lane] = fromTenths + watch_.lockoutTenths;
         lateDoubtMicros_[lane] = late || afterLate ? crossing.doubtMicros : 0;
+        lateStopFrom_[lane] = crossing.stopFrom;
         lateUntil_[lane] = stampTenths + watch_.lockoutTenths;
+        // The lap a stop named ends here, or (named while armed, this crossing late from
+        // that stop) begins here.
+        const bool fromNamedStop = named_[lane] == Named::Armed && crossing.stopFrom == namedStopFrom_[lane];
+        named_[lane] = fromNamedStop ? Named::FromFirstAfter : Named::No;
         // The lane's fastest lap so far, from two stamps that were no stops: a busy
         // machine's hold of some milliseconds moves a lap of a second or more too little
         // to matter against the quarter's margin (ShortestLapTenths).

@@ -61,10 +61,13 @@ struct SensorReading {
 // program stopped or starved, the machine suspended, or a read stalled. A crossing the
 // owner saw within the lock-out of a late stamp may be that same car: it carries the
 // late stamp's doubt too. A span of more than kHoldMicros between two reads is also
-// queued on its own (Stopped, lane -1: after and count the reads around it, blind its
-// length), ahead of the crossings its last read saw, with the lanes that may have lost
-// a crossing in it, so the director can be told even where no crossing was seen (a
-// latch that held one while a second came).
+// queued on its own (Stopped, lane -1: after the read before the gap, which names the
+// stop, count the read after it, blind and doubtMicros the span the reads around it
+// left unseen, as a crossing's doubt is measured, a read that stalled included), ahead
+// of the crossings its last read saw, with the lanes that may have lost a crossing in
+// it, so the director can be told even where no crossing was seen (a latch that held
+// one while a second came). A stop whose span begins within the span of the stop
+// before it is that stop found again: the same `after`.
 struct LaneEvent {
     enum class Kind : uint8_t { Crossing, Rearmed, Stopped };
     Kind kind = Kind::Crossing;
@@ -76,6 +79,11 @@ struct LaneEvent {
     int64_t doubtMicros = 0;
     // A stop: the lanes (bit 0 lane 1) whose latch could have lost a crossing in it.
     uint8_t mayHaveLost = 0;
+    // A crossing: the stop its doubt comes from, named by that stop's `after` (the
+    // latest stop queued, where that stop's span reaches into the crossing's, else the
+    // span's start); for a crossing whose doubt is that of a late stamp within whose
+    // lock-out it came, that stamp's stop.
+    int64_t stopFrom = 0;
 };
 
 // The longest span between two reads of the sensors that is no hold of the owner. It
@@ -202,9 +210,13 @@ private:
     void Settle(int lane, std::optional<uint8_t> byte, int64_t resetAt, int64_t readAt);
     int32_t SessionMs(int64_t count) const;
     bool Car(std::optional<uint8_t> byte, int lane, bool failedReadsAsCar) const;
-    // The lanes whose latch could have lost a crossing in a stop of `length` counts
-    // from the read at `from`.
-    uint8_t MayHaveLost(int64_t from, int64_t length) const;
+    // The lanes whose latch could have lost a crossing in a stop from the read at
+    // `from` to now (`toNow` counts later, the machine's suspends included), whose
+    // reads left `blind` counts unseen; a lane already named by an earlier stop for
+    // the lap such a loss would lie in is not named again.
+    uint8_t MayHaveLost(int64_t from, int64_t toNow, int64_t blind) const;
+    // Notes the lanes the stop from `stopFrom` named, as each stood (latched or armed).
+    void NoteNamed(uint8_t lanes, int64_t stopFrom);
     // The shortest time in which the lane's car can lap (session ms x 10).
     int32_t ShortestLapTenths(int lane) const;
     int64_t Micros(int64_t counts) const;  // on the watch's clock
@@ -219,11 +231,26 @@ private:
     int64_t secondLastRead_ = 0;
     int64_t secondLastSuspended_ = 0;
     int64_t holdSpan_ = 0;  // kHoldMicros in counts
+    // The latest stop queued: its `after`, and the read that found it last (INT64_MIN:
+    // none since the watch began).
+    int64_t lastStopFrom_ = 0;
+    int64_t lastStopTo_ = INT64_MIN;
     // Per lane, after a crossing whose stamp was late (its span a hold): the end
-    // (session ms x 10) of the lock-out counted from that late stamp, and its doubt. A
-    // crossing seen before that end may be the same car still, so it has that doubt too.
+    // (session ms x 10) of the lock-out counted from that late stamp, its doubt and
+    // its stop. A crossing seen before that end may be the same car still, so it has
+    // that doubt too, from that stop.
     std::array<int32_t, 8> lateUntil_{};
     std::array<int64_t, 8> lateDoubtMicros_{};
+    std::array<int64_t, 8> lateStopFrom_{};
+    // Per lane, the lap that holds what the latest stop that named the lane may have
+    // cost it: named while latched, the lap it was in, up to its next crossing (the
+    // one lost came on the set latch); named while armed, the lap from its next
+    // crossing (the first it made in the stop, held in the latch; the second lost),
+    // which is the lap it is in once that crossing came late from that stop
+    // (FromFirstAfter), up to the crossing after. And that stop (its `after`).
+    enum class Named : uint8_t { No, Latched, Armed, FromFirstAfter };
+    std::array<Named, 8> named_{};
+    std::array<int64_t, 8> namedStopFrom_{};
     // Per lane, its fastest lap so far whose stamps were no holds (session ms x 10; 0:
     // none yet), its first crossing's stamp from the session's zero (0: none, or the
     // watch began after the zero), and its last crossing's stamp (-1: none yet) and

@@ -223,6 +223,8 @@ void Race::TakeCrossing(int i)
         if (UncountedCrossings[i] > 0)
             --UncountedCrossings[i];
         HandleFirstCrossing(i);
+        // A crossing that ends no lap ends none that a stop may have cost a crossing.
+        st.TimingStopsSeen.EndLostLap(i, false);
         if (st.LanePowerCutPending[i]) {
             st.CutAtCrossing[i] = kTrue;
             StopGoCutLane(i);
@@ -391,6 +393,12 @@ void Race::CaptureLapTime(int lane)
     // A lap is as far off as the later of its two stamps may be.
     st.LastLapDoubtMicros[lane] = std::max(st.CrossingDoubtMicros[lane], st.PreviousCrossingDoubtMicros[lane]);
     st.LastLapUnsure[lane] = st.LastLapDoubtMicros[lane] > kFigureDoubtMicros;
+    // A lap across a stop that may have cost the lane a crossing may hold two laps,
+    // whatever its stamps: counted as one, but no figure.
+    if (st.TimingStopsSeen.EndLostLap(lane, true)) {
+        st.LastLapUnsure[lane] = true;
+        st.TimingStopNoticeDue = true;
+    }
     if (!st.LastLapUnsure[lane])
         st.TimingStopsSeen.NoteFigureDoubt(st.LastLapDoubtMicros[lane]);
     st.PreviousCrossingDoubtMicros[lane] = st.CrossingDoubtMicros[lane];
@@ -402,7 +410,8 @@ void Race::CaptureLapTime(int lane)
 void Race::NoteTimingStop(const LaneEvent& stop)
 {
     // The owner judged which lanes' latches could have lost a crossing in it, from how
-    // each stood as it stopped reading.
+    // each stood as it stopped reading. The lap of each such lane across it, up to the
+    // lane's next crossing taken, may hold two: it is marked (CaptureLapTime).
     st.TimingStopsSeen.Note(stop.after, SessionMsAt(stop.after), stop.doubtMicros);
     if (st.TimingStopsSeen.AddLost(stop.after, uint8_t(stop.mayHaveLost & LanesInUseMask & 255)))
         st.TimingStopNoticeDue = true;
@@ -410,22 +419,13 @@ void Race::NoteTimingStop(const LaneEvent& stop)
 
 void Race::NoteUnsureCrossing(int lane, const LaneEvent& crossing)
 {
-    // The stop within the crossing's span, or, where the span is long over two reads
-    // with no long gap between any two, a stop of its own. A crossing in doubt only as
-    // it came within the lock-out of a late stamp belongs to the stop before it.
-    const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : 1'000'000'000;
-    int64_t from = crossing.after;
-    if (const TimingStop* stop = st.TimingStopsSeen.Within(crossing.after, crossing.count)) {
-        from = stop->fromCount;
-    } else if (crossing.blind * 1'000'000 > kFigureDoubtMicros * frequency) {
-        st.TimingStopsSeen.Note(from, SessionMsAt(from), crossing.doubtMicros);
-    } else {
-        const std::vector<TimingStop>& stops = st.TimingStopsSeen.Stops();
-        if (stops.empty())
-            return;
-        from = stops.back().fromCount;
-    }
-    if (st.TimingStopsSeen.AddMarked(from, lane, crossing.doubtMicros))
+    // The stop the crossing's doubt comes from, as the owner names it: the latest stop
+    // within its span, or, for a crossing in doubt only as it came within the lock-out
+    // of a late stamp, that stamp's stop. Where the span is long over two reads with no
+    // long gap between any two, it is a stop of its own. The stop is as long as the
+    // doubt of the laps across it.
+    st.TimingStopsSeen.Note(crossing.stopFrom, SessionMsAt(crossing.stopFrom), crossing.doubtMicros);
+    if (st.TimingStopsSeen.AddMarked(crossing.stopFrom, lane, crossing.doubtMicros))
         st.TimingStopNoticeDue = true;
 }
 

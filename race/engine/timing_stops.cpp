@@ -21,12 +21,21 @@ QString Tenths(int64_t micros)
 }
 
 // What a stop (or the holds together) did to the lanes: "lane 4 may have lost a
-// crossing; laps of lanes 1 and 4 across it may be off by up to 3.0 s (marked ?)".
-QString LanesText(uint8_t lost, uint8_t marked, int64_t markedDoubtMicros, const QString& across)
+// crossing (marked ?); laps of lanes 1 and 4 across it may be off by up to 3.0 s
+// (marked ?)". A lane's lap across a stop that may have cost it a crossing is marked
+// once it ends: "(marked ?)" where all such laps are, "(lane 4 marked ?)" where some.
+QString LanesText(const TimingStop& stop, const QString& across)
 {
+    const uint8_t lost = stop.lost;
+    const uint8_t lostMarked = uint8_t(stop.lostMarked & lost);
+    const uint8_t marked = stop.marked;
+    const int64_t markedDoubtMicros = stop.markedDoubtMicros;
     QStringList parts;
-    if (lost)
+    if (lost && !lostMarked)
         parts.append(LaneListText(lost) + " may have lost a crossing");
+    else if (lost)
+        parts.append(LaneListText(lost) + " may have lost a crossing (" +
+                     (lostMarked == lost ? QString() : LaneListText(lostMarked) + " ") + "marked ?)");
     if (marked)
         parts.append("laps of " + LaneListText(marked) + across + " may be off by up to " +
                      DoubtText(markedDoubtMicros) + " (marked ?)");
@@ -82,7 +91,30 @@ bool TimingStops::AddLost(int64_t fromCount, uint8_t lanes)
     TimingStop* stop = Find(fromCount);
     if (!stop || (stop->lost | lanes) == stop->lost)
         return false;
+    const uint8_t added = uint8_t(lanes & ~stop->lost);
     stop->lost = uint8_t(stop->lost | lanes);
+    stop->lostOpen = uint8_t(stop->lostOpen | added);
+    lostOpen_ = uint8_t(lostOpen_ | added);
+    return true;
+}
+
+bool TimingStops::EndLostLap(int lane, bool lap)
+{
+    if (lane < 0 || lane > 7 || !(lostOpen_ & (1u << lane)))
+        return false;
+    const uint8_t bit = uint8_t(1u << lane);
+    lostOpen_ = uint8_t(lostOpen_ & ~bit);
+    if (!lap) {
+        for (TimingStop& stop : stops_)
+            stop.lostOpen = uint8_t(stop.lostOpen & ~bit);
+        return false;
+    }
+    for (TimingStop& stop : stops_) {
+        if (!(stop.lostOpen & bit))
+            continue;
+        stop.lostOpen = uint8_t(stop.lostOpen & ~bit);
+        stop.lostMarked = uint8_t(stop.lostMarked | bit);
+    }
     return true;
 }
 
@@ -141,7 +173,7 @@ QString TimingStops::StopText(const TimingStop& stop)
     const QString at = Tenths(int64_t(std::max(stop.atMs, 0)) * 1000);
     QString text = "The lap timing stopped for " + length + " s at race time " + at + " s";
     if (Touched(stop))
-        text += ": " + LanesText(stop.lost, stop.marked, stop.markedDoubtMicros, " across it");
+        text += ": " + LanesText(stop, " across it");
     return text + ".";
 }
 
@@ -182,13 +214,14 @@ QStringList TimingStops::Notice(bool listStops) const
         if (!Touched(stop))
             continue;
         lost = uint8_t(lost | stop.lost);
-        marked = uint8_t(marked | stop.marked);
+        marked = uint8_t(marked | stop.marked | stop.lostMarked);
         if (std::find(listed.begin(), listed.end(), &stop) != listed.end())
             continue;
         if (!Long(stop)) {
             ++holds;
             holdsLongest = std::max(holdsLongest, stop.lengthMicros);
             shortOnes.lost = uint8_t(shortOnes.lost | stop.lost);
+            shortOnes.lostMarked = uint8_t(shortOnes.lostMarked | stop.lostMarked);
             shortOnes.marked = uint8_t(shortOnes.marked | stop.marked);
             shortOnes.markedDoubtMicros = std::max(shortOnes.markedDoubtMicros, stop.markedDoubtMicros);
         } else {
@@ -208,7 +241,7 @@ QStringList TimingStops::Notice(bool listStops) const
                          .arg(holds)
                          .arg(holds == 1 ? "time" : "times")
                          .arg(HoldText(holdsLongest))
-                         .arg(LanesText(shortOnes.lost, shortOnes.marked, shortOnes.markedDoubtMicros, "")));
+                         .arg(LanesText(shortOnes, "")));
     QStringList meaning;
     if (marked)
         meaning.append("Laps marked ? are no best, worst or fastest lap and no record.");

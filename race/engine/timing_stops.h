@@ -33,6 +33,10 @@ struct TimingStop {
     int64_t lengthMicros = 0;
     uint8_t lost = 0;       // bit n-1: lane n may have lost a crossing in it
     uint8_t marked = 0;     // bit n-1: lane n has a lap across it that is no figure
+    // bit n-1: lane n's lap across it, which may hold the crossing lost, is marked
+    // (lostMarked), or has not ended yet (lostOpen)
+    uint8_t lostMarked = 0;
+    uint8_t lostOpen = 0;
     int64_t markedDoubtMicros = 0;  // the largest doubt of those laps
     QString written;        // as last told on standard error
 };
@@ -42,6 +46,7 @@ public:
     void Clear()
     {
         stops_.clear();
+        lostOpen_ = 0;
         largestFigureDoubtMicros_ = 0;
         tellPrecision_ = false;
     }
@@ -59,8 +64,13 @@ public:
     // nullptr when none did.
     const TimingStop* Within(int64_t from, int64_t to) const;
     // Lanes (bit n-1: lane n) the stop from fromCount may have cost a crossing. False
-    // when they were named already.
+    // when they were named already. The lap of each across the stop is open until
+    // EndLostLap.
     bool AddLost(int64_t fromCount, uint8_t lanes);
+    // The lane's next crossing ends its laps across the stops that may have cost it a
+    // crossing; `lap` where it ended a lap (that lap is marked), not where it was a
+    // crossing that ends none (a start crossing). True where such a lap was marked.
+    bool EndLostLap(int lane, bool lap);
     // A lap of the lane across the stop from fromCount, in doubt by doubtMicros, is no
     // figure. False when the lane was named already.
     bool AddMarked(int64_t fromCount, int lane, int64_t doubtMicros);
@@ -79,9 +89,9 @@ public:
     // with their count and the longest; then what the marked laps and lost crossings
     // mean for the figures; where TellPrecision asks, how finely the other laps were
     // timed. Each line names only its own stops' lanes and doubt. E.g. "The lap timing
-    // stopped for 3.0 s at race time 5.2 s: lane 4 may have lost a crossing; laps of
-    // lanes 1, 2 and 4 across it may be off by up to 3.0 s (marked ?)." Empty without
-    // such a stop.
+    // stopped for 3.0 s at race time 5.2 s: lane 4 may have lost a crossing (marked ?);
+    // laps of lanes 1, 2 and 4 across it may be off by up to 3.0 s (marked ?)." Empty
+    // without such a stop.
     QStringList Notice() const { return Notice(true); }
     QString Message() const { return Notice().join('\n'); }
     static constexpr int kListedStops = 2;
@@ -99,6 +109,7 @@ private:
     std::vector<const TimingStop*> Listed() const;
     TimingStop* Find(int64_t fromCount);
     std::vector<TimingStop> stops_;
+    uint8_t lostOpen_ = 0;  // the lanes with a lap open across some stop
     int64_t largestFigureDoubtMicros_ = 0;
     bool tellPrecision_ = false;
 };

@@ -12,23 +12,32 @@
 #    after the green light; then the control race, which nothing stops;
 #  - usb: the same race on the stand-in USB module, the program stopped for 3 s by
 #    SIGSTOP as in "stops": the module's reports wait in its queue meanwhile, so the
-#    link is not lost, and the race goes on, tells the stop and is stored.
+#    link is not lost, and the race goes on, tells the stop and is stored;
+#  - double: a race of 5 laps, lane 4's car lapping in 3.0 s from 1.5 s (the others in
+#    3.5, 3.6 and 3.7 s), the program stopped for 3 s by SIGSTOP once lane 4 has
+#    crossed at 7.5 s, its latch still set: its crossing at 10.5 s comes on the set
+#    latch and is lost, so its lap to 13.5 s holds two. That lap counts (lane 4 needs
+#    six of its plan to finish) but is marked: the notice names lane 4 with its lap
+#    marked, and it is no best or worst lap of the lap-times file, no best lap of the
+#    results.
 # A lane armed when its timing stops keeps the first crossing it makes meanwhile in its
 # latch, and the first read after the stop sees it late; a lane still latched then
 # (within its lock-out), or one that crosses twice, loses what came meanwhile: the
 # card logs such a crossing "on a set latch", and the plan runs a ninth lap.
 # Each stopped race must store no best lap under the plan's shortest lap less 50 ms
 # (the lap-times file's best times, the results' best laps, so the race's fastest lap
-# too); count every crossing the card latched (no real crossing dropped by the
-# lock-out after a late stamp): each lane's 8 laps add up to the time from its start
-# crossing to its 8th latched crossing within $lap_plan_ms; and tell the stop's length
+# too), and no best or worst lap over the lane's planned lap by more than $lap_plan_ms
+# (a lap that may hold a lost crossing is no figure); count every crossing the card
+# latched (no real crossing dropped by the lock-out after a late stamp): each lane's
+# laps add up to the time from its start crossing to its last latched crossing within
+# $lap_plan_ms; and tell the stop's length
 # and its lanes on standard error and in the race window (read from a picture of it
 # while the race runs and again at its end, before Store). The control race tells
 # nothing, and its laps are judged against the card's reads to the millisecond
-# (race_checks.sh). Usage: timing_stop_e2e.sh <build folder> stops|hold|usb. Skips (77)
-# without Xvfb, openbox, xdotool, import, tesseract or FUSE.
+# (race_checks.sh). Usage: timing_stop_e2e.sh <build folder> stops|hold|usb|double.
+# Skips (77) without Xvfb, openbox, xdotool, import, tesseract or FUSE.
 build=${1:?build folder}
-set_name=${2:?stops, hold or usb}
+set_name=${2:?stops, hold, usb or double}
 [ "$set_name" = usb ] && board=usb
 
 for tool in import convert tesseract; do
@@ -36,14 +45,24 @@ for tool in import convert tesseract; do
 done
 
 card_lanes=4
-# Nine laps a lane: a crossing lost while stopped (two in one stop) still lets every
-# lane finish 8 laps.
+# The laps of a race, and each lane's planned lap in ms (lane_lap LANE).
+race_laps=8
+lane_lap() { echo $((2000 + 100 * ($1 - 1))); }
+lane_start() { echo $((1000 + 10 * ($1 - 1))); }
+if [ "$set_name" = double ]; then
+    race_laps=5
+    lane_lap() { if [ "$1" = 4 ]; then echo 3000; else echo $((3500 + 100 * ($1 - 1))); fi; }
+    lane_start() { if [ "$1" = 4 ]; then echo 1500; else echo $((1000 + 100 * ($1 - 1))); fi; }
+fi
+# A lap more a lane than the race has: a crossing lost while stopped (two in one stop)
+# still lets every lane finish.
 plan_lines() {
     for lane in 1 2 3 4; do
-        LC_ALL=C awk -v n=$lane 'BEGIN {
-            lap = 2000 + 100 * (n - 1); s = ""
-            for (k = 0; k < 9; k++) s = s (k ? "," : "") lap
-            printf "%d %d %s\n", n, 1000 + 10 * (n - 1), s }'
+        LC_ALL=C awk -v n=$lane -v lap="$(lane_lap $lane)" -v laps=$((race_laps + 1)) \
+            -v start="$(lane_start $lane)" 'BEGIN {
+            s = ""
+            for (k = 0; k < laps; k++) s = s (k ? "," : "") lap
+            printf "%d %d %s\n", n, start, s }'
     done
 }
 card_plan_text=$(plan_lines)
@@ -51,7 +70,7 @@ if [ "$set_name" = hold ]; then
     # The first race holds a read; the second (the control) none.
     card_plan_text=$(printf 'green 1\n%s\nhold 5700 3000\ngreen 2\n%s\n' "$(plan_lines)" "$(plan_lines)")
 fi
-settings='"RL",8\r\n"PF",1\r\n'
+settings="\"RL\",$race_laps\\r\\n\"PF\",1\\r\\n"
 # SIGTSTP stops the program only where its process group is not orphaned (Ctrl+Z: a
 # terminal's foreground group, its shell outside it), which a test started by a CI
 # runner may be: the program gets a group of its own under its runner shell.
@@ -154,9 +173,10 @@ race() {
     judge_race
 }
 
-# The figures of the race just stored: each lane's stored best lap, its laps, its
-# crossings latched and counted, the message; fails where a stopped race stored a
-# best lap under the plan's shortest less 50 ms, lost a latched crossing, or told
+# The figures of the race just stored: each lane's stored best and worst laps, its
+# laps, its crossings latched and counted, the message; fails where a stopped race
+# stored a best lap under the plan's shortest less 50 ms or a best or worst lap over
+# the lane's planned lap by more than $lap_plan_ms, lost a latched crossing, or told
 # nothing (or the control told something).
 judge_race() {
     file=$(lap_times_file)
@@ -166,25 +186,36 @@ judge_race() {
     tr -d '\r' <"$folder/results.txt" | LC_ALL=C awk '/^REC/ { r = "" } { r = r $0 "\n" } END { printf "%s", r }' >"$work/record"
     message=$(told_since | grep 'The lap timing stopped' | tail -1 | sed 's/^Kestrun: //')
     card_seen_all "$greens" >"$work/seen_all"
-    lap_rows "$work/laptimes" "$greens" 8 >"$work/rows"
+    lap_rows "$work/laptimes" "$greens" "$race_laps" >"$work/rows"
     verdict=$(LC_ALL=C awk -v name="$name" -v tolerance="$lap_plan_ms" -v stopped="$stop_ms" \
-        -v seenfile="$work/seen_all" -v recordfile="$work/record" -v laptimes="$work/laptimes" '
+        -v seenfile="$work/seen_all" -v recordfile="$work/record" -v laptimes="$work/laptimes" \
+        -v laps="$race_laps" -v plan="$(lane_lap 1) $(lane_lap 2) $(lane_lap 3) $(lane_lap 4)" '
         BEGIN {
-            # The best times of the lap-times file, a lane a column.
+            split(plan, planned, " ")
+            shortest_plan = planned[1]; longest_plan = planned[1]
+            for (l = 2; l <= 4; l++) {
+                if (planned[l] + 0 < shortest_plan + 0) shortest_plan = planned[l]
+                if (planned[l] + 0 > longest_plan + 0) longest_plan = planned[l]
+            }
+            # The best and worst times of the lap-times file, a lane a column.
             while ((getline line < laptimes) > 0) {
                 n_f = split(line, f, ",")
                 if (f[1] == "Best Times") for (l = 2; l <= n_f; l++) { v = f[l]; gsub(/ /, "", v); best[l - 1] = v }
+                if (f[1] == "Worst Times") for (l = 2; l <= n_f; l++) { v = f[l]; gsub(/ /, "", v); worst[l - 1] = v }
             }
             # Per lane: its start crossing and its latched crossings, on the card clock.
             while ((getline line < seenfile) > 0) {
                 split(line, f, " ")
                 if (f[3] == 0) start[f[2]] = f[4]
-                else if (!f[5]) { latched[f[2]]++; if (latched[f[2]] == 8) eighth[f[2]] = f[4] }
+                else if (!f[5]) { latched[f[2]]++; if (latched[f[2]] == laps) last[f[2]] = f[4] }
                 else merged[f[2]]++
             }
             while ((getline line < recordfile) > 0) {
                 split(line, f, " ")
-                if (f[1] == "BT") { bt = bt sprintf(" %s", f[2]); if (fastest == "" || f[2] + 0 < fastest + 0) fastest = f[2] }
+                if (f[1] == "BT") {
+                    bt = bt sprintf(" %s", f[2]); if (fastest == "" || f[2] + 0 < fastest + 0) fastest = f[2]
+                    if (f[2] * 1000 > longest_plan + tolerance) slowest_bt = f[2]
+                }
                 if (f[1] == "LAPS") laps_stored = laps_stored " " f[2]
             }
         }
@@ -192,24 +223,39 @@ judge_race() {
             sum[$2] += $4; n[$2]++
             if (shortest[$2] == "" || $4 + 0 < shortest[$2] + 0) shortest[$2] = $4
             if ($4 + 0 > longest[$2] + 0) longest[$2] = $4
+            lane_laps[$2] = lane_laps[$2] " " $4
         }
         END {
             for (l = 1; l <= 4; l++) {
-                if (n[l] != 8) { printf "lane %d: %d laps stored\n", l, n[l]; bad++ }
-                if (!(l in eighth)) { printf "lane %d: the card latched %d crossings after the start\n", l, latched[l]; bad++; continue }
-                want = eighth[l] - start[l]; got = sum[l] * 1000
+                if (n[l] != laps) { printf "lane %d: %d laps stored\n", l, n[l]; bad++ }
+                if (!(l in last)) { printf "lane %d: the card latched %d crossings after the start\n", l, latched[l]; bad++; continue }
+                want = last[l] - start[l]; got = sum[l] * 1000
                 if (got - want > tolerance || want - got > tolerance) {
-                    printf "lane %d: the 8 laps add up to %.0f ms, the card latched its 8th crossing %.0f ms after its start: a crossing dropped or counted twice\n", l, got, want; bad++
+                    printf "lane %d: the %d laps add up to %.0f ms, the card latched its last crossing %.0f ms after its start: a crossing dropped or counted twice\n", l, laps, got, want; bad++
                 }
-                if (stopped > 0 && best[l] * 1000 < 1950) { printf "lane %d: best lap %s s stored\n", l, best[l]; bad++ }
+                if (stopped > 0 && best[l] * 1000 < shortest_plan - 50) { printf "lane %d: best lap %s s stored\n", l, best[l]; bad++ }
+                if (stopped > 0 && best[l] * 1000 > planned[l] + tolerance) { printf "lane %d: best lap %s s stored, its plan %d ms: a lap that may hold a lost crossing\n", l, best[l], planned[l]; bad++ }
+                if (stopped > 0 && worst[l] * 1000 > planned[l] + tolerance) { printf "lane %d: worst lap %s s stored, its plan %d ms: a lap that may hold a lost crossing\n", l, worst[l], planned[l]; bad++ }
                 if (best[l] == "") { printf "lane %d: no best lap stored\n", l; bad++ }
-                figures = figures sprintf("; lane %d: best %s s (laps %s to %s s), latched %d (%d more on a set latch), counted %d laps", l, best[l], shortest[l], longest[l], latched[l] > 8 ? 8 : latched[l], merged[l] + 0, n[l])
+                figures = figures sprintf("; lane %d: best %s s, worst %s s (laps%s), latched %d (%d more on a set latch), counted %d laps", l, best[l], worst[l], lane_laps[l], latched[l] > laps ? laps : latched[l], merged[l] + 0, n[l])
             }
-            if (stopped > 0 && fastest * 1000 < 1950) { printf "the results file stores a best lap of %s s\n", fastest; bad++ }
+            if (stopped > 0 && fastest * 1000 < shortest_plan - 50) { printf "the results file stores a best lap of %s s\n", fastest; bad++ }
+            if (stopped > 0 && slowest_bt != "") { printf "the results file stores a best lap of %s s, over every lane'"'"'s plan: a lap that may hold a lost crossing\n", slowest_bt; bad++ }
             printf "%s: results best laps%s (fastest %s s), laps%s%s\n", name, bt, fastest, laps_stored, figures
             exit bad ? 1 : 0
         }' "$work/rows") || { cat "$work/laptimes"; cat "$work/record"; grep " seen \| hold " "$card_log"; fail "$verdict"; }
     echo "$verdict"
+    if [ "$name" = double_lap ]; then
+        # The case itself: lane 4's crossing after the stop came on its set latch, and
+        # its lap across the stop holds two; the notice names the lane, its lap marked.
+        LC_ALL=C awk '$2 == 4 && $5 == 1 { m = 1 } END { exit !m }' "$work/seen_all" ||
+            fail "$name: lane 4 lost no crossing on its set latch: the stop came too late"
+        LC_ALL=C awk -v lap="$(lane_lap 4)" -v tolerance="$lap_plan_ms" \
+            '$2 == 4 && $4 * 1000 > 2 * lap - tolerance { m = 1 } END { exit !m }' "$work/rows" ||
+            fail "$name: no lap of lane 4 holds two"
+        echo "$message" | grep -q "4 may have lost a crossing (marked ?)" ||
+            fail "$name: told '$message', not lane 4's lap marked"
+    fi
     if [ "$stop_ms" -gt 0 ]; then
         echo "$message" | grep -q "stopped for $length s" || fail "$name: told '$message', not a stop of $length s"
         echo "$message" | grep -q "lanes* [1-4]" || fail "$name: told '$message', naming no lane"
@@ -226,9 +272,10 @@ judge_race() {
             echo "$name: told a busy machine's hold (the real-time sleeper held up to $longest ms): $stops"
         fi
         # Every lap against the card's reads to the millisecond, and its plan.
-        LC_ALL=C awk '{ print $0, 2000 + 100 * ($2 - 1) }' "$work/rows" >"$work/laps"
+        LC_ALL=C awk -v plan="$(lane_lap 1) $(lane_lap 2) $(lane_lap 3) $(lane_lap 4)" \
+            'BEGIN { split(plan, planned, " ") } { print $0, planned[$2] }' "$work/rows" >"$work/laps"
         card_seen "$greens" >"$work/seen"
-        judge_laps "$work/laps" "$work/seen" 8 4 ||
+        judge_laps "$work/laps" "$work/seen" "$race_laps" 4 ||
             { cat "$work/laptimes"; grep ' seen ' "$card_log"; fail "$name: the stored laps do not match the card"; }
     fi
     table="$table
@@ -253,6 +300,9 @@ stops)
 hold)
     race stalled_read_3s 3000 hold ""
     race control 0 none ""
+    ;;
+double)
+    race double_lap 3000 STOP "seen lane 4 crossing 2 "
     ;;
 usb)
     race usb_sigstop_3s 3000 STOP "seen lane 4 crossing 2 "

@@ -706,6 +706,45 @@ void PrintTo(const StallCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Runs a race on h's board with its owner thread, the cars crossing at the planned
+// session ms from the go; from atMs (none when negative) the board's access stalls for
+// lengthMs, or (afterEmptyRead) the USB module's owner stops for as long just after a
+// read that found no report. Each access costs kAccessNanos, and the owner keeps within
+// a short lead of the window's thread, as in the races above. Whether the green light
+// was seen.
+bool RunStalledRace(RaceHarness& h, RaceBoard boardKind, const std::vector<std::vector<int64_t>>& crossings,
+                    int64_t atMs, int64_t lengthMs, bool afterEmptyRead = false)
+{
+    SteppingClock& clock = *h.clock();
+    const Board board = BoardOf(h, boardKind);
+    SimulatedLanes& card = *board.lanes;
+    bool goSeen = false;
+    card.OnEveryAccess([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + kLongestPaceWait;
+        while (!clock.OnPacerThread() && clock.NowNanos() - clock.PacerSeenNanos() > kLeadNanos &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        clock.AdvanceNanos(kAccessNanos);
+        if (goSeen || !(board.lights() & GreenLightBit))
+            return;
+        goSeen = true;
+        const int64_t zeroMs = (board.lastWriteNanos() + 999'999) / 1'000'000;
+        for (std::size_t lane = 0; lane < crossings.size(); ++lane)
+            for (int64_t t : crossings[lane])
+                card.CarPassesAt(int(lane), zeroMs + t, 3);
+        const auto passTime = [&clock](int64_t nanos) { clock.AdvanceNanos(nanos); };
+        if (atMs >= 0 && afterEmptyRead)
+            h.usb()->StopAfterAnEmptyReadAt(zeroMs + atMs, lengthMs * 1'000'000, passTime);
+        else if (atMs >= 0)
+            card.HoldAccessAt(zeroMs + atMs, lengthMs * 1'000'000, passTime);
+    });
+    h.SetSafetyLimitMs(3'600'000);
+    clock.NoteReadingsOfThisThread();
+    h.Start(0);
+    card.OnEveryAccess(nullptr);
+    return goSeen;
+}
+
 class StalledReadRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<StallCase> {};
 
 TEST_P(StalledReadRaceTest, LapsInDoubtOverTheBoundAreNoFigureAndEveryCrossingCounts)
@@ -718,39 +757,12 @@ TEST_P(StalledReadRaceTest, LapsInDoubtOverTheBoundAreNoFigureAndEveryCrossingCo
     RaceHarness h(options);
     RaceLengthLaps = kStallLaps;
     LapTimeStorage = kTrue;
-    std::array<std::vector<int64_t>, kStallLanes> crossings;
+    std::vector<std::vector<int64_t>> crossings(kStallLanes);
     for (int lane = 0; lane < kStallLanes; ++lane)
         for (int k = 0; k <= kStallLaps; ++k)
             crossings[lane].push_back(250 + 37 * lane + k * (2000 + 100 * lane));
 
-    SteppingClock& clock = *h.clock();
-    const Board board = BoardOf(h, c.board);
-    SimulatedLanes& card = *board.lanes;
-    bool goSeen = false;
-    card.OnEveryAccess([&] {
-        // The owner keeps within a short lead of the window's thread, as in the races above.
-        const auto giveUp = std::chrono::steady_clock::now() + kLongestPaceWait;
-        while (!clock.OnPacerThread() && clock.NowNanos() - clock.PacerSeenNanos() > kLeadNanos &&
-               std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        clock.AdvanceNanos(kAccessNanos);
-        if (goSeen || !(board.lights() & GreenLightBit))
-            return;
-        goSeen = true;
-        const int64_t zeroMs = (board.lastWriteNanos() + 999'999) / 1'000'000;
-        for (int lane = 0; lane < kStallLanes; ++lane)
-            for (int64_t t : crossings[lane])
-                card.CarPassesAt(lane, zeroMs + t, 3);
-        const auto passTime = [&clock](int64_t nanos) { clock.AdvanceNanos(nanos); };
-        if (c.atMs >= 0 && c.afterEmptyRead)
-            h.usb()->StopAfterAnEmptyReadAt(zeroMs + c.atMs, c.lengthMs * 1'000'000, passTime);
-        else if (c.atMs >= 0)
-            card.HoldAccessAt(zeroMs + c.atMs, c.lengthMs * 1'000'000, passTime);
-    });
-    h.SetSafetyLimitMs(3'600'000);
-    clock.NoteReadingsOfThisThread();
-    h.Start(0);
-    card.OnEveryAccess(nullptr);
+    const bool goSeen = RunStalledRace(h, c.board, crossings, c.atMs, c.lengthMs, c.afterEmptyRead);
 
     ASSERT_TRUE(goSeen);
     EXPECT_TRUE(h.messages.boxes.empty()) << h.messages.boxes[0].text.toStdString();
@@ -809,8 +821,9 @@ TEST_P(StalledReadRaceTest, LapsInDoubtOverTheBoundAreNoFigureAndEveryCrossingCo
                                        .arg(std::max<int64_t>(c.lengthMs, 100) / 1000.0, 0, 'f', 1)))
         << message.toStdString();
     EXPECT_EQ(message.contains("may have lost a crossing"), c.lost != 0) << message.toStdString();
-    if (c.lost)
+    if (c.lost) {
         EXPECT_TRUE(message.contains(LaneListText(c.lost) + " may have lost a crossing")) << message.toStdString();
+    }
     EXPECT_TRUE(message.contains("laps of " + LaneListText(c.marked) + " across it may be off by up to"))
         << message.toStdString();
 }
@@ -830,5 +843,91 @@ INSTANTIATE_TEST_SUITE_P(
                       StallCase{"UsbStopAfterAnEmptyRead", RaceBoard::Usb, 3200, 2900, 0x0F, 0x0F, true},
                       StallCase{"UsbNone", RaceBoard::Usb, -1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
+// A stop that begins 0.1 s after lane 4's crossing, its latch still set: a five-lap race
+// of four lanes, lane 4's car lapping in 3.0 s (crossing at 7.5 s), the others in 3.5,
+// 3.6 and 3.7 s, the board's read stalled from 7.6 s. In a 3.0 s stall the car's next
+// crossing (10.5 s) comes on the set latch and is lost: its next lap, 7.5 to 13.5 s
+// between two sure stamps, holds two. The owner names lane 4 (and lanes 1 to 3, whose
+// cars could cross twice in it); that lap counts as one (lane 4 still needs five) but
+// is marked, and is no best, worst or fastest lap, no best lap to capture, and the
+// notice says why. A stall of 0.3 s costs no lane a crossing (lane 4's car cannot
+// cross again in it, no other car crosses in it): every lap stays a figure, nothing is
+// told.
+struct LostLapCase {
+    const char* name;
+    RaceBoard board;
+    int64_t lengthMs;
+};
+
+void PrintTo(const LostLapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LostCrossingRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<LostLapCase> {};
+
+TEST_P(LostCrossingRaceTest, ALapThatMayHoldALostCrossingIsNoFigure)
+{
+    const LostLapCase& c = GetParam();
+    const bool loses = c.lengthMs >= 3000;
+    RaceHarnessOptions options = BoardOptions(c.board);
+    options.lanes = 4;
+    RaceHarness h(options);
+    RaceLengthLaps = 5;
+    LapTimeStorage = kTrue;
+    std::vector<std::vector<int64_t>> crossings(4);
+    for (int lane = 0; lane < 4; ++lane) {
+        const int64_t lap = lane == 3 ? 3000 : 3500 + 100 * lane;
+        for (int64_t t = lane == 3 ? 1500 : 1000 + 100 * lane; crossings[lane].size() < 7; t += lap)
+            crossings[lane].push_back(t);
+    }
+
+    ASSERT_TRUE(RunStalledRace(h, c.board, crossings, 7600, c.lengthMs));
+
+    EXPECT_TRUE(h.messages.boxes.empty()) << h.messages.boxes[0].text.toStdString();
+    EXPECT_EQ(SessionStateText, "Completed");
+    // Lane 4's laps as counted: one lap of 6.0 s where the crossing was lost.
+    const std::vector<double> laps = loses ? std::vector<double>{3.0, 3.0, 6.0, 3.0, 3.0}
+                                           : std::vector<double>{3.0, 3.0, 3.0, 3.0, 3.0};
+    EXPECT_EQ(LapCounts[3], 5);
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_NEAR(h.st().LapTimeTable[k][3], laps[k - 1], 0.0011) << "lap " << k;
+        EXPECT_EQ(h.st().LapUnsureTable[k][3], loses && k == 3) << "lap " << k;
+    }
+    EXPECT_NEAR(BestLapTimes[3], 3.0, 0.0011);
+    EXPECT_NE(BestLapNumbers[3], 3) << "the best lap captured";
+    EXPECT_NEAR(h.st().WorstLapTimes[3], 3.0, 0.0011);
+    EXPECT_NEAR(FastestLapSeconds, 3.0, 0.0011);
+    for (int lane = 0; lane < 3; ++lane) {
+        EXPECT_EQ(LapCounts[lane], 5) << "lane " << lane + 1;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(h.st().LapUnsureTable[k][lane], loses && (k == 2 || k == 3)) << "lane " << lane + 1 << " lap " << k;
+    }
+
+    const TimingStops& stops = h.st().TimingStopsSeen;
+    const QStringList notice = stops.Notice();
+    ASSERT_EQ(stops.Stops().size(), 1u);
+    if (!loses) {
+        EXPECT_FALSE(stops.Told());
+        EXPECT_TRUE(notice.isEmpty()) << notice.join('\n').toStdString();
+        return;
+    }
+    EXPECT_EQ(stops.Stops()[0].lost, 0x0F);
+    EXPECT_EQ(stops.Stops()[0].lostMarked, 0x0F);
+    ASSERT_EQ(notice.size(), 2) << notice.join('\n').toStdString();
+    EXPECT_TRUE(notice[0].startsWith("The lap timing stopped for 3.0 s at race time 7.6 s: lanes 1, 2, 3 and 4 may "
+                                     "have lost a crossing (marked ?); laps of lanes 1, 2 and 3 across it may be off "
+                                     "by up to 3.0 s (marked ?)."))
+        << notice[0].toStdString();
+    EXPECT_TRUE(notice[1].startsWith("Laps marked ? are no best, worst or fastest lap and no record.")) << notice[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, LostCrossingRaceTest,
+    ::testing::Values(LostLapCase{"PciDoubleLap", RaceBoard::Pci, 3000},
+                      LostLapCase{"PciStopThatCostNothing", RaceBoard::Pci, 300},
+                      LostLapCase{"UsbDoubleLap", RaceBoard::Usb, 3000}),
+    [](const ::testing::TestParamInfo<LostLapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
