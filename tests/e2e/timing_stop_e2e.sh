@@ -184,7 +184,11 @@ judge_race() {
     tr -d '\r"' <"$file" >"$work/laptimes"
     # The record just stored: the last one of the results file.
     tr -d '\r' <"$folder/results.txt" | LC_ALL=C awk '/^REC/ { r = "" } { r = r $0 "\n" } END { printf "%s", r }' >"$work/record"
-    message=$(told_since | grep 'The lap timing stopped' | tail -1 | sed 's/^Kestrun: //')
+    # The stop made here, as last told: its own line (a busy machine's hold told after
+    # it has a line of its own too, where it may have cost a lane a crossing).
+    pattern='The lap timing stopped'
+    [ "$stop_ms" -gt 0 ] && pattern="The lap timing stopped for $length s at"
+    message=$(told_since | grep -F "$pattern" | tail -1 | sed 's/^Kestrun: //')
     card_seen_all "$greens" >"$work/seen_all"
     lap_rows "$work/laptimes" "$greens" "$race_laps" >"$work/rows"
     verdict=$(LC_ALL=C awk -v name="$name" -v tolerance="$lap_plan_ms" -v stopped="$stop_ms" \
