@@ -7,6 +7,7 @@
 #include "platform/realtime_kit.h"
 #include "support/desktop_isolation.h"
 #include "support/dies_with_test.h"
+#include "support/own_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,24 +232,3 @@ public:
 private:
     rlimit kept_{};
 };
-
-// Runs `body` in a copy of the test program of its own, which runs this test again up
-// to here (a death test): a real-time ask that a service answers has the process's
-// hard RLIMIT_RTTIME lowered to the service's figure first, and only a process with
-// CAP_SYS_RESOURCE (which a container's root may lack) can raise it again. Left
-// lowered, the kernel would kill any real-time thread of a later test that ran that
-// long without blocking. The copy ends without its clean-up (its threads may still
-// wait on the service); its folders are inside this process's, and its helpers die
-// with it. A failure in it fails the test (its messages are in the output).
-inline void InAProcessOfItsOwn(const std::function<void()>& body)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            body();
-            std::fflush(nullptr);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << "the test failed in its own process (its failures are above)";
-}

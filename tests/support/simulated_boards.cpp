@@ -85,6 +85,8 @@ void SimulatedLanes::SetCarOnSensor(int lane, bool on)
 {
     if (!Valid(lane))
         return;
+    if (on && !present_[lane] && wired_[lane] && latched_[lane])
+        ++onSetLatch_[lane];
     present_[lane] = on;
     if (on && wired_[lane])
         latched_[lane] = true;

@@ -66,6 +66,10 @@ public:
     // A car passes over the sensor between two reads: the latch is set, no car stays.
     void PassCar(int lane);
     bool CarOnSensor(int lane) const { return Valid(lane) && present_[lane]; }
+    // Cars that came onto the lane's sensor while its latch was still set by a car
+    // before them (no channel reset had cleared it since): the latch holds one crossing
+    // for both.
+    int CrossingsOnASetLatch(int lane) const { return Valid(lane) ? onSetLatch_[lane] : 0; }
     bool Latched(int lane) const { return Valid(lane) && latched_[lane]; }
     bool Driven(int lane) const { return Valid(lane) && driven_[lane]; }
     // An unwired lane has no sensor channel: it never shows a car and ignores drive
@@ -98,6 +102,7 @@ private:
     std::function<void()> everyAccess_;
     std::array<bool, kMaxLanes> present_{};
     std::array<bool, kMaxLanes> latched_{};
+    std::array<int, kMaxLanes> onSetLatch_{};
     std::array<bool, kMaxLanes> driven_{};
     std::array<bool, kMaxLanes> wired_{true, true, true, true, true, true, true, true};
 };

@@ -7,6 +7,7 @@
 #include "core/shared.h"
 #include "platform/crash_report.h"
 #include "support/fake_pci_sysfs.h"
+#include "support/own_process.h"
 #include "support/track_fixture.h"
 #include "track/board_owner.h"
 #include "track/detection.h"
@@ -141,6 +142,9 @@ TEST_F(CrashOnTheCard, StoresNothingAfterTheProgramsEndHasUnmappedTheCard)
     static QString folder;  // the card's, which the end removes (no destructor runs)
     EXPECT_EXIT(
         {
+            // The copy's failed assertions reach its standard error, which the death
+            // test shows where the copy ends other than expected.
+            const FailuresToStandardError written;
             folder = sysfs.root();
             std::atexit([] {
                 QDir(folder).removeRecursively();

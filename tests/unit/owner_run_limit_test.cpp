@@ -27,7 +27,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -70,6 +72,9 @@ struct RaceFigures {
     int ownerPolicy = -1;  // the owner thread's class at the race's end
     int ownerNice = 99;
     double boardWorkSeconds = 0;  // the board's accesses on the processor
+    int onSetLatch = 0;           // cars that came while their lane's latch was still set
+    int stops = 0;                // spans between two reads long enough to be queued as stops
+    int64_t longestStopMicros = 0;
 };
 
 // One kind of owner on its simulated board. `race` makes the board, lets `script` set
@@ -97,8 +102,13 @@ template <class Owner>
 void TakeFigures(Owner& owner, RaceFigures& figures)
 {
     LaneEvent event;
-    while (owner.TakeEvent(event))
+    while (owner.TakeEvent(event)) {
         figures.stored += event.kind == LaneEvent::Kind::Crossing;
+        if (event.kind == LaneEvent::Kind::Stopped) {
+            ++figures.stops;
+            figures.longestStopMicros = std::max(figures.longestStopMicros, event.doubtMicros);
+        }
+    }
     figures.sleeps = owner.Sleeps();
     figures.longestAwakeNanos = owner.LongestAwakeNanos();
     figures.longestAwakeCpuNanos = owner.LongestAwakeProcessorNanos();
@@ -129,6 +139,8 @@ const OwnerKind kOwnerKinds[] = {
              TakeFigures(owner, figures);
          }
          PciOpen = kFalse;
+         for (int lane = 0; lane < 4; ++lane)
+             figures.onSetLatch += card.CrossingsOnASetLatch(lane);
          figures.boardWorkSeconds = double(card.AccessWorkNanos()) / 1e9;
          return figures;
      }},
@@ -148,6 +160,8 @@ const OwnerKind kOwnerKinds[] = {
              TakeFigures(owner, figures);
          }
          SetUsbLink(nullptr);
+         for (int lane = 0; lane < 4; ++lane)
+             figures.onSetLatch += module.CrossingsOnASetLatch(lane);
          figures.boardWorkSeconds = double(module.AccessWorkNanos()) / 1e9;
          return figures;
      }},
@@ -233,23 +247,39 @@ TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsSto
         for (const OwnerKind& kind : kOwnerKinds) {
             SCOPED_TRACE(kind.name);
             SetLastOwnerPriority(std::nullopt);
-            // Each lane's car passes every 250 ms, the lanes 50 ms apart, from 300 ms on
-            // until 300 ms before the asks end.
+            // Each lane's car passes every 250 ms, the lanes 50 ms apart, from 300 ms after
+            // the go until 300 ms before the asks end. The go is given once the owner
+            // watches the laps at its real-time class: counted from before the owner was
+            // made, the first cars of a slow start (a sanitizer's, on a busy core) came
+            // before the watch began, and a latch the watch found set held the lane's next
+            // car too. The owner's thread, which alone runs the board's script once it
+            // lives, lays the cars out at its first access after the go.
             const int64_t startMs = NowMs();
-            const int64_t lastMs = startMs + int64_t(seconds * 1000) - 300;
-            int scheduled = 0;
+            std::atomic<int64_t> goMs{0};
+            const auto passes = [&](int64_t fromMs, const std::function<void(int lane, int64_t atMs)>& pass) {
+                const int64_t lastMs = fromMs + int64_t(seconds * 1000) - 300;
+                for (int lane = 0; lane < 4; ++lane)
+                    for (int64_t at = fromMs + 300 + 50 * lane; at <= lastMs; at += 250)
+                        pass(lane, at);
+            };
             const Script script = [&](SimulatedLanes& board) {
                 board.SetAccessWork(300'000, 1'000'000);
-                for (int lane = 0; lane < 4; ++lane)
-                    for (int64_t at = startMs + 300 + 50 * lane; at <= lastMs; at += 250, ++scheduled)
-                        board.CarPassesAt(lane, at, 3);
+                board.OnEveryAccess([&board, &goMs, &passes, laidOut = false]() mutable {
+                    const int64_t fromMs = goMs.load(std::memory_order_acquire);
+                    if (laidOut || fromMs == 0)
+                        return;
+                    laidOut = true;
+                    passes(fromMs, [&](int lane, int64_t atMs) { board.CarPassesAt(lane, atMs, 3); });
+                });
             };
             const uint64_t demotionsBefore = OwnerDemotions();
             const uint64_t warningsBefore = RealTimeRunWarnings();
             const RaceFigures figures = kind.race(script, [&](const std::function<void()>& ask) {
                 ExpectRealTime();
+                const int64_t fromMs = NowMs();
+                goMs.store(fromMs, std::memory_order_release);
                 // One ask at each millisecond of the clock, as the lights' check makes.
-                const int64_t endMs = startMs + int64_t(seconds * 1000);
+                const int64_t endMs = fromMs + int64_t(seconds * 1000);
                 for (int64_t ms = NowMs(); ms < endMs; ms = std::max(ms + 1, NowMs())) {
                     ask();
                     SleepUntilCount((ms + 1) * 1'000'000);
@@ -257,12 +287,17 @@ TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsSto
                 // The last car's crossing is read within a few reads.
                 SleepUntilCount(Clock().Counter() + 100'000'000);
             });
+            int scheduled = 0;
+            passes(goMs.load(), [&](int, int64_t) { ++scheduled; });
             const double alive = double(NowMs() - startMs) / 1000.0;
-            std::printf("slow board, %s, %s: alive %.1f s, crossings stored %d of %d, owner sleeps %llu, "
-                        "longest run without one %.2f ms of processor (%.2f ms of clock), board work %.1f s\n",
-                        kind.name, GrantName(GetParam()), alive, figures.stored, scheduled,
+            const double go = double(goMs.load() - startMs) / 1000.0;
+            std::printf("slow board, %s, %s: alive %.1f s, the go at %.2f s, crossings stored %d of %d (%d cars "
+                        "on a set latch), owner sleeps %llu, longest run without one %.2f ms of processor "
+                        "(%.2f ms of clock), stops of its reads %d (longest %.1f ms), board work %.1f s\n",
+                        kind.name, GrantName(GetParam()), alive, go, figures.stored, scheduled, figures.onSetLatch,
                         (unsigned long long)figures.sleeps, double(figures.longestAwakeCpuNanos) / 1e6,
-                        double(figures.longestAwakeNanos) / 1e6, figures.boardWorkSeconds);
+                        double(figures.longestAwakeNanos) / 1e6, figures.stops,
+                        double(figures.longestStopMicros) / 1e3, figures.boardWorkSeconds);
             EXPECT_EQ(figures.stored, scheduled) << "crossings were lost";
             EXPECT_EQ(RealTimeRunWarnings(), warningsBefore) << "the kernel warned the owner: it held the processor";
             EXPECT_EQ(OwnerDemotions(), demotionsBefore);

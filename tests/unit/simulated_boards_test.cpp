@@ -24,6 +24,24 @@ TEST_F(SimulatedBoards, ACarPassingBetweenReadsIsStillSeen)
     EXPECT_EQ(ReadRegister(0), RegisterValue(0));
 }
 
+// A second car before the reset finds the latch set: the board holds one crossing for
+// both, and counts the car it could not hold.
+TEST_F(SimulatedBoards, ACarOnASetLatchIsCounted)
+{
+    SimulatedPciCard card;
+    card.SelectAsInterface();
+    card.PassCar(1);
+    EXPECT_EQ(card.CrossingsOnASetLatch(1), 0);
+    card.SetCarOnSensor(1, true);
+    card.SetCarOnSensor(1, true);  // the same car, still there
+    card.SetCarOnSensor(1, false);
+    EXPECT_EQ(card.CrossingsOnASetLatch(1), 1);
+    ClearRegister(1);
+    card.PassCar(1);
+    EXPECT_EQ(card.CrossingsOnASetLatch(1), 1);
+    EXPECT_EQ(card.CrossingsOnASetLatch(0), 0);
+}
+
 TEST_F(SimulatedBoards, PciLaneCountDriveFollowsTheWiredLanes)
 {
     SimulatedPciCard card;
