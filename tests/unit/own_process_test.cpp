@@ -1,8 +1,8 @@
 // A test body run in a process of its own (InAProcessOfItsOwn) tells each failed
 // assertion in the test's log: its file, line and message, also one made on another
 // thread of the body, and also where the process then dies, with the signal that ended
-// it. The failing bodies are tests of their own (OwnProcessHelper), run here in a copy
-// of this test program, whose log is read; in any other run they skip.
+// it. The failing bodies are disabled tests of their own (OwnProcessHelper), run here in
+// a copy of this test program, whose log is read; in any other run they skip.
 #include "support/dies_with_test.h"
 #include "support/own_process.h"
 
@@ -33,7 +33,7 @@ bool RunByTheTest()
     return qEnvironmentVariableIsSet(kHelperVariable);
 }
 
-TEST(OwnProcessHelper, AnExpectationFails)
+TEST(OwnProcessHelper, DISABLED_AnExpectationFails)
 {
     if (!RunByTheTest())
         GTEST_SKIP() << "run by OwnProcessFailures";
@@ -44,7 +44,7 @@ TEST(OwnProcessHelper, AnExpectationFails)
     });
 }
 
-TEST(OwnProcessHelper, AnExpectationFailsThenTheProcessIsKilled)
+TEST(OwnProcessHelper, DISABLED_AnExpectationFailsThenTheProcessIsKilled)
 {
     if (!RunByTheTest())
         GTEST_SKIP() << "run by OwnProcessFailures";
@@ -62,7 +62,7 @@ struct ToldFailure {
 };
 
 struct HelperCase {
-    const char* test;  // of OwnProcessHelper
+    const char* test;  // of OwnProcessHelper, after its DISABLED_
     std::vector<ToldFailure> failures;
     const char* ending;  // what the log says of how the process ended, where it must
 };
@@ -93,13 +93,14 @@ TEST_P(OwnProcessFailures, EachFailedAssertionIsToldWithItsFileLineAndMessage)
     copy.setProcessEnvironment(env);
     copy.setProcessChannelMode(QProcess::MergedChannels);
     copy.setChildProcessModifier([test = getpid()] { DieWithTest(test); });
-    copy.start("/proc/self/exe", {QString("--gtest_filter=OwnProcessHelper.") + c.test});
+    copy.start("/proc/self/exe",
+               {QString("--gtest_filter=OwnProcessHelper.DISABLED_") + c.test, "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(copy.waitForFinished(120'000)) << "the copy of the test program did not end within 120 s";
     const QString log = QString::fromUtf8(copy.readAll());
     SCOPED_TRACE(log.toStdString());
     EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(copy.exitCode(), 1);
-    EXPECT_TRUE(log.contains(QString("[  FAILED  ] OwnProcessHelper.") + c.test));
+    EXPECT_TRUE(log.contains(QString("[  FAILED  ] OwnProcessHelper.DISABLED_") + c.test));
 
     // Each failure's place as the log gives it, "file:line: Failure", by the code there;
     // its text runs to the next place.
