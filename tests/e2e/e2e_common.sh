@@ -15,10 +15,17 @@ done
 # resources file of scripts/test.sh), in turn with the other such races, on the whole
 # machine.
 if [ -n "${E2E_ALONE:-}" ]; then
-    # The logic tests (a program of this build's) are over first.
+    # The logic tests (a program of this build's) are over first, but for those that
+    # run alone themselves (KESTRUN_ALONE in their environment), on pairs of their own.
+    logic_tests_running() {
+        for logic_pid in $(pgrep -f "^${build:?}/tests/unit_tests "); do
+            tr '\0' '\n' <"/proc/$logic_pid/environ" 2>/dev/null | grep -qx 'KESTRUN_ALONE=1' ||
+                return 0
+        done
+        return 1
+    }
     alone_limit=$(($(date +%s) + 1200))
-    while pgrep -f "^${build:?}/tests/unit_tests " >/dev/null &&
-        [ "$(date +%s)" -lt "$alone_limit" ]; do
+    while logic_tests_running && [ "$(date +%s)" -lt "$alone_limit" ]; do
         sleep 1
     done
     alone_pair=${CTEST_RESOURCE_GROUP_0_CORE_PAIR:-}

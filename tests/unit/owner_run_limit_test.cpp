@@ -73,8 +73,10 @@ struct RaceFigures {
     int ownerNice = 99;
     double boardWorkSeconds = 0;  // the board's accesses on the processor
     int onSetLatch = 0;           // cars that came while their lane's latch was still set
+    uint8_t lanesOnSetLatch = 0;  // bit n-1: lane n had such a car
     int stops = 0;                // spans between two reads long enough to be queued as stops
     int64_t longestStopMicros = 0;
+    uint8_t lanesTold = 0;  // bit n-1: a stop named lane n as one that may have lost a crossing
 };
 
 // One kind of owner on its simulated board. `race` makes the board, lets `script` set
@@ -107,11 +109,23 @@ void TakeFigures(Owner& owner, RaceFigures& figures)
         if (event.kind == LaneEvent::Kind::Stopped) {
             ++figures.stops;
             figures.longestStopMicros = std::max(figures.longestStopMicros, event.doubtMicros);
+            figures.lanesTold |= event.mayHaveLost;
         }
     }
     figures.sleeps = owner.Sleeps();
     figures.longestAwakeNanos = owner.LongestAwakeNanos();
     figures.longestAwakeCpuNanos = owner.LongestAwakeProcessorNanos();
+}
+
+template <class Board>
+void CountSetLatches(const Board& board, RaceFigures& figures)
+{
+    for (int lane = 0; lane < 4; ++lane) {
+        const int cars = board.CrossingsOnASetLatch(lane);
+        figures.onSetLatch += cars;
+        if (cars > 0)
+            figures.lanesOnSetLatch |= uint8_t(1u << lane);
+    }
 }
 
 void OwnerClass(const char* thread, RaceFigures& figures)
@@ -139,8 +153,7 @@ const OwnerKind kOwnerKinds[] = {
              TakeFigures(owner, figures);
          }
          PciOpen = kFalse;
-         for (int lane = 0; lane < 4; ++lane)
-             figures.onSetLatch += card.CrossingsOnASetLatch(lane);
+         CountSetLatches(card, figures);
          figures.boardWorkSeconds = double(card.AccessWorkNanos()) / 1e9;
          return figures;
      }},
@@ -160,8 +173,7 @@ const OwnerKind kOwnerKinds[] = {
              TakeFigures(owner, figures);
          }
          SetUsbLink(nullptr);
-         for (int lane = 0; lane < 4; ++lane)
-             figures.onSetLatch += module.CrossingsOnASetLatch(lane);
+         CountSetLatches(module, figures);
          figures.boardWorkSeconds = double(module.AccessWorkNanos()) / 1e9;
          return figures;
      }},
@@ -247,19 +259,30 @@ TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsSto
         for (const OwnerKind& kind : kOwnerKinds) {
             SCOPED_TRACE(kind.name);
             SetLastOwnerPriority(std::nullopt);
-            // Each lane's car passes every 250 ms, the lanes 50 ms apart, from 300 ms after
+            // Each lane's car passes every 500 ms, the lanes 50 ms apart, from 300 ms after
             // the go until 300 ms before the asks end. The go is given once the owner
             // watches the laps at its real-time class: counted from before the owner was
             // made, the first cars of a slow start (a sanitizer's, on a busy core) came
             // before the watch began, and a latch the watch found set held the lane's next
             // car too. The owner's thread, which alone runs the board's script once it
             // lives, lays the cars out at its first access after the go.
+            //
+            // A car is lost only where the owner's reads stop for longer than the gap
+            // between two cars less the lock-out (400 ms). A virtual machine whose
+            // processors are all busy is held whole by its host now and then, each of
+            // its threads for some 100 ms and up to 150 (a real-time sleeper alone on a
+            // core of its own is held as long then): with a car every 250 ms such a hold
+            // cost a crossing that no owner could have kept, one run in several of the
+            // whole suite. The cars now come far enough apart that no such hold costs
+            // one, so a lost crossing is the owner's; and whatever held it, a crossing it
+            // lost must be one it told.
+            constexpr int64_t kCarEveryMs = 500;
             const int64_t startMs = NowMs();
             std::atomic<int64_t> goMs{0};
             const auto passes = [&](int64_t fromMs, const std::function<void(int lane, int64_t atMs)>& pass) {
                 const int64_t lastMs = fromMs + int64_t(seconds * 1000) - 300;
                 for (int lane = 0; lane < 4; ++lane)
-                    for (int64_t at = fromMs + 300 + 50 * lane; at <= lastMs; at += 250)
+                    for (int64_t at = fromMs + 300 + 50 * lane; at <= lastMs; at += kCarEveryMs)
                         pass(lane, at);
             };
             const Script script = [&](SimulatedLanes& board) {
@@ -293,12 +316,20 @@ TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsSto
             const double go = double(goMs.load() - startMs) / 1000.0;
             std::printf("slow board, %s, %s: alive %.1f s, the go at %.2f s, crossings stored %d of %d (%d cars "
                         "on a set latch), owner sleeps %llu, longest run without one %.2f ms of processor "
-                        "(%.2f ms of clock), stops of its reads %d (longest %.1f ms), board work %.1f s\n",
+                        "(%.2f ms of clock), stops of its reads %d (longest %.1f ms, lanes named %#x), board work "
+                        "%.1f s\n",
                         kind.name, GrantName(GetParam()), alive, go, figures.stored, scheduled, figures.onSetLatch,
                         (unsigned long long)figures.sleeps, double(figures.longestAwakeCpuNanos) / 1e6,
                         double(figures.longestAwakeNanos) / 1e6, figures.stops,
-                        double(figures.longestStopMicros) / 1e3, figures.boardWorkSeconds);
+                        double(figures.longestStopMicros) / 1e3, unsigned(figures.lanesTold),
+                        figures.boardWorkSeconds);
             EXPECT_EQ(figures.stored, scheduled) << "crossings were lost";
+            // Whatever held it, the owner lost no crossing it did not tell: a car that
+            // came on its lane's set latch came in a stop that named the lane.
+            EXPECT_EQ(figures.stored + figures.onSetLatch, scheduled) << "crossings were lost off a set latch";
+            EXPECT_EQ(figures.lanesOnSetLatch & ~figures.lanesTold, 0)
+                << "a lane lost a crossing that no stop named (lanes told " << int(figures.lanesTold)
+                << ", lanes with a car on a set latch " << int(figures.lanesOnSetLatch) << ")";
             EXPECT_EQ(RealTimeRunWarnings(), warningsBefore) << "the kernel warned the owner: it held the processor";
             EXPECT_EQ(OwnerDemotions(), demotionsBefore);
             EXPECT_TRUE(figures.ownerPolicy == SCHED_FIFO || figures.ownerPolicy == SCHED_RR)
