@@ -14,16 +14,19 @@
 // with the window's, so the hold and what the window does begin where the plan says
 // even when a busy machine leaves the window's thread waiting for its processor.
 #include "core/menu_state.h"
+#include "core/names_numbers.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "race/engine/race_engine_state.h"
 #include "support/race_harness.h"
 #include "track/board_owner.h"
+#include "viewer/laps/lap_history.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
 #include "track/usb_link.h"
 #include "track/usb_module.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1003,6 +1006,25 @@ TEST_P(BusyPcStopRaceTest, TheMarkEndsWhereTheDoubtEnds)
     EXPECT_NEAR(BestLapTimes[0], 2.0, 0.0011);
     EXPECT_EQ(BestLapNumbers[3] == 3, false);
     EXPECT_NEAR(h.st().WorstLapTimes[3], 3.0, 0.0011);
+
+    // The lap-times file the race writes marks the same laps, and the lap history
+    // reads them back so: lane 4's double lap "6.000?", lane 1's last lap a plain 2.000.
+    QDir(h.folder().path()).mkpath("Lap_Times");
+    h.race().WriteLapTimesFile();
+    ASSERT_EQ(LapTimesFileWritten, kTrue);
+    LapHistory history;
+    ASSERT_TRUE(ReadLapTimesPath(LastLapTimesPath, history));
+    ASSERT_EQ(history.LapFileLapTotal, 6);
+    for (int lane = 0; lane < 4; ++lane)
+        for (int k = 1; k <= 6; ++k) {
+            const QString text = history.LapFileLapTexts[size_t(k - 1)][size_t(lane + 1)];
+            EXPECT_EQ(LapTextInDoubt(text), expected[lane].marked[k - 1] != 0)
+                << "lane " << lane + 1 << " lap " << k << ": " << text.toStdString();
+            EXPECT_NEAR(ReadNumber(QString(text).remove('?')), expected[lane].laps[k - 1], 0.011)
+                << "lane " << lane + 1 << " lap " << k << ": " << text.toStdString();
+        }
+    EXPECT_EQ(history.LapFileLapTexts[2][4], "6.000?");
+    EXPECT_EQ(history.LapFileLapTexts[5][1], "2.000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, BusyPcStopRaceTest, ::testing::Values(RaceBoard::Pci, RaceBoard::Usb),
