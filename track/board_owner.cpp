@@ -325,7 +325,7 @@ void LaneLatches::Stamp(std::optional<uint8_t> byte, int64_t now, int64_t before
         const bool lateDoubt = afterLate && lateDoubtMicros_[lane] > doubtMicros;
         const LaneEvent crossing{LaneEvent::Kind::Crossing, lane, now, before, blind,
                                  lateDoubt ? lateDoubtMicros_[lane] : doubtMicros, 0,
-                                 lateDoubt ? lateStopFrom_[lane] : ownStop};
+                                 lateDoubt ? lateStopFrom_[lane] : ownStop, doubtMicros};
         Queue(crossing);
         latched_[lane] = true;
         latchedMask_ = uint8_t(latchedMask_ | (1u << lane));

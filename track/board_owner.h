@@ -75,7 +75,9 @@ struct LaneEvent {
     int64_t count = 0;  // Clock().Counter() just after the read that saw it
     int64_t after = 0;  // a crossing or a stop: Clock().Counter() just after the read before
     int64_t blind = 0;  // counts from that read to this one, the machine's suspends included
-    // A crossing: how late its stamp may be; a stop: its length.
+    // A crossing: how late its stamp may be; a stop: its length. (For a crossing seen
+    // within the lock-out of a late stamp, that stamp's doubt where it is the larger:
+    // it may be that same car still, so the lap it ends is as far off.)
     int64_t doubtMicros = 0;
     // A stop: the lanes (bit 0 lane 1) whose latch could have lost a crossing in it.
     uint8_t mayHaveLost = 0;
@@ -84,6 +86,11 @@ struct LaneEvent {
     // span's start); for a crossing whose doubt is that of a late stamp within whose
     // lock-out it came, that stamp's stop.
     int64_t stopFrom = 0;
+    // A crossing: how late its own stamp may be, the span its own reads left unseen:
+    // the doubt of the lap it begins. Below doubtMicros only for a crossing within the
+    // lock-out of a late stamp, whose own reads saw it at once: the lap from it is
+    // timed by two stamps of its own, and holds nothing of that stamp's doubt.
+    int64_t ownDoubtMicros = 0;
 };
 
 // The longest span between two reads of the sensors that is no hold of the owner. It

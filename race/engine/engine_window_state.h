@@ -148,7 +148,12 @@ struct RaceEngineWindowState {
     // the earliest moment it can have happened (its lock-out counts from there).
     LaneTable<int64_t> CrossingDoubtMicros{};
     LaneTable<double> CrossingEarliestMs{};
-    // The lane's crossing before: how late its stamp may have been.
+    // How late its own stamp may be: the doubt of the lap it begins. Below
+    // CrossingDoubtMicros only for a crossing that holds a late stamp's doubt as it
+    // came within that stamp's lock-out: the lap it ends has that doubt, the next one
+    // has its own stamps'.
+    LaneTable<int64_t> CrossingOwnDoubtMicros{};
+    // The lane's crossing before: how late its own stamp may have been.
     LaneTable<int64_t> PreviousCrossingDoubtMicros{};
     // The lane's last lap: how far off it may be, and whether that is over
     // kFigureDoubtMicros: then it is never a figure (best, worst, fastest, a record, a

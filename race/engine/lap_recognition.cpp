@@ -229,7 +229,7 @@ void Race::TakeCrossing(int i)
             st.CutAtCrossing[i] = kTrue;
             StopGoCutLane(i);
         }
-        st.PreviousCrossingDoubtMicros[i] = st.CrossingDoubtMicros[i];
+        st.PreviousCrossingDoubtMicros[i] = st.CrossingOwnDoubtMicros[i];
         LapDeadlines[i] = DeadlineAfter(CrossingLate(i) ? st.CrossingEarliestMs[i] : st.CrossingStampMs[i],
                                         MinLapTenthsMs);
         return;
@@ -329,12 +329,14 @@ void Race::TakeOwnerEvents()
         if (st.ManualLapFlag[i] || !SensorLatched[i]) {
             StandingClock at(*this, stampMs);
             st.CrossingDoubtMicros[i] = e.doubtMicros;
+            st.CrossingOwnDoubtMicros[i] = std::min(e.ownDoubtMicros, e.doubtMicros);
             st.CrossingEarliestMs[i] = CrossingLate(i) ? SessionMsAt(e.after) : stampMs;
             // A crossing in too much doubt leaves both laps it bounds marked.
             if (e.doubtMicros > kFigureDoubtMicros)
                 NoteUnsureCrossing(i, e);
             TakeCrossing(i);
             st.CrossingDoubtMicros[i] = 0;
+            st.CrossingOwnDoubtMicros[i] = 0;
         }
     }
     // A session that ended here ended at the moment judged last; otherwise the rest of
@@ -401,7 +403,9 @@ void Race::CaptureLapTime(int lane)
     }
     if (!st.LastLapUnsure[lane])
         st.TimingStopsSeen.NoteFigureDoubt(st.LastLapDoubtMicros[lane]);
-    st.PreviousCrossingDoubtMicros[lane] = st.CrossingDoubtMicros[lane];
+    // The next lap begins at this crossing's own stamp: a late stamp's doubt that this
+    // crossing holds only as it came within that stamp's lock-out ends with this lap.
+    st.PreviousCrossingDoubtMicros[lane] = st.CrossingOwnDoubtMicros[lane];
     // The lock-out counts from the earliest moment the crossing can have happened.
     LapDeadlines[lane] = DeadlineAfter(CrossingLate(lane) ? st.CrossingEarliestMs[lane] : st.CrossingStampMs[lane],
                                        MinLapTenthsMs);

@@ -151,6 +151,7 @@ void Race::PrepareSessionScreen()
     st.TimingStopsSeen.Clear();
     st.TimingStopNoticeDue = false;
     st.CrossingDoubtMicros.fill(0);
+    st.CrossingOwnDoubtMicros.fill(0);
     st.PreviousCrossingDoubtMicros.fill(0);
     st.LastLapDoubtMicros.fill(0);
     st.LastLapUnsure.fill(false);

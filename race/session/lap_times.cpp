@@ -69,6 +69,7 @@ void Race::WriteLapTimesFile()
     in.lapSpeeds = StoreLapSpeed == kTrue;
     in.metric = MetricUnits == kTrue;
     in.table = &st.LapTimeTable;
+    in.unsure = &st.LapUnsureTable;
 
     // 6: a new name each minute, numbered when that minute's name is taken. The file
     // joins any earlier one still unwritten, and all are written in their order.

@@ -60,6 +60,24 @@ QString MarkedValueText(double value, int16_t decimals)
     return FormatDecimal(value, decimals);
 }
 
+QString LapCellText(double value, bool unsure, bool speed)
+{
+    const bool firstLap = value > 6000;
+    const double time = firstLap ? value - 6000 : value;
+    // A lap whose time is none is blank, in doubt or not: there is no time to mark.
+    const bool marked = unsure && time != 0 && MaybeTime::FromStored(time).IsTime();
+    const QString first = firstLap ? QStringLiteral("*    ") : QString();
+    if (marked)
+        return speed ? "?" + first : TimeCellText(time, 3) + "?" + first;
+    if (speed) {
+        // A first-lap-marked lap: the speed of its own time, marked. A lap whose time
+        // is none has no speed: " ", as its time would be.
+        return firstLap ? FormatDecimal(SpeedFromLapTime(time), 1) + first
+                        : FigureDecimal(LapSpeed(MaybeTime::FromStored(value)), 1, " ");
+    }
+    return firstLap ? MarkedValueText(value, 3) : TimeCellText(value, 3);
+}
+
 int LapTableRowsFor(const LaneTable<double>& laps, int lanes)
 {
     int rows = 0;
@@ -100,20 +118,13 @@ QByteArray BuildLapTimesFile(const LapTimesInput& in)
     Row(out, {Text("Lap Number"),
               Text(!in.lapSpeeds ? "Lap Times" : in.metric ? "Speed in KPH" : "Speed in MPH")});
     const int tableRows = in.table != nullptr ? static_cast<int>(in.table->size()) : 0;
+    const int unsureRows = in.unsure != nullptr ? static_cast<int>(in.unsure->size()) : 0;
     for (int n = 1; n <= in.rows; ++n) {
         QStringList fields{QString::number(n)};
         for (int i = 0; i < lanes; ++i) {
             const double value = n < tableRows ? (*in.table)[n][i] : 0.0;
-            QString cell;
-            if (in.lapSpeeds) {
-                // A first-lap-marked lap: the speed of its own time, marked. A lap whose
-                // time is none has no speed: " ", as its time would be.
-                cell = value > 6000 ? FormatDecimal(SpeedFromLapTime(value - 6000), 1) + "*    "
-                                    : FigureDecimal(LapSpeed(MaybeTime::FromStored(value)), 1, " ");
-            } else {
-                cell = value > 6000 ? MarkedValueText(value, 3) : TimeCellText(value, 3);
-            }
-            fields.append(Text(cell));
+            const bool unsure = n < unsureRows && (*in.unsure)[n][i];
+            fields.append(Text(LapCellText(value, unsure, in.lapSpeeds)));
         }
         Row(out, fields);
     }

@@ -20,6 +20,14 @@ QString LapNumberText(double value);
 // value with that many decimals.
 QString MarkedValueText(double value, int16_t decimals);
 
+// A lap row's cell: the lap's time (TimeCellText, MarkedValueText for a first-lap-
+// marked value), or with speed its speed in tenths (" " for none). A lap in doubt (no
+// figure: the lap timing stopped across it, or it may hold a lost crossing) is marked
+// "?": its time as counted followed by "?" ("5.999?"), or with speed "?" alone, as it
+// has no speed; a first-lap mark "*    " follows either. A spreadsheet reads the cell
+// as text, never as the plain lap.
+QString LapCellText(double value, bool unsure, bool speed);
+
 // The lap rows the file holds: the whole part of the most laps, at most 5000.
 int LapTableRowsFor(const LaneTable<double>& laps, int lanes);
 
@@ -41,6 +49,8 @@ struct LapTimesInput {
     bool lapSpeeds = false;        // speed rows instead of time rows
     bool metric = false;
     const std::vector<LaneTable<double>>* table = nullptr;  // lap rows by lane, s
+    // Per lap row as table: the lap is in doubt, marked (none: no lap is).
+    const std::vector<LaneTable<bool>>* unsure = nullptr;
 };
 QByteArray BuildLapTimesFile(const LapTimesInput& in);
 

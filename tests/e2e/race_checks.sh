@@ -222,13 +222,14 @@ report_delays() {
 }
 
 # lap_rows FILE KEY LAPS: the laps 1 to LAPS of every lane column of lap-times file
-# FILE, a line each: "KEY LANE LAP SECONDS" (SECONDS "-" where no time is stored).
+# FILE, a line each: "KEY LANE LAP SECONDS" (SECONDS "-" where no time is stored; a lap
+# in doubt, "5.999?" in the file, as counted).
 lap_rows() {
     tr -d '\r"' <"$1" | LC_ALL=C awk -F, -v key="$2" -v laps="$3" '
         $1 == "Lap Number" { table = 1; next }
         table && $1 ~ /^[0-9]+$/ && $1 <= laps {
             for (l = 2; l <= NF; l++) {
-                v = $l; gsub(/[ *]/, "", v)
+                v = $l; gsub(/[ *?]/, "", v)
                 print key, l - 1, $1, v == "" ? "-" : v
             }
         }'

@@ -257,6 +257,11 @@ judge_race() {
         LC_ALL=C awk -v lap="$(lane_lap 4)" -v tolerance="$lap_plan_ms" \
             '$2 == 4 && $4 * 1000 > 2 * lap - tolerance { m = 1 } END { exit !m }' "$work/rows" ||
             fail "$name: no lap of lane 4 holds two"
+        # The lap-times file marks it: its time as counted followed by "?".
+        LC_ALL=C awk -F, -v lap="$(lane_lap 4)" -v tolerance="$lap_plan_ms" '
+            $1 == "Lap Number" { table = 1; next }
+            table && $5 ~ /[?]$/ && $5 * 1000 > 2 * lap - tolerance { m = 1 } END { exit !m }' "$work/laptimes" ||
+            fail "$name: lane 4's lap that holds two is not marked ? in the lap-times file"
         echo "$message" | grep -q "4 may have lost a crossing (marked ?)" ||
             fail "$name: told '$message', not lane 4's lap marked"
     fi

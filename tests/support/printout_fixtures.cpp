@@ -67,6 +67,10 @@ LapHistory EightLaneLapHistory(const PrintedName& name, int laps, int lanes)
     for (auto& lap : h.LapFileLapTexts)
         for (size_t n = 1; n <= 8; ++n)
             lap[n] = QStringLiteral("123.456");
+    // The widest lap text: a lap in doubt, marked "?" (and so the line that says why).
+    if (!h.LapFileLapTexts.empty())
+        for (size_t n = 1; n <= 8; ++n)
+            h.LapFileLapTexts.front()[n] = QStringLiteral("123.456?");
     return h;
 }
 

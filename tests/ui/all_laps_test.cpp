@@ -12,6 +12,7 @@
 #include "support/recording_wave_player.h"
 #include "support/temp_program_folder.h"
 #include "support/wide_names.h"
+#include "race/session/lap_times_file.h"
 #include "viewer/laps/all_laps.h"
 #include "ui/ui_test.h"
 
@@ -70,6 +71,8 @@ private slots:
     void headingsAndNamesShowWhole_data();
     void headingsAndNamesShowWhole();
     void printedNamesStayInTheirColumns();
+    void lapsInDoubtAreMarkedOnScreenAndOnPaper_data();
+    void lapsInDoubtAreMarkedOnScreenAndOnPaper();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -374,6 +377,89 @@ void AllLapsTest::printsPagesOfTwentyFiveThenFortyFive()
             QCOMPARE(lap26->page, 2);
         }
     }
+}
+
+// A race's lap-times file with laps in doubt (lane 4's double lap, lane 1's lap after a
+// late stamp), of times and of speeds: the grid shows each marked as the file holds it,
+// with why under the pointer, the printout prints it so with a line that says why, on
+// the page and clear of the table, however many laps the last page holds; a file with
+// no lap in doubt has no such line.
+void AllLapsTest::lapsInDoubtAreMarkedOnScreenAndOnPaper_data()
+{
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<bool>("speeds");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("pageHeight");
+    const int a4 = RecordingPrintSurface::kDefaultPageHeight;
+    QTest::newRow("times") << 6 << false << true << a4;
+    QTest::newRow("speeds") << 6 << true << true << a4;
+    QTest::newRow("a full first page") << 24 << false << true << a4;
+    QTest::newRow("a full second page") << 69 << false << true << a4;
+    // The line has no room under the last lap: it goes to a page of its own.
+    QTest::newRow("a full first page of short paper") << 24 << false << true << 14400;
+    QTest::newRow("no lap in doubt") << 6 << false << false << a4;
+}
+
+void AllLapsTest::lapsInDoubtAreMarkedOnScreenAndOnPaper()
+{
+    QFETCH(int, laps);
+    QFETCH(bool, speeds);
+    QFETCH(bool, marked);
+    QFETCH(int, pageHeight);
+    std::vector<LaneTable<double>> table(size_t(laps) + 2);
+    std::vector<LaneTable<bool>> unsure(size_t(laps) + 2);
+    for (int k = 1; k <= laps; ++k)
+        table[size_t(k)] = {2.0, 2.1, 2.2, 3.0};
+    table[3][3] = 5.999;
+    table[5][0] = 0.392;
+    unsure[3][3] = marked;
+    unsure[5][0] = marked;
+    LapTimesInput in;
+    in.lanes = 4;
+    in.heatNumber = "N/A";
+    in.rows = laps;
+    in.laneNames = {"Red", "White", "Blue", "Yellow"};
+    in.drivers = {"Ann", "Bob", "Cy", "Di"};
+    in.lapSpeeds = speeds;
+    in.table = &table;
+    in.unsure = &unsure;
+    folder_->write("h.csv", BuildLapTimesFile(in));
+    all_laps w;
+    w.filebox->setText(folder_->file("h.csv"));
+    w.Exportcom->click();
+    QVERIFY(messages_->boxes.isEmpty());
+
+    const QString doubleLap = marked ? (speeds ? "?" : "5.999?") : "5.999";
+    const QString shortLap = marked ? (speeds ? "?" : "0.392?") : "0.392";
+    QCOMPARE(w.disp_box->TextMatrix(7 + 3, 4), " " + doubleLap);
+    QCOMPARE(w.disp_box->TextMatrix(7 + 5, 1), " " + shortLap);
+    QCOMPARE(w.disp_box->TextMatrix(7 + 3, 1).contains('?'), false);
+    const QString why = w.disp_box->CellToolTip(7 + 3, 4);
+    QCOMPARE(why.startsWith("Laps marked ? are in doubt"), marked);
+    QCOMPARE(w.disp_box->CellToolTip(7 + 5, 1), why);
+    QVERIFY(w.disp_box->CellToolTip(7 + 4, 4).isEmpty());
+
+    PrintRecorder printer;
+    printer.portraitPage = QSize(RecordingPrintSurface::kDefaultPageWidth, pageHeight);
+    w.printbox->click();
+    const RecordedPrintJob& job = printer.Last();
+    QVERIFY(job.FindText(doubleLap));
+    QVERIFY(job.FindText(shortLap));
+    const PrintCall* line = job.FindText(LapInDoubtLines().first());
+    QCOMPARE(line != nullptr, marked);
+    QStringList found;
+    for (const PrintCall& c : job.TextsOffThePage() + job.TextsOverRules() + job.TextsOverTexts())
+        found << QStringLiteral("\"%1\" at %2, %3").arg(c.text).arg(c.x).arg(c.y);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    if (!marked)
+        return;
+    // Below the last lap row, on its page or the next; every line whole.
+    const PrintCall* last = job.FindText("Lap No.  " + QString::number(laps));
+    QVERIFY(last);
+    QVERIFY(line->page > last->page || line->y > last->y + 250);
+    QCOMPARE(line->page > last->page, pageHeight < RecordingPrintSurface::kDefaultPageHeight);
+    for (const QString& text : LapInDoubtLines())
+        QVERIFY2(job.FindText(text), qPrintable(text));
 }
 
 KESTRUN_UI_TEST(AllLapsTest)

@@ -14,16 +14,19 @@
 // with the window's, so the hold and what the window does begin where the plan says
 // even when a busy machine leaves the window's thread waiting for its processor.
 #include "core/menu_state.h"
+#include "core/names_numbers.h"
 #include "core/session_clock.h"
 #include "core/shared.h"
 #include "race/engine/race_engine_state.h"
 #include "support/race_harness.h"
 #include "track/board_owner.h"
+#include "viewer/laps/lap_history.h"
 #include "track/register_bus.h"
 #include "track/registers.h"
 #include "track/usb_link.h"
 #include "track/usb_module.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -706,14 +709,19 @@ void PrintTo(const StallCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// A stalled access of the board: from atMs (session ms from the go) for lengthMs.
+struct BoardStall {
+    int64_t atMs;
+    int64_t lengthMs;
+};
+
 // Runs a race on h's board with its owner thread, the cars crossing at the planned
-// session ms from the go; from atMs (none when negative) the board's access stalls for
-// lengthMs, or (afterEmptyRead) the USB module's owner stops for as long just after a
-// read that found no report. Each access costs kAccessNanos, and the owner keeps within
-// a short lead of the window's thread, as in the races above. Whether the green light
-// was seen.
+// session ms from the go; at each stall the board's access stalls, or (afterEmptyRead)
+// the USB module's owner stops for as long just after a read that found no report.
+// Each access costs kAccessNanos, and the owner keeps within a short lead of the
+// window's thread, as in the races above. Whether the green light was seen.
 bool RunStalledRace(RaceHarness& h, RaceBoard boardKind, const std::vector<std::vector<int64_t>>& crossings,
-                    int64_t atMs, int64_t lengthMs, bool afterEmptyRead = false)
+                    const std::vector<BoardStall>& stalls, bool afterEmptyRead = false)
 {
     SteppingClock& clock = *h.clock();
     const Board board = BoardOf(h, boardKind);
@@ -733,16 +741,27 @@ bool RunStalledRace(RaceHarness& h, RaceBoard boardKind, const std::vector<std::
             for (int64_t t : crossings[lane])
                 card.CarPassesAt(int(lane), zeroMs + t, 3);
         const auto passTime = [&clock](int64_t nanos) { clock.AdvanceNanos(nanos); };
-        if (atMs >= 0 && afterEmptyRead)
-            h.usb()->StopAfterAnEmptyReadAt(zeroMs + atMs, lengthMs * 1'000'000, passTime);
-        else if (atMs >= 0)
-            card.HoldAccessAt(zeroMs + atMs, lengthMs * 1'000'000, passTime);
+        for (const BoardStall& stall : stalls) {
+            if (afterEmptyRead)
+                h.usb()->StopAfterAnEmptyReadAt(zeroMs + stall.atMs, stall.lengthMs * 1'000'000, passTime);
+            else
+                card.HoldAccessAt(zeroMs + stall.atMs, stall.lengthMs * 1'000'000, passTime);
+        }
     });
     h.SetSafetyLimitMs(3'600'000);
     clock.NoteReadingsOfThisThread();
     h.Start(0);
     card.OnEveryAccess(nullptr);
     return goSeen;
+}
+
+// One stall from atMs (none when negative).
+bool RunStalledRace(RaceHarness& h, RaceBoard boardKind, const std::vector<std::vector<int64_t>>& crossings,
+                    int64_t atMs, int64_t lengthMs, bool afterEmptyRead = false)
+{
+    return RunStalledRace(h, boardKind, crossings,
+                          atMs >= 0 ? std::vector<BoardStall>{{atMs, lengthMs}} : std::vector<BoardStall>{},
+                          afterEmptyRead);
 }
 
 class StalledReadRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<StallCase> {};
@@ -778,13 +797,13 @@ TEST_P(StalledReadRaceTest, LapsInDoubtOverTheBoundAreNoFigureAndEveryCrossingCo
         const bool held = stalled && crossings[lane][hidden] <= c.atMs + c.lengthMs;
         const bool marked = c.marked & (1u << lane);
         // The car's next crossing within the lock-out of the late stamp may be that same
-        // car still: in the same doubt.
-        const bool nextToo = held && crossings[lane][hidden + 1] - (c.atMs + c.lengthMs) < 500;
+        // car still: the lap it ends is in the same doubt, but the lap it begins runs
+        // between two sure stamps, and is a figure (lane 1 in the long stalls).
         // A lap in doubt is off by the hold at most (and the owner's read periods).
         const double doubt = held ? c.lengthMs / 1000.0 + 0.0011 : 0.0011;
         EXPECT_EQ(LapCounts[lane], kStallLaps) << "lane " << lane + 1 << ": a crossing was dropped";
         for (int k = 1; k <= kStallLaps; ++k) {
-            const bool inDoubt = held && (k == hidden || k == hidden + 1 || (nextToo && k == hidden + 2));
+            const bool inDoubt = held && (k == hidden || k == hidden + 1);
             EXPECT_EQ(h.st().LapUnsureTable[k][lane], inDoubt && marked) << "lane " << lane + 1 << " lap " << k;
             if (!(inDoubt && marked)) {
                 EXPECT_NEAR(h.st().LapTimeTable[k][lane], lap, inDoubt ? doubt : 0.0011)
@@ -922,6 +941,96 @@ TEST_P(LostCrossingRaceTest, ALapThatMayHoldALostCrossingIsNoFigure)
         << notice[0].toStdString();
     EXPECT_TRUE(notice[1].startsWith("Laps marked ? are no best, worst or fastest lap and no record.")) << notice[1].toStdString();
 }
+
+// A race of a busy PC and a stop: four lanes, six laps; lanes 1 to 3 start 1.000,
+// 1.010 and 1.020 s after the go and lap in 2.0, 2.1 and 2.2 s, lane 4 starts at
+// 1.5 s and laps in 3.0 s. The card holds its reads 150 ms from 0.96 s, 250 ms from
+// 2.95 s, 80 ms from 4.44 s and 120 ms from 5.15 s, then 3.0 s from 7.6 s, 0.1 s after
+// lane 4's crossing: lanes 2, 3 and 4 lose a crossing on a set latch (lane 2's at
+// 9.41 s, lane 3's at 9.82 s, lane 4's at 10.5 s), lane 1's crossing at 9.0 s is held
+// in its latch and seen late. Each lap is marked where a stamp of its two is in doubt
+// (a crossing in a hold of over 50 ms) or it may hold the lost crossing, and only
+// there: lane 1's last lap, from 11.0 to 13.0 s between two sure stamps, is a figure,
+// though its first stamp came within the lock-out of the late one at 10.6 s; lane 4's
+// lap from 7.5 to 13.5 s holds two and stays marked.
+class BusyPcStopRaceTest : public HeldLoopFixture, public ::testing::WithParamInterface<RaceBoard> {};
+
+TEST_P(BusyPcStopRaceTest, TheMarkEndsWhereTheDoubtEnds)
+{
+    RaceHarnessOptions options = BoardOptions(GetParam());
+    options.lanes = 4;
+    RaceHarness h(options);
+    RaceLengthLaps = 6;
+    LapTimeStorage = kTrue;
+    const int64_t starts[4] = {1000, 1010, 1020, 1500};
+    const int64_t laps[4] = {2000, 2100, 2200, 3000};
+    std::vector<std::vector<int64_t>> crossings(4);
+    for (int lane = 0; lane < 4; ++lane)
+        for (int k = 0; k <= 7; ++k)
+            crossings[size_t(lane)].push_back(starts[lane] + k * laps[lane]);
+    const std::vector<BoardStall> stalls{{960, 150}, {2950, 250}, {4440, 80}, {5150, 120}, {7600, 3000}};
+
+    ASSERT_TRUE(RunStalledRace(h, GetParam(), crossings, stalls));
+
+    EXPECT_TRUE(h.messages.boxes.empty()) << h.messages.boxes[0].text.toStdString();
+    EXPECT_EQ(SessionStateText, "Completed");
+    // Lap k of each lane as counted, and whether it is marked (1).
+    const struct {
+        double laps[6];
+        int marked[6];
+    } expected[4] = {
+        // Lane 1: its start and its crossing at 3.0 s seen after the first two holds,
+        // its crossing at 9.0 s after the stop; its next one at 11.0 s, 0.4 s after
+        // that late stamp, is sure.
+        {{2.09, 1.8, 2.0, 3.6, 0.4, 2.0}, {1, 1, 0, 1, 1, 0}},
+        // Lane 2: its start, its crossings at 3.11 and 5.21 s in holds; the lap across
+        // the stop holds two.
+        {{2.09, 2.07, 2.04, 4.2, 2.1, 2.1}, {1, 1, 1, 1, 0, 0}},
+        // Lane 3: its start in the first hold; its crossing at 7.62 s seen late, the
+        // lap after it holds two.
+        {{2.11, 2.2, 5.18, 1.42, 2.2, 2.2}, {1, 0, 1, 1, 0, 0}},
+        // Lane 4: its crossing at 4.5 s in the third hold; the lap across the stop
+        // holds two.
+        {{3.02, 2.98, 6.0, 3.0, 3.0, 3.0}, {1, 1, 1, 0, 0, 0}},
+    };
+    for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(LapCounts[lane], 6) << "lane " << lane + 1;
+        for (int k = 1; k <= 6; ++k) {
+            EXPECT_NEAR(h.st().LapTimeTable[size_t(k)][lane], expected[lane].laps[k - 1], 0.011)
+                << "lane " << lane + 1 << " lap " << k;
+            EXPECT_EQ(h.st().LapUnsureTable[size_t(k)][lane], expected[lane].marked[k - 1] != 0)
+                << "lane " << lane + 1 << " lap " << k;
+        }
+    }
+    // Lane 1's sure laps are its best and worst; lane 4's double lap is neither.
+    EXPECT_NEAR(BestLapTimes[0], 2.0, 0.0011);
+    EXPECT_EQ(BestLapNumbers[3] == 3, false);
+    EXPECT_NEAR(h.st().WorstLapTimes[3], 3.0, 0.0011);
+
+    // The lap-times file the race writes marks the same laps, and the lap history
+    // reads them back so: lane 4's double lap "6.000?", lane 1's last lap a plain 2.000.
+    QDir(h.folder().path()).mkpath("Lap_Times");
+    h.race().WriteLapTimesFile();
+    ASSERT_EQ(LapTimesFileWritten, kTrue);
+    LapHistory history;
+    ASSERT_TRUE(ReadLapTimesPath(LastLapTimesPath, history));
+    ASSERT_EQ(history.LapFileLapTotal, 6);
+    for (int lane = 0; lane < 4; ++lane)
+        for (int k = 1; k <= 6; ++k) {
+            const QString text = history.LapFileLapTexts[size_t(k - 1)][size_t(lane + 1)];
+            EXPECT_EQ(LapTextInDoubt(text), expected[lane].marked[k - 1] != 0)
+                << "lane " << lane + 1 << " lap " << k << ": " << text.toStdString();
+            EXPECT_NEAR(ReadNumber(QString(text).remove('?')), expected[lane].laps[k - 1], 0.011)
+                << "lane " << lane + 1 << " lap " << k << ": " << text.toStdString();
+        }
+    EXPECT_EQ(history.LapFileLapTexts[2][4], "6.000?");
+    EXPECT_EQ(history.LapFileLapTexts[5][1], "2.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, BusyPcStopRaceTest, ::testing::Values(RaceBoard::Pci, RaceBoard::Usb),
+                         [](const ::testing::TestParamInfo<RaceBoard>& info) {
+                             return std::string(info.param == RaceBoard::Usb ? "Usb" : "Pci");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Stalls, LostCrossingRaceTest,

@@ -37,3 +37,46 @@ TEST(LapHistory, ReadsTheRaceWritersFile)
     EXPECT_EQ(h.LapFileLapTexts[5][1], "5.006");
     EXPECT_EQ(h.LapFileLapTexts[0][2], "5.300");
 }
+
+// A lap in doubt reads back as the writer marked it, in both modes: the history holds
+// its text whole, and knows it for a lap in doubt, not a plain lap.
+TEST(LapHistory, ReadsLapsInDoubtAsMarked)
+{
+    std::vector<LaneTable<double>> table(8);
+    std::vector<LaneTable<bool>> unsure(8);
+    for (size_t k = 1; k < table.size(); ++k) {
+        table[k][0] = 2.0;
+        table[k][1] = 3.0;
+    }
+    table[3][1] = 5.999;  // a lap that may hold a lost crossing
+    unsure[3][1] = true;
+    table[5][0] = 0.392;
+    unsure[5][0] = true;
+    LapTimesInput in;
+    in.lanes = 2;
+    in.heatNumber = "N/A";
+    in.rows = 6;
+    in.laneNames = {"Red", "Blue"};
+    in.drivers = {"Ann", "Bob"};
+    in.table = &table;
+    in.unsure = &unsure;
+    for (const bool speeds : {false, true}) {
+        in.lapSpeeds = speeds;
+        ItemReader reader(BuildLapTimesFile(in));
+        LapHistory h;
+        ASSERT_TRUE(ReadLapTimesFile(reader, h)) << speeds;
+        EXPECT_EQ(h.LapFileLapTexts[2][2], speeds ? "?" : "5.999?");
+        EXPECT_EQ(h.LapFileLapTexts[4][1], speeds ? "?" : "0.392?");
+        EXPECT_TRUE(AnyLapInDoubt(h));
+        for (int k = 0; k < 6; ++k)
+            for (int lane = 1; lane <= 2; ++lane)
+                EXPECT_EQ(LapTextInDoubt(h.LapFileLapTexts[size_t(k)][size_t(lane)]),
+                          (k == 2 && lane == 2) || (k == 4 && lane == 1))
+                    << "lap " << k + 1 << " lane " << lane << (speeds ? " speeds" : "");
+    }
+    in.unsure = nullptr;
+    ItemReader plain(BuildLapTimesFile(in));
+    LapHistory h;
+    ASSERT_TRUE(ReadLapTimesFile(plain, h));
+    EXPECT_FALSE(AnyLapInDoubt(h));
+}

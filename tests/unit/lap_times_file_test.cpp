@@ -1,3 +1,4 @@
+#include "core/names_numbers.h"
 #include "core/shared.h"
 #include "files/text_items.h"
 #include "race/session/lap_times_file.h"
@@ -118,6 +119,55 @@ TEST(LapTimesFile, SpeedRowsAndPractice)
     EXPECT_TRUE(none.contains("\r\n4,\"") && none.contains("\",\" \"\r\n5,\"")) << none.toStdString();
     EXPECT_FALSE(none.contains("\"1.1\"") || none.contains("\"1.0\""));
     EXPECT_EQ(TimeCellText(999.5, 3), " ");
+}
+
+// A lap in doubt (the lap timing stopped across it, or it may hold a lost crossing) is
+// its time followed by "?", or "?" alone in place of its speed; the laps beside it and
+// a lap with no time stay as they were.
+TEST(LapTimesFile, ALapInDoubtIsMarkedInBothModes)
+{
+    const struct {
+        double value;
+        bool unsure;
+        const char* time;
+        const char* speed;
+    } cells[] = {
+        {5.999, true, "5.999?", "?"},
+        {0.392, true, "0.392?", "?"},        // a lap too short for a speed
+        {2.001, false, "2.001", nullptr},    // a figure: its speed as before
+        {6005.5, true, "5.500?*    ", "?*    "},
+        {6005.5, false, "5.500*    ", nullptr},
+        {1000.0, true, " ", " "},            // no time: nothing to mark
+        {0, true, " ", nullptr},             // no lap
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(LapCellText(c.value, c.unsure, false), c.time) << c.value << " " << c.unsure;
+        if (c.speed) {
+            EXPECT_EQ(LapCellText(c.value, c.unsure, true), c.speed) << c.value << " " << c.unsure;
+        }
+    }
+    EXPECT_EQ(LapCellText(2.001, false, true), FormatDecimal(SpeedFromLapTime(2.001), 1));
+
+    std::vector<LaneTable<double>> table;
+    LapTimesInput in = TwoLanes(table);
+    table[3][0] = 5.999;
+    std::vector<LaneTable<bool>> unsure(5002, LaneTable<bool>{});
+    unsure[3][0] = true;
+    unsure[1][1] = true;  // the first-lap-marked lap
+    in.unsure = &unsure;
+    const QByteArray times = BuildLapTimesFile(in);
+    EXPECT_TRUE(times.contains("\r\n1,\"5.001\",\"5.500?*    \"\r\n")) << times.toStdString();
+    EXPECT_TRUE(times.contains("\r\n2,\"5.002\",\"5.309\"\r\n")) << times.toStdString();
+    EXPECT_TRUE(times.contains("\r\n3,\"5.999?\",\"5.309\"\r\n")) << times.toStdString();
+    in.lapSpeeds = true;
+    const QByteArray speeds = BuildLapTimesFile(in);
+    const QString sure = FormatDecimal(SpeedFromLapTime(5.309), 1);
+    EXPECT_TRUE(speeds.contains("\r\n1,\"" + FormatDecimal(SpeedFromLapTime(5.001), 1).toUtf8() + "\",\"?*    \"\r\n"))
+        << speeds.toStdString();
+    EXPECT_TRUE(speeds.contains("\r\n3,\"?\",\"" + sure.toUtf8() + "\"\r\n")) << speeds.toStdString();
+    // Without the table of laps in doubt, nothing is marked.
+    in.unsure = nullptr;
+    EXPECT_FALSE(BuildLapTimesFile(in).contains('?'));
 }
 
 TEST(LapTimesFile, RowsHeldAt5000AndFewLapsGiveNone)

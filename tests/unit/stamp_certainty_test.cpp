@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The lock-out after a crossing: counted from a sure stamp it holds a second crossing
 // of the car within it to the first; after a stop it counts from the earliest moment
 // the crossing can have happened, so the car's next real crossing, within the lock-out
-// of the late stamp, is a crossing, in the same doubt (it may be the same car still).
+// of the late stamp, is a crossing, in the same doubt (it may be the same car still),
+// though its own stamp, which begins the next lap, is sure.
 // A car the owner finds on a lane it has just reset, where it stopped between the
 // reset and the read, is a crossing made meanwhile.
 class LockoutAfterAStopTest : public LatchesOnAClock, public ::testing::Test {
@@ -224,7 +225,11 @@ TEST_F(LockoutAfterAStopTest, AfterAStopTheCarsNextRealCrossingCountsInTheSameDo
     EXPECT_EQ((crossings[0].after - latchesZero) / kMicros, 999'750);
     EXPECT_EQ(crossings[1].doubtMicros, 3'000'250) << "within the lock-out of the late stamp";
     EXPECT_EQ(SessionMs(crossings[1]), 4250);
+    // Its own reads saw it at once: the lap it begins is timed from a sure stamp.
+    EXPECT_EQ(crossings[0].ownDoubtMicros, 3'000'250);
+    EXPECT_EQ(crossings[1].ownDoubtMicros, 500);
     EXPECT_EQ(crossings[2].doubtMicros, 500);
+    EXPECT_EQ(crossings[2].ownDoubtMicros, 500);
     EXPECT_EQ(SessionMs(crossings[2]), 6250);
 }
 

@@ -243,8 +243,13 @@ void all_laps::ShowHistory()
         disp_box->SetTextMatrix(7, n, " Lane  " + QString::number(n));
     for (int k = 1; k <= laps; ++k) {
         disp_box->SetTextMatrix(7 + k, 0, "       " + QString::number(k));
-        for (int n = 1; n <= lanes; ++n)
-            disp_box->SetTextMatrix(7 + k, n, " " + h.LapFileLapTexts[size_t(k - 1)][size_t(n)]);
+        for (int n = 1; n <= lanes; ++n) {
+            const QString& lap = h.LapFileLapTexts[size_t(k - 1)][size_t(n)];
+            disp_box->SetTextMatrix(7 + k, n, " " + lap);
+            // A lap in doubt shows as the file marks it, and says why under the pointer
+            // (an earlier import's note goes).
+            disp_box->SetCellToolTip(7 + k, n, LapTextInDoubt(lap) ? LapInDoubtLines().join(' ') : QString());
+        }
     }
     // The columns widen to their texts in the grid's font, the grid with them as far
     // as the window allows; a grid still too narrow scrolls sideways.

@@ -41,6 +41,28 @@ bool ReadItems(ItemReader& in, int n, std::array<QString, 10>& fields)
 
 }  // namespace
 
+bool LapTextInDoubt(const QString& text)
+{
+    return text.contains(u'?');
+}
+
+bool AnyLapInDoubt(const LapHistory& history)
+{
+    for (int k = 0; k < history.LapFileLapTotal && size_t(k) < history.LapFileLapTexts.size(); ++k)
+        for (int lane = 1; lane <= history.LapFileLanes; ++lane)
+            if (LapTextInDoubt(history.LapFileLapTexts[size_t(k)][size_t(lane)]))
+                return true;
+    return false;
+}
+
+const QStringList& LapInDoubtLines()
+{
+    static const QStringList lines{QStringLiteral("Laps marked ? are in doubt: the lap timing stopped across them,"),
+                                   QStringLiteral("or they may hold a lost crossing. Their times are as counted;"),
+                                   QStringLiteral("they are no best, worst or fastest lap and no record.")};
+    return lines;
+}
+
 bool ReadLapTimesFile(ItemReader& in, LapHistory& history)
 {
     in.Seek(0);
@@ -224,4 +246,19 @@ void PrintLapHistory(PrintSurface& surface, const LapHistory& h)
         }
     }
     p.Rules();
+    // Under the table, what a lap marked "?" is, where one is; on a page of its own
+    // where the last one has no room left.
+    if (!AnyLapInDoubt(h))
+        return;
+    const QStringList& lines = LapInDoubtLines();
+    int y = p.PrintY + 400;
+    if (y + 250 * int(lines.size()) > surface.PageHeight()) {
+        surface.NewPage(PageOrientation::Portrait);
+        p.Font(11, false);
+        y = 1000;
+    }
+    for (const QString& text : lines) {
+        ColumnText(surface, p.X(300), y, text, surface.PageWidth() - kTableEdgeRoom);
+        y += 250;
+    }
 }

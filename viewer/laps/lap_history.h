@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -32,6 +33,15 @@ struct LapHistory {
     // Lap k of lane n at [k - 1][n].
     std::vector<std::array<QString, 10>> LapFileLapTexts;
 };
+
+// A lap in doubt as the lap-times file marks it: its time followed by "?" ("5.999?"),
+// or "?" alone in place of its speed.
+bool LapTextInDoubt(const QString& text);
+// Whether any lap of the history is in doubt.
+bool AnyLapInDoubt(const LapHistory& history);
+// What a lap marked "?" is, a few short lines: under the printout's table, and (joined)
+// under the pointer at such a lap in the window.
+const QStringList& LapInDoubtLines();
 
 // Reads a lap-times file from the reader's start into history; false when it is
 // refused (no "ALLTIMES" first, a lane count outside 1 to 8, a lap total outside 0 to
