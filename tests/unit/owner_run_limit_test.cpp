@@ -269,11 +269,11 @@ TEST_P(SlowBoardTest, UnderOneAskAMillisecondTheOwnerSleepsAndEveryCrossingIsSto
             //
             // A car is lost only where the owner's reads stop for longer than the gap
             // between two cars less the lock-out (400 ms). A virtual machine whose
-            // processors are all busy is held whole by its host now and then, each of
-            // its threads for some 100 ms and up to 150 (a real-time sleeper alone on a
-            // core of its own is held as long then): with a car every 250 ms such a hold
-            // cost a crossing that no owner could have kept, one run in several of the
-            // whole suite. The cars now come far enough apart that no such hold costs
+            // processors are busy is held by its host now and then, a thread for some
+            // 100 ms and up to 150 (a real-time sleeper alone on a core of its own, the
+            // other cores busy, was held 100 ms a few times in 10 s): with a car every
+            // 250 ms such a hold cost a crossing that no owner could have kept, one run in
+            // several of the whole suite. The cars now come far enough apart that no such hold costs
             // one, so a lost crossing is the owner's; and whatever held it, a crossing it
             // lost must be one it told.
             constexpr int64_t kCarEveryMs = 500;
