@@ -16,19 +16,10 @@
 # at an end).
 # Prints a table of the ways, their trials, the last lights, lamps and relays, and the
 # exit status. With "usb" on the stand-in USB module (card_session.sh): two SIGHUPs
-# 0.3 ms apart, and the terminal closed once. On the card a third argument runs one
-# part of the ways, so that the parts run side by side as tests of their own:
-# "signals" (the pairs of signals), "terminal" (its five trials) or "tmux" (tmux, then
-# SIGPIPE and SIGQUIT); "all", the default, runs them one after another. Usage:
-# end_signals_e2e.sh <build folder> [card|usb] [signals|terminal|tmux|all]. Skips (77)
-# without Xvfb, openbox, xdotool, python3, tmux (the card) or FUSE.
+# 0.3 ms apart, and the terminal closed once. Usage: end_signals_e2e.sh <build folder>
+# [usb]. Skips (77) without Xvfb, openbox, xdotool, python3, tmux (the card) or FUSE.
 build=${1:?build folder}
 board=${2:-card}
-part=${3:-all}
-case $part in
-signals | terminal | tmux | all) ;;
-*) echo "unknown part: $part"; exit 2 ;;
-esac
 [ "$board" = usb ] || command -v tmux >/dev/null 2>&1 || { echo "no tmux: skipped"; exit 77; }
 
 . "$(dirname "$0")/end_signal_race.sh"
@@ -55,17 +46,11 @@ if [ "$board" = usb ]; then
     two_signals HUP HUP 300 129
     terminal_closed
 else
-    if [ "$part" = signals ] || [ "$part" = all ]; then
-        two_signals HUP HUP 300 129
-        two_signals INT INT 1000 130
-        two_signals TERM TERM 3000 143
-    fi
-    if [ "$part" = terminal ] || [ "$part" = all ]; then
-        for trial in 1 2 3 4 5; do terminal_closed; done
-        trial=
-    fi
-fi
-if [ "$board" != usb ] && { [ "$part" = tmux ] || [ "$part" = all ]; }; then
+    two_signals HUP HUP 300 129
+    two_signals INT INT 1000 130
+    two_signals TERM TERM 3000 143
+    for trial in 1 2 3 4 5; do terminal_closed; done
+    trial=
     start_in tmux
     race_lit
     tmux -S "$work/tmux.sock" kill-server
