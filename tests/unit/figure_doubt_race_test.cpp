@@ -16,6 +16,7 @@
 #include "platform/grid.h"
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
+#include "race/session/results_record.h"
 #include "support/race_harness.h"
 #include "track/board_owner.h"
 #include "track/registers.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,6 +190,23 @@ TEST_P(FigureDoubtRaceTest, AFigureBuiltFromStampsInDoubtIsSetAsideAndTold)
     h.race().ComputeHeatPoints();
     for (int lane = 0; lane < c.lanes; ++lane)
         EXPECT_EQ(withBonus[lane] - HeatPoints[lane], lane + 1 == c.bonusLane ? 2 : 0) << "lane " << lane + 1;
+
+    // The results file keeps its format: a time set aside is the no-time value.
+    QStringList rt, at, xt;
+    for (const QByteArray& line : BuildResultsRecord(h.race().CollectRecordInput()).bytes.split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        for (auto [key, list] : {std::pair{"RT ", &rt}, std::pair{"AT ", &at}, std::pair{"XT ", &xt}})
+            if (text.startsWith(key))
+                list->append(text.mid(3));
+    }
+    ASSERT_EQ(rt.size(), c.lanes);
+    ASSERT_EQ(at.size(), c.lanes);
+    ASSERT_EQ(xt.size(), 1);
+    EXPECT_EQ(xt[0] == "1000.000", c.bonusLane == 0);
+    for (int lane = 0; lane < c.lanes; ++lane) {
+        EXPECT_EQ(rt[lane] == "1000.000", bool(c.reactionAside & (1u << lane))) << "lane " << lane + 1;
+        EXPECT_EQ(at[lane] == "1000.000", bool(c.averageAside & (1u << lane))) << "lane " << lane + 1;
+    }
 
     for (const char* words : c.told)
         EXPECT_TRUE(notice.contains(QString::fromUtf8(words))) << words << "\n" << notice.toStdString();
