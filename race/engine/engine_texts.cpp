@@ -106,7 +106,8 @@ void Race::TakeReactionTime(int lane)
     // stamp may be. Where a stop may have cost the lane a crossing before it, the
     // crossing taken may be the car's second: the time is a whole lap off.
     const bool lost = st.TimingStopsSeen.LostOpenLanes() & (1u << lane);
-    const StampedTime reaction = StampedTime::Stamp(LastLapTimes[lane], st.CrossingDoubtMicros[lane]).WithLostCrossing(lost);
+    const StampedTime reaction =
+        StampedTime::Stamp(LastLapTimes[lane], st.CrossingDoubtMicros[lane]).WithLostCrossing(lost);
     st.ReactionFigures[lane] = reaction;
     st.SessionReactionTimes[lane] = reaction.Stored();
     // The best reaction is the least figure, and none where a time set aside may be less.

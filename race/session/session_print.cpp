@@ -292,8 +292,8 @@ private:
         bool setAside = false;
         for (int i = 0; i < lanes; ++i) {
             const SessionPrintLane& lane = d_.lane[i];
-            untimed = untimed || (lane.laps > 0 && ((MaybeTime::FromStored(lane.average).IsNone() && !lane.averageAside) ||
-                                                    MaybeTime::FromStored(lane.best).IsNone()));
+            const bool noAverage = MaybeTime::FromStored(lane.average).IsNone() && !lane.averageAside;
+            untimed = untimed || (lane.laps > 0 && (noAverage || MaybeTime::FromStored(lane.best).IsNone()));
             setAside = setAside || lane.reactionAside || lane.averageAside || lane.elapsedAside;
         }
         // And why a lane has "?" for a time: its crossing was in doubt.
