@@ -181,6 +181,19 @@ TEST_P(FigureDoubtRaceTest, AFigureBuiltFromStampsInDoubtIsSetAsideAndTold)
             EXPECT_EQ(grid.TextMatrix(11, lane) == "?", lagAside) << name;
         }
     }
+    // The overlay over the leader's column (its row r over the grid's row r+1) shows
+    // the leader's figures set aside as "?" too.
+    const int leader = h.st().LeaderLane;
+    ASSERT_TRUE(leader >= 0 && leader < c.lanes);
+    const Grid& overlay = *h.race().dummy;
+    const uint8_t leaderBit = uint8_t(1u << leader);
+    EXPECT_EQ(overlay.TextMatrix(12, 0) == "?", bool(c.reactionAside & leaderBit))
+        << overlay.TextMatrix(12, 0).toStdString();
+    EXPECT_EQ(overlay.TextMatrix(4, 0) == "?", bool(c.averageAside & leaderBit))
+        << overlay.TextMatrix(4, 0).toStdString();
+    EXPECT_EQ(overlay.TextMatrix(9, 0) == "?", bool(c.elapsedAside & leaderBit))
+        << overlay.TextMatrix(9, 0).toStdString();
+
     // The bonus goes to the best reaction only where it is sure: none where a
     // reaction set aside may have been less.
     const MaybeTime best = MaybeTime::FromStored(h.st().SessionBestReaction);
