@@ -21,6 +21,8 @@
 #include "track/board_owner.h"
 #include "track/registers.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,6 +221,32 @@ TEST_P(FigureDoubtRaceTest, AFigureBuiltFromStampsInDoubtIsSetAsideAndTold)
     for (int lane = 0; lane < c.lanes; ++lane) {
         EXPECT_EQ(rt[lane] == "1000.000", bool(c.reactionAside & (1u << lane))) << "lane " << lane + 1;
         EXPECT_EQ(at[lane] == "1000.000", bool(c.averageAside & (1u << lane))) << "lane " << lane + 1;
+    }
+
+    // The lap-times file too (a race of fewer than five laps writes none): a reaction
+    // or average set aside is a blank cell.
+    if (c.laps >= 5) {
+        const QDir folder(AppFolder + "Lap_Times");
+        const QStringList files = folder.entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << folder.path().toStdString();
+        QFile lapTimes(folder.filePath(files[0]));
+        ASSERT_TRUE(lapTimes.open(QIODevice::ReadOnly));
+        int rows = 0;
+        for (const QByteArray& line : lapTimes.readAll().split('\n')) {
+            // Quoted items: "Reaction Times","1.500"," ".
+            const QString text = QString::fromLatin1(line).trimmed().remove('"');
+            const bool reactions = text.startsWith("Reaction Times");
+            if (!reactions && !text.startsWith("Average Times"))
+                continue;
+            ++rows;
+            const QStringList cells = text.split(',');
+            ASSERT_GT(cells.size(), c.lanes) << text.toStdString();
+            for (int lane = 0; lane < c.lanes; ++lane) {
+                const bool aside = (reactions ? c.reactionAside : c.averageAside) & (1u << lane);
+                EXPECT_EQ(cells[lane + 1].trimmed().isEmpty(), aside) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(rows, 2);
     }
 
     for (const char* words : c.told)
