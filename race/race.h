@@ -216,6 +216,17 @@ public:
     void SetShortLapDeadline(int lane);
     int16_t LapDeadlineAhead(int lane);
     void HandleFirstCrossing(int lane);
+    // The lane's reaction time from its start crossing just taken (LastLapTimes), with
+    // that crossing's doubt: stored, shown and counted for the best reaction only as a
+    // figure; set aside (and told) otherwise.
+    void TakeReactionTime(int lane);
+    // The lane's elapsed time (its last counted crossing from the go) with its doubt.
+    StampedTime LaneElapsed(int lane) const;
+    // The lane's average lap at the session's end, from its elapsed time and laps
+    // (st.AverageFigures, RowAverageTimes): set aside (and told) where no figure.
+    void TakeAverageLap(int lane);
+    // The lag of a lane on its leader's lap (gap seconds), or "?" where it is no figure.
+    void DrawLaneLag(int lane, int leader, double gap);
     void ClearUsbSensors();
     bool UsbSensorsClear();
     // Poll tick, pause requests, power keys and manual laps.

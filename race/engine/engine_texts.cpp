@@ -8,6 +8,7 @@
 #include "race/engine/lap_rules.h"
 #include "race/engine/race_engine_state.h"
 #include "race/race.h"
+#include "race/screen/screen_rules.h"
 
 namespace {
 constexpr int32_t kRed = 255;
@@ -38,18 +39,8 @@ void Race::HandleFirstCrossing(int lane)
     if (SessionType == 0 && !st.ManualLapFlag[lane]) {
         LastLapTimes[lane] = (st.CrossingStampMs[lane] - st.PreviousCrossingMs[lane]) / 1000.0;
         st.PreviousCrossingMs[lane] = st.CrossingStampMs[lane];
-        if (r == 0 && st.StartPending) {
-            st.SessionReactionTimes[lane] = LastLapTimes[lane];
-            if (st.SessionReactionTimes[lane] < st.SessionBestReaction)
-                st.SessionBestReaction = st.SessionReactionTimes[lane];
-            if (!BigScreen) {
-                DrawLaneNumber(st.SessionReactionTimes[lane], lane, 13, 7, 3);
-            } else {
-                bigStyle();
-                if (PrimaryViewField == 0 || (st.FewLanesLayout && SecondaryViewField == 0))
-                    DrawLaneLastLapLarge(lane);
-            }
-        }
+        if (r == 0 && st.StartPending)
+            TakeReactionTime(lane);
     }
     if (LapCounts[lane] > 0)
         return;
@@ -107,6 +98,38 @@ void Race::HandleFirstCrossing(int lane)
     Picture1->SetForeColor(WinColourToQColor(RacePositions[lane] == 1 ? kRed : kBlack));
     DrawLaneInteger(RacePositions[lane], lane, 2);
     Picture1->SetForeColor(WinColourToQColor(kBlack));
+}
+
+void Race::TakeReactionTime(int lane)
+{
+    // From the go, a sure moment, to the start crossing: as late as that crossing's
+    // stamp may be. Where a stop may have cost the lane a crossing before it, the
+    // crossing taken may be the car's second: the time is a whole lap off.
+    const bool lost = st.TimingStopsSeen.LostOpenLanes() & (1u << lane);
+    const StampedTime reaction =
+        StampedTime::Stamp(LastLapTimes[lane], st.CrossingDoubtMicros[lane]).WithLostCrossing(lost);
+    st.ReactionFigures[lane] = reaction;
+    st.SessionReactionTimes[lane] = reaction.Stored();
+    // The best reaction is the least figure, and none where a time set aside may be less.
+    st.SessionBestReaction = LeastFigure(st.ReactionFigures).Stored();
+    if (reaction.IsSetAside() &&
+        st.TimingStopsSeen.SetAside(FigureKind::Reaction, lane, reaction.DoubtMicros() > kFigureDoubtMicros, lost))
+        st.TimingStopNoticeDue = true;
+    if (!BigScreen) {
+        if (reaction.IsFigure())
+            DrawLaneNumber(st.SessionReactionTimes[lane], lane, 13, 7, 3);
+        else
+            DrawLaneText(PadBlanks(QStringLiteral("?"), 8), lane, 13);
+        return;
+    }
+    // The big screen shows it as the last lap: marked as a lap in doubt is.
+    st.LastLapUnsure[lane] = reaction.IsSetAside();
+    if (LaneStateCodes[lane] == 0 && RacePositions[lane] == 1)
+        SetAlertStyle(lane);
+    else
+        SetNormalStyle(lane);
+    if (PrimaryViewField == 0 || (st.FewLanesLayout && SecondaryViewField == 0))
+        DrawLaneLastLapLarge(lane);
 }
 
 void Race::ShowFuelOut(int lane)

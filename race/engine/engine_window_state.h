@@ -162,4 +162,11 @@ struct RaceEngineWindowState {
     LaneTable<bool> LastLapUnsure{};
     // Per lap row as LapTimeTable: the lap is marked, no figure.
     std::vector<LaneTable<bool>> LapUnsureTable = std::vector<LaneTable<bool>>(5002);
+    // The lane's figures built from its stamps, with their doubt (a figure only within
+    // kFigureDoubtMicros): its reaction time (the go to its start crossing), its elapsed
+    // time (the go to its last counted crossing, LastCrossingTimes) and its average lap
+    // (the elapsed time over its laps, set at the session's end). None until taken.
+    LaneTable<StampedTime> ReactionFigures{};
+    LaneTable<StampedTime> ElapsedFigures{};
+    LaneTable<StampedTime> AverageFigures{};
 };

@@ -12,6 +12,7 @@
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
 #include "race/race.h"
+#include "race/screen/screen_rules.h"
 
 #include <cmath>
 
@@ -352,7 +353,7 @@ void Race::UpdateLaneGaps(int lane)
             } else {
                 const double gap = std::fabs(LastCrossingTimes[leader] - LastCrossingTimes[i]);
                 st.LapsBehindLeader[i] = gap;
-                DrawLaneNumber(gap, i, 11, 7, 3);
+                DrawLaneLag(i, leader, gap);
             }
         }
         return;
@@ -375,8 +376,21 @@ void Race::UpdateLaneGaps(int lane)
     } else {
         const double gap = LastCrossingTimes[lane] - LastCrossingTimes[leader];
         st.LapsBehindLeader[lane] = gap;
-        DrawLaneNumber(gap, lane, 11, 7, 3);
+        DrawLaneLag(lane, leader, gap);
     }
+}
+
+void Race::DrawLaneLag(int lane, int leader, double gap)
+{
+    // The gap between two crossings is as far off as the later of the two stamps may
+    // be, and a lap off where a stop may have cost either lane a crossing: marked then.
+    const uint8_t lost = st.TimingStopsSeen.LostLanes();
+    const StampedTime lag = (st.ElapsedFigures[lane] - st.ElapsedFigures[leader])
+                                .WithLostCrossing(lost & ((1u << lane) | (1u << leader)));
+    if (lag.IsSetAside())
+        DrawLaneText(PadBlanks(QStringLiteral("?"), 8), lane, 11);
+    else
+        DrawLaneNumber(gap, lane, 11, 7, 3);
 }
 
 void Race::StoreLapTimeAtStop()

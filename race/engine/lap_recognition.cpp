@@ -390,6 +390,8 @@ bool Race::CrossingLate(int lane) const
 void Race::CaptureLapTime(int lane)
 {
     LastCrossingTimes[lane] = st.CrossingStampMs[lane] / 1000.0;
+    // The go to this crossing: as late as its stamp may be.
+    st.ElapsedFigures[lane] = StampedTime::Stamp(LastCrossingTimes[lane], st.CrossingDoubtMicros[lane]);
     LastLapTimes[lane] = (st.CrossingStampMs[lane] - st.PreviousCrossingMs[lane]) / 1000.0;
     st.PreviousCrossingMs[lane] = st.CrossingStampMs[lane];
     // A lap is as far off as the later of its two stamps may be.

@@ -155,6 +155,9 @@ void Race::PrepareSessionScreen()
     st.PreviousCrossingDoubtMicros.fill(0);
     st.LastLapDoubtMicros.fill(0);
     st.LastLapUnsure.fill(false);
+    st.ReactionFigures.fill(StampedTime());
+    st.ElapsedFigures.fill(StampedTime());
+    st.AverageFigures.fill(StampedTime());
     HideTimingStopNotice();
     st.StartDelaysPending = kFalse;
     st.HandicapLapsRace = kFalse;

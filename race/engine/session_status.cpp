@@ -133,6 +133,7 @@ void Race::UpdateSessionStatus()
             }
             if (!finishedNow && LaneFuelLevels[lane] == 0.0 && st.FuelEnabled == kTrue) {
                 LastCrossingTimes[lane] = RaceClockMs / 1000.0;
+                st.ElapsedFigures[lane] = StampedTime::Stamp(LastCrossingTimes[lane]);
                 if (LapCounts[lane] > 0) {
                     LaneFinished[lane] = kTrue;
                     finishedNow = true;

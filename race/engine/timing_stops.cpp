@@ -14,6 +14,29 @@ bool Long(const TimingStop& stop)
     return stop.lengthMicros >= kLongStopMicros;
 }
 
+// The figures a stop set aside: "the reaction times of lanes 1 and 2, the elapsed time
+// and lag of lane 3 and the average of lane 4 set aside"; empty where it set none aside.
+QString SetAsideText(const TimingStop& stop)
+{
+    QStringList figures;
+    const auto add = [&figures](uint8_t lanes, const char* one, const char* many) {
+        if (lanes)
+            figures.append(QString("the ") + (lanes & (lanes - 1) ? many : one) + " of " + LaneListText(lanes));
+    };
+    add(stop.reactionAside, "reaction time", "reaction times");
+    add(stop.elapsedAside, "elapsed time and lag", "elapsed times and lags");
+    add(stop.averageAside, "average", "averages");
+    if (figures.isEmpty())
+        return {};
+    const QString last = figures.takeLast();
+    return (figures.isEmpty() ? last : figures.join(", ") + " and " + last) + " set aside";
+}
+
+bool SetAnyAside(const TimingStop& stop)
+{
+    return stop.reactionAside || stop.elapsedAside || stop.averageAside;
+}
+
 // Seconds to the tenth, rounded.
 QString Tenths(int64_t micros)
 {
@@ -39,6 +62,9 @@ QString LanesText(const TimingStop& stop, const QString& across)
     if (marked)
         parts.append("laps of " + LaneListText(marked) + across + " may be off by up to " +
                      DoubtText(markedDoubtMicros) + " (marked ?)");
+    const QString aside = SetAsideText(stop);
+    if (!aside.isEmpty())
+        parts.append(aside);
     return parts.join("; ");
 }
 
@@ -124,11 +150,45 @@ bool TimingStops::AddMarked(int64_t fromCount, int lane, int64_t doubtMicros)
     if (!stop || lane < 0 || lane > 7)
         return false;
     stop->markedDoubtMicros = std::max(stop->markedDoubtMicros, doubtMicros);
+    lastMarkedStop_[size_t(lane)] = fromCount;
     const uint8_t bit = uint8_t(1u << lane);
     if (stop->marked & bit)
         return false;
     stop->marked = uint8_t(stop->marked | bit);
     return true;
+}
+
+uint8_t TimingStops::LostLanes() const
+{
+    uint8_t lanes = 0;
+    for (const TimingStop& stop : stops_)
+        lanes = uint8_t(lanes | stop.lost);
+    return lanes;
+}
+
+bool TimingStops::SetAside(FigureKind kind, int lane, bool inDoubt, bool lost)
+{
+    if (lane < 0 || lane > 7)
+        return false;
+    const uint8_t bit = uint8_t(1u << lane);
+    const auto lanesOf = [kind](TimingStop& stop) -> uint8_t& {
+        switch (kind) {
+        case FigureKind::Reaction: return stop.reactionAside;
+        case FigureKind::Elapsed: return stop.elapsedAside;
+        case FigureKind::Average: break;
+        }
+        return stop.averageAside;
+    };
+    bool added = false;
+    for (TimingStop& stop : stops_) {
+        const bool why = (inDoubt && stop.fromCount == lastMarkedStop_[size_t(lane)]) || (lost && (stop.lost & bit));
+        uint8_t& lanes = lanesOf(stop);
+        if (!why || (lanes & bit))
+            continue;
+        lanes = uint8_t(lanes | bit);
+        added = true;
+    }
+    return added;
 }
 
 void TimingStops::NoteFigureDoubt(int64_t doubtMicros)
@@ -208,11 +268,14 @@ QStringList TimingStops::Notice(bool listStops) const
     int holds = 0;
     int64_t holdsLongest = 0;
     TimingStop shortOnes;  // the holds' lanes together
+    TimingStop moreAside;  // the figures the long stops not listed set aside
     uint8_t lost = 0;
     uint8_t marked = 0;
+    bool aside = false;
     for (const TimingStop& stop : stops_) {
         if (!Touched(stop))
             continue;
+        aside = aside || SetAnyAside(stop);
         lost = uint8_t(lost | stop.lost);
         marked = uint8_t(marked | stop.marked | stop.lostMarked);
         if (std::find(listed.begin(), listed.end(), &stop) != listed.end())
@@ -224,18 +287,30 @@ QStringList TimingStops::Notice(bool listStops) const
             shortOnes.lostMarked = uint8_t(shortOnes.lostMarked | stop.lostMarked);
             shortOnes.marked = uint8_t(shortOnes.marked | stop.marked);
             shortOnes.markedDoubtMicros = std::max(shortOnes.markedDoubtMicros, stop.markedDoubtMicros);
+            shortOnes.reactionAside = uint8_t(shortOnes.reactionAside | stop.reactionAside);
+            shortOnes.elapsedAside = uint8_t(shortOnes.elapsedAside | stop.elapsedAside);
+            shortOnes.averageAside = uint8_t(shortOnes.averageAside | stop.averageAside);
         } else {
             ++longMore;
             longMoreLongest = std::max(longMoreLongest, stop.lengthMicros);
             moreLost = uint8_t(moreLost | stop.lost);
+            moreAside.reactionAside = uint8_t(moreAside.reactionAside | stop.reactionAside);
+            moreAside.elapsedAside = uint8_t(moreAside.elapsedAside | stop.elapsedAside);
+            moreAside.averageAside = uint8_t(moreAside.averageAside | stop.averageAside);
         }
     }
-    if (longMore)
+    if (longMore) {
+        QStringList what;
+        if (moreLost)
+            what.append(LaneListText(moreLost) + " may have lost a crossing");
+        if (SetAnyAside(moreAside))
+            what.append(SetAsideText(moreAside));
         lines.append(QString("And %1 more %2 of 0.1 s or more, the longest %3 s%4.")
                          .arg(longMore)
                          .arg(longMore == 1 ? "stop" : "stops")
                          .arg(Tenths(longMoreLongest))
-                         .arg(moreLost ? ": " + LaneListText(moreLost) + " may have lost a crossing" : QString()));
+                         .arg(what.isEmpty() ? QString() : ": " + what.join("; ")));
+    }
     if (holds)
         lines.append(QString("The lap timing was held %1 %2 for under 0.1 s, the longest %3: %4.")
                          .arg(holds)
@@ -247,6 +322,8 @@ QStringList TimingStops::Notice(bool listStops) const
         meaning.append("Laps marked ? are no best, worst or fastest lap and no record.");
     if (lost)
         meaning.append("Laps may be missing; positions follow the laps as counted.");
+    if (aside)
+        meaning.append("Times set aside show ? and give no best reaction, bonus, ranking or total.");
     if (tellPrecision_ && largestFigureDoubtMicros_ > 0)
         meaning.append(QString("%1 of this race are timed to within %2: the lap timing ran without real-time "
                                "priority.")

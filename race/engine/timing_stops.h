@@ -6,12 +6,16 @@
 // window shows.
 #pragma once
 
+#include "core/stamped_time.h"
+
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <vector>
 
-// The doubt (how far off a lap may be) over which a lap is no figure: it stays in the
+// kFigureDoubtMicros (core/stamped_time.h), the doubt (how far off a lap may be) over
+// which a lap is no figure: it stays in the
 // lap table as counted, marked "?", but is no best, worst or fastest lap, no record
 // (class or track: both are taken from the heat's best laps, and the stored format
 // holds one best lap a driver-heat, so a tighter bound for records would store a best
@@ -22,7 +26,6 @@
 // less finely, and the director is told how finely. A stop of a tenth of a second or
 // more (the program stopped, a read that stalled) leaves the laps across it off by
 // that much. The bound lies between the two, with room above the busy PC's holds.
-constexpr int64_t kFigureDoubtMicros = 50'000;
 
 // A stop of at least this long is told on its own; shorter holds are told together.
 constexpr int64_t kLongStopMicros = 100'000;
@@ -38,8 +41,16 @@ struct TimingStop {
     uint8_t lostMarked = 0;
     uint8_t lostOpen = 0;
     int64_t markedDoubtMicros = 0;  // the largest doubt of those laps
+    // bit n-1: lane n's figure of that kind, built from a crossing in doubt over the
+    // stop or counted over a crossing it may have cost, is set aside (no figure)
+    uint8_t reactionAside = 0;
+    uint8_t elapsedAside = 0;  // the elapsed time, and the lag with it
+    uint8_t averageAside = 0;
     QString written;        // as last told on standard error
 };
+
+// The figures of a lane built from its stamps that a stop can set aside.
+enum class FigureKind { Reaction, Elapsed, Average };
 
 class TimingStops {
 public:
@@ -47,6 +58,7 @@ public:
     {
         stops_.clear();
         lostOpen_ = 0;
+        lastMarkedStop_.fill(-1);
         largestFigureDoubtMicros_ = 0;
         tellPrecision_ = false;
     }
@@ -74,6 +86,15 @@ public:
     // A lap of the lane across the stop from fromCount, in doubt by doubtMicros, is no
     // figure. False when the lane was named already.
     bool AddMarked(int64_t fromCount, int lane, int64_t doubtMicros);
+    // The lanes (bit n-1: lane n) some stop may have cost a crossing so far, and those
+    // with a lap open across such a stop (their next crossing ends it).
+    uint8_t LostLanes() const;
+    uint8_t LostOpenLanes() const { return lostOpen_; }
+    // The lane's figure of that kind is set aside: for the doubt of the lane's latest
+    // crossing in doubt (inDoubt: the stop AddMarked named for it last), for a crossing
+    // a stop may have cost it (lost: every stop that named it so). Told on those
+    // stops' lines. False when nothing new was set aside.
+    bool SetAside(FigureKind kind, int lane, bool inDoubt, bool lost);
     // A lap kept as a figure, in doubt by doubtMicros.
     void NoteFigureDoubt(int64_t doubtMicros);
     // The largest doubt of the laps kept as figures (0 without a lap).
@@ -90,8 +111,8 @@ public:
     // mean for the figures; where TellPrecision asks, how finely the other laps were
     // timed. Each line names only its own stops' lanes and doubt. E.g. "The lap timing
     // stopped for 3.0 s at race time 5.2 s: lane 4 may have lost a crossing (marked ?);
-    // laps of lanes 1, 2 and 4 across it may be off by up to 3.0 s (marked ?)." Empty
-    // without such a stop.
+    // laps of lanes 1, 2 and 4 across it may be off by up to 3.0 s (marked ?); the
+    // average of lane 4 set aside." Empty without such a stop.
     QStringList Notice() const { return Notice(true); }
     QString Message() const { return Notice().join('\n'); }
     static constexpr int kListedStops = 2;
@@ -110,6 +131,8 @@ private:
     TimingStop* Find(int64_t fromCount);
     std::vector<TimingStop> stops_;
     uint8_t lostOpen_ = 0;  // the lanes with a lap open across some stop
+    // Per lane: the stop AddMarked named last (its fromCount), -1 for none.
+    std::array<int64_t, 8> lastMarkedStop_ = {-1, -1, -1, -1, -1, -1, -1, -1};
     int64_t largestFigureDoubtMicros_ = 0;
     bool tellPrecision_ = false;
 };

@@ -4,6 +4,7 @@
 #include "core/no_time.h"
 #include "core/ranking.h"
 #include "core/shared.h"
+#include "core/stamped_time.h"
 #include "platform/grid.h"
 #include "platform/twips.h"
 #include "platform/twips_rect.h"
@@ -83,7 +84,7 @@ void Race::FillResultsGrid(int16_t whichTimes)
         cell(5, FigureText(LastLapSpeed(leader, LastLapTimes[leader]), u"0.0", "-"));
     } else if (LapCounts[leader] != 0) {
         const MaybeTime average = MaybeTime::FromStored(RowAverageTimes[leader]);
-        cell(4, TimeText(average, u"0.000", "-"));
+        cell(4, StoredTimeText(RowAverageTimes[leader], st.AverageFigures[leader], u"0.000", "-"));
         cell(5, FigureText(LapSpeed(average), u"0.0", "-"));
     }
     // 7-10: a lane with no lap fit to be a figure has no best lap (the timing notice
@@ -91,8 +92,9 @@ void Race::FillResultsGrid(int16_t whichTimes)
     const MaybeTime best = MaybeTime::FromStored(BestLapTimes[leader]);
     cell(6, TimeText(best, u"0.000", "-"));
     if (SessionType == 0)
-        cell(12, st.ReactionRowShown == -1 ? TimeText(MaybeTime::FromStored(st.SessionReactionTimes[leader]), u"0.000")
-                                           : QString());
+        cell(12, st.ReactionRowShown == -1
+                     ? StoredTimeText(st.SessionReactionTimes[leader], st.ReactionFigures[leader], u"0.000")
+                     : QString());
     if (st.TotalLapsView == -1) {
         // The overlay repeats the place the row beneath it shows: the relative place
         // on the live screen, the overall place once the end of the heat has ranked
@@ -101,7 +103,9 @@ void Race::FillResultsGrid(int16_t whichTimes)
         cell(7, Fixed(overallShown ? LaneOverallPositions[leader] : RelativePositions[leader], 0));
     } else
         cell(7, FigureText(LapSpeed(best), u"0.0", "-"));
-    cell(9, Fixed(LastCrossingTimes[leader], 3));
+    // The elapsed time "?" where it was set aside.
+    const StampedTime elapsed = LaneElapsed(leader);
+    cell(9, elapsed.IsSetAside() ? StampedTimeText(elapsed, u"0.000") : Fixed(LastCrossingTimes[leader], 3));
     // 11
     if (CrashAndBurnLagLaps > 0)
         st.LapLimitRowFlag = -1;

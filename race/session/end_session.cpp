@@ -5,6 +5,7 @@
 #include "core/names_numbers.h"
 #include "core/no_time.h"
 #include "core/shared.h"
+#include "core/stamped_time.h"
 #include "platform/grid.h"
 #include "platform/picture_panel.h"
 #include "race/engine/race_engine_state.h"
@@ -112,14 +113,19 @@ void Race::EndSession()
             SetResultCell(3, i, RowCars[i]);
         }
         if (LapCounts[i] != 0) {
-            const double average = LastCrossingTimes[i] / LapCounts[i];
-            SetResultCell(5, i, FormatPattern(average, u"0.000"));
-            RowAverageTimes[i] = average;
-            if (average > 0.5)
-                SetResultCell(6, i, FormatPattern(SpeedFromLapTime(average), u"0.0"));
+            // The go to the last counted crossing, over the laps.
+            TakeAverageLap(i);
+            SetResultCell(5, i, StampedTimeText(st.AverageFigures[i], u"0.000", "-"));
+            if (const std::optional<double> average = st.AverageFigures[i].ToMaybeTime().Seconds()) {
+                if (*average > 0.5)
+                    SetResultCell(6, i, FormatPattern(SpeedFromLapTime(*average), u"0.0"));
+            } else {
+                SetResultCell(6, i, "-");
+            }
         } else {
             // No lap: no average either (the no-value, not the last session's).
             RowAverageTimes[i] = kNoTimeSeconds;
+            st.AverageFigures[i] = StampedTime();
             for (int row : {9, 2, 4, 5, 6})
                 SetResultCell(row, i, kNineBlanks);
             RacePositions[i] = 0;
@@ -129,6 +135,11 @@ void Race::EndSession()
                 for (int row : {12, 13, 14})
                     SetResultCell(row, i, kNineBlanks);
         }
+    }
+    // The figures set aside at the end, on the notice's lines of their stops.
+    if (st.TimingStopNoticeDue) {
+        st.TimingStopNoticeDue = false;
+        ShowTimingStopNotice();
     }
     // 13
     st.ConvertPartialLaps = kFalse;
@@ -217,7 +228,8 @@ void Race::FillPositionsColumn(int lanes, int mode)
         // The last lap (mode 1) marked "?" where it is no figure, with no speed then; or
         // the average lap.
         const MaybeTime lap = MaybeTime::FromStored(t);
-        SetResultCell(5, i, TimeText(lap, u"0.000", "-") + (mode != 0 ? LastLapMark(i) : QString()));
+        SetResultCell(5, i, mode != 0 ? TimeText(lap, u"0.000", "-") + LastLapMark(i)
+                                       : StoredTimeText(t, st.AverageFigures[i], u"0.000", "-"));
         SetResultCell(6, i, FigureText(mode != 0 ? LastLapSpeed(i, t) : LapSpeed(lap), u"0.0", "-"));
         // A lane with no lap fit to be a figure has no best lap (the timing notice
         // says why).
@@ -234,11 +246,11 @@ void Race::FillPositionsColumn(int lanes, int mode)
         } else {
             SetResultCell(9, i, FormatPattern(RowDistances[i], u"0.0"));
         }
-        SetResultCell(10, i, FormatPattern(LastCrossingTimes[i], u"0.000"));
+        SetResultCell(10, i, StampedTimeText(LaneElapsed(i), u"0.000", "-"));
         if (SessionType == 0 || SessionType == 1)
             SetResultCell(11, i, st.LaneGapTexts[i]);
         if (st.ReactionRowShown == kTrue)
-            SetResultCell(13, i, FormatPattern(st.SessionReactionTimes[i], u"0.000"));
+            SetResultCell(13, i, StoredTimeText(st.SessionReactionTimes[i], st.ReactionFigures[i], u"0.000", "-"));
         if (race) {
             SetResultCell(12, i, ShortestNumber(st.LeadLaps[i]));
             SetResultCell(14, i, ShortestNumber(HeatPoints[i]));
@@ -259,10 +271,44 @@ void Race::WriteLagColumn(const std::array<std::optional<QString>, 8>& column)
             SetResultCell(11, i, *column[i]);
 }
 
+StampedTime Race::LaneElapsed(int lane) const
+{
+    // A lane's laps taken before its elapsed time was (a recovered race) have a sure one.
+    if (lane < 0 || lane > 7)
+        return {};
+    if (st.ElapsedFigures[lane].IsTime() || LapCounts[lane] == 0)
+        return st.ElapsedFigures[lane];
+    return StampedTime::Stamp(LastCrossingTimes[lane]);
+}
+
+void Race::TakeAverageLap(int lane)
+{
+    // Over the laps as counted: where a stop may have cost the lane a crossing, the
+    // count may be one short, so the average is a whole lap off.
+    const bool lost = st.TimingStopsSeen.LostLanes() & (1u << lane);
+    const StampedTime elapsed = LaneElapsed(lane);
+    const StampedTime average = elapsed.Over(LapCounts[lane]).WithLostCrossing(lost);
+    st.AverageFigures[lane] = average;
+    RowAverageTimes[lane] = average.Stored();
+    bool told = false;
+    if (elapsed.IsSetAside())
+        told = st.TimingStopsSeen.SetAside(FigureKind::Elapsed, lane, true, false);
+    if (average.IsSetAside() &&
+        st.TimingStopsSeen.SetAside(FigureKind::Average, lane, average.DoubtMicros() > kFigureDoubtMicros, lost))
+        told = true;
+    if (told)
+        st.TimingStopNoticeDue = true;
+}
+
 void Race::FillTotalsColumn()
 {
     LagInputs in{SessionType, LanesShown(), &RacePositions, &LapCounts, &LastCrossingTimes,
                  &BestLapTimes, &RowAverageTimes};
+    LaneTable<StampedTime> elapsed{};
+    for (int i = 0; i < LanesShown(); ++i)
+        elapsed[i] = LaneElapsed(i);
+    in.elapsed = &elapsed;
+    in.mayHaveLost = st.TimingStopsSeen.LostLanes();
     WriteLagColumn(TotalsColumnTexts(in, st.LaneGapTexts));
 }
 
@@ -342,11 +388,13 @@ void Race::EstimatePartialLaps()
             continue;
         SetResultCell(4, i, FormatPattern(LapCounts[i], u"0.00") +
                                 (st.LaneResultMarked[i] == kTrue ? " G" : ""));
+        // The stop is the clock's own moment: a sure elapsed time.
         LastCrossingTimes[i] = stopSeconds;
+        st.ElapsedFigures[i] = StampedTime::Stamp(stopSeconds);
         SetResultCell(10, i, FormatPattern(stopSeconds, u"0.000"));
-        RowAverageTimes[i] = stopSeconds / LapCounts[i];
-        SetResultCell(5, i, FormatPattern(RowAverageTimes[i], u"0.000"));
-        SetResultCell(6, i, FormatPattern(SpeedFromLapTime(RowAverageTimes[i]), u"0.0"));
+        TakeAverageLap(i);
+        SetResultCell(5, i, StampedTimeText(st.AverageFigures[i], u"0.000", "-"));
+        SetResultCell(6, i, FigureText(LapSpeed(st.AverageFigures[i].ToMaybeTime()), u"0.0", "-"));
         RowDistances[i] = LapCounts[i] * st.LapLengthFactor / 1000.0;
         if (st.TotalLapsView == -1) {
             st.LaneDistances[i] = BaseLaps[i] + LapCounts[i];

@@ -3,6 +3,7 @@
 #include "core/names_numbers.h"
 #include "core/no_time.h"
 #include "core/shared.h"
+#include "core/stamped_time.h"
 #include "platform/popup_menu.h"
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
@@ -57,6 +58,13 @@ SessionPrintData Race::CollectPrintData()
         l.leadLaps = st.LeadLaps[i];
         l.reaction = st.SessionReactionTimes[i];
         l.average = RowAverageTimes[i];
+        // The elapsed time as the session took it (else the printout's laps x average).
+        const StampedTime elapsed = st.ElapsedFigures[i];
+        if (elapsed.IsTime())
+            l.elapsed = elapsed.Stored();
+        l.reactionAside = MaybeTime::FromStored(l.reaction).IsNone() && st.ReactionFigures[i].IsSetAside();
+        l.averageAside = MaybeTime::FromStored(l.average).IsNone() && st.AverageFigures[i].IsSetAside();
+        l.elapsedAside = elapsed.IsSetAside();
         l.best = BestLapTimes[i];
         l.distance = RowDistances[i];
         l.gap = st.LaneGapTexts[i];

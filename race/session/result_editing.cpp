@@ -9,6 +9,7 @@
 #include "core/ranking.h"
 #include "core/rounding.h"
 #include "core/shared.h"
+#include "core/stamped_time.h"
 #include "core/typed_number.h"
 #include "files/text_writer.h"
 #include "platform/grid.h"
@@ -43,6 +44,15 @@ int LanesShown()
 double Rounded3(double value)
 {
     return ParseNumber(FormatPattern(value, u"0.000"));
+}
+
+// A time as the director left it: a time given is sure; one left none stays as the race
+// took it where that was set aside (shown "?", and still able to be less than a best).
+StampedTime EditedFigure(double stored, const StampedTime& taken)
+{
+    if (const std::optional<double> seconds = MaybeTime::FromStored(stored).Seconds())
+        return StampedTime::Stamp(*seconds);
+    return taken.IsSetAside() ? taken : StampedTime();
 }
 
 // A typed name as the file will hold it: proper case, no quote, comma or line break.
@@ -419,13 +429,20 @@ void Race::Updatebox_Click()
         LapCounts[i] = st.EditLaps[i];
         st.LeadLaps[i] = st.EditLeadLaps[i];
         RowAverageTimes[i] = st.EditAverageTimes[i];
+        st.AverageFigures[i] = EditedFigure(RowAverageTimes[i], st.AverageFigures[i]);
         BestLapTimes[i] = st.EditBestTimes[i];
         RowDistances[i] = st.EditDistances[i];
         st.LaneDistances[i] = st.EditLaneDistances[i];
-        if (SessionType == 0)
+        if (SessionType == 0) {
             st.SessionReactionTimes[i] = st.EditReactionTimes[i];
-        if (st.PartialLapsApplied == 0)
+            st.ReactionFigures[i] = EditedFigure(st.SessionReactionTimes[i], st.ReactionFigures[i]);
+        }
+        // The elapsed time follows an average the director gave; one set aside leaves
+        // the elapsed time as the race took it.
+        if (st.PartialLapsApplied == 0 && MaybeTime::FromStored(RowAverageTimes[i]).IsTime()) {
             LastCrossingTimes[i] = LapCounts[i] * RowAverageTimes[i];
+            st.ElapsedFigures[i] = StampedTime::Stamp(LastCrossingTimes[i]);
+        }
         if (SessionType != 2) {
             RacePositions[i] = st.EditPositions[i];
             if (RacePositions[i] == 1)
@@ -452,9 +469,8 @@ void Race::Updatebox_Click()
     // 6
     st.ReactionTimesUsed = ReactionTimesUsedFor(StartAfterSensors, SessionType) ? kTrue : kFalse;
     if (st.ReactionTimesUsed == kTrue) {
-        st.SessionBestReaction = kNoTimeSeconds;
-        for (int i = 0; i < LanesShown(); ++i)
-            st.SessionBestReaction = std::min(st.SessionBestReaction, st.SessionReactionTimes[i]);
+        // The least figure, none where a time set aside (still none) may be less.
+        st.SessionBestReaction = LeastFigure(st.ReactionFigures).Stored();
     }
     // 7
     if (SessionType == 0) {

@@ -2,6 +2,7 @@
 
 #include "core/names_numbers.h"
 #include "core/no_time.h"
+#include "core/stamped_time.h"
 
 #include <cmath>
 
@@ -74,7 +75,11 @@ LagColumn LagTexts(const LagInputs& in, LaneTable<QString>& gapTexts, SameLap on
 LagColumn TotalsColumnTexts(const LagInputs& in, LaneTable<QString>& gapTexts)
 {
     return LagTexts(in, gapTexts, [&in](int lane, int leader) {
-        return FormatPattern((*in.crossings)[lane] - (*in.crossings)[leader], u"0.000");
+        if (!in.elapsed)
+            return FormatPattern((*in.crossings)[lane] - (*in.crossings)[leader], u"0.000");
+        const bool lost = in.mayHaveLost & ((1u << lane) | (1u << leader));
+        return StampedTimeText(((*in.elapsed)[lane] - (*in.elapsed)[leader]).WithLostCrossing(lost), u"0.000",
+                               QStringLiteral("-"));
     });
 }
 

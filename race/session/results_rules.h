@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/shared.h"
+#include "core/stamped_time.h"
 
 #include <QString>
 #include <array>
@@ -29,6 +30,11 @@ struct LagInputs {
     const LaneTable<double>* crossings = nullptr;    // last counted crossing, s
     const LaneTable<double>* bestLaps = nullptr;
     const LaneTable<double>* averages = nullptr;     // for the total times of a refresh
+    // The last counted crossings with their doubt (none: crossings taken as sure), and
+    // the lanes a stop may have cost a crossing: a gap from them is a figure only
+    // within the bound, and not where either lane's laps may be one short.
+    const LaneTable<StampedTime>* elapsed = nullptr;
+    uint8_t mayHaveLost = 0;
 };
 using LagColumn = std::array<std::optional<QString>, 8>;
 // The leader: the last lane in position 1, or -1.

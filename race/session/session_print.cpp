@@ -2,6 +2,7 @@
 
 #include "core/names_numbers.h"
 #include "core/no_time.h"
+#include "core/stamped_time.h"
 #include "platform/print_surface.h"
 
 #include <algorithm>
@@ -248,16 +249,23 @@ private:
             const QString none = l.laps > 0 ? QStringLiteral("-") : QString();
             const MaybeTime average = MaybeTime::FromStored(l.average);
             const MaybeTime best = MaybeTime::FromStored(l.best);
+            const QString aside = QStringLiteral("?");
             if (d_.reactionTimesUsed)
-                Cell(TimeText(MaybeTime::FromStored(l.reaction), u"0.000"));
-            Cell(TimeText(average, u"0.000", none));
+                Cell(l.reactionAside ? aside : TimeText(MaybeTime::FromStored(l.reaction), u"0.000"));
+            Cell(l.averageAside ? aside : TimeText(average, u"0.000", none));
             Cell(FigureText(average.Map(speed), u"0.0", none));
             Cell(TimeText(best, u"0.000", none));
             Cell(FigureText(best.Map(speed), u"0.0", none));
             Cell(Pattern(l.distance, u"0.0"));
-            // Elapsed time: laps x average; no laps, no time.
-            Cell(l.laps > 0 ? FigureText(average.Map([&](double a) { return l.laps * a; }), u"0.000", none)
-                            : Pattern(0, u"0.000"));
+            // Elapsed time: as the session took it, else laps x average; no laps, no time.
+            if (l.laps <= 0)
+                Cell(Pattern(0, u"0.000"));
+            else if (l.elapsedAside)
+                Cell(aside);
+            else if (l.elapsed)
+                Cell(TimeText(MaybeTime::FromStored(*l.elapsed), u"0.000", none));
+            else
+                Cell(FigureText(average.Map([&](double a) { return l.laps * a; }), u"0.000", none));
             if (!practiceFree)
                 Cell(l.gap);
             if (d_.totalsShown) {
@@ -281,14 +289,23 @@ private:
         s_.Line(X(l + 50), top + 420, X(l + labels), top + 420);
         // Under the table, why a lane that drove laps has "-" for its times.
         bool untimed = false;
+        bool setAside = false;
         for (int i = 0; i < lanes; ++i) {
             const SessionPrintLane& lane = d_.lane[i];
-            untimed = untimed || (lane.laps > 0 && (MaybeTime::FromStored(lane.average).IsNone() ||
-                                                    MaybeTime::FromStored(lane.best).IsNone()));
+            const bool noAverage = MaybeTime::FromStored(lane.average).IsNone() && !lane.averageAside;
+            untimed = untimed || (lane.laps > 0 && (noAverage || MaybeTime::FromStored(lane.best).IsNone()));
+            setAside = setAside || lane.reactionAside || lane.averageAside || lane.elapsedAside;
         }
+        // And why a lane has "?" for a time: its crossing was in doubt.
+        int noteY = bottom + 200;
         if (untimed) {
             Bold(false);
-            ColumnText(s_, X(l + 50), bottom + 200, NoSureLapNote(), s_.PageWidth());
+            ColumnText(s_, X(l + 50), noteY, NoSureLapNote(), s_.PageWidth());
+            noteY += 250;
+        }
+        if (setAside) {
+            Bold(false);
+            ColumnText(s_, X(l + 50), noteY, SetAsideNote(), s_.PageWidth());
         }
     }
 

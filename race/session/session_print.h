@@ -22,6 +22,13 @@ struct SessionPrintLane {
     double reaction = 0;
     double average = 0;
     double best = 0;
+    // The session's elapsed time as stored, where it knows it (else laps x average).
+    std::optional<double> elapsed;
+    // A reaction time, average or elapsed time taken but set aside (its crossing in
+    // doubt): printed "?".
+    bool reactionAside = false;
+    bool averageAside = false;
+    bool elapsedAside = false;
     double distance = 0;
     QString gap;
     double totalLaps = 0;        // LaneDistances

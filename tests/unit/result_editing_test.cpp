@@ -4,6 +4,7 @@
 #include "core/names_numbers.h"
 #include "core/race_shared.h"
 #include "core/shared.h"
+#include "core/stamped_time.h"
 #include "platform/grid.h"
 #include "race/engine/race_engine_state.h"
 #include "race/engine/race_rules.h"
@@ -147,4 +148,37 @@ TEST_F(ResultEditingTest, NamesAreKeptSafeAndFixedInASequenceHeat)
     r().editbox->setText("x");
     Click(1, 1);  // a driver of a sequence heat is refused
     EXPECT_EQ(r().st.EditDrivers[1], "Bob");
+}
+
+// A reaction time or average set aside (its crossing in doubt) stays so through an
+// edit of other results: shown "?", no best reaction where it may have been less, and
+// no elapsed time made of laps x the no-time value.
+TEST_F(ResultEditingTest, TimesSetAsideStaySoThroughAnEdit)
+{
+    r().st.ReactionRowShown = kTrue;
+    r().st.ReactionFigures[0] = StampedTime::Stamp(1.11, 150'000);
+    r().st.ReactionFigures[1] = StampedTime::Stamp(1.5);
+    r().st.SessionReactionTimes[0] = r().st.ReactionFigures[0].Stored();
+    r().st.SessionReactionTimes[1] = r().st.ReactionFigures[1].Stored();
+    r().st.AverageFigures[0] = StampedTime::Stamp(100.0).Over(20);
+    r().st.AverageFigures[1] = StampedTime::Stamp(99.0).Over(18).WithLostCrossing();
+    RowAverageTimes[1] = r().st.AverageFigures[1].Stored();
+    r().FillPositionsColumn(2, 0);
+    EXPECT_EQ(r().disp_box->TextMatrix(13, 0), "?");
+    EXPECT_EQ(r().disp_box->TextMatrix(13, 1), "1.500");
+    EXPECT_EQ(r().disp_box->TextMatrix(5, 1), "?");
+    r().EnterEditMode();
+    Click(4, 0);
+    r().editbox->setText("19");
+    h->messages.Answer(MsgResult::Yes);
+    r().Updatebox_Click();
+    ASSERT_EQ(LapCounts[0], 19);
+    EXPECT_EQ(r().st.SessionBestReaction, kNoTimeSeconds) << "lane 1's reaction may have been less than 1.5 s";
+    EXPECT_EQ(r().st.SessionReactionTimes[0], kNoTimeSeconds);
+    EXPECT_DOUBLE_EQ(LastCrossingTimes[1], 99.0);
+    EXPECT_EQ(RowAverageTimes[1], kNoTimeSeconds);
+    r().FillPositionsColumn(2, 0);
+    EXPECT_EQ(r().disp_box->TextMatrix(13, 0), "?");
+    EXPECT_EQ(r().disp_box->TextMatrix(5, 1), "?");
+    EXPECT_EQ(r().disp_box->TextMatrix(10, 1), "99.000");
 }

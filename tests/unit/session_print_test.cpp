@@ -2,6 +2,7 @@
 // menu with the countdown, and one record printed to PDF and read back.
 #include "core/names_numbers.h"
 #include "core/shared.h"
+#include "core/stamped_time.h"
 #include "race/engine/race_engine_state.h"
 #include "race/screen/race_screen_shared.h"
 #include "race/session/session_print.h"
@@ -423,4 +424,39 @@ TEST(SessionPrint, NoTimeIsNeverPrintedAsATime)
             EXPECT_NE(text.trimmed(), "0.1") << "a speed from the no-time";
         }
     }
+}
+
+// A reaction, average or elapsed time set aside (its crossing in doubt) is printed "?",
+// with the line under the table that says why, and no "no sure lap" line for a lane
+// whose laps are sure; an elapsed time the session took is printed as taken.
+TEST(SessionPrint, TimesSetAsideArePrintedMarked)
+{
+    SessionPrintData d = Race8(2);
+    d.reactionTimesUsed = true;
+    d.lane[0].reaction = 1000;
+    d.lane[0].reactionAside = true;
+    d.lane[0].average = 1000;
+    d.lane[0].averageAside = true;
+    d.lane[0].elapsed = 1000;
+    d.lane[0].elapsedAside = true;
+    d.lane[1].reaction = 1.2;
+    d.lane[1].elapsed = 99.5;
+    PrintRecorder printer;
+    const RecordedPrintJob& job = Print(printer, d);
+    ASSERT_TRUE(job.ended);
+    const QStringList texts = job.Texts();
+    EXPECT_EQ(texts.count("?"), 3) << texts.join('|').toStdString();
+    EXPECT_NE(job.FindText("99.500"), nullptr) << texts.join('|').toStdString();
+    EXPECT_NE(job.FindText("1.200"), nullptr);
+    EXPECT_EQ(job.FindText("-  no sure lap: laps driven, none fit to be a figure"), nullptr);
+    const PrintCall* note = job.FindText(SetAsideNote());
+    ASSERT_NE(note, nullptr) << texts.join('|').toStdString();
+    for (const PrintCall& line : job.Calls(PrintCallKind::Line)) {
+        if (line.page == note->page) {
+            EXPECT_GT(note->y, std::max(line.y, line.y2));
+        }
+    }
+    EXPECT_TRUE(job.TextsOffThePage().isEmpty());
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains("1000")) << text.toStdString();
 }
