@@ -219,9 +219,11 @@ SortOutcome RunTimeSort()
     RowIndex keyRows;
     QHash<int32_t, int> laneRows;
     const int16_t mode = TimeSortMode;
-    // Entries that drove laps with no best or average lap fit to be a figure (the
-    // timing stopped across them): never ranked, but counted by their key (a lane's
-    // number, or the upper-case text) so the display can say how many are left out.
+    // Entries that drove laps with no best lap, average lap or reaction time fit to be
+    // a figure (the timing stopped across them): never ranked, but counted by their key
+    // (a lane's number, or the upper-case text) so the display can say how many are
+    // left out. A race without reaction times has no RT item: its entries are not met
+    // here by the reaction sort, and are not counted.
     std::vector<QString> untimedKeys;
     const auto keyOf = [mode](const ScanRecord& rec, const ScanEntry& e) {
         return mode == 2 ? QString::number(e.lane)
@@ -232,7 +234,7 @@ SortOutcome RunTimeSort()
         if (!e.Passes(tests))
             return;
         if (RankedTime(e.testValue).IsNone()) {
-            if (TimeSortKind != 2 && e.hasLaps && e.laps > 0)
+            if (e.hasLaps && e.laps > 0)
                 untimedKeys.push_back(mode == 0 ? QString() : keyOf(rec, e));
             return;
         }
