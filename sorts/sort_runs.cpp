@@ -803,6 +803,8 @@ void SetAutoHandicaps(int32_t raceLaps, double midTime)
 {
     for (int j = 0; j < kAutoHandicapNames; ++j)
         HandicapValues[j] = 0;
+    HandicapsWithoutTime.clear();
+    HandicapsWithoutTimeFromBest = UseBestTimes == kTrue ? kTrue : kFalse;
     QHash<QString, int> rows;
     const int n = std::min<int>(RowCount, int(RowTimes.size()));
     for (int i = n - 1; i >= 0; --i)
@@ -811,6 +813,9 @@ void SetAutoHandicaps(int32_t raceLaps, double midTime)
         const int row = rows.value(HandicapNames[j].toUpper(), -1);
         if (row < 0)
             continue;
+        // Its 0 is no time's, not a slowest driver's: the editor names it.
+        if (RankedTime(RowTimes[row]).IsNone())
+            HandicapsWithoutTime.insert(HandicapNames[j].trimmed().toUpper());
         const double h = RoundHalfEven(HandicapFromTime(RowTimes[row], raceLaps, midTime));
         HandicapValues[j] = static_cast<int32_t>(std::clamp(h, -2147483648.0, 2147483647.0));
     }

@@ -1194,6 +1194,12 @@ void AutomaticHandicaps(Sweep& s)
                         QStringLiteral("a handicap beyond what the sure times give (made from no time)"));
         Handcap editor;
         s.Display(&editor);
+        // The drivers whose 0 is for want of a sure time are named, in the list's order,
+        // on screen and on paper: Ned drove laps in practice only, with none sure.
+        const QString named = s.allNone ? QStringLiteral("Ann, Bob, Nell, Ned") : QStringLiteral("Nell, Ned");
+        const QString why = QStringLiteral("H/Cap 0 for %1: no sure %2 lap").arg(named, useBest ? "best" : "average");
+        s.ExpectInWindow(why);
+        s.ExpectInPrintouts(why);
     }
 }
 
