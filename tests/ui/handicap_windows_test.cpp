@@ -340,13 +340,23 @@ void HandicapWindowsTest::handicapEditorNamesTheDriversGivenNoneForWantOfATime()
     }
     QCOMPARE(printed.join(' '), note);
 
-    // A handicap given by hand is the director's own.
-    HandicapValues[3] = 2;
-    w.ShowHandicapList(HandicapCount);
-    if (unsure == 1)
+    // A handicap retrieved from a file is the file's, even a 0; one given by hand is the
+    // director's own.
+    folder->write("retrieved.txt", "QTY 1 \r\nDRV Nell\r\nCAP 0\r\n");
+    w.handname->setText(folder->file("retrieved.txt"));
+    w.Ret_Val->click();
+    QCOMPARE(HandicapValues[3], 0);
+    if (unsure == 1) {
         QVERIFY(w.noTimeNote->isHidden());
-    else
+    } else {
         QVERIFY(!w.noTimeNote->text().contains("Nell"));
+        QVERIFY(w.noTimeNote->text().contains("Driver 1,"));
+        ClickCell(w.drvgrid, 5, 1);  // Driver 1's handicap
+        QTest::keyClicks(w.editbox, "3");
+        QCOMPARE(HandicapValues[4], 3);
+        QVERIFY(!w.noTimeNote->text().contains("Driver 1,"));
+        QVERIFY(w.noTimeNote->text().startsWith("H/Cap 0 for Driver 2, "));
+    }
     w.Newcom->click();
     QVERIFY(w.noTimeNote->isHidden());
     QVERIFY(HandicapsWithoutTimeNote().isEmpty());
