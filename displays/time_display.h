@@ -49,9 +49,9 @@ QString TimeCellText(double value, const QString& text);
 // classes of which no entry was listed), e.g. "2 entries with laps not listed: no sure
 // best lap", "1 driver with laps not listed: no sure reaction time".
 QString LeftOutNoteText(int32_t count, int16_t sortKind, int16_t sortMode);
-// The note of the last time sort (TimesLeftOut, TimeSortKind, TimeSortMode) as the window, the
-// printout (a line under the list) and the export (a last line) give it; empty when no
-// entry was left out.
+// The note of the last time sort (TimesLeftOut, TimeSortKind, TimeSortMode) as the
+// window, the printout (a line under the list) and the export (a last line) give it;
+// empty when nothing was left out.
 QString TimesLeftOutNote();
 
 ListPrintout TimePrintout();
