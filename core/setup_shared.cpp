@@ -6,6 +6,8 @@ int16_t HandicapCount{};
 int16_t HandicapListCount{};
 Flag HandicapCheckFailed{};
 QString HandicapFilePath{};
+QSet<QString> HandicapsWithoutTime{};
+Flag HandicapsWithoutTimeFromBest{};
 QString NamesImportPath{};
 std::array<int32_t, 9> LaneDriverHandicaps{};
 std::array<int32_t, 9> LaneTotalHandicaps{};
@@ -32,6 +34,8 @@ void ResetHandicapList()
     HandicapListCount = 0;
     HandicapCheckFailed = kFalse;
     HandicapFilePath.clear();
+    HandicapsWithoutTime.clear();
+    HandicapsWithoutTimeFromBest = kFalse;
     NamesImportPath = AppFolder + QStringLiteral("names.csv");
     LaneDriverHandicaps.fill(0);
     LaneTotalHandicaps.fill(0);

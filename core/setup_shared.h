@@ -7,6 +7,7 @@
 
 #include "core/shared.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -21,6 +22,11 @@ extern int16_t HandicapListCount;  // names handed to the editor by its opener
 extern Flag HandicapCheckFailed;   // -1 when a driver handicap lookup failed
 extern QString HandicapFilePath;   // the handicap file of the open handicap window
 extern QString NamesImportPath;    // the names import file ("names.csv")
+// The drivers (upper case) the last automatic handicaps gave 0 for want of a sure time:
+// their best (or average) lap was none, and a 0 is what no time gives. Named under the
+// handicap list while the list still holds them at 0.
+extern QSet<QString> HandicapsWithoutTime;
+extern Flag HandicapsWithoutTimeFromBest;  // -1: from the best laps, 0: the average laps
 
 // Per lane (slots 0 to 8): the driver handicap and the total handicap the race applies.
 extern std::array<int32_t, 9> LaneDriverHandicaps;

@@ -431,16 +431,23 @@ QByteArray TimesCsv()
 
 QString TimesLeftOutNote()
 {
-    if (TimesLeftOut <= 0 || TimeSortKind == 2)
+    if (TimesLeftOut <= 0)
         return QString();
-    return LeftOutNoteText(TimesLeftOut, TimeSortKind == 1);
+    return LeftOutNoteText(TimesLeftOut, TimeSortKind, TimeSortMode);
 }
 
-QString LeftOutNoteText(int32_t count, bool averageLaps)
+QString LeftOutNoteText(int32_t count, int16_t sortKind, int16_t sortMode)
 {
-    const QString what = averageLaps ? QStringLiteral("average") : QStringLiteral("best");
-    return count == 1 ? QStringLiteral("1 entry with laps not listed: no sure %1 lap").arg(what)
-                      : QStringLiteral("%1 entries with laps not listed: no sure %2 lap").arg(count).arg(what);
+    // What the sort counted, one and many: entries, or the keys of the single modes.
+    static const std::pair<const char*, const char*> counted[] = {
+        {"entry", "entries"}, {"driver", "drivers"}, {"lane", "lanes"}, {"car", "cars"}, {"class", "classes"}};
+    const auto& [one, many] = counted[sortMode >= 1 && sortMode <= 4 ? sortMode : 0];
+    const QString why = sortKind == 1   ? QStringLiteral("no sure average lap")
+                        : sortKind == 2 ? QStringLiteral("no sure reaction time")
+                                        : QStringLiteral("no sure best lap");
+    return QStringLiteral("%1 %2 with laps not listed: %3")
+        .arg(count)
+        .arg(QLatin1String(count == 1 ? one : many), why);
 }
 
 // ---- The window ----

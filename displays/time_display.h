@@ -44,12 +44,14 @@ bool BuildTimeList();
 QString TimeCellText(double value, const QString& text);
 
 // The display's note of the entries that drove laps but were not listed for want of a
-// best (or average) lap fit to be a figure, e.g. "2 entries with laps not listed: no
-// sure best lap".
-QString LeftOutNoteText(int32_t count, bool averageLaps);
-// The note of the last time sort (TimesLeftOut, TimeSortKind) as the window, the
-// printout (a line under the list) and the export (a last line) give it; empty when no
-// entry was left out.
+// best lap, average lap or reaction time fit to be a figure (TimeSortKind 0, 1, 2),
+// named by what the sort counted (TimeSortMode: entries, or drivers, lanes, cars or
+// classes of which no entry was listed), e.g. "2 entries with laps not listed: no sure
+// best lap", "1 driver with laps not listed: no sure reaction time".
+QString LeftOutNoteText(int32_t count, int16_t sortKind, int16_t sortMode);
+// The note of the last time sort (TimesLeftOut, TimeSortKind, TimeSortMode) as the
+// window, the printout (a line under the list) and the export (a last line) give it;
+// empty when nothing was left out.
 QString TimesLeftOutNote();
 
 ListPrintout TimePrintout();

@@ -19,6 +19,7 @@
 #include "platform/window_support.h"
 #include "track/window_place.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -127,6 +128,15 @@ QString TotalsName(int32_t row)
     return Teams() ? RowCars[row] : RowDrivers[row];
 }
 
+QString TotalsNoTimeNote()
+{
+    const int32_t n = TotalsRowCount();
+    for (int32_t i = 0; i < n; ++i)
+        if (!TotalTime(RowTotalTimes[i]))
+            return QStringLiteral("-  no total time: laps with no average time");
+    return QString();
+}
+
 QByteArray TotalsCsv()
 {
     QString text = CsvLine({Teams() ? QStringLiteral("Cars") : QStringLiteral("Drivers"), QStringLiteral("Laps"),
@@ -163,9 +173,9 @@ ListPrintout TotalsPrintout()
         out.rows.push_back({{5500, TotalsName(i)},
                             {kLapsPointX, FormatDecimal(RowLaps[i], 0), true},
                             {kTimePointX, FigureDecimal(TotalTime(RowTotalTimes[i]), 2, QStringLiteral("-")), true}});
-        if (!TotalTime(RowTotalTimes[i]) && out.notes.empty())
-            out.notes.push_back(QStringLiteral("-  no total time: laps with no average time"));
     }
+    if (const QString note = TotalsNoTimeNote(); !note.isEmpty())
+        out.notes.push_back(note);
     return out;
 }
 
@@ -217,6 +227,10 @@ Total_st::Total_st(QWidget* parent) : QDialog(parent)
     SegLabel->setVisible(false);
     MakeNamedLabel(Frame1, "Label7", QStringLiteral("Handicap Settings"), 120, 3240 + kDrop, 2300, 240);
     Hand_label = MakeNamedLabel(Frame1, "Hand_label", QStringLiteral("Select All"), 120, 3480 + kDrop, 2300, 240);
+    noTotalNote = MakeNamedLabel(this, "noTotalNote", QString(), 240, 6240, 3735, 240);
+    noTotalNote->setWordWrap(true);
+    noTotalNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    noTotalNote->hide();
 
     finals.automaticCaption = QStringLiteral("Create From Last Automatic Sequence");
     finals.manualCaption = QStringLiteral("Create From Last Manual  Sequence");
@@ -320,6 +334,7 @@ void Total_st::Total_st_Load()
     WidenFrameForValue(Drivername, DriverFilter, {finals.frame});
     WidenFrameForValue(carname, CarFilter, {finals.frame});
     WidenFrameForValue(class_name, CurrentClassName, {finals.frame});
+    PlaceNoTotalNote();
 
     // 7. Finals boxes.
     finals.FillBoxes();
@@ -342,6 +357,22 @@ void Total_st::Print_league_Click()
     RunPrintMenu(this, {{"Print All Results", [this] { Print_all_Click(); }},
                         {"Print Driver Certificate", [this] { Print_drv_Click(); }, certified},
                         {"Print Team Certificate", [this] { Print_team_Click(); }, certified}});
+}
+
+void Total_st::PlaceNoTotalNote()
+{
+    const QString note = TotalsNoTimeNote();
+    noTotalNote->setText(note);
+    noTotalNote->setVisible(!note.isEmpty());
+    if (note.isEmpty())
+        return;
+    noTotalNote->setFont(disp_box->font());
+    // Below the grid's last row, over the grid's width; where that is too narrow for the
+    // note it takes a second line.
+    const int width = disp_box->width();
+    const int height = noTotalNote->heightForWidth(width);
+    noTotalNote->setGeometry(disp_box->x(), disp_box->y() + disp_box->height() + TwipsToPixels(60), width,
+                             height > 0 ? height : QFontMetrics(noTotalNote->font()).height());
 }
 
 bool Total_st::FirstRowCertified() const

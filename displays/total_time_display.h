@@ -39,6 +39,10 @@ QString TotalsTimeCell(double seconds);
 // The list's leading name of row i (the team when ShowTeams is -1).
 QString TotalsName(int32_t row);
 
+// The line that tells why rows show "-" for their total time, as the window (under the
+// grid) and the printout (under the list) give it; empty when every row has a total.
+QString TotalsNoTimeNote();
+
 QByteArray TotalsCsv();
 ListPrintout TotalsPrintout();
 
@@ -70,6 +74,8 @@ public:
     QLabel* Labeltrk = nullptr;
     QLabel* SegLabel = nullptr;
     QLabel* Hand_label = nullptr;
+    // Under the grid: why rows show "-" for their total time; hidden when none does.
+    QLabel* noTotalNote = nullptr;
 
     void Total_st_Load();
     void FillTotalsGrid();
@@ -82,6 +88,8 @@ public:
     void Exitbox_Click();
 
 private:
+    // Shows the note of rows without a total under the grid, as wide as the grid.
+    void PlaceNoTotalNote();
     // Whether the first row has a total race time to certify.
     bool FirstRowCertified() const;
 };

@@ -137,6 +137,11 @@ void Handcap::BuildControls()
     continuebox = MakeCommandButton(classframe, "continuebox", " Continue", {}, 600, 1320, 1215,
                                     375);
 
+    noTimeNote = MakeNamedLabel(this, "noTimeNote", {}, kGridMargin, 6480, 7530, 240);
+    noTimeNote->setWordWrap(true);
+    noTimeNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    noTimeNote->hide();
+
     printbox = MakeCommandButton(this, "printbox", "&Print", "Print Values", 8040, 6240, 1095, 375);
     Newcom = MakeCommandButton(this, "Newcom", "&Clear", "Clear Names", 9600, 6240, 855, 375);
     Exitbox = MakeCommandButton(this, "Exitbox", "&Accept", {}, 10920, 6240, 855, 375);
@@ -209,6 +214,7 @@ void Handcap::Handcap_Load()
     HandicapCount = static_cast<int16_t>(std::clamp<int>(HandicapListCount, 0, 99));
     if (HandicapCount > 0)
         ShowHandicapList(HandicapCount);
+    ShowNoTimeNote();
     HandicapListCount = 0;
 }
 
@@ -223,6 +229,24 @@ void Handcap::ShowHandicapList(int n)
             row, col + 1,
             BlankName(HandicapNames[slot]) ? QString() : QString::number(HandicapValues[slot]));
     }
+    ShowNoTimeNote();
+}
+
+void Handcap::ShowNoTimeNote()
+{
+    const QString note = HandicapsWithoutTimeNote();
+    noTimeNote->setText(note);
+    noTimeNote->setVisible(!note.isEmpty());
+    int bottom = TwipsToPixels(6765);
+    if (!note.isEmpty()) {
+        const int top = drvgrid->geometry().bottom() + 1;
+        const int width = drvgrid->width();
+        const int height = std::max(noTimeNote->heightForWidth(width), QFontMetrics(noTimeNote->font()).height());
+        noTimeNote->setGeometry(drvgrid->x(), top, width, height);
+        bottom = std::max(bottom, top + height + TwipsToPixels(60));
+    }
+    if (height() != bottom)
+        setFixedHeight(bottom);
 }
 
 void Handcap::ClearGrid()
@@ -271,6 +295,7 @@ void Handcap::editbox_Change(const QString& text)
     if (editName_) {
         HandicapNames[editSlot_] = text.isEmpty() ? QStringLiteral(" ") : text;
         drvgrid->SetTextMatrix(row, col, HandicapNames[editSlot_]);
+        ShowNoTimeNote();
         return;
     }
     // A text that is no handicap leaves the handicap as it was.
@@ -285,6 +310,7 @@ void Handcap::editbox_Change(const QString& text)
     }
     HandicapValues[editSlot_] = static_cast<int32_t>(*reading.value);
     drvgrid->SetTextMatrix(row, col + 1, QString::number(HandicapValues[editSlot_]));
+    ShowNoTimeNote();
 }
 
 void Handcap::setime_Click()
@@ -338,6 +364,7 @@ void Handcap::Newcom_Click()
     ClearGrid();
     HandicapCount = 0;
     ClearHandicapList();
+    ShowNoTimeNote();
 }
 
 void Handcap::Exitbox_Click()

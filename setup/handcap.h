@@ -9,6 +9,7 @@
 class Grid;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,6 +39,9 @@ public:
     QLineEdit* Importname = nullptr;
     QPushButton* nameload = nullptr;    // " Loa&d"
     QPushButton* namebrowse = nullptr;  // "Bro&wse"
+    // Under the grid: the drivers the automatic handicaps gave 0 for want of a sure
+    // time; hidden when there is none.
+    QLabel* noTimeNote = nullptr;
 
     // The list slot of a grid cell (rows 1 to 22); -1 for the heading row.
     static int SlotOfCell(int row, int col);
@@ -66,6 +70,9 @@ private:
     void Handcap_Load();
     void BuildControls();
     void RedrawAll();
+    // Shows HandicapsWithoutTimeNote under the grid, wrapped to the grid's width; the
+    // window grows down to hold it.
+    void ShowNoTimeNote();
     int editSlot_ = -1;
     bool editName_ = true;
 };

@@ -7,6 +7,7 @@
 #include "setup/typed_entry.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +53,28 @@ void ClearHandicapList()
         HandicapNames[i].clear();
         HandicapValues[i] = 0;
     }
+    HandicapsWithoutTime.clear();
+}
+
+QString HandicapsWithoutTimeNote()
+{
+    if (HandicapsWithoutTime.isEmpty())
+        return QString();
+    QStringList names;
+    QSet<QString> named;
+    for (int i = 0; i < kHandicapEditorSlots; ++i) {
+        const QString name = HandicapNames[i].trimmed();
+        const QString key = name.toUpper();
+        if (name.isEmpty() || HandicapValues[i] != 0 || !HandicapsWithoutTime.contains(key) || named.contains(key))
+            continue;
+        named.insert(key);
+        names.append(name);
+    }
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("H/Cap 0 for %1: no sure %2 lap")
+        .arg(names.join(QStringLiteral(", ")),
+             HandicapsWithoutTimeFromBest == kTrue ? QStringLiteral("best") : QStringLiteral("average"));
 }
 
 void CompactHandicapList()
@@ -193,8 +216,10 @@ void MergeRetrievedHandicaps(const HandicapFileList& file)
     for (int i = 0; i < count; ++i) {
         const QString name = HandicapNames[i].trimmed();
         for (int j = 0; j < file.count; ++j) {
-            if (file.names[j].trimmed() == name)
+            if (file.names[j].trimmed() == name) {
                 HandicapValues[i] = file.values[j];
+                HandicapsWithoutTime.remove(name.toUpper());
+            }
         }
     }
 }

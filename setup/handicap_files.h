@@ -13,13 +13,20 @@
 // Names added by Extract and the import: the 88th entry in ends the read.
 inline constexpr int kHandicapOverflowAt = 88;
 
-// Slots 0 to 109 to an empty name and handicap 0 (slot 110 is not touched).
+// Slots 0 to 109 to an empty name and handicap 0 (slot 110 is not touched); no driver
+// is then one given 0 for want of a sure time.
 void ClearHandicapList();
 // Closes the gaps of slots 0 to 109 (names and handicaps together); HandicapCount :=
 // the number of entries (unchanged when every slot is filled).
 void CompactHandicapList();
 // Each of the entries 1 to HandicapCount through the name rule.
 void ApplyNameRuleToHandicapList();
+
+// The line that names the drivers of the list the last automatic handicaps gave 0 for
+// want of a sure time (HandicapsWithoutTime), as long as the list holds them at 0, in
+// the list's order: "H/Cap 0 for Nell, Ned: no sure best lap" (or average lap); empty
+// when there is none.
+QString HandicapsWithoutTimeNote();
 
 // ---- Driver handicap file ("QTY n ", then "DRV name" and "CAP value" per entry) ----
 
@@ -43,11 +50,13 @@ enum class HandicapFileRead { Read, NotFound, Refused };
 // the count is the named entries among the first QTY, and a file with none of them
 // is refused as well.
 HandicapFileRead ReadHandicapFile(const QString& path, HandicapFileList& list);
-// Load: the list becomes the file's; HandicapCount its entry count. The messages:
+// Load: the list becomes the file's, its handicaps none of the automatic handicaps';
+// HandicapCount its entry count. The messages:
 // "Handicap File not found" / "No Driver's Found", both "Error Detected".
 bool LoadHandicapFile(const QString& path, QWidget* parent = nullptr);
 // Retrieve: the entries 1 to HandicapCount take the handicap of the file entry of
-// the same trimmed name (case counts; a later entry wins).
+// the same trimmed name (case counts; a later entry wins): such a handicap is the
+// file's, no longer one given for want of a sure time.
 void MergeRetrievedHandicaps(const HandicapFileList& file);
 bool RetrieveHandicapFile(const QString& path, QWidget* parent = nullptr);
 

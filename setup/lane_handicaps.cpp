@@ -6,11 +6,13 @@
 #include "files/text_items.h"
 #include "platform/print_surface.h"
 #include "platform/wall_clock.h"
+#include "setup/handicap_files.h"
 #include "setup/setup_controls.h"
 #include "setup/typed_entry.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -224,5 +226,32 @@ bool PrintHandicapList()
         page->Line(200, ruleY, rules.back(), ruleY);
     for (int x : rules)
         page->Line(x, 3800, x, bottom);
+    // Under the table: the drivers given 0 for want of a sure time, the line broken
+    // after a name's comma where it would pass the table's right rule.
+    if (const QString note = HandicapsWithoutTimeNote(); !note.isEmpty()) {
+        const int width = rules.back() - 300;
+        int lineY = bottom + 200;
+        QString line;
+        const auto put = [&](const QString& text) {
+            if (lineY + 250 > page->PageHeight()) {
+                page->NewPage(PageOrientation::Landscape);
+                lineY = 1000;
+            }
+            page->Text(300, lineY, text);
+            lineY += 250;
+        };
+        const QStringList names = note.split(QStringLiteral(", "));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString word = i + 1 < names.size() ? names[i] + QLatin1Char(',') : names[i];
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && page->TextWidth(longer) > width) {
+                put(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        put(line);
+    }
     return page->End();
 }

@@ -219,9 +219,11 @@ SortOutcome RunTimeSort()
     RowIndex keyRows;
     QHash<int32_t, int> laneRows;
     const int16_t mode = TimeSortMode;
-    // Entries that drove laps with no best or average lap fit to be a figure (the
-    // timing stopped across them): never ranked, but counted by their key (a lane's
-    // number, or the upper-case text) so the display can say how many are left out.
+    // Entries that drove laps with no best lap, average lap or reaction time fit to be
+    // a figure (the timing stopped across them): never ranked, but counted by their key
+    // (a lane's number, or the upper-case text) so the display can say how many are
+    // left out. A race without reaction times has no RT item: its entries are not met
+    // here by the reaction sort, and are not counted.
     std::vector<QString> untimedKeys;
     const auto keyOf = [mode](const ScanRecord& rec, const ScanEntry& e) {
         return mode == 2 ? QString::number(e.lane)
@@ -232,7 +234,7 @@ SortOutcome RunTimeSort()
         if (!e.Passes(tests))
             return;
         if (RankedTime(e.testValue).IsNone()) {
-            if (TimeSortKind != 2 && e.hasLaps && e.laps > 0)
+            if (e.hasLaps && e.laps > 0)
                 untimedKeys.push_back(mode == 0 ? QString() : keyOf(rec, e));
             return;
         }
@@ -801,6 +803,8 @@ void SetAutoHandicaps(int32_t raceLaps, double midTime)
 {
     for (int j = 0; j < kAutoHandicapNames; ++j)
         HandicapValues[j] = 0;
+    HandicapsWithoutTime.clear();
+    HandicapsWithoutTimeFromBest = UseBestTimes == kTrue ? kTrue : kFalse;
     QHash<QString, int> rows;
     const int n = std::min<int>(RowCount, int(RowTimes.size()));
     for (int i = n - 1; i >= 0; --i)
@@ -809,6 +813,9 @@ void SetAutoHandicaps(int32_t raceLaps, double midTime)
         const int row = rows.value(HandicapNames[j].toUpper(), -1);
         if (row < 0)
             continue;
+        // Its 0 is no time's, not a slowest driver's: the editor names it.
+        if (RankedTime(RowTimes[row]).IsNone())
+            HandicapsWithoutTime.insert(HandicapNames[j].trimmed().toUpper());
         const double h = RoundHalfEven(HandicapFromTime(RowTimes[row], raceLaps, midTime));
         HandicapValues[j] = static_cast<int32_t>(std::clamp(h, -2147483648.0, 2147483647.0));
     }

@@ -70,7 +70,8 @@ double FindMidTime();
 // The handicap of a row time over raceLaps laps against the slowest time
 // (MaximumFound): seconds with HandicapAsStartDelay, else laps through midTime.
 double HandicapFromTime(double time, int32_t raceLaps, double midTime);
-// HandicapValues 0 to 87 := 0, then every list name matching a row gets its handicap.
+// HandicapValues 0 to 87 := 0, then every list name matching a row gets its handicap;
+// the names matching a row without a time are kept in HandicapsWithoutTime.
 void SetAutoHandicaps(int32_t raceLaps, double midTime);
 // MaximumFound and MinimumFound of RowTimes 0 to RowCount - 1 (times above 0 and not
 // none); without one, 0 and the no-time value.

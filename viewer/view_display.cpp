@@ -17,17 +17,31 @@ QString General(double value)
     return ShortestNumber(value);
 }
 
-// "No time for Red, Blue: no sure lap" for the lanes (by index) that drove laps with
-// times that are none; empty for no lane.
-QString UntimedLanesNote(const std::vector<int>& lanes)
+QString LaneNamesText(const std::vector<int>& lanes)
 {
-    if (lanes.empty())
-        return QString();
     QStringList names;
     for (int i : lanes)
         names.append(LaneNames[size_t(i)].trimmed().isEmpty() ? QStringLiteral("Lane %1").arg(i + 1)
                                                                : LaneNames[size_t(i)].trimmed());
-    return QStringLiteral("No time for ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") + NoSureLapText();
+    return names.join(QStringLiteral(", "));
+}
+
+// Why lanes (by index) that drove laps show blank times: "No time for Red, Blue: no
+// sure lap" for the lanes with no time at all, "No best time for White: no sure lap"
+// for those with an average lap and no best, both as "No time for Red; no best time
+// for White: no sure lap"; empty for no lane.
+QString UntimedLanesNote(const std::vector<int>& noTime, const std::vector<int>& noBest)
+{
+    QStringList parts;
+    if (!noTime.empty())
+        parts.append(QStringLiteral("no time for ") + LaneNamesText(noTime));
+    if (!noBest.empty())
+        parts.append(QStringLiteral("no best time for ") + LaneNamesText(noBest));
+    if (parts.isEmpty())
+        return QString();
+    QString note = parts.join(QStringLiteral("; ")) + QStringLiteral(": ") + NoSureLapText();
+    note[0] = note[0].toUpper();
+    return note;
 }
 
 }  // namespace
@@ -251,7 +265,8 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
         row.fill(QStringLiteral(" "));
 
     const int n = std::clamp<int>(r.RecordLaneCount, 0, 8);
-    std::vector<int> untimedLanes;
+    // Lanes that drove laps with no time at all, and with an average but no best lap.
+    std::vector<int> untimedLanes, noBestLanes;
     if (!d.fastestShown) {
         // Said where the director reads the blank: laps driven, none fit to be a
         // figure (its timing stopped across them), or no lap at all.
@@ -302,8 +317,10 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             d.lapRecordLanes[size_t(i)] = true;
             d.anyLapRecordLane = true;
         }
-        if (r.RowLaps[i] > 0 && (avg.IsNone() || best.IsNone()))
+        if (r.RowLaps[i] > 0 && avg.IsNone() && best.IsNone())
             untimedLanes.push_back(i);
+        else if (r.RowLaps[i] > 0 && best.IsNone())
+            noBestLanes.push_back(i);
         cell(9) = FormatPattern(ToScaleSpeed(r.RowDistances[i]), u"0.0");
         const double laps = r.RowLaps[i];
         cell(10) = laps > 0 ? FigureText(avg.Map([laps](double a) { return laps * a; }), u"0.000", none)
@@ -351,7 +368,7 @@ ViewDisplay ComputeViewDisplay(const ViewRecord& r, const LapRecordEntry& lapRec
             }
         }
     }
-    d.untimedNote = UntimedLanesNote(untimedLanes);
+    d.untimedNote = UntimedLanesNote(untimedLanes, noBestLanes);
     if (race) {
         const auto points = LeagueLanePoints(r, fastest.time);
         for (int i = 0; i < n; ++i)

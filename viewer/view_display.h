@@ -81,7 +81,8 @@ struct ViewDisplay {
     std::array<bool, 8> lapRecordLanes{};  // lanes whose best time equals the lap record
     bool anyLapRecordLane = false;
     // Under the grid and the printed table: the lanes that drove laps and show blank
-    // times, and why ("No time for Red, Blue: no sure lap"); empty when there are none.
+    // times, and why ("No time for Red, Blue: no sure lap" for lanes with no time at all,
+    // "no best time for" those with an average lap only); empty when there are none.
     QString untimedNote;
 };
 

@@ -768,15 +768,17 @@ void DispViewTest::lettersInANumberCellAreNamed()
 }
 
 // A race whose laps were driven but none was fit to be a figure (its timing stopped
-// across them) stores the no-time value 1000 as its fastest and best laps: the grid
-// shows blank cells, the note under it names the lanes and says why, the fastest lap
-// says why; never "1000 Secs" or the speed of 1000 s.
+// across them) stores the no-time value 1000 as its fastest and best laps (and the
+// second lane as its average): the grid shows blank cells, the note under it names the
+// lanes by what they lack and says why, the fastest lap says why; never "1000 Secs" or
+// the speed of 1000 s.
 void DispViewTest::aRaceWithoutATimeShowsNoneAndSaysWhy()
 {
     QByteArray r = Race("01/03/2024 10:00", "Ann", "Bob");
     r.replace("FT 3.900", "FT 1000.000");
     r.replace("BT 3.900", "BT 1000.000");
     r.replace("BT 4.100", "BT 1000.000");
+    r.replace("AT 4.200", "AT 1000.000");
     WriteFile({r, Race("02/03/2024 10:00", "Cy", "Di")});
     disp_view w;
     QVERIFY(w.RecordFound());
@@ -789,10 +791,13 @@ void DispViewTest::aRaceWithoutATimeShowsNoneAndSaysWhy()
         QCOMPARE(w.disp_box->TextMatrix(8, lane), QString(" "));
     }
     QCOMPARE(w.disp_box->TextMatrix(5, 0), QString("4.000"));  // the average lap stays
-    // The note just under the grid, whole, clear of every other control.
+    QCOMPARE(w.disp_box->TextMatrix(5, 1), QString(" "));
+    // The note just under the grid, whole, clear of every other control: the second
+    // lane has no time at all, the first an average and no best lap.
     w.show();
     QVERIFY(w.untimedNote->isVisible());
-    QCOMPARE(w.untimedNote->text(), "No time for " + LaneNames[0] + ", " + LaneNames[1] + ": no sure lap");
+    QCOMPARE(w.untimedNote->text(),
+             "No time for " + LaneNames[1] + "; no best time for " + LaneNames[0] + ": no sure lap");
     const QRect note = w.untimedNote->geometry();
     QVERIFY(note.top() >= w.disp_box->geometry().bottom());
     QVERIFY(w.rect().contains(note));

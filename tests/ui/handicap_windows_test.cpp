@@ -17,15 +17,18 @@
 #include "support/modal_script.h"
 #include "support/recording_print_surface.h"
 #include "support/recording_wave_player.h"
+#include "support/results_records.h"
 #include "support/temp_program_folder.h"
 #include "ui/ui_test.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <utility>
 #include <memory>
@@ -64,6 +67,8 @@ private slots:
     void handicapEditorAcceptClosesGapsAndStoreLoadRoundTrip();
     void handicapEditorAutoSetAndExtract();
     void handicapListPrintout();
+    void handicapEditorNamesTheDriversGivenNoneForWantOfATime_data();
+    void handicapEditorNamesTheDriversGivenNoneForWantOfATime();
     void laneHandicapWindowOpensLoadsAndEdits();
     void laneHandicapPrintoutHasEightRows();
     void classNamesEditingAndStore();
@@ -237,6 +242,124 @@ void HandicapWindowsTest::handicapListPrintout()
     printer.failBegin = true;
     w.printbox->click();
     QCOMPARE(messages->Texts(), QStringList{"Printer Not Available"});
+}
+
+void HandicapWindowsTest::handicapEditorNamesTheDriversGivenNoneForWantOfATime_data()
+{
+    QTest::addColumn<bool>("bestLaps");
+    QTest::addColumn<int>("unsure");  // drivers with laps and no sure lap
+    QTest::newRow("average laps, one driver") << false << 1;
+    QTest::newRow("best laps, one driver") << true << 1;
+    QTest::newRow("best laps, a list of them") << true << 40;
+}
+
+// Automatic handicaps give a driver without a sure lap 0, as they give the slowest
+// driver: the editor names the drivers whose 0 is for want of a sure time under its
+// grid, whole and clear of every other control, and its printout under the table
+// inside the table's rules; not the slowest driver, nor a listed driver of no entry.
+// A handicap set by hand, or a cleared list, is no longer one of them.
+void HandicapWindowsTest::handicapEditorNamesTheDriversGivenNoneForWantOfATime()
+{
+    QFETCH(bool, bestLaps);
+    QFETCH(int, unsure);
+    ResultsSession race;
+    race.stamp = "05/03/2024 10:00";
+    race.lanes = {{"Ann", "Red", 1, "10", {}, "", "5.000", "4.800"},
+                  {"Bob", "Red", 2, "10", {}, "", "5.400", "5.200"},
+                  {"Cy", "Red", 3, "9", {}, "", "6.000", "5.900"}};
+    QStringList names = {"Ann", "Bob", "Cy", "Zed"};
+    QStringList unsureNames;
+    for (int i = 0; i < unsure; ++i) {
+        const QString name = i == 0 ? QStringLiteral("Nell") : QStringLiteral("Driver %1").arg(i);
+        unsureNames.append(name);
+        names.insert(3 + i, name);
+        race.lanes.push_back({name, "Blue", 4 + i, "8", {}, "", "1000.000", "1000.000"});
+    }
+    folder->write("results.txt", ResultsFileBytes({race}));
+    ActiveResultsPath = folder->file("results.txt");
+    UseMasterResults = kFalse;
+    TempRaceFileExists = kFalse;
+    DateOrder = 0;
+    RangeStartDate = "01/01/2024";
+    RangeEndDate = "31/12/2024";
+    CurrentClassName.clear();
+    TrackLength = 303;
+    RaceByTime = kFalse;
+    RaceLengthLaps = 20;
+    ClearHandicapList();
+    for (int i = 0; i < names.size(); ++i)
+        HandicapNames[size_t(i)] = names[i];
+    HandicapListCount = int16_t(names.size());
+    Handcap w;
+    w.show();
+    QVERIFY(w.noTimeNote->isHidden());
+    {
+        ModalScript script;
+        script.Then<auto_sort>([bestLaps](auto_sort* sort) {
+            (bestLaps ? sort->Besttime : sort->Avetime)->click();
+            sort->Sort->click();
+        });
+        script.Start();
+        w.autobox->click();
+        QVERIFY(script.Done());
+    }
+    QCOMPARE(HandicapCheckFailed, kFalse);
+    QVERIFY(HandicapValues[0] > 0);
+    QCOMPARE(HandicapValues[2], 0);  // Cy, the slowest
+    const QString note = QStringLiteral("H/Cap 0 for %1: no sure %2 lap")
+                             .arg(unsureNames.join(", "), bestLaps ? "best" : "average");
+    QVERIFY(w.noTimeNote->isVisible());
+    QCOMPARE(w.noTimeNote->text(), note);
+    const QRect at = w.noTimeNote->geometry();
+    QVERIFY(w.rect().contains(at));
+    QVERIFY(at.top() > w.drvgrid->geometry().bottom());
+    for (const QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != w.noTimeNote && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(at), qPrintable(other->objectName()));
+    const QRect needed =
+        QFontMetrics(w.noTimeNote->font()).boundingRect(QRect(0, 0, at.width(), 100000), Qt::TextWordWrap, note);
+    QVERIFY(needed.height() <= at.height());
+
+    PrintRecorder printer;
+    w.printbox->click();
+    const RecordedPrintJob& job = printer.Last();
+    // The note's lines, in order, say it all, each inside the table's width.
+    QStringList printed;
+    int tableBottom = 0;
+    for (const PrintCall& line : job.Calls(PrintCallKind::Line))
+        tableBottom = std::max(tableBottom, line.y);
+    for (const PrintCall& text : job.Calls(PrintCallKind::Text)) {
+        if (text.page == 1 && text.y <= tableBottom)
+            continue;
+        // A name is never broken over two lines.
+        QVERIFY2(!text.text.endsWith("Driver") && !text.text.at(0).isDigit(),
+                 qPrintable(text.text));
+        printed.append(text.text);
+        QVERIFY2(text.x >= 200 && text.x + text.width <= 13200 && text.y + text.height <= text.pageSize.height(),
+                 qPrintable(text.text));
+    }
+    QCOMPARE(printed.join(' '), note);
+
+    // A handicap retrieved from a file is the file's, even a 0; one given by hand is the
+    // director's own.
+    folder->write("retrieved.txt", "QTY 1 \r\nDRV Nell\r\nCAP 0\r\n");
+    w.handname->setText(folder->file("retrieved.txt"));
+    w.Ret_Val->click();
+    QCOMPARE(HandicapValues[3], 0);
+    if (unsure == 1) {
+        QVERIFY(w.noTimeNote->isHidden());
+    } else {
+        QVERIFY(!w.noTimeNote->text().contains("Nell"));
+        QVERIFY(w.noTimeNote->text().contains("Driver 1,"));
+        ClickCell(w.drvgrid, 5, 1);  // Driver 1's handicap
+        QTest::keyClicks(w.editbox, "3");
+        QCOMPARE(HandicapValues[4], 3);
+        QVERIFY(!w.noTimeNote->text().contains("Driver 1,"));
+        QVERIFY(w.noTimeNote->text().startsWith("H/Cap 0 for Driver 2, "));
+    }
+    w.Newcom->click();
+    QVERIFY(w.noTimeNote->isHidden());
+    QVERIFY(HandicapsWithoutTimeNote().isEmpty());
 }
 
 void HandicapWindowsTest::laneHandicapWindowOpensLoadsAndEdits()

@@ -139,15 +139,35 @@ std::vector<ResultsSession> ResultsSessions(bool allNone)
     };
 }
 
-// Entries that drove laps and have no sure best (or average) lap, over every session.
-int EntriesWithLapsAndNoSureLap(bool allNone)
+// What the time sort of a kind (0 best lap, 1 average lap, 2 reaction time) leaves
+// out in a mode (0 every entry, 1 per driver, 2 per lane, 3 per car, 4 per class):
+// entries that drove laps with that time none, or the drivers, lanes, cars or classes
+// of which no entry has it. Practice sessions keep no reaction times.
+int LeftOutOfTimeSort(bool allNone, int kind, int mode)
 {
-    int n = 0;
-    for (const ResultsSession& s : ResultsSessions(allNone))
-        for (const ResultsLane& l : s.lanes)
-            if (l.best == kNoTime && ReadNumber(l.laps) > 0)
-                ++n;
-    return n;
+    int entries = 0;
+    std::set<QString> timed, untimed;
+    for (const ResultsSession& s : ResultsSessions(allNone)) {
+        if (kind == 2 && s.type != QLatin1String("RACE"))
+            continue;
+        for (size_t i = 0; i < s.lanes.size(); ++i) {
+            const ResultsLane& l = s.lanes[i];
+            const QString& time = kind == 0 ? l.best : kind == 1 ? l.average : l.reaction;
+            const QString key = mode == 1   ? l.driver.toUpper()
+                                : mode == 2 ? QString::number(i)
+                                : mode == 3 ? l.car.toUpper()
+                                            : s.cls.toUpper();
+            if (time != kNoTime) {
+                timed.insert(key);
+            } else if (ReadNumber(l.laps) > 0) {
+                ++entries;
+                untimed.insert(key);
+            }
+        }
+    }
+    if (mode == 0)
+        return entries;
+    return int(std::count_if(untimed.begin(), untimed.end(), [&timed](const QString& k) { return !timed.count(k); }));
 }
 
 // League points that places alone can give an entry's driver over the whole file stay
@@ -495,9 +515,20 @@ public:
 
     // A text the step must show: in a window or message, in each list printout, in
     // each export.
-    void ExpectInWindow(const QString& pattern) { expected_.push_back({step_, SheetKind::Window, pattern}); }
-    void ExpectInPrintouts(const QString& pattern) { expected_.push_back({step_, SheetKind::Printout, pattern}); }
-    void ExpectInExports(const QString& pattern) { expected_.push_back({step_, SheetKind::Export, pattern}); }
+    void ExpectInWindow(const QString& pattern)
+    {
+        expected_.push_back({step_, SheetKind::Window, pattern, QString()});
+    }
+    void ExpectInPrintouts(const QString& pattern)
+    {
+        expected_.push_back({step_, SheetKind::Printout, pattern, QString()});
+    }
+    // In each export of the step, or only in the one named source (a file a display
+    // writes for the program itself to read, a lane handicap file, has no room for it).
+    void ExpectInExports(const QString& pattern, const QString& source = QString())
+    {
+        expected_.push_back({step_, SheetKind::Export, pattern, source});
+    }
 
     // The grids, labels and title of a window.
     void Window(QWidget* w, const QStringList& rowCaptions = {})
@@ -623,6 +654,7 @@ private:
         int step;
         SheetKind kind;
         QString pattern;
+        QString source;  // only the printout or export of this name; empty: each
     };
     int step_ = 0;
     std::vector<QString> stepNames_;
@@ -845,7 +877,7 @@ QList<Finding> Sweep::Check() const
         // Each printout or export of the step (a printout by its pages together).
         std::map<QString, bool> sources;
         for (const Sheet& s : sheets)
-            if (s.step == e.step && s.kind == e.kind)
+            if (s.step == e.step && s.kind == e.kind && (e.source.isEmpty() || s.source == e.source))
                 sources[s.source] = sources[s.source] || shows(s);
         for (const auto& [source, says] : sources)
             if (!says)
@@ -1001,7 +1033,7 @@ void LeaguePoints(Sweep& s)
     RunSort(s, w, QStringLiteral("every driver"));
 }
 
-void TimeSort(Sweep& s, QRadioButton* (time_sort::*kind), const QString& kindName, const QString& lap)
+void TimeSort(Sweep& s, QRadioButton* (time_sort::*kind), const QString& kindName, int kindCode, const QString& why)
 {
     time_sort w;
     w.Drivebox->setEditText(QString());
@@ -1010,40 +1042,45 @@ void TimeSort(Sweep& s, QRadioButton* (time_sort::*kind), const QString& kindNam
     Tick(w.Timedbox);
     Tick(w.freebox);
     Choose(w.*kind);
-    const std::pair<QRadioButton*, QString> modes[] = {
-        {w.Multiple, QStringLiteral("every entry")},      {w.SingleDriver, QStringLiteral("one per driver")},
-        {w.SingleLane, QStringLiteral("one per lane")},   {w.SingleCar, QStringLiteral("one per car")},
-        {w.SingleClass, QStringLiteral("one per class")},
+    const struct {
+        QRadioButton* mode;
+        QString name;
+        QString counted;  // what the mode counts, one or many
+    } modes[] = {
+        {w.Multiple, QStringLiteral("every entry"), QStringLiteral("entr(y|ies)")},
+        {w.SingleDriver, QStringLiteral("one per driver"), QStringLiteral("drivers?")},
+        {w.SingleLane, QStringLiteral("one per lane"), QStringLiteral("lanes?")},
+        {w.SingleCar, QStringLiteral("one per car"), QStringLiteral("cars?")},
+        {w.SingleClass, QStringLiteral("one per class"), QStringLiteral("class(es)?")},
     };
-    for (const auto& [mode, name] : modes) {
-        Choose(mode);
-        RunSort(s, w, kindName + QStringLiteral(", ") + name);
-        // Every entry that drove laps with no sure lap is counted where the list is
-        // read: in the window (or the message that no entry has one), under each list
-        // printed, and in each export.
-        if (mode == w.Multiple && !lap.isEmpty()) {
-            const int n = EntriesWithLapsAndNoSureLap(s.allNone);
-            const QString count = QStringLiteral("\\b%1 entr(y|ies)\\b.*no sure %2 lap").arg(n).arg(lap);
+    for (int m = 0; m < int(std::size(modes)); ++m) {
+        Choose(modes[m].mode);
+        RunSort(s, w, kindName + QStringLiteral(", ") + modes[m].name);
+        // Whatever the sort left out for want of a sure time is counted where the list
+        // is read, as the mode counts it: in the window, under each list printed, and in
+        // each export.
+        if (const int n = LeftOutOfTimeSort(s.allNone, kindCode, m); n > 0) {
+            const QString count = QStringLiteral("\\b%1 %2 with laps not listed: %3").arg(n).arg(modes[m].counted, why);
             s.ExpectInWindow(count);
             s.ExpectInPrintouts(count);
-            s.ExpectInExports(QStringLiteral("no sure %1 lap").arg(lap));
+            s.ExpectInExports(count, QStringLiteral("times.csv"));
         }
     }
 }
 
 void TimeSortBest(Sweep& s)
 {
-    TimeSort(s, &time_sort::Besttime, QStringLiteral("best time"), QStringLiteral("best"));
+    TimeSort(s, &time_sort::Besttime, QStringLiteral("best time"), 0, QStringLiteral("no sure best lap"));
 }
 
 void TimeSortAverage(Sweep& s)
 {
-    TimeSort(s, &time_sort::Avetime, QStringLiteral("average time"), QStringLiteral("average"));
+    TimeSort(s, &time_sort::Avetime, QStringLiteral("average time"), 1, QStringLiteral("no sure average lap"));
 }
 
 void TimeSortReaction(Sweep& s)
 {
-    TimeSort(s, &time_sort::Reactime, QStringLiteral("reaction time"), QString());
+    TimeSort(s, &time_sort::Reactime, QStringLiteral("reaction time"), 2, QStringLiteral("no sure reaction time"));
 }
 
 void PositionSort(Sweep& s)
@@ -1119,6 +1156,11 @@ void TotalRaceTime(Sweep& s)
             Choose(kind);
             Choose(who);
             RunSort(s, w, kindName + QStringLiteral(", ") + whoName);
+            // Nell (Nomad) drove laps with no average in every race: her total is none,
+            // and the window says why as the printout does.
+            const QString why = QStringLiteral("-  no total time: laps with no average time");
+            s.ExpectInWindow(why);
+            s.ExpectInPrintouts(why);
         }
 }
 
@@ -1152,6 +1194,12 @@ void AutomaticHandicaps(Sweep& s)
                         QStringLiteral("a handicap beyond what the sure times give (made from no time)"));
         Handcap editor;
         s.Display(&editor);
+        // The drivers whose 0 is for want of a sure time are named, in the list's order,
+        // on screen and on paper: Ned drove laps in practice only, with none sure.
+        const QString named = s.allNone ? QStringLiteral("Ann, Bob, Nell, Ned") : QStringLiteral("Nell, Ned");
+        const QString why = QStringLiteral("H/Cap 0 for %1: no sure %2 lap").arg(named, useBest ? "best" : "average");
+        s.ExpectInWindow(why);
+        s.ExpectInPrintouts(why);
     }
 }
 

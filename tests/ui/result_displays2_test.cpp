@@ -14,6 +14,7 @@
 #include "displays/total_time_display.h"
 #include "files/text_items.h"
 #include "platform/grid.h"
+#include "platform/screen.h"
 #include "results/display_openers.h"
 #include "results/results_scan.h"
 #include "sequences/sequence_file.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 class ResultDisplays2Test : public QObject {
@@ -46,6 +48,8 @@ private slots:
     void positionDisplayPrintsAndGenerates();
     void totalsDisplayRanksAndExports();
     void totalsDisplayForTeams();
+    void totalsDisplaySaysWhyARowHasNoTotal_data();
+    void totalsDisplaySaysWhyARowHasNoTotal();
     void lapsDisplayNumbersItsExports();
     void summaryListsAndOpensTheViewer();
     void summaryRefusesAnEmptyList();
@@ -255,6 +259,62 @@ void ResultDisplays2Test::totalsDisplayForTeams()
     kit_->popups.Answer(0);
     w.Print_league->click();
     QVERIFY(kit_->printer.Last().FindText("Car/Team"));
+}
+
+void ResultDisplays2Test::totalsDisplaySaysWhyARowHasNoTotal_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("viewCount");
+    QTest::newRow("designed layout, 3 rows") << false << 3;
+    QTest::newRow("designed layout, a full grid") << false << 40;
+    QTest::newRow("full screen, a full grid") << true << 40;
+}
+
+// A row whose laps had no average time shows "-" for its total: the window says why
+// under the grid, whole and clear of every other control, as the printout does under
+// its list; with a total on every row neither says it.
+void ResultDisplays2Test::totalsDisplaySaysWhyARowHasNoTotal()
+{
+    QFETCH(bool, wide);
+    QFETCH(int, viewCount);
+    ScreenAtLeast1024 = wide ? kTrue : kFalse;
+    FullScreenLayout = wide ? kTrue : kFalse;
+    SetScreenSizeForTest(wide ? QSize(1024, 768) : QSize(800, 600));
+    const QString note = "-  no total time: laps with no average time";
+    TotalsRows();
+    ShowTeams = kFalse;
+    {
+        Total_st w;
+        w.show();
+        QVERIFY(w.noTotalNote->isHidden());
+        kit_->popups.Answer(0);
+        w.Print_league->click();
+        QVERIFY(!kit_->printer.Last().FindText(note));
+    }
+    RowTotalTimes[1] = std::numeric_limits<double>::quiet_NaN();
+    ViewCount = int16_t(viewCount);
+    Total_st w;
+    w.show();
+    QCOMPARE(w.disp_box->TextMatrix(2, 2), QString("      -"));
+    QVERIFY(w.noTotalNote->isVisible());
+    QCOMPARE(w.noTotalNote->text(), note);
+    const QRect at = w.noTotalNote->geometry();
+    QVERIFY(w.rect().contains(at));
+    QVERIFY(at.top() >= w.disp_box->geometry().bottom());
+    for (const QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != w.noTotalNote && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(at), qPrintable(other->objectName()));
+    const QFontMetrics metrics(w.noTotalNote->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, at.width(), 10000), Qt::TextWordWrap, note);
+    QVERIFY2(needed.width() <= at.width() && needed.height() <= at.height(),
+             qPrintable(QStringLiteral("needs %1x%2, has %3x%4")
+                            .arg(needed.width()).arg(needed.height()).arg(at.width()).arg(at.height())));
+    kit_->popups.Answer(0);
+    w.Print_league->click();
+    QVERIFY(kit_->printer.Last().FindText(note));
+    ScreenAtLeast1024 = kFalse;
+    FullScreenLayout = kFalse;
+    SetScreenSizeForTest(QSize());
 }
 
 // Every settings line's value starts at least a space after the "=" of its caption,

@@ -69,13 +69,15 @@ private slots:
     void statisticsDisplay();
     void statisticsWithoutASureLapSayWhy_data();
     void statisticsWithoutASureLapSayWhy();
-    void bestLapListOfNoSureLapSaysSoOnScreenPaperAndExport();
+    void timeListOfNoSureTimeSaysSoOnScreenPaperAndExport_data();
+    void timeListOfNoSureTimeSaysSoOnScreenPaperAndExport();
 
 private:
     void DriverRows();
     void TimeSort(int16_t mode);
-    // The best-lap (or other, by TimeSortKind) sort of every entry of a results file.
-    SortOutcome RunTimeSortOver(const QByteArray& results, int16_t mode = 0);
+    // The time sort of a results file: best lap (kind 0), average lap (1) or reaction
+    // time (2), of every entry (mode 0) or one per driver, lane, car or class (1 to 4).
+    SortOutcome RunTimeSortOver(const QByteArray& results, int16_t mode = 0, int16_t kind = 0);
     std::unique_ptr<DisplayWindowKit> kit_;
 };
 
@@ -238,7 +240,7 @@ void ResultDisplaysTest::TimeSort(int16_t mode)
     QVERIFY(RunTimeSortOver(ResultsFileBytes({a, b}), mode).rows);
 }
 
-SortOutcome ResultDisplaysTest::RunTimeSortOver(const QByteArray& results, int16_t mode)
+SortOutcome ResultDisplaysTest::RunTimeSortOver(const QByteArray& results, int16_t mode, int16_t kind)
 {
     kit_->folder.write("results.txt", results);
     ActiveResultsPath = kit_->folder.file("results.txt");
@@ -247,7 +249,7 @@ SortOutcome ResultDisplaysTest::RunTimeSortOver(const QByteArray& results, int16
     IncludeTimedPractice = kFalse;
     IncludeFreePractice = kFalse;
     HandicapSelection = 0;
-    TimeSortKind = 0;
+    TimeSortKind = kind;
     TimeSortMode = mode;
     ViewCount = 30;
     LaneFilter = 0;
@@ -307,8 +309,38 @@ void ResultDisplaysTest::timeDisplaySaysHowManyEntriesWithLapsItLeftOut()
                          static_cast<QWidget*>(w.freebox)})
         QVERIFY(!box->geometry().intersects(w.leftOutNote->geometry()));
     QVERIFY(QFontMetrics(w.leftOutNote->font()).horizontalAdvance(w.leftOutNote->text()) <= w.leftOutNote->width());
-    QCOMPARE(LeftOutNoteText(1, true), QString("1 entry with laps not listed: no sure average lap"));
     TimesLeftOut = 0;
+
+    // The note names what the sort counted, by its kind and mode, and shows whole at
+    // its longest.
+    const struct {
+        int32_t count;
+        int16_t kind, mode;
+        const char* note;
+    } notes[] = {
+        {1, 1, 0, "1 entry with laps not listed: no sure average lap"},
+        {3, 2, 0, "3 entries with laps not listed: no sure reaction time"},
+        {1, 0, 1, "1 driver with laps not listed: no sure best lap"},
+        {2, 2, 1, "2 drivers with laps not listed: no sure reaction time"},
+        {2, 0, 2, "2 lanes with laps not listed: no sure best lap"},
+        {1, 1, 3, "1 car with laps not listed: no sure average lap"},
+        {2, 0, 3, "2 cars with laps not listed: no sure best lap"},
+        {1, 2, 4, "1 class with laps not listed: no sure reaction time"},
+        {12, 2, 4, "12 classes with laps not listed: no sure reaction time"},
+    };
+    for (const auto& n : notes)
+        QCOMPARE(LeftOutNoteText(n.count, n.kind, n.mode), QString(n.note));
+    TimesLeftOut = 999;
+    TimeSortKind = 2;
+    TimeSortMode = 4;
+    disp_time longest;
+    longest.show();
+    QCOMPARE(longest.leftOutNote->text(), QString("999 classes with laps not listed: no sure reaction time"));
+    QVERIFY(QFontMetrics(longest.leftOutNote->font()).horizontalAdvance(longest.leftOutNote->text()) <=
+            longest.leftOutNote->width());
+    TimesLeftOut = 0;
+    TimeSortKind = 0;
+    TimeSortMode = 0;
 }
 
 void ResultDisplaysTest::timeDisplayFileCommandsByMode()
@@ -549,20 +581,47 @@ void ResultDisplaysTest::statisticsWithoutASureLapSayWhy()
     SetScreenSizeForTest(QSize());
 }
 
-// The best-lap sort over entries that all drove laps without a sure lap opens its
-// display on an empty list that says how many and why; the list prints and exports with
-// that line under it, and offers no certificate.
-void ResultDisplaysTest::bestLapListOfNoSureLapSaysSoOnScreenPaperAndExport()
+void ResultDisplaysTest::timeListOfNoSureTimeSaysSoOnScreenPaperAndExport_data()
 {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("best lap, every entry") << 0 << 0 << QString("3 entries with laps not listed: no sure best lap");
+    QTest::newRow("average lap, every entry") << 1 << 0
+        << QString("3 entries with laps not listed: no sure average lap");
+    QTest::newRow("reaction time, every entry") << 2 << 0
+        << QString("3 entries with laps not listed: no sure reaction time");
+    QTest::newRow("best lap, one per driver") << 0 << 1
+        << QString("2 drivers with laps not listed: no sure best lap");
+    QTest::newRow("reaction time, one per driver") << 2 << 1
+        << QString("2 drivers with laps not listed: no sure reaction time");
+    QTest::newRow("best lap, one per lane") << 0 << 2 << QString("2 lanes with laps not listed: no sure best lap");
+    QTest::newRow("average lap, one per car") << 1 << 3
+        << QString("2 cars with laps not listed: no sure average lap");
+    QTest::newRow("reaction time, one per class") << 2 << 4
+        << QString("1 class with laps not listed: no sure reaction time");
+}
+
+// A time sort over entries that all drove laps without a sure time (Cat drove none)
+// opens its display on an empty list that says how many it left out, counted as the
+// sort counts (entries, or drivers, lanes, cars or classes), and why; the list prints
+// and exports with that line under it, and offers no certificate.
+void ResultDisplaysTest::timeListOfNoSureTimeSaysSoOnScreenPaperAndExport()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mode);
+    QFETCH(QString, note);
     ResultsSession a;
     a.stamp = "17/12/2023 10:30";
-    a.lanes = {{"Ann", "Corvexa", 1, "10", {}, "", "1000.000", "1000.000"},
-               {"Bob", "Mako", 2, "9", {}, "", "1000.000", "1000.000"},
-               {"Cat", "Zed", 3, "0", {}, "", "1000.000", "1000.000"}};
-    QVERIFY(RunTimeSortOver(ResultsFileBytes({a})).rows);
+    a.lanes = {{"Ann", "Corvexa", 1, "10", {}, "1000.000", "1000.000", "1000.000"},
+               {"Bob", "Mako", 2, "9", {}, "1000.000", "1000.000", "1000.000"},
+               {"Cat", "Zed", 3, "0", {}, "1000.000", "1000.000", "1000.000"}};
+    ResultsSession b = a;
+    b.stamp = "17/12/2023 11:00";
+    b.lanes = {{"ANN", "corvexa", 1, "8", {}, "1000.000", "1000.000", "1000.000"}};
+    QVERIFY(RunTimeSortOver(ResultsFileBytes({a, b}), int16_t(mode), int16_t(kind)).rows);
     disp_time w;
     w.show();
-    const QString note = "2 entries with laps not listed: no sure best lap";
     QCOMPARE(RowCount, 0);
     QCOMPARE(w.disp_box->Rows(), 1);
     QVERIFY(w.leftOutNote->isVisible());

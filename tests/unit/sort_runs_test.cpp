@@ -7,6 +7,7 @@
 #include "core/setup_shared.h"
 #include "core/shared.h"
 #include "sorts/league_totals.h"
+#include "setup/handicap_files.h"
 #include "sorts/sort_runs.h"
 #include "support/results_records.h"
 #include "support/temp_program_folder.h"
@@ -549,6 +550,15 @@ TEST_F(SortRunsTest, AutomaticHandicaps)
     EXPECT_EQ(HandicapValues[2], 0);
     EXPECT_EQ(HandicapValues[3], 0);
     EXPECT_EQ(HandicapValues[4], 20);
+    // C's 0 is the slowest driver's, D's is for want of a time: only D is named, once
+    // the best laps are taken as well.
+    EXPECT_EQ(HandicapsWithoutTime, QSet<QString>{"D"});
+    EXPECT_EQ(HandicapsWithoutTimeNote(), "H/Cap 0 for D: no sure average lap");
+    UseBestTimes = kTrue;
+    ASSERT_TRUE(RunAutoHandicapSort(20, false).rows);
+    EXPECT_EQ(HandicapsWithoutTime, QSet<QString>{});
+    EXPECT_EQ(HandicapsWithoutTimeNote(), QString());
+    UseBestTimes = kFalse;
     HandicapAsStartDelay = kFalse;
     ASSERT_TRUE(RunAutoHandicapSort(20, false).rows);
     EXPECT_EQ(HandicapValues[0], 4);

@@ -16,6 +16,7 @@
 #include "viewer/view_record.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -358,7 +359,7 @@ TEST(ViewDisplay, LagsPositionsAndWinner)
     EXPECT_EQ(d.cells[11][1], "4.000");  // same lap: 20 x 4.2 - 20 x 4
     EXPECT_EQ(d.cells[11][2], "2 Laps");
     EXPECT_EQ(d.cells[7][2], " ");       // laps driven, no best time fit to be a figure
-    EXPECT_EQ(d.untimedNote, "No time for " + LaneNames[2] + ": no sure lap");
+    EXPECT_EQ(d.untimedNote, "No best time for " + LaneNames[2] + ": no sure lap");
     EXPECT_EQ(d.WinnerColumn, 0);
     EXPECT_EQ(d.WinnerDriverName, "Ann");
     r.RowLaps = {20, 19, 18};
@@ -402,6 +403,58 @@ TEST(ViewDisplay, TimesOf999SecondsOrMoreAreBlank)
     for (int lane : {1, 2}) {
         for (int row : {5, 7, 13})
             EXPECT_EQ(d.cells[size_t(row)][size_t(lane)].trimmed(), "") << "row " << row << " lane " << lane;
+    }
+}
+
+// The note under the grid names as "no time" only the lanes that drove laps with no
+// time at all; a lane with an average lap and no best is named for its best time alone,
+// and a lane that drove no lap not at all.
+TEST(ViewDisplay, NoteNamesOnlyLanesWithNoTimeAtAllAsNoTime)
+{
+    TempProgramFolder folder;
+    SetRegionalLocale(QLocale::c());
+    const struct {
+        const char* name;
+        std::array<double, 3> laps, best, average;
+        std::vector<int> noTime, noBest;
+    } cases[] = {
+        {"an average, no best", {6, 6, 6}, {2.5, 2.6, 1000}, {2.6, 2.7, 2.9}, {}, {2}},
+        {"no time beside an average only", {6, 5, 6}, {2.5, 1000, 1000}, {2.6, 1000, 2.9}, {1}, {2}},
+        {"two lanes with no time", {6, 5, 4}, {1000, 1000, 2.5}, {1000, 1000, 2.6}, {0, 1}, {}},
+        {"no lap driven", {6, 0, 6}, {2.5, 1000, 2.6}, {2.6, 1000, 2.7}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRecord r = TwoLaneRace();
+        for (size_t i = 0; i < 3; ++i) {
+            r.RowLaps[i] = c.laps[i];
+            r.RowBestTimes[i] = c.best[i];
+            r.RowAverageTimes[i] = c.average[i];
+        }
+        const ViewDisplay d = ComputeViewDisplay(r, {});
+        const auto names = [](const std::vector<int>& lanes) {
+            QStringList named;
+            for (int i : lanes)
+                named.append(LaneNames[size_t(i)]);
+            return named.join(", ");
+        };
+        QStringList parts;
+        if (!c.noTime.empty())
+            parts.append("no time for " + names(c.noTime));
+        if (!c.noBest.empty())
+            parts.append("no best time for " + names(c.noBest));
+        QString note = parts.join("; ");
+        if (!note.isEmpty()) {
+            note = note.left(1).toUpper() + note.mid(1) + ": no sure lap";
+        }
+        EXPECT_EQ(d.untimedNote, note);
+        // A lane with an average is never said to have no time.
+        for (size_t i = 0; i < 3; ++i) {
+            if (c.average[i] < 999) {
+                EXPECT_FALSE(d.untimedNote.contains(QRegularExpression("No time for [^;]*\\b" + QRegularExpression::escape(LaneNames[i]) + "\\b")))
+                    << d.untimedNote.toStdString();
+            }
+        }
     }
 }
 
