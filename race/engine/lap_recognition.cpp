@@ -332,7 +332,7 @@ void Race::TakeOwnerEvents()
             st.CrossingOwnDoubtMicros[i] = std::min(e.ownDoubtMicros, e.doubtMicros);
             st.CrossingEarliestMs[i] = CrossingLate(i) ? SessionMsAt(e.after) : stampMs;
             // A crossing in too much doubt leaves both laps it bounds marked.
-            if (e.doubtMicros > kFigureDoubtMicros)
+            if (!StampedTime::Stamp(stampMs / 1000.0, e.doubtMicros).IsFigure())
                 NoteUnsureCrossing(i, e);
             TakeCrossing(i);
             st.CrossingDoubtMicros[i] = 0;
@@ -393,16 +393,19 @@ void Race::CaptureLapTime(int lane)
     // The go to this crossing: as late as its stamp may be.
     st.ElapsedFigures[lane] = StampedTime::Stamp(LastCrossingTimes[lane], st.CrossingDoubtMicros[lane]);
     LastLapTimes[lane] = (st.CrossingStampMs[lane] - st.PreviousCrossingMs[lane]) / 1000.0;
+    // A lap is as far off as the later of its two stamps may be; one across a stop that
+    // may have cost the lane a crossing may hold two laps, whatever its stamps: counted
+    // as one, but no figure.
+    const bool mayHoldTwo = st.TimingStopsSeen.EndLostLap(lane, true);
+    const StampedTime lap = (StampedTime::Stamp(st.CrossingStampMs[lane] / 1000.0, st.CrossingDoubtMicros[lane]) -
+                             StampedTime::Stamp(st.PreviousCrossingMs[lane] / 1000.0,
+                                                st.PreviousCrossingDoubtMicros[lane]))
+                                .WithLostCrossing(mayHoldTwo);
     st.PreviousCrossingMs[lane] = st.CrossingStampMs[lane];
-    // A lap is as far off as the later of its two stamps may be.
-    st.LastLapDoubtMicros[lane] = std::max(st.CrossingDoubtMicros[lane], st.PreviousCrossingDoubtMicros[lane]);
-    st.LastLapUnsure[lane] = st.LastLapDoubtMicros[lane] > kFigureDoubtMicros;
-    // A lap across a stop that may have cost the lane a crossing may hold two laps,
-    // whatever its stamps: counted as one, but no figure.
-    if (st.TimingStopsSeen.EndLostLap(lane, true)) {
-        st.LastLapUnsure[lane] = true;
+    st.LastLapDoubtMicros[lane] = lap.DoubtMicros();
+    st.LastLapUnsure[lane] = !lap.IsFigure();
+    if (mayHoldTwo)
         st.TimingStopNoticeDue = true;
-    }
     if (!st.LastLapUnsure[lane])
         st.TimingStopsSeen.NoteFigureDoubt(st.LastLapDoubtMicros[lane]);
     // The next lap begins at this crossing's own stamp: a late stamp's doubt that this
