@@ -13,6 +13,7 @@
 #include "support/real_time_state.h"
 #include "support/simulated_boards.h"
 #include "track/board_owner.h"
+#include "track/owner_priority.h"
 #include "track/registers.h"
 #include "track/usb_module.h"
 #include "track/usb_owner.h"
@@ -243,6 +244,7 @@ TEST_F(RealtimeKitTest, AGrantThatComesAfterTheWindowDroppedBackIsUndone)
 TEST_F(RealtimeKitGrantTest, AGrantThatCameLateStaysForEveryLaterOwner)
 {
     InAProcessOfItsOwn([&] {
+        const uint64_t demotionsBefore = OwnerDemotions();
         // The window's look: the bus held, so that its answer comes only during race 1.
         bus_.Stop();
         EXPECT_EQ(FindOwnerPriority(), PriorityGrant::None);
@@ -280,7 +282,19 @@ TEST_F(RealtimeKitGrantTest, AGrantThatCameLateStaysForEveryLaterOwner)
         EXPECT_EQ(owners[2], owners[0]);
         EXPECT_EQ(CountOf(log, "MakeThreadRealtime"), 1) << qPrintable(log);
         EXPECT_EQ(LastThreadAsked(log), owners[0]);
-        EXPECT_EQ(FindOwnerPriority(), PriorityGrant::RealtimeKit) << "the next race has it";
+        // The next race has it, unless the kernel's warning stepped the thread down
+        // meanwhile: a virtual machine whose host holds it counts the hold as the
+        // thread's run (some 100 ms on a busy machine, past the warning's 50 ms), and
+        // then the program rightly says the next race has none, and why.
+        const std::optional<PriorityGrant> next = FindOwnerPriority();
+        if (OwnerDemotions() > demotionsBefore) {
+            EXPECT_EQ(next, PriorityGrant::None);
+            EXPECT_EQ(LastOwnerPriorityLack(), OwnerPriorityLack::SteppedDown);
+            std::printf("the kernel's warning stepped the owner thread down during the races\n");
+        } else {
+            EXPECT_EQ(next, PriorityGrant::RealtimeKit)
+                << "the next race has it (why not: " << int(LastOwnerPriorityLack()) << ")";
+        }
     });
 }
 
