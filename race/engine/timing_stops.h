@@ -14,18 +14,13 @@
 #include <cstdint>
 #include <vector>
 
-// kFigureDoubtMicros (core/stamped_time.h), the doubt (how far off a lap may be) over
-// which a lap is no figure: it stays in the
-// lap table as counted, marked "?", but is no best, worst or fastest lap, no record
-// (class or track: both are taken from the heat's best laps, and the stored format
-// holds one best lap a driver-heat, so a tighter bound for records would store a best
-// lap that could never be one), no captured lap. A lap's doubt is the larger span of
-// the two crossings that bound it. At normal priority a busy PC holds the lap timing a
-// few milliseconds now and then: its laps are in doubt by some 6 to 12 ms, more where
-// the program shares its processor with busy programs. Those laps are timed, a little
-// less finely, and the director is told how finely. A stop of a tenth of a second or
-// more (the program stopped, a read that stalled) leaves the laps across it off by
-// that much. The bound lies between the two, with room above the busy PC's holds.
+// A lap in doubt by more than kFigureDoubtMicros (core/stamped_time.h, where the bound
+// is reasoned) stays in the lap table as counted, marked "?", but is no best, worst or
+// fastest lap, no record (class or track: both are taken from the heat's best laps, and
+// the stored format holds one best lap a driver-heat, so a tighter bound for records
+// would store a best lap that could never be one), no captured lap. Laps kept as
+// figures at normal priority are timed a little less finely, and the director is told
+// how finely.
 
 // A stop of at least this long is told on its own; shorter holds are told together.
 constexpr int64_t kLongStopMicros = 100'000;
